@@ -41,7 +41,7 @@ void BM_LoupePointerMoveRepaint(benchmark::State& state)
     const int width = int(state.range(0)), height = int(state.range(1));
     const QImage picture = still(width, height);
     auto sampler = std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(picture));
-    ScreenColorView view(sampler, picture, QSizeF(width, height));
+    capture::ScreenColorView view(sampler, picture, QSizeF(width, height));
     view.show();  // on the offscreen platform: the widget paints into its own backing store
     QCoreApplication::processEvents();
     PaintCounter counter;

@@ -22,7 +22,7 @@ namespace {
 
 QRegion regionFor(int band, const QSize& size)
 {
-    return band ? FlashPanelWidget::edgeBand(FlashPanel::Kind::marquee, size) : QRegion(QRect(QPoint(0, 0), size));
+    return band ? capture::FlashPanelWidget::edgeBand(capture::FlashPanel::Kind::marquee, size) : QRegion(QRect(QPoint(0, 0), size));
 }
 
 template <typename Paint>
@@ -50,13 +50,13 @@ void BM_MarqueeFrameDirect(benchmark::State& state)
 {
     runFrames(state, [](QPainter& painter, const QRegion& region, const QSize& size, double elapsed) {
         painter.setClipRegion(region);
-        FlashPanelWidget::paintContent(painter, FlashPanel::Kind::marquee, QSizeF(size), elapsed, true);
+        capture::FlashPanelWidget::paintContent(painter, capture::FlashPanel::Kind::marquee, QSizeF(size), elapsed, true);
     });
 }
 
 void BM_MarqueeFrameLayers(benchmark::State& state)
 {
-    MarqueeLayers layers;
+    capture::MarqueeLayers layers;
     runFrames(state, [&layers](QPainter& painter, const QRegion& region, const QSize& size, double elapsed) {
         layers.paint(painter, region, size, elapsed, true);
     });

@@ -25,25 +25,25 @@ namespace {
 
 struct Fixture {
     bench::InterfaceScreen screen;
-    std::unique_ptr<SelectionView> view;
+    std::unique_ptr<capture::SelectionView> view;
     QPointF start;
 
     Fixture(int width, int height) : screen(bench::makeInterfaceScreen(width, height))
     {
-        QList<TargetWindow> windows;
+        QList<capture::TargetWindow> windows;
         quint32 id = 1;
         for (const QRectF& frame : screen.windows) {
-            TargetWindow window;
+            capture::TargetWindow window;
             window.windowID = id++;
             window.appName = QStringLiteral("App");
             window.frame = frame;
             windows.append(window);
         }
-        auto model = std::make_unique<SelectionModel>(screen.image, false, windows, true, QSizeF(width, height), 1.0);
+        auto model = std::make_unique<capture::SelectionModel>(screen.image, false, windows, true, QSizeF(width, height), 1.0);
         model->setSnapTick([] {});
         model->setRecordingMode(true);
-        view = std::make_unique<SelectionView>(std::move(model));
-        SelectionModel& m = view->model();
+        view = std::make_unique<capture::SelectionView>(std::move(model));
+        capture::SelectionModel& m = view->model();
         m.flagsChanged({false, true, false}, std::nullopt);
         start = screen.windows.isEmpty() ? QPointF(width / 2.0, height / 2.0) : screen.windows[0].center();
         m.setWindowCaptureMode(true, start);

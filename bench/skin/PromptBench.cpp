@@ -17,7 +17,7 @@ const QString kPrompt = QString::fromUtf8("拖动测量（靠近边缘自动磁�
 void tokenize(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vq::OverlayPromptRenderer::tokenize(kPrompt));
+        benchmark::DoNotOptimize(vq::skin::prompt::tokenize(kPrompt));
     }
 }
 BENCHMARK(tokenize);
@@ -25,7 +25,7 @@ BENCHMARK(tokenize);
 void preferredWidth(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vq::OverlayPromptRenderer::preferredWidth(kPrompt, 12.5, 500));
+        benchmark::DoNotOptimize(vq::skin::prompt::preferredWidth(kPrompt, 12.5, 500));
     }
 }
 BENCHMARK(preferredWidth);
@@ -34,7 +34,7 @@ void paintPrompt(benchmark::State& state)
 {
     QImage image(QSize(720, 60) * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
-    vq::OverlayPromptLayer layer;
+    vq::skin::OverlayPromptLayer layer;
     layer.setString(kPrompt);
     const double width = layer.preferredWidth(700);
     for (auto _ : state) {
@@ -50,14 +50,14 @@ void drawRow(benchmark::State& state)
     image.setDevicePixelRatio(2);
     for (auto _ : state) {
         QPainter painter(&image);
-        vq::OverlayPromptRenderer::draw(kPrompt, true, painter, QRectF(10, 10, 600, 34), 12.5);
+        vq::skin::prompt::draw(kPrompt, true, painter, QRectF(10, 10, 600, 34), 12.5);
     }
 }
 BENCHMARK(drawRow)->Unit(benchmark::kMicrosecond);
 
 void setLabelText(benchmark::State& state)
 {
-    vq::HUDLabel label;
+    vq::skin::HUDLabel label;
     for (auto _ : state) {
         label.setText("已保存到 图片/Vorquell/Screenshots · 点按在文件夹中显示 · 拖出可直接分享给其他应用", false,
                       false, std::nullopt, 240);

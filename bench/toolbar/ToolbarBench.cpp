@@ -17,21 +17,21 @@
 
 namespace {
 
-const vq::ToolGroups kEditor = {{"arrow", "rect", "pen", "mosaic", "ink"}, {"note", "noteSize", "noteColor"},
+const vq::skin::ToolGroups kEditor = {{"arrow", "rect", "pen", "mosaic", "ink"}, {"note", "noteSize", "noteColor"},
                                 {"undo"}, {"copy", "save", "share", "options"}, {"done"}};
-const vq::ToolGroups kWatermark = {{"wm", "wmLogo", "wmText"}, {"wmSize", "wmColor", "wmMargin"},
+const vq::skin::ToolGroups kWatermark = {{"wm", "wmLogo", "wmText"}, {"wmSize", "wmColor", "wmMargin"},
                                    {"wmClear", "wmCancel", "done"}};
 
 void paintPill(benchmark::State& state, bool cached)
 {
-    vq::PillBar bar;
+    vq::skin::PillBar bar;
     bar.setGraphicsEffect(nullptr);
     bar.setButtons(kEditor, nullptr, nullptr);
     QImage image(bar.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     for (auto _ : state) {
         if (!cached) {
-            vq::hudIconCache().clear();
+            vq::skin::hudIconCache().clear();
         }
         QPainter painter(&image);
         bar.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
@@ -44,7 +44,7 @@ BENCHMARK(paintEditorPillWithoutIconCache)->Unit(benchmark::kMicrosecond);
 
 void reconfigureWithEqualGroups(benchmark::State& state)
 {
-    vq::PillBar bar;
+    vq::skin::PillBar bar;
     bar.setButtons(kEditor, nullptr, nullptr);
     for (auto _ : state) {
         bar.setButtons(kEditor, [](const QString&) {}, nullptr);
@@ -54,7 +54,7 @@ BENCHMARK(reconfigureWithEqualGroups)->Unit(benchmark::kMicrosecond);
 
 void switchModes(benchmark::State& state)
 {
-    vq::PillBar bar;
+    vq::skin::PillBar bar;
     bool editor = true;
     for (auto _ : state) {
         bar.setButtons(editor ? kEditor : kWatermark, nullptr, nullptr);
@@ -67,7 +67,7 @@ BENCHMARK(switchModes)->Unit(benchmark::kMicrosecond);
 void wrapIntoRows(benchmark::State& state)
 {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vq::layoutToolbar(kEditor, 320));
+        benchmark::DoNotOptimize(vq::skin::layoutToolbar(kEditor, 320));
     }
 }
 BENCHMARK(wrapIntoRows);

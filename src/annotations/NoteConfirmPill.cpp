@@ -186,9 +186,9 @@ void NoteConfirmPill::drawFace(QPainter& painter) const
     QLinearGradient rim(R.topLeft(), R.bottomLeft());
     rim.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.30f));
     rim.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.08f));
-    painter.strokePath(continuousRoundedRectPath(rimRect, std::max(rimRect.height() / 2, 1.0)), QPen(QBrush(rim), t));
+    painter.strokePath(skin::continuousRoundedRectPath(rimRect, std::max(rimRect.height() / 2, 1.0)), QPen(QBrush(rim), t));
     const QRectF outline = R.adjusted(0.35, 0.35, -0.35, -0.35);
-    painter.strokePath(continuousRoundedRectPath(outline, std::max(R.height() / 2 - 0.35, 1.0)),
+    painter.strokePath(skin::continuousRoundedRectPath(outline, std::max(R.height() / 2 - 0.35, 1.0)),
                        QPen(QColor::fromRgbF(0, 0, 0, 0.32f), 0.7));
 
     // The confirm segment.
@@ -206,7 +206,7 @@ void NoteConfirmPill::drawFace(QPainter& painter) const
         face.setColorAt(1, hoveredConfirm ? QColor(244, 247, 252, int(0.98 * 255)) : QColor(235, 239, 246, int(0.96 * 255)));
         painter.fillPath(confirm, face);
     }
-    painter.strokePath(continuousRoundedRectPath(C.adjusted(0.5, 0.5, -0.5, -0.5), std::max(C.height() / 2 - 0.5, 1.0)),
+    painter.strokePath(skin::continuousRoundedRectPath(C.adjusted(0.5, 0.5, -0.5, -0.5), std::max(C.height() / 2 - 0.5, 1.0)),
                        QPen(QColor::fromRgbF(1, 1, 1, pressedConfirm ? 0.35f : 0.85f), 0.65));
     const QColor ink(20, 22, 28);
     const double icon = l.checkSize();
@@ -216,7 +216,7 @@ void NoteConfirmPill::drawFace(QPainter& painter) const
     drawCheck(painter, QRectF(x0, C.center().y() - icon / 2, icon, icon), ink, std::max(1.6 * s, 1.2));
     const QRectF labelRect(x0 + icon + 4.5 * s, C.top(), labelWidth + 2, C.height());
     if (!m_label.isEmpty() && !labelRect.isEmpty()) {
-        drawTruncatedLine(painter, StyledText(m_label, labelFont, ink), Qt::AlignLeft, labelRect);
+        skin::drawTruncatedLine(painter, skin::StyledText(m_label, labelFont, ink), Qt::AlignLeft, labelRect);
     }
 
     // The secondary segment.
@@ -230,13 +230,13 @@ void NoteConfirmPill::drawFace(QPainter& painter) const
         } else {
             painter.fillPath(secondary, QColor(238, 92, 86, int((pressedSecondary ? 0.30 : 0.20) * 255)));
         }
-        painter.strokePath(continuousRoundedRectPath(S.adjusted(0.45, 0.45, -0.45, -0.45), std::max(S.height() / 2 - 0.45, 1.0)),
+        painter.strokePath(skin::continuousRoundedRectPath(S.adjusted(0.45, 0.45, -0.45, -0.45), std::max(S.height() / 2 - 0.45, 1.0)),
                            QPen(m_editing ? QColor::fromRgbF(1, 1, 1, 0.14f) : QColor(255, 126, 120, int(0.28 * 255)), 0.65));
     }
     if (S.width() > 0 && S.height() > 0) {
         if (m_editing) {
             const QColor text = QColor::fromRgbF(1, 1, 1, active ? 0.98f : 0.78f);
-            drawTruncatedLine(painter, StyledText(localized(QStringLiteral("取消")), l.cancelFont(), text), Qt::AlignCenter,
+            skin::drawTruncatedLine(painter, skin::StyledText(localized(QStringLiteral("取消")), l.cancelFont(), text), Qt::AlignCenter,
                               S.translated(-0.5 * s, 0));
         } else {
             const double c = l.crossSize() * 0.72;

@@ -58,12 +58,12 @@ double NoteConfirmPillLayout::height() const
 
 QFont NoteConfirmPillLayout::labelFont() const
 {
-    return interfaceFont(std::max(halfPointAway(11 * m_scale), 8.5), QFont::DemiBold);
+    return skin::interfaceFont(std::max(halfPointAway(11 * m_scale), 8.5), QFont::DemiBold);
 }
 
 QFont NoteConfirmPillLayout::cancelFont() const
 {
-    return interfaceFont(std::max(halfPointAway(11 * m_scale), 8.5), QFont::Medium);
+    return skin::interfaceFont(std::max(halfPointAway(11 * m_scale), 8.5), QFont::Medium);
 }
 
 double NoteConfirmPillLayout::checkSize() const

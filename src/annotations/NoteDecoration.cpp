@@ -49,10 +49,10 @@ void drawNoteDecoration(QPainter& painter, const NoteDecorationState& state)
         const QRectF b = note.bodyRect(state.imageSize);
         const double r = 0.35 * note.fontSize;
         const double outer = 1.5 * u;
-        painter.strokePath(continuousRoundedRectPath(b.adjusted(-outer, -outer, outer, outer), r + outer),
+        painter.strokePath(skin::continuousRoundedRectPath(b.adjusted(-outer, -outer, outer, outer), r + outer),
                            QPen(QColor::fromRgbF(0, 0, 0, 0.24f), 1.4 * u));
         const double inner = 0.75 * u;
-        painter.strokePath(continuousRoundedRectPath(b.adjusted(-inner, -inner, inner, inner), r + inner),
+        painter.strokePath(skin::continuousRoundedRectPath(b.adjusted(-inner, -inner, inner, inner), r + inner),
                            QPen(QColor::fromRgbF(1, 1, 1, 0.74f), 1.15 * u));
     }
     if (state.handle) {

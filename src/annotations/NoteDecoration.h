@@ -11,7 +11,7 @@ namespace vq::annotations {
 
 // What the selection decoration of the shown note draws. Rectangles are image pixels.
 struct NoteDecorationState {
-    std::optional<NoteAnnotation> note;  // none draws nothing
+    std::optional<annotations::NoteAnnotation> note;  // none draws nothing
     QSizeF imageSize;
     std::optional<QRectF> handle;        // the edge dot
     std::optional<QRectF> tipHandle;

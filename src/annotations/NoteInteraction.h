@@ -45,9 +45,9 @@ public:
 
     Mode mode() const { return notemode::modeOf(m_state); }
     // The note being typed, edited, moved or aimed.
-    std::optional<NoteAnnotation> draft() const;
+    std::optional<annotations::NoteAnnotation> draft() const;
     const std::optional<QUuid>& selectedID() const { return m_selectedID; }
-    std::optional<NoteAnnotation> selectedNote() const;
+    std::optional<annotations::NoteAnnotation> selectedNote() const;
     bool enabled() const { return m_enabled; }
     double fontScale() const { return m_fontScale; }
     QColor textColor() const { return m_textColor; }
@@ -67,7 +67,7 @@ public:
     void confirmFromPill();
     void cancelOrDeleteFromPill();
     // The note the confirm pill belongs to, and whether it is edited in place.
-    std::optional<std::pair<NoteAnnotation, bool>> pillTarget() const;
+    std::optional<std::pair<annotations::NoteAnnotation, bool>> pillTarget() const;
     // A key for the notes first; true when taken. typeToStart: the note tool is the active tool.
     bool handleKey(QKeyEvent* event, bool typeToStart);
     void textDidChange();
@@ -119,13 +119,13 @@ private:
     void enter(notemode::State next);
     NoteAnnotation* draftNote();
     const NoteAnnotation* draftNote() const;
-    std::optional<NoteAnnotation> originalNote() const;
+    std::optional<annotations::NoteAnnotation> originalNote() const;
     notemode::Hover idleHover() const;
 
     QSizeF imageSize() const;
     double viewScale() const;
     void hint(const char* key, int tone);
-    QList<NoteAnnotation> notes() const;
+    QList<annotations::NoteAnnotation> notes() const;
     bool storeNote(const NoteAnnotation& note);
     bool deleteNote(const QUuid& id);
     void clearHover();
@@ -139,7 +139,7 @@ private:
     void focusCanvas();
     void updateHoverTracking();
     void invalidateCursor();
-    std::optional<NoteAnnotation> noteWithID(const QUuid& id) const;
+    std::optional<annotations::NoteAnnotation> noteWithID(const QUuid& id) const;
 
     NoteCanvasHost* m_host;
     NoteStore* m_store = nullptr;

@@ -28,14 +28,14 @@ struct Hover {
 // beside it waits to see whether it becomes a drag that aims the note.
 struct Idle {
     Hover hover;
-    std::optional<std::pair<NoteAnnotation, QPointF>> pendingAim;  // the note and where the press was
+    std::optional<std::pair<annotations::NoteAnnotation, QPointF>> pendingAim;  // the note and where the press was
 };
 
 // A new note being typed; its bubble follows the pointer. original: the stored note this draft
 // came back from when the store refused a change.
 struct Typing {
     NoteAnnotation draft;
-    std::optional<NoteAnnotation> original;
+    std::optional<annotations::NoteAnnotation> original;
     bool startedTyping = false;
     std::optional<QPointF> lastPointer;
 };
@@ -44,7 +44,7 @@ struct Typing {
 // out a leader.
 struct Placing {
     NoteAnnotation draft;
-    std::optional<NoteAnnotation> original;
+    std::optional<annotations::NoteAnnotation> original;
     QPointF press;
 };
 
@@ -65,7 +65,7 @@ struct Moving {
 // A leader's tip dragged: of a stored note, or of a new one pulled out while placing (no original).
 struct Aiming {
     NoteAnnotation draft;
-    std::optional<NoteAnnotation> original;
+    std::optional<annotations::NoteAnnotation> original;
 };
 
 using State = std::variant<Idle, Typing, Placing, Editing, Moving, Aiming>;

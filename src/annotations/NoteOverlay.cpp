@@ -55,7 +55,7 @@ void NoteOverlay::drawContents(QPainter& painter) const
     painter.scale(sx, sy);
     painter.setRenderHint(QPainter::Antialiasing);
     const double radius = std::min(std::min(bounds.width(), bounds.height()) * 0.25, 12.0);
-    painter.setClipPath(continuousRoundedRectPath(bounds, radius), Qt::IntersectClip);
+    painter.setClipPath(skin::continuousRoundedRectPath(bounds, radius), Qt::IntersectClip);
     if (m_masksOnly) {
         if (m_presentation) {
             m_presentation->drawPatches(painter);

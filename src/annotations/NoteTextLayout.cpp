@@ -38,7 +38,7 @@ LayoutCache& cache()
 
 QFont noteFont(double fontSize)
 {
-    return interfaceFont(fontSize, QFont::Medium);
+    return skin::interfaceFont(fontSize, QFont::Medium);
 }
 
 NoteTextLayout::NoteTextLayout(const QString& text, const QFont& font, const QColor& colour, double width)
@@ -143,7 +143,7 @@ std::shared_ptr<const NoteTextLayout> NoteTextLayout::layout(const QString& text
         c.reliefRegistered = true;
         addMemoryReliefHandler(MemoryReliefStage::noteLayouts, [] { clearCache(); });
     }
-    Key key{text, fontPoints(font), laidWidth, hexRGBString(colour)};
+    Key key{text, skin::fontPoints(font), laidWidth, hexRGBString(colour)};
     if (const auto hit = c.layouts.find(key); hit != c.layouts.end()) {
         return hit->second;
     }

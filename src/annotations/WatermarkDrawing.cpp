@@ -22,12 +22,12 @@ constexpr int kMaximumCharacters = 80;
 
 QFont markFont(double points)
 {
-    return interfaceFont(points, QFont::DemiBold);
+    return skin::interfaceFont(points, QFont::DemiBold);
 }
 
 double textWidth(const QString& text, const QFont& font)
 {
-    return typographicWidth(StyledText(text, font, Qt::black));
+    return skin::typographicWidth(skin::StyledText(text, font, Qt::black));
 }
 
 // A copy of the logo at the pixel size it will cover, made with a smooth (area-averaging)
@@ -46,7 +46,7 @@ QImage logoForRect(const QImage& logo, const QRectF& rect, const QTransform& tra
 // A text mark laid out for its rect: the line cut to the rect's width, and where it starts so
 // that its ink is centred in the rect.
 struct TextStamp {
-    StyledText line;
+    skin::StyledText line;
     QPointF origin;
 };
 
@@ -64,15 +64,15 @@ std::optional<TextStamp> textStamp(const WatermarkMark& mark, const QRectF& rect
         // Fonts have whole pixel sizes: round down so the shrunk text still fits.
         font = markFont(std::max(std::floor(size), 7.0));
     }
-    const StyledText styled(text, font, mark.content.color.color());
+    const skin::StyledText styled(text, font, mark.content.color.color());
     if (styled.isEmpty()) {
         return std::nullopt;
     }
-    std::optional<StyledText> line = truncatedLine(styled, rect.width());
+    std::optional<skin::StyledText> line = skin::truncatedLine(styled, rect.width());
     if (!line) {
         return std::nullopt;
     }
-    const QRectF bounds = glyphBounds(*line);
+    const QRectF bounds = skin::glyphBounds(*line);
     if (bounds.isEmpty()) {
         return std::nullopt;
     }
@@ -90,7 +90,7 @@ void drawMark(QPainter& painter, const WatermarkMark& mark, const QImage& logo, 
         painter.drawImage(rect, logo);
     } else if (const std::optional<TextStamp> stamp = textStamp(mark, rect)) {
         painter.setClipRect(rect, Qt::IntersectClip);
-        drawLine(painter, stamp->line, stamp->origin);
+        skin::drawLine(painter, stamp->line, stamp->origin);
     }
     painter.restore();
 }
@@ -228,7 +228,7 @@ void drawWatermark(QPainter& painter, const WatermarkMark& mark, double W, doubl
                 drawMark(painter, mark, logo, cell, 0.2);
             } else if (stamp) {
                 painter.setOpacity(0.2);
-                drawLine(painter, stamp->line, stamp->origin);
+                skin::drawLine(painter, stamp->line, stamp->origin);
             }
             painter.restore();
         }

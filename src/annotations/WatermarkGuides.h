@@ -31,18 +31,18 @@ struct WatermarkGuidePlacement {
 };
 
 // The five guided positions, in hit-test order.
-inline constexpr std::array<WatermarkPosition, 5> watermarkGuidePositions{
+inline constexpr std::array<annotations::WatermarkPosition, 5> watermarkGuidePositions{
     WatermarkPosition::topLeft, WatermarkPosition::topRight, WatermarkPosition::bottomLeft,
     WatermarkPosition::bottomRight, WatermarkPosition::center};
 
 // The centre of a mark placed at position, image pixels.
-QPointF watermarkGuideCentre(WatermarkPosition position, const WatermarkGuidePlacement& placement, QSizeF image);
+QPointF watermarkGuideCentre(annotations::WatermarkPosition position, const WatermarkGuidePlacement& placement, QSizeF image);
 // The guides' diameter, points: grows with the shown image (26 at 340 points), 14...46, and
 // no more than 0.62 x the distance between the top-left and centre guides; half points.
 double watermarkGuideSize(const WatermarkGuideSpace& space, const WatermarkGuidePlacement& placement);
 // The guide a point (image pixels) hits: the nearest (the earlier on a tie) within
 // max(0.92 x D, 16) points; none without an image.
-std::optional<WatermarkPosition> watermarkPositionAt(QPointF imagePoint, const WatermarkGuideSpace& space,
+std::optional<annotations::WatermarkPosition> watermarkPositionAt(QPointF imagePoint, const WatermarkGuideSpace& space,
                                                      const WatermarkGuidePlacement& placement);
 
 // What the overlay shows besides the preview.
@@ -52,7 +52,7 @@ struct WatermarkOverlayFlags {
     bool showingMarginGuides = false;
     bool cleanPreview = false;
     bool spacePreview = false;
-    std::optional<WatermarkMark> mark;
+    std::optional<annotations::WatermarkMark> mark;
     std::optional<QPointF> hover;  // image pixels
 };
 

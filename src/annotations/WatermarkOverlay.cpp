@@ -25,8 +25,8 @@ QLinearGradient guideGradient(const QRectF& r)
 {
     QLinearGradient g(QPointF(r.left() + 0.05 * r.width(), r.top() + 0.95 * r.height()),
                       QPointF(r.left() + 0.95 * r.width(), r.top() + 0.05 * r.height()));
-    g.setColorAt(0, rgbColor(0x0A84FF));
-    g.setColorAt(1, rgbColor(0x5AC8FA));
+    g.setColorAt(0, skin::rgbColor(0x0A84FF));
+    g.setColorAt(1, skin::rgbColor(0x5AC8FA));
     return g;
 }
 
@@ -46,7 +46,7 @@ void drawGuide(QPainter& painter, const WatermarkGuideLook& look, double D, std:
     const double s2 = std::max(0.75 * k, 0.55);
     const double ring = std::max(D - 2 * s2, 2.0);
     const QRectF ringRect(square.left() + s2, square.top() + s2, ring, ring);
-    painter.setBrush(rgbColor(0x181C22, 0.22));
+    painter.setBrush(skin::rgbColor(0x181C22, 0.22));
     painter.setPen(QPen(QColor::fromRgbF(1, 1, 1, 0.84f), std::clamp(1.15 * k, 0.85, 1.85)));
     painter.drawEllipse(ringRect);
     const double s1 = std::max(k, 0.75);
@@ -76,7 +76,7 @@ void drawGuide(QPainter& painter, const WatermarkGuideLook& look, double D, std:
 
 QFont swipeFont()
 {
-    return interfaceFont(11, QFont::Medium);
+    return skin::interfaceFont(11, QFont::Medium);
 }
 
 } // namespace
@@ -135,7 +135,7 @@ void WatermarkOverlay::resizeEvent(QResizeEvent* event)
 void WatermarkOverlay::updatePulse()
 {
     bool wanted = false;
-    if (isVisible() && !reducedMotion()) {
+    if (isVisible() && !skin::reducedMotion()) {
         for (const WatermarkGuideLook& look : watermarkGuideLooks(space(), m_placement, m_flags)) {
             wanted = wanted || look.breathing;
         }
@@ -282,7 +282,7 @@ const QImage& WatermarkOverlay::preview(const WatermarkGuideSpace& space, double
     QPainter painter(&c.rendered);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(space.imageToOverlay, true);
-    painter.setClipPath(continuousRoundedRectPath(QRectF(QPointF(0, 0), space.image), 12));
+    painter.setClipPath(skin::continuousRoundedRectPath(QRectF(QPointF(0, 0), space.image), 12));
     drawWatermark(painter, *m_flags.mark, space.image.width(), space.image.height());
     return c.rendered;
 }
@@ -306,7 +306,7 @@ void WatermarkOverlay::drawContents(QPainter& painter) const
         painter.drawImage(QPointF(0, 0), preview(s, dpr));
     }
     if (const auto margins = watermarkMarginGuides(s, m_placement, m_flags)) {
-        painter.fillPath(margins->veil, rgbColor(0x12141C, 0.12));
+        painter.fillPath(margins->veil, skin::rgbColor(0x12141C, 0.12));
         const QRectF G = margins->frame.adjusted(-4, -4, 4, 4);
         painter.setOpacity(margins->hairlineOpacity);
         QPainterPath hairline;
@@ -326,7 +326,7 @@ void WatermarkOverlay::drawContents(QPainter& painter) const
     }
     const QString swipeText = localized(QStringLiteral("涂抹代表铺满"));
     const QFont font = swipeFont();
-    if (const auto swipe = watermarkSwipeHint(s, m_placement, m_flags, typographicWidth(StyledText(swipeText, font, Qt::white)))) {
+    if (const auto swipe = watermarkSwipeHint(s, m_placement, m_flags, skin::typographicWidth(skin::StyledText(swipeText, font, Qt::white)))) {
         // The still form of the hint: the whole trail, the dot at its end, the pill under it.
         painter.setOpacity(0.88);
         painter.strokePath(swipe->trail, QPen(QColor::fromRgbF(0, 0, 0, 0.24f), 5.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -335,15 +335,15 @@ void WatermarkOverlay::drawContents(QPainter& painter) const
         painter.setOpacity(1);
         const QPointF end = swipe->trail.pointAtPercent(1);
         painter.setPen(QPen(Qt::white, 1.8));
-        painter.setBrush(paletteAccentBlue());
+        painter.setBrush(skin::paletteAccentBlue());
         painter.drawEllipse(end, 5.5, 5.5);
         painter.setOpacity(0.92);
-        const QPainterPath pill = continuousRoundedRectPath(swipe->pill, 11);
-        QColor fill = paletteCharcoal();
+        const QPainterPath pill = skin::continuousRoundedRectPath(swipe->pill, 11);
+        QColor fill = skin::paletteCharcoal();
         fill.setAlphaF(0.88f);
         painter.fillPath(pill, fill);
         painter.strokePath(pill, QPen(QColor::fromRgbF(1, 1, 1, 0.18f), 0.8));
-        drawTruncatedLine(painter, StyledText(swipeText, font, QColor::fromRgbF(1, 1, 1, 0.94f)), Qt::AlignCenter, swipe->pill);
+        skin::drawTruncatedLine(painter, skin::StyledText(swipeText, font, QColor::fromRgbF(1, 1, 1, 0.94f)), Qt::AlignCenter, swipe->pill);
     }
     painter.restore();
 }

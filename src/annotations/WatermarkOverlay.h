@@ -24,8 +24,8 @@ public:
     void setImageSpace(std::function<QSizeF()> imageSize, std::function<QTransform()> imageToOverlay);
     WatermarkGuideSpace space() const;
 
-    const std::optional<WatermarkMark>& mark() const { return m_flags.mark; }
-    void setMark(const std::optional<WatermarkMark>& mark);
+    const std::optional<annotations::WatermarkMark>& mark() const { return m_flags.mark; }
+    void setMark(const std::optional<annotations::WatermarkMark>& mark);
     const WatermarkGuidePlacement& placement() const { return m_placement; }
     void setContent(const WatermarkContent& content);
     // Returns whether the value changed by more than 0.0001 (the guides then refresh).
@@ -39,7 +39,7 @@ public:
     void setActive(bool active);
     void setOverlayEnabled(bool enabled);
 
-    std::optional<WatermarkPosition> positionAt(QPointF imagePoint) const;
+    std::optional<annotations::WatermarkPosition> positionAt(QPointF imagePoint) const;
     double guideSize() const;
 
     // The six positions offered to assistive tools while active: positionSelected is emitted;
@@ -75,7 +75,7 @@ private:
     WatermarkGuidePlacement m_placement;
     WatermarkOverlayFlags m_flags;
     struct PreviewCache {
-        std::optional<WatermarkMark> mark;
+        std::optional<annotations::WatermarkMark> mark;
         QSizeF image;
         QTransform imageToOverlay;
         QSize size;

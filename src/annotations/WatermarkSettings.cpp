@@ -14,7 +14,7 @@ WatermarkContent loadWatermarkContentFromDefaults(const platform::Preferences& p
     WatermarkContent content;
     content.color = WatermarkColor::fromHex(platform::readSetting(preferences, kWatermarkColorSetting))
                         .value_or(kDefaultWatermarkColor);
-    content.scale = kWatermarkTextScaleSetting.clamp(platform::readSetting(preferences, kWatermarkTextScaleSetting));
+    content.scale = skin::kWatermarkTextScaleSetting.clamp(platform::readSetting(preferences, skin::kWatermarkTextScaleSetting));
 
     const QString kind = platform::readSetting(preferences, kWatermarkContentSetting);
     const QByteArray logo = platform::readSetting(preferences, kWatermarkLogoSetting);
@@ -55,7 +55,7 @@ double watermarkMarginYRatio(const platform::Preferences& preferences)
     if (std::isfinite(stored)) {
         return kWatermarkMarginYSetting.clamp(stored);
     }
-    return platform::readSetting(preferences, kWatermarkMarginSetting);
+    return platform::readSetting(preferences, skin::kWatermarkMarginSetting);
 }
 
 double watermarkMarginYRatio()

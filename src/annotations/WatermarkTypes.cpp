@@ -87,7 +87,7 @@ WatermarkDraft::WatermarkDraft(const std::optional<WatermarkMark>& existing) : i
         marginRatio = existing->marginRatio;
     } else {
         content = loadWatermarkContentFromDefaults();
-        marginRatio = watermarkMarginSetting();
+        marginRatio = skin::watermarkMarginSetting();
     }
     marginYRatio = marginRatio;
 }

@@ -22,12 +22,12 @@ CaptureEntry::CaptureEntry(ColorSampling& colors, EditorWiring& editors, IdleMem
 
 CaptureEntry::~CaptureEntry() = default;
 
-void CaptureEntry::create(CaptureShelf* shelf)
+void CaptureEntry::create(capture::CaptureShelf* shelf)
 {
     m_wiring = std::make_unique<CaptureWiring>(m_peers, m_menu, m_editors, m_recording, m_scrolling, m_colors, shelf);
 }
 
-TimedCapture* CaptureEntry::timedCapture() const
+capture::TimedCapture* CaptureEntry::timedCapture() const
 {
     return m_wiring ? &m_wiring->timed() : nullptr;
 }
@@ -47,7 +47,7 @@ void CaptureEntry::beginTimedCapture()
 {
     m_menu.close();
     m_idleMemory.restart();
-    if (TimedCapture* timed = timedCapture()) {
+    if (capture::TimedCapture* timed = timedCapture()) {
         timed->beginTimedCapture();
     }
 }
@@ -85,7 +85,7 @@ bool CaptureEntry::isBusy() const
 
 bool CaptureEntry::timedCaptureRunning() const
 {
-    const TimedCapture* timed = timedCapture();
+    const capture::TimedCapture* timed = timedCapture();
     return timed && (timed->isStaging() || timed->countdownActive());
 }
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::capture {
 class CaptureShelf;
 class TimedCapture;
 }
@@ -30,11 +30,11 @@ public:
     ~CaptureEntry();
 
     // Builds the capture flows (launch); shelf: null when the program runs without a shelf.
-    void create(CaptureShelf* shelf);
+    void create(capture::CaptureShelf* shelf);
     // The capture flows (null before launch).
     CaptureWiring* wiring() const { return m_wiring.get(); }
     // The timed capture; null before launch.
-    TimedCapture* timedCapture() const;
+    capture::TimedCapture* timedCapture() const;
 
     // Any capture of the controller's kinds but the recording area (RecordingControls asks for
     // that itself); closes the status menu.

@@ -35,12 +35,12 @@ double shownSeconds(double duration)
 
 QFont toastFont()
 {
-    return interfaceFont(13, QFont::Medium);
+    return skin::interfaceFont(13, QFont::Medium);
 }
 
 QPainterPath toastOutline(const QSize& size)
 {
-    return continuousRoundedRectPath(QRectF(QPointF(0, 0), QSizeF(size)), 12);
+    return skin::continuousRoundedRectPath(QRectF(QPointF(0, 0), QSizeF(size)), 12);
 }
 
 class ToastView final : public QWidget {
@@ -61,7 +61,7 @@ protected:
         const QPainterPath outline = toastOutline(size());
         const QColor fill(28, 31, 38, m_opaque ? 255 : qRound(0.95 * 255));
         if (m_opaque) {
-            for (const QRect& r : pathPixelRegion(outline)) {
+            for (const QRect& r : skin::pathPixelRegion(outline)) {
                 painter.fillRect(r, fill);
             }
         }
@@ -102,7 +102,7 @@ void CaptureToast::show(const QString& text, const std::optional<QRectF>& anchor
     const double width = captureToastWidth(QFontMetricsF(toastFont()).horizontalAdvance(text), screen->visibleFrame);
     const QRectF frame = captureToastFrame(width, anchor, pointer, screen->frame, screen->visibleFrame);
 
-    auto* panel = new FloatingWindow(nullptr, Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint);
+    auto* panel = new skin::FloatingWindow(nullptr, Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint);
     panel->setNonActivating(true);
     panel->setClickThrough(true);
     panel->setAttribute(Qt::WA_TranslucentBackground);
@@ -114,17 +114,17 @@ void CaptureToast::show(const QString& text, const std::optional<QRectF>& anchor
     view->setGeometry(0, 0, qtFrame.width(), qtFrame.height());
     // Without a compositor the corners would show black: the shape cuts them away, keeping every
     // pixel of the soft edge.
-    panel->setMask(pathPixelRegion(toastOutline(qtFrame.size())));
+    panel->setMask(skin::pathPixelRegion(toastOutline(qtFrame.size())));
     panel->show();
     m_panel = panel;
 
-    QPointer<FloatingWindow> shown(panel);
+    QPointer<skin::FloatingWindow> shown(panel);
     m_dismiss = clock.after(shownSeconds(duration), [this, shown] {
         m_dismiss = 0;
         if (!shown || m_panel != shown) {
             return;
         }
-        animateAlpha(shown, kFadeSeconds, 0);
+        skin::animateAlpha(shown, kFadeSeconds, 0);
         m_fadeEnd = platform::service<platform::Clock>().after(kFadeSeconds, [this, shown] {
             m_fadeEnd = 0;
             if (shown && m_panel == shown) {

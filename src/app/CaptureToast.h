@@ -25,12 +25,12 @@ public:
     void show(const QString& text, const std::optional<QRectF>& anchor, double duration);
     void hide();
 
-    FloatingWindow* panel() const { return m_panel; }
+    skin::FloatingWindow* panel() const { return m_panel; }
 
 private:
     void closePanel();
 
-    QPointer<FloatingWindow> m_panel;
+    QPointer<skin::FloatingWindow> m_panel;
     platform::Clock::TaskId m_dismiss = 0;
     platform::Clock::TaskId m_fadeEnd = 0;
 };

@@ -31,7 +31,7 @@
 namespace vq::app {
 
 // Delivery's toasts go to the shell's capture toast.
-class CaptureWiring::Toast final : public CaptureToastTarget {
+class CaptureWiring::Toast final : public capture::CaptureToastTarget {
 public:
     explicit Toast(ShellPeers& peers) : m_peers(peers) {}
     void show(const QString& text, double seconds, const std::optional<QRectF>& anchor) override
@@ -41,7 +41,7 @@ public:
     }
     bool hideForCapture() override
     {
-        FloatingWindow* panel = m_peers.captureToast().panel();
+        skin::FloatingWindow* panel = m_peers.captureToast().panel();
         const bool visible = panel && panel->isVisible();
         m_peers.captureToast().hide();
         return visible;
@@ -53,7 +53,7 @@ private:
 
 // Timed captures are confirmed by the island; through the shell's island port, whichever island
 // is plugged in at the time.
-class CaptureWiring::Island final : public CaptureIsland {
+class CaptureWiring::Island final : public capture::CaptureIsland {
 public:
     explicit Island(ShellPeers& peers) : m_peers(peers) {}
     void clearEmptyShelf() override {}
@@ -78,27 +78,27 @@ private:
 };
 
 CaptureWiring::CaptureWiring(ShellPeers& peers, StatusMenu& menu, EditorWiring& editors, RecordingControls& recording,
-                             ScrollingControls& scrolling, ColorSampling& colors, CaptureShelf* shelf)
+                             ScrollingControls& scrolling, ColorSampling& colors, capture::CaptureShelf* shelf)
     : m_peers(peers), m_menu(menu), m_editors(editors), m_recording(recording), m_scrolling(scrolling), m_colors(colors),
       m_toast(std::make_unique<Toast>(peers)), m_island(std::make_unique<Island>(peers))
 {
-    DeliveryTargets targets;
+    capture::DeliveryTargets targets;
     targets.shelf = shelf;
     targets.toast = m_toast.get();
     targets.island = m_island.get();
     targets.editor = &editors;
-    m_controller = std::make_unique<CaptureController>(*this, targets);
-    m_area = std::make_unique<AreaCapture>(*m_controller);
+    m_controller = std::make_unique<capture::CaptureController>(*this, targets);
+    m_area = std::make_unique<capture::AreaCapture>(*m_controller);
     m_timed = std::make_unique<TimedCaptureWiring>(peers, *m_controller, *this);
     // The first capture is to be as quick as the next: the clipboard's serving thread is made
     // now, the rest of the full-screen path once the event loop runs.
     platform::service<platform::Clipboard>();
-    QTimer::singleShot(0, m_controller.get(), &CaptureController::prepareFullScreen);
+    QTimer::singleShot(0, m_controller.get(), &capture::CaptureController::prepareFullScreen);
     // The screen ruler's measurement and the screen colour picker's colour reach the clipboard
     // and the island's inspector.
-    connect(m_area.get(), &AreaCapture::rulerMeasured, this, &CaptureWiring::copyRulerMeasurement);
-    m_colorPicker = std::make_unique<ScreenColorPicker>(*m_controller);
-    connect(m_colorPicker.get(), &ScreenColorPicker::picked, this,
+    connect(m_area.get(), &capture::AreaCapture::rulerMeasured, this, &CaptureWiring::copyRulerMeasurement);
+    m_colorPicker = std::make_unique<capture::ScreenColorPicker>(*m_controller);
+    connect(m_colorPicker.get(), &capture::ScreenColorPicker::picked, this,
             [this](const inspection::SampleColor& colour, const platform::ScreenRef& screen) {
                 if (!screen) {
                     return;
@@ -108,17 +108,17 @@ CaptureWiring::CaptureWiring(ShellPeers& peers, StatusMenu& menu, EditorWiring& 
                     island->showInspectorColor(colour, screen);
                 }
             });
-    connect(m_colorPicker.get(), &ScreenColorPicker::failed, this,
+    connect(m_colorPicker.get(), &capture::ScreenColorPicker::failed, this,
             [](const QString& message) { shellAlertRunners().error(message); });
     // A picked window is read from its own pixmap while a compositor keeps one.
-    connect(m_area.get(), &AreaCapture::recordRegionChosen, &recording,
+    connect(m_area.get(), &capture::AreaCapture::recordRegionChosen, &recording,
             [recording = &recording](const platform::ScreenRef& screen, const QRectF& rect) {
                 recording->startRecorder(screen, false, rect);
             });
     m_area->setWindowPixelsReader(
         [](quint32 windowID) { return platform::service<platform::WindowPixmaps>().windowImage(windowID); });
-    connect(m_area.get(), &AreaCapture::scrollCaptureRequested, this,
-            [this](const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
+    connect(m_area.get(), &capture::AreaCapture::scrollCaptureRequested, this,
+            [this](const capture::CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
                    std::optional<bool> windowShadow) {
                 m_scrolling.start(*m_controller, entry, rect, firstFrame, windowShadow);
             });
@@ -136,7 +136,7 @@ void CaptureWiring::abandonForSleep()
         return;
     }
     cancelColorPicking();
-    TimedCapture& timed = m_timed->timed();
+    capture::TimedCapture& timed = m_timed->timed();
     timed.cancelTimedStaging(false);
     timed.cancelCountdown(false);
     abandonSelection();
@@ -158,7 +158,7 @@ void CaptureWiring::handleDisplayChange()
         return;
     }
     // A timed capture follows its display when it can, and says why it ended when it cannot.
-    TimedCapture& timed = m_timed->timed();
+    capture::TimedCapture& timed = m_timed->timed();
     if (timed.isStaging() || timed.countdownActive()) {
         timed.handleDisplayChange();
         return;
@@ -217,7 +217,7 @@ void CaptureWiring::showFailureAlert(const QString& message)
     shellAlertRunners().error(message);
 }
 
-bool CaptureWiring::presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode)
+bool CaptureWiring::presentSelectionOverlay(const QList<capture::CapturedScreen>& entries, CaptureMode mode)
 {
     return m_area->presentSelectionOverlay(entries, mode);
 }
@@ -286,7 +286,7 @@ void CaptureWiring::copyRulerMeasurement(const platform::ScreenRef& screen, doub
     }
 }
 
-TimedCapture& CaptureWiring::timed()
+capture::TimedCapture& CaptureWiring::timed()
 {
     return m_timed->timed();
 }

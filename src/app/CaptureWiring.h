@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::capture {
 class AreaCapture;
 class CaptureController;
 class CaptureShelf;
@@ -27,17 +27,17 @@ class TimedCaptureWiring;
 
 // The capture operation plugged into the shell: the shell's side of it (CaptureHost), the capture
 // toast, the island and the shelf as delivery targets. Main thread.
-class CaptureWiring final : public QObject, public CaptureHost {
+class CaptureWiring final : public QObject, public capture::CaptureHost {
     Q_OBJECT
 public:
     // shelf: null when the program runs without a shelf.
     CaptureWiring(ShellPeers& peers, StatusMenu& menu, EditorWiring& editors, RecordingControls& recording,
-                  ScrollingControls& scrolling, ColorSampling& colors, CaptureShelf* shelf);
+                  ScrollingControls& scrolling, ColorSampling& colors, capture::CaptureShelf* shelf);
     ~CaptureWiring() override;
 
-    CaptureController& controller() { return *m_controller; }
-    ScreenColorPicker& colorPicker() { return *m_colorPicker; }
-    TimedCapture& timed();
+    capture::CaptureController& controller() { return *m_controller; }
+    capture::ScreenColorPicker& colorPicker() { return *m_colorPicker; }
+    capture::TimedCapture& timed();
     // A selection overlay that is open comes forward (a second start shows it, not the menu).
     bool bringOverlaysForward();
     // Gives back what the captures keep to be quick: the controller's pictures and panels, and
@@ -54,7 +54,7 @@ public:
     void cancelPendingMenuPresentation() override;
     void dismissPopup() override;
     void showFailureAlert(const QString& message) override;
-    bool presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode) override;
+    bool presentSelectionOverlay(const QList<capture::CapturedScreen>& entries, CaptureMode mode) override;
     bool closeOverlays() override;
     bool editorWindowVisible() const override;
     void orderOutEditorAndComparison() override;
@@ -77,11 +77,11 @@ private:
     ColorSampling& m_colors;
     std::unique_ptr<Toast> m_toast;
     std::unique_ptr<Island> m_island;
-    std::unique_ptr<CaptureController> m_controller;
+    std::unique_ptr<capture::CaptureController> m_controller;
     // The selection overlays of area, window and long-shot captures, over the same controller.
-    std::unique_ptr<AreaCapture> m_area;
+    std::unique_ptr<capture::AreaCapture> m_area;
     std::unique_ptr<TimedCaptureWiring> m_timed;
-    std::unique_ptr<ScreenColorPicker> m_colorPicker;
+    std::unique_ptr<capture::ScreenColorPicker> m_colorPicker;
 
     // Ends what a sleep or a lock would leave on screen, without a toast.
     void abandonForSleep();

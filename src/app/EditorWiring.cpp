@@ -64,7 +64,7 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
     // What the inspection modes pick and measure shows in the island, on the editor's screen
     // (the editor sends both, so it is alive while they run).
     const auto editorScreen = [opened] {
-        FloatingWindow* window = opened->window();
+        skin::FloatingWindow* window = opened->window();
         return window ? screenForWindow(window->windowHandle()) : ScreenRef();
     };
     connect(opened, &editor::Editor::colorSampled, this, [this, editorScreen](const inspection::SampleColor& colour) {
@@ -111,7 +111,7 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
             options.hint = localized(QStringLiteral("在图上拖动即可标注"));
             options.hintTone = 1;
         } else {
-            options.hint = withLinuxKeyNames(localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭")));
+            options.hint = skin::withLinuxKeyNames(localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭")));
             options.hintTone = 0;
         }
         if (guardedShelf && reduced.isNull()) {
@@ -288,7 +288,7 @@ void EditorWiring::closeEditor()
     m_hiddenForCapture = false;
 }
 
-void EditorWiring::openEditor(const EditorOpenRequest& request)
+void EditorWiring::openEditor(const capture::EditorOpenRequest& request)
 {
     editor::EditorOpenOptions options;
     options.image = request.image;

@@ -25,7 +25,7 @@ class StatusMenu;
 // The editor's place in the shell: the one open editor window, opened for a shelf item, for a
 // capture the shelf did not take, or for any image the shell hands it; a new one replaces the
 // old at once. Main thread.
-class EditorWiring final : public QObject, public CaptureEditorHost {
+class EditorWiring final : public QObject, public capture::CaptureEditorHost {
     Q_OBJECT
 public:
     EditorWiring(CaptureEntry& captures, ComparisonWiring& comparisons, StatusMenu& menu, ShellPeers& peers);
@@ -54,7 +54,7 @@ public:
     // CaptureEditorHost.
     bool hasOpenEditor() const override;
     void closeEditor() override;
-    void openEditor(const EditorOpenRequest& request) override;
+    void openEditor(const capture::EditorOpenRequest& request) override;
 
     // A capture hides the open editor; a capture that ends without a delivery shows it again.
     bool editorWindowVisible() const;

@@ -26,7 +26,7 @@ std::optional<QString> askForImageFile()
 {
     const QString filter = localized(QStringLiteral("图片")) + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.heic *.heif *.webp)");
     const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return chooseExistingFile(nullptr, localized(QStringLiteral("打开图片…")), start, filter);
+    return skin::chooseExistingFile(nullptr, localized(QStringLiteral("打开图片…")), start, filter);
 }
 
 struct Loaded {
@@ -73,7 +73,7 @@ void ImageOpening::loadOpenedImage(const QString& path)
             return;
         }
         const QString caption = localized(QStringLiteral("已打开 {0}"), {QFileInfo(path).fileName()});
-        CaptureDelivery delivery;
+        capture::CaptureDelivery delivery;
         delivery.image = loaded.image;
         delivery.caption = caption;
         delivery.toastText = caption;

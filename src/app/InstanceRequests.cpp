@@ -54,7 +54,7 @@ void InstanceRequests::handleReopen()
         m_recording.present();
         return;
     }
-    if (TimedCapture* timed = m_captures.timedCapture(); timed && timed->isStaging()) {
+    if (capture::TimedCapture* timed = m_captures.timedCapture(); timed && timed->isStaging()) {
         // The staging window comes forward instead of the menu.
         timed->stagingView()->bringForward();
         return;

@@ -176,7 +176,7 @@ void IslandActions::share(const QUuid& id, const QRectF& button, const platform:
     const QRectF frame = m_island.panelFrame();
     const QPointF anchor(frame.x() + button.center().x(), frame.y() + frame.height() - button.bottom());
     if (m_sharePopup) {
-        QObject::disconnect(m_sharePopup.get(), &PirkPopup::dismissed, nullptr, nullptr);
+        QObject::disconnect(m_sharePopup.get(), &skin::PirkPopup::dismissed, nullptr, nullptr);
         m_sharePopup->dismiss();
     }
     m_sharePopup = editor::presentSharePopup(

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 class PirkPopup;
 }
 
@@ -75,7 +75,7 @@ private:
     std::optional<QUuid> m_captureId;
     platform::ScreenRef m_captureScreen;
     QString m_shareFile;
-    std::unique_ptr<PirkPopup> m_sharePopup;
+    std::unique_ptr<skin::PirkPopup> m_sharePopup;
     platform::ClockTask m_dismissAfterShare;
 };
 

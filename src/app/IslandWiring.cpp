@@ -59,33 +59,33 @@ void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, Scroll
 
     // Timed capture.
     QObject::connect(c, &IslandController::timedModeChosen, c, [captures](bool full) {
-        if (TimedCapture* t = captures->timedCapture()) {
-            t->setTimedStagingMode(full ? TimedCaptureMode::full : TimedCaptureMode::region);
+        if (capture::TimedCapture* t = captures->timedCapture()) {
+            t->setTimedStagingMode(full ? capture::TimedCaptureMode::full : capture::TimedCaptureMode::region);
         }
     });
     QObject::connect(c, &IslandController::timedSecondsChosen, c, [captures](int seconds) {
-        if (TimedCapture* t = captures->timedCapture()) {
+        if (capture::TimedCapture* t = captures->timedCapture()) {
             t->setTimedStagingSeconds(seconds);
         }
     });
     QObject::connect(c, &IslandController::timedStartRequested, c, [captures] {
-        if (TimedCapture* t = captures->timedCapture()) {
+        if (capture::TimedCapture* t = captures->timedCapture()) {
             t->confirmTimedStaging();
         }
     });
     QObject::connect(c, &IslandController::timedSetupCancelled, c, [captures] {
-        if (TimedCapture* t = captures->timedCapture()) {
+        if (capture::TimedCapture* t = captures->timedCapture()) {
             t->cancelTimedStaging(true);
         }
     });
     // The timed capture keeps the countdown's state and ignores this without one.
     QObject::connect(c, &IslandController::countdownCaptureNowRequested, c, [captures] {
-        if (TimedCapture* t = captures->timedCapture()) {
+        if (capture::TimedCapture* t = captures->timedCapture()) {
             t->captureNow();
         }
     });
     QObject::connect(c, &IslandController::countdownCancelled, c, [captures] {
-        if (TimedCapture* t = captures->timedCapture()) {
+        if (capture::TimedCapture* t = captures->timedCapture()) {
             t->cancelCountdown(true);
         }
     });
@@ -249,11 +249,11 @@ void IslandWiring::setRecording(const std::optional<island::RecordingState>& sta
     m_controller->refresh(animated);
 }
 
-void IslandWiring::setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated)
+void IslandWiring::setTimedSetup(const std::optional<capture::TimedSetupInfo>& setup, bool animated)
 {
     if (setup) {
         m_controller->setTimedSetup(island::IslandSlot<island::TimedSetupState>{
-            {setup->seconds, quint8(setup->mode == TimedCaptureMode::full ? 1 : 0)}, setup->screen});
+            {setup->seconds, quint8(setup->mode == capture::TimedCaptureMode::full ? 1 : 0)}, setup->screen});
     } else {
         m_controller->setTimedSetup(std::nullopt);
     }
@@ -261,7 +261,7 @@ void IslandWiring::setTimedSetup(const std::optional<TimedSetupInfo>& setup, boo
     m_controller->raisePanel();
 }
 
-void IslandWiring::setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated)
+void IslandWiring::setCountdown(const std::optional<capture::TimedCountdownInfo>& countdown, bool animated)
 {
     if (countdown) {
         island::CountdownState state;

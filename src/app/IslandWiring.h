@@ -55,8 +55,8 @@ public:
     std::optional<QRectF> visibleFrame() const override;
 
     // TimedCaptureIsland.
-    void setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated) override;
-    void setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated) override;
+    void setTimedSetup(const std::optional<capture::TimedSetupInfo>& setup, bool animated) override;
+    void setCountdown(const std::optional<capture::TimedCountdownInfo>& countdown, bool animated) override;
     bool hasTimedSetup() const override;
     bool hasCountdown() const override;
     void dismissCapturedActions() override;

@@ -187,7 +187,7 @@ void RecordingControls::toggleFullScreenRecording()
     if (!wiring || m_captures.isBusy()) {
         return;
     }
-    CaptureController& controller = wiring->controller();
+    capture::CaptureController& controller = wiring->controller();
     if (!controller.ensureCapturePermission()) {
         return;
     }

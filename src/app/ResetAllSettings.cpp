@@ -21,12 +21,12 @@ namespace vq::app {
 QStringList resetAllSettingsKeys()
 {
     QStringList keys{kShortcutsPreferenceKey, kScreenshotSaveFolderKey, kRecordingSaveFolderKey,
-                     kStitchBackgroundColorSetting.key};
+                     skin::kStitchBackgroundColorSetting.key};
     for (const QStringList& owned :
          {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
-          support::SupportSettings::resetKeys(), MenuSettings::resetKeys(), recording::recordingResetKeys(),
-          EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), sliderResetKeys(),
-          TimedCaptureSettings::resetKeys()}) {
+          support::SupportSettings::resetKeys(), skin::MenuSettings::resetKeys(), recording::recordingResetKeys(),
+          EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), skin::sliderResetKeys(),
+          capture::TimedCaptureSettings::resetKeys()}) {
         keys += owned;
     }
     return keys;

@@ -35,8 +35,8 @@ namespace {
 QGradientStops spectrumStops()
 {
     QGradientStops stops;
-    const auto& colours = spectrumGradientColors();
-    const auto& locations = spectrumGradientLocations();
+    const auto& colours = capture::spectrumGradientColors();
+    const auto& locations = capture::spectrumGradientLocations();
     for (qsizetype i = 0; i < std::min(colours.size(), locations.size()); ++i) {
         stops.append({locations[i], colours[i]});
     }
@@ -56,7 +56,7 @@ std::function<QImage(const QImage&)> windowStyle(std::optional<bool> withShadow,
     if (!withShadow) {
         return {};
     }
-    return [shadow = *withShadow, scale](const QImage& image) { return stylizeWindowImage(image, shadow, true, scale); };
+    return [shadow = *withShadow, scale](const QImage& image) { return capture::stylizeWindowImage(image, shadow, true, scale); };
 }
 
 } // namespace
@@ -65,7 +65,7 @@ std::function<QImage(const QImage&)> windowStyle(std::optional<bool> withShadow,
 // the island, the capture toast and the capture operation's delivery.
 class ScrollingControls::Host final : public scroll::CaptureSessionHost {
 public:
-    Host(ScrollingControls& owner, CaptureController& controller, const CapturedScreen& entry, const QRectF& rect,
+    Host(ScrollingControls& owner, capture::CaptureController& controller, const capture::CapturedScreen& entry, const QRectF& rect,
          const QImage& firstFrame, std::optional<bool> windowShadow)
         : m_owner(owner), m_controller(&controller), m_screen(entry.screen), m_display(entry.display), m_rect(rect),
           m_region(globalRegion(entry.screen->frame, rect)),
@@ -119,14 +119,14 @@ public:
         // X11 cannot leave windows out of a picture: the frame lies outside the region, and
         // the island or a toast over the region leaves the screen for the grab.
         const std::optional<QRectF> island = islandFrame();
-        FloatingWindow* toast = m_owner.m_peers ? m_owner.m_peers->captureToast().panel() : nullptr;
+        skin::FloatingWindow* toast = m_owner.m_peers ? m_owner.m_peers->captureToast().panel() : nullptr;
         const bool clear = (island && island->intersects(m_region)) || (toast && toast->isVisible());
         const platform::ScreenRef screen = m_screen;
         const platform::CaptureDisplay display = m_display;
         const QRectF rect = m_rect;
-        OwnWindowRule rule;
+        capture::OwnWindowRule rule;
         rule.processID = QCoreApplication::applicationPid();
-        QPointer<CaptureController> controller = m_controller;
+        QPointer<capture::CaptureController> controller = m_controller;
         auto finished = std::make_shared<std::function<void(QImage, std::exception_ptr)>>(std::move(done));
         auto grab = [this, screen, display, rect, rule, controller, clear, done = finished]() mutable {
             auto image = std::make_shared<QImage>();
@@ -134,7 +134,7 @@ public:
             runOffMain(
                 [image, thrown, screen, display, rect, rule] {
                     try {
-                        *image = captureScreenRegion(platform::service<platform::ScreenCapture>(), display, *screen,
+                        *image = capture::captureScreenRegion(platform::service<platform::ScreenCapture>(), display, *screen,
                                                      rect, rule);
                     } catch (...) {
                         *thrown = std::current_exception();
@@ -204,7 +204,7 @@ public:
         if (!m_controller) {
             return;
         }
-        CaptureDelivery delivery;
+        capture::CaptureDelivery delivery;
         delivery.image = image;
         delivery.caption = text;
         delivery.toastText = notice;
@@ -243,7 +243,7 @@ private:
     IslandPort* islandPort() const { return m_owner.m_peers ? m_owner.m_peers->island() : nullptr; }
 
     ScrollingControls& m_owner;
-    QPointer<CaptureController> m_controller;
+    QPointer<capture::CaptureController> m_controller;
     platform::ScreenRef m_screen;
     platform::CaptureDisplay m_display;
     QRectF m_rect;
@@ -283,7 +283,7 @@ bool ScrollingControls::hasSession() const
     return m_host && !m_host->ended();
 }
 
-void ScrollingControls::start(CaptureController& controller, const CapturedScreen& entry, const QRectF& rect,
+void ScrollingControls::start(capture::CaptureController& controller, const capture::CapturedScreen& entry, const QRectF& rect,
                               const QImage& firstFrame, std::optional<bool> windowShadow)
 {
     if (hasSession() || !entry.screen) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 class CaptureController;
 struct CapturedScreen;
 }
@@ -43,7 +43,7 @@ public:
     // Starts a session for rect (points, top-down on entry's display) seeded with firstFrame; the
     // capture operation stays busy until the session delivers or is cancelled.
     // windowShadow: for a picked window, its long image is styled like a window capture.
-    void start(CaptureController& controller, const CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
+    void start(capture::CaptureController& controller, const capture::CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
                std::optional<bool> windowShadow = std::nullopt);
     bool hasSession() const;
 

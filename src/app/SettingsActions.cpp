@@ -29,7 +29,7 @@ namespace vq::app {
 
 SettingsActions::~SettingsActions()
 {
-    setReducedMotionProvider({});
+    skin::setReducedMotionProvider({});
 }
 
 bool SettingsActions::isDarkTheme() const
@@ -40,7 +40,7 @@ bool SettingsActions::isDarkTheme() const
 void SettingsActions::applyAppearance()
 {
     // Read at every use, so a change on the desktop reaches the next animation.
-    setReducedMotionProvider([appearance = platform::sharedService<platform::DesktopAppearance>()] {
+    skin::setReducedMotionProvider([appearance = platform::sharedService<platform::DesktopAppearance>()] {
         return appearance->prefersReducedMotion();
     });
     const bool dark = isDarkTheme();
@@ -77,7 +77,7 @@ void SettingsActions::toggleHaptics()
     platform::writeSetting(standardDefaults(), FeedbackSettings::hapticsEnabled, !AppFeedback::shared().hapticsEnabled());
 }
 
-PirkMenuRow::ToggleState SettingsActions::loginItemRowState() const
+skin::PirkMenuRow::ToggleState SettingsActions::loginItemRowState() const
 {
     using Status = platform::LoginItem::Status;
     switch (platform::service<platform::LoginItem>().status()) {
@@ -123,7 +123,7 @@ void SettingsActions::loginItemSwitchChanged()
     }
 }
 
-PirkMenuRow::ToggleState SettingsActions::airDropIntakeRowState() const
+skin::PirkMenuRow::ToggleState SettingsActions::airDropIntakeRowState() const
 {
     return {platform::readSetting(standardDefaults(), ShellSettings::airDropIntake), localized("自动接管隔空投送"),
             localized("开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。")};
@@ -133,19 +133,19 @@ void SettingsActions::toggleAirDropIntake()
 {
     auto& preferences = standardDefaults();
     m_airDrop.toggle();
-    PirkPopup* popup = m_menu.popup();
+    skin::PirkPopup* popup = m_menu.popup();
     if (!popup) {
         return;
     }
-    MenuRowButton* source = popup->submenuSource();
+    skin::MenuRowButton* source = popup->submenuSource();
     if (!source) {
         return;
     }
     source->setShortcutText(airDropMenuStatusText(preferences));
     // The scheme rows follow the switch: the submenu is built again in place.
     if (popup->submenuPopup()) {
-        QPointer<PirkPopup> root(popup);
-        QPointer<MenuRowButton> button(source);
+        QPointer<skin::PirkPopup> root(popup);
+        QPointer<skin::MenuRowButton> button(source);
         QTimer::singleShot(0, this, [root, button] {
             if (root && button && !root->isDismissed()) {
                 root->closeSubmenu();

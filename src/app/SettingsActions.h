@@ -28,9 +28,9 @@ public:
     void toggleDarkTheme();
     void toggleSound();
     void toggleHaptics();
-    PirkMenuRow::ToggleState loginItemRowState() const;
+    skin::PirkMenuRow::ToggleState loginItemRowState() const;
     void loginItemSwitchChanged();
-    PirkMenuRow::ToggleState airDropIntakeRowState() const;
+    skin::PirkMenuRow::ToggleState airDropIntakeRowState() const;
     void toggleAirDropIntake();
     void chooseAirDropScheme(bool keepInFinder);
     void setRecordingQuality(recording::RecordingQuality quality);

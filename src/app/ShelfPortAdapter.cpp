@@ -18,7 +18,7 @@ using shelf::FilmRecord;
 using shelf::ShelfImageSource;
 
 ShelfPortAdapter::ShelfPortAdapter(std::unique_ptr<shelf::FilmShelfController> controller)
-    : m_controller(std::move(controller)), m_captureTarget(std::make_unique<ShelfCaptureTarget>(*m_controller))
+    : m_controller(std::move(controller)), m_captureTarget(std::make_unique<capture::ShelfCaptureTarget>(*m_controller))
 {
 }
 
@@ -182,7 +182,7 @@ bool ShelfPortAdapter::canUndoDiscard() const
     return m_controller->store().canUndoDiscard();
 }
 
-CaptureShelf* ShelfPortAdapter::captureTarget()
+capture::CaptureShelf* ShelfPortAdapter::captureTarget()
 {
     return m_captureTarget.get();
 }

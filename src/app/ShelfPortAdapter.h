@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::capture {
 class ShelfCaptureTarget;
 }
 
@@ -45,12 +45,12 @@ public:
     QString saveItem(const QUuid& id) override;
     void undoDiscard() override;
     bool canUndoDiscard() const override;
-    CaptureShelf* captureTarget() override;
+    capture::CaptureShelf* captureTarget() override;
     void setHiddenForRecording(bool hidden) override;
 
 private:
     std::unique_ptr<shelf::FilmShelfController> m_controller;
-    std::unique_ptr<ShelfCaptureTarget> m_captureTarget;
+    std::unique_ptr<capture::ShelfCaptureTarget> m_captureTarget;
 };
 
 } // namespace vq::app

@@ -189,7 +189,7 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     // The editor stored the spacing and colour; the direction leads the shelf's next stitch.
     QObject::disconnect(mode, &editor::StitchMode::preferenceChanged, &shelf, nullptr);
     QObject::connect(mode, &editor::StitchMode::preferenceChanged, &shelf,
-                     [target](Direction direction, qint64, qint64, const StitchBackgroundColor&) {
+                     [target](Direction direction, qint64, qint64, const skin::StitchBackgroundColor&) {
                          target->selection().setLastMultiAction(direction == Direction::vertical
                                                                     ? shelf::ShelfMultiAction::stitchVertical
                                                                     : shelf::ShelfMultiAction::stitchHorizontal);

@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 class CaptureShelf;
 }
 
@@ -77,14 +77,14 @@ public:
     // Whether a discard can still be undone.
     virtual bool canUndoDiscard() const { return false; }
     // The shelf as the capture delivery's target; null when captures cannot land on it.
-    virtual CaptureShelf* captureTarget() { return nullptr; }
+    virtual capture::CaptureShelf* captureTarget() { return nullptr; }
     // Nothing of the shelf shows while a recording films the screen; a revealed shelf comes back after.
     virtual void setHiddenForRecording(bool /*hidden*/) {}
 };
 
 // What the shell asks of the dynamic island; a timed capture drives its set-up and countdown
 // states through the same port.
-class IslandPort : public TimedCaptureIsland {
+class IslandPort : public capture::TimedCaptureIsland {
 public:
     virtual void showShelfPauseToast(bool silenced, const QString& text, const platform::ScreenRef& screen) = 0;
     // The captured-actions panel after a timed capture.

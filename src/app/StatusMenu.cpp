@@ -45,13 +45,13 @@ StatusMenu::~StatusMenu()
 {
     clock().cancel(m_presentationWork);
     if (m_popup) {
-        QObject::disconnect(m_popup, &PirkPopup::dismissed, this, nullptr);
+        QObject::disconnect(m_popup, &skin::PirkPopup::dismissed, this, nullptr);
         m_popup->dismiss();
         delete m_popup.data();
     }
 }
 
-PirkPopup* StatusMenu::popup() const
+skin::PirkPopup* StatusMenu::popup() const
 {
     return m_popup.data();
 }
@@ -170,18 +170,18 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
 
 void StatusMenu::showPopup(const QPointF& anchor)
 {
-    auto* popup = new PirkPopup(m_menuContent.statusMenuRows(), !m_settings.isDarkTheme(), false,
+    auto* popup = new skin::PirkPopup(m_menuContent.statusMenuRows(), !m_settings.isDarkTheme(), false,
                                 std::make_unique<MenuShortcutEditing>(m_shortcuts), std::nullopt, anchor, true);
     attachPopup(popup);
     popup->present();
     qCInfo(lcApp) << "status menu shown";
 }
 
-void StatusMenu::attachPopup(PirkPopup* popup)
+void StatusMenu::attachPopup(skin::PirkPopup* popup)
 {
     m_popup = popup;
     // The popup emits from its own dismiss(): it goes later, once that has returned.
-    connect(popup, &PirkPopup::dismissed, this, [this, popup] {
+    connect(popup, &skin::PirkPopup::dismissed, this, [this, popup] {
         popup->deleteLater();
         if (m_popup == popup) {
             m_popup = nullptr;
@@ -202,23 +202,23 @@ void StatusMenu::rebuildOpenMenu()
     }
     const QPoint origin = m_popup->panel()->pos();
     QString openTitle;
-    if (MenuRowButton* source = m_popup->submenuSource(); source && m_popup->submenuPopup()) {
+    if (skin::MenuRowButton* source = m_popup->submenuSource(); source && m_popup->submenuPopup()) {
         openTitle = source->row().title;
     }
-    PirkPopup* old = m_popup;
-    QObject::disconnect(old, &PirkPopup::dismissed, this, nullptr);
+    skin::PirkPopup* old = m_popup;
+    QObject::disconnect(old, &skin::PirkPopup::dismissed, this, nullptr);
     old->dismiss();
     old->deleteLater();
     m_popup = nullptr;
 
-    auto* popup = new PirkPopup(m_menuContent.statusMenuRows(), !m_settings.isDarkTheme(), false,
+    auto* popup = new skin::PirkPopup(m_menuContent.statusMenuRows(), !m_settings.isDarkTheme(), false,
                                 std::make_unique<MenuShortcutEditing>(m_shortcuts), std::nullopt, QPointF());
     attachPopup(popup);
     popup->panel()->move(origin);
     popup->present();
     qCInfo(lcApp) << "status menu rebuilt";
     if (!openTitle.isEmpty()) {
-        for (MenuRowButton* button : popup->menuView()->buttons()) {
+        for (skin::MenuRowButton* button : popup->menuView()->buttons()) {
             if (button->row().title == openTitle) {
                 popup->openSubmenu(button, false);
                 break;
@@ -231,7 +231,7 @@ void StatusMenu::shutDown()
 {
     cancelPendingPresentation();
     if (m_popup) {
-        QObject::disconnect(m_popup, &PirkPopup::dismissed, this, nullptr);
+        QObject::disconnect(m_popup, &skin::PirkPopup::dismissed, this, nullptr);
         m_popup->dismiss();
     }
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 class PirkPopup;
 }
 
@@ -52,7 +52,7 @@ public:
     // Closes the menu for good, without its dismissal handling (termination).
     void shutDown();
 
-    PirkPopup* popup() const;
+    skin::PirkPopup* popup() const;
     const QUuid& menuRequest() const { return m_menuRequest; }
     bool hasPendingPresentation() const { return m_presentationWork != 0; }
 
@@ -67,14 +67,14 @@ public:
 
 private:
     void showPopup(const QPointF& anchor);
-    void attachPopup(PirkPopup* popup);
+    void attachPopup(skin::PirkPopup* popup);
 
     CaptureEntry& m_captures;
     StatusMenuContent& m_menuContent;
     SettingsActions& m_settings;
     ShortcutManager& m_shortcuts;
     std::unique_ptr<StatusItem> m_item;
-    QPointer<PirkPopup> m_popup;
+    QPointer<skin::PirkPopup> m_popup;
     platform::Clock::TaskId m_presentationWork = 0;
     QUuid m_menuRequest;
     std::optional<QString> m_availableVersion;

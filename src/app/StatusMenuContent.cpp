@@ -37,10 +37,10 @@ using recording::RecordingPhase;
 
 namespace {
 
-PirkMenuRow item(const char* title, const QString& symbol, std::function<void()> action, const char* help = nullptr)
+skin::PirkMenuRow item(const char* title, const QString& symbol, std::function<void()> action, const char* help = nullptr)
 {
-    PirkMenuRow row;
-    row.kind = PirkMenuRow::Kind::item;
+    skin::PirkMenuRow row;
+    row.kind = skin::PirkMenuRow::Kind::item;
     row.title = localized(title);
     row.symbol = symbol;
     row.action = std::move(action);
@@ -75,10 +75,10 @@ QString StatusMenuContent::shortcutDetail(ShortcutAction action) const
     return binding ? binding->displayText() : localized("未设置");
 }
 
-PirkMenuRow StatusMenuContent::shortcutItem(const QString& title, const QString& symbol, ShortcutAction action,
+skin::PirkMenuRow StatusMenuContent::shortcutItem(const QString& title, const QString& symbol, ShortcutAction action,
                                             std::function<void()> run)
 {
-    PirkMenuRow row;
+    skin::PirkMenuRow row;
     row.title = title;
     row.symbol = symbol;
     row.detail = shortcutDetail(action);
@@ -87,7 +87,7 @@ PirkMenuRow StatusMenuContent::shortcutItem(const QString& title, const QString&
     return row;
 }
 
-PirkMenuRow StatusMenuContent::shortcutItem(ShortcutAction action, const QString& symbol, std::function<void()> run)
+skin::PirkMenuRow StatusMenuContent::shortcutItem(ShortcutAction action, const QString& symbol, std::function<void()> run)
 {
     const ShortcutActionRow& row = shortcutActionRow(action);
     if (!run && row.request) {
@@ -96,22 +96,22 @@ PirkMenuRow StatusMenuContent::shortcutItem(ShortcutAction action, const QString
     return shortcutItem(localized(QString::fromUtf8(row.titleKey)), symbol, action, std::move(run));
 }
 
-PirkMenuRows StatusMenuContent::statusMenuRows()
+skin::PirkMenuRows StatusMenuContent::statusMenuRows()
 {
-    PirkMenuRows rows;
-    rows.append(PirkMenuRow::header(weaklyOr(*this, MenuHeaderContent{localized(QStringLiteral("随时开始截图")), {}, {}},
+    skin::PirkMenuRows rows;
+    rows.append(skin::PirkMenuRow::header(weaklyOr(*this, skin::MenuHeaderContent{localized(QStringLiteral("随时开始截图")), {}, {}},
                                               [](StatusMenuContent& a) { return a.menuHeaderContent(); })));
 
-    rows.append(PirkMenuRow::caption(localized("截图")));
+    rows.append(skin::PirkMenuRow::caption(localized("截图")));
     rows.append(shortcutItem(ShortcutAction::areaCapture, "viewfinder"));
     rows.append(shortcutItem(ShortcutAction::scrollingCapture, "scroll"));
     rows.append(shortcutItem(ShortcutAction::fullScreenCapture, "rectangle"));
-    PirkMenuRow timed = shortcutItem(ShortcutAction::timedCapture, "timer", weakly(*this, [](StatusMenuContent& a) { a.m_captures.beginTimedCapture(); }));
+    skin::PirkMenuRow timed = shortcutItem(ShortcutAction::timedCapture, "timer", weakly(*this, [](StatusMenuContent& a) { a.m_captures.beginTimedCapture(); }));
     timed.help = localized("先框选并调整区域，再由灵动岛倒计时自动抓取，适合录制悬停或右键菜单。");
     rows.append(timed);
-    PirkMenuRow captureSettings = item("截图设置", "slider.horizontal.3", {}, "设置截图保存位置或打开截图文件夹。");
+    skin::PirkMenuRow captureSettings = item("截图设置", "slider.horizontal.3", {}, "设置截图保存位置或打开截图文件夹。");
     captureSettings.detail = QStringLiteral("›");
-    captureSettings.submenu = weaklyOr(*this, PirkMenuRows{}, [](StatusMenuContent& a) { return a.captureSettingsRows(); });
+    captureSettings.submenu = weaklyOr(*this, skin::PirkMenuRows{}, [](StatusMenuContent& a) { return a.captureSettingsRows(); });
     rows.append(captureSettings);
     if (m_captures.timedCaptureRunning()) {
         rows.append(item("取消定时截图", "xmark.circle", weakly(*this, [](StatusMenuContent& a) { a.m_captures.stop(); })));
@@ -119,7 +119,7 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
         rows.append(item("停止当前选取/长截图", "stop.circle", weakly(*this, [](StatusMenuContent& a) { a.m_captures.stop(); })));
     }
 
-    rows.append(PirkMenuRow::caption(localized("录屏")));
+    rows.append(skin::PirkMenuRow::caption(localized("录屏")));
     const RecordingPort* recording = m_peers.recording();
     const std::optional<RecordingPhase> phase = recording ? std::optional(recording->phase()) : std::nullopt;
     if (phase == RecordingPhase::recording || phase == RecordingPhase::paused) {
@@ -137,29 +137,29 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     if (!recording) {
         rows.append(shortcutItem(ShortcutAction::fullScreenRecording, "display", weakly(*this, [](StatusMenuContent& a) { a.m_captures.toggleFullScreenRecording(); })));
     }
-    PirkMenuRow recordingSettings = item("录屏设置", "slider.horizontal.3", {}, "设置录屏画质（4K / 2K / 1080p）与独立录屏保存位置。");
-    recordingSettings.detail = submenuDetail(recordingQualityShortLabel(recording::recordingQualitySetting(standardDefaults())));
-    recordingSettings.submenu = weaklyOr(*this, PirkMenuRows{}, [](StatusMenuContent& a) { return a.recordingSettingsRows(); });
+    skin::PirkMenuRow recordingSettings = item("录屏设置", "slider.horizontal.3", {}, "设置录屏画质（4K / 2K / 1080p）与独立录屏保存位置。");
+    recordingSettings.detail = skin::submenuDetail(recordingQualityShortLabel(recording::recordingQualitySetting(standardDefaults())));
+    recordingSettings.submenu = weaklyOr(*this, skin::PirkMenuRows{}, [](StatusMenuContent& a) { return a.recordingSettingsRows(); });
     rows.append(recordingSettings);
 
-    rows.append(PirkMenuRow::caption(localized("工具")));
+    rows.append(skin::PirkMenuRow::caption(localized("工具")));
     rows.append(shortcutItem(ShortcutAction::screenColorPicking, "eyedropper.halffull", weakly(*this, [](StatusMenuContent& a) { a.m_captures.beginColorPicking(); })));
     rows.append(shortcutItem(ShortcutAction::screenRuler, "ruler"));
 
-    rows.append(PirkMenuRow::caption(localized("灵动岛展示架")));
+    rows.append(skin::PirkMenuRow::caption(localized("灵动岛展示架")));
     const bool shelfOn = !m_peers.shelf() || !platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused);
-    PirkMenuRow shelf = shortcutItem(localized("展示架"), shelfOn ? "eye" : "eye.slash", ShortcutAction::silenceShelf,
+    skin::PirkMenuRow shelf = shortcutItem(localized("展示架"), shelfOn ? "eye" : "eye.slash", ShortcutAction::silenceShelf,
                                      weakly(*this, [](StatusMenuContent& a) { a.m_shelfSwitches.shelfSwitchChanged(); }));
     shelf.toggle = shelfOn;
     shelf.symbolForState = [](bool on) { return on ? QStringLiteral("eye") : QStringLiteral("eye.slash"); };
     shelf.help = localized("开启：恢复展示架并允许自动弹出。关闭：静默展示架，图片仍保留。也可长按展示架胶囊静默。");
     rows.append(shelf);
-    PirkMenuRow airDrop = item("隔空投送入架", "antenna.radiowaves.left.and.right", {},
+    skin::PirkMenuRow airDrop = item("隔空投送入架", "antenna.radiowaves.left.and.right", {},
                                "设置隔空投送图片处理方式：关闭、仅暂存到展示架，或挂上展示架并保留访达「下载」原文件。");
     airDrop.detail = airDropMenuStatusText(standardDefaults());
-    airDrop.submenu = weaklyOr(*this, PirkMenuRows{}, [](StatusMenuContent& a) { return a.airDropRows(); });
+    airDrop.submenu = weaklyOr(*this, skin::PirkMenuRows{}, [](StatusMenuContent& a) { return a.airDropRows(); });
     rows.append(airDrop);
-    PirkMenuRow paste = item("挂入剪贴板图片", "plus.rectangle.on.rectangle", weakly(*this, [](StatusMenuContent& a) {
+    skin::PirkMenuRow paste = item("挂入剪贴板图片", "plus.rectangle.on.rectangle", weakly(*this, [](StatusMenuContent& a) {
         if (ShelfPort* shelf = a.m_peers.shelf()) {
             shelf->paste();
         }
@@ -167,22 +167,22 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     paste.detail = QStringLiteral("Ctrl+V");
     rows.append(paste);
     rows.append(item("打开图片…", "photo", weakly(*this, [](StatusMenuContent& a) { a.m_imageOpening.openImage(); })));
-    rows.append(PirkMenuRow::separator());
+    rows.append(skin::PirkMenuRow::separator());
 
-    PirkMenuRow settings = platform::service<platform::Haptics>().isAvailable()
+    skin::PirkMenuRow settings = platform::service<platform::Haptics>().isAvailable()
                                ? item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆、音效和触感反馈。")
                                : item("设置", "gearshape", {}, "展开设置：深色主题、微风轻摆与音效。");
     settings.detail = QStringLiteral("›");
-    settings.submenu = weaklyOr(*this, PirkMenuRows{}, [](StatusMenuContent& a) { return a.settingsRows(); });
+    settings.submenu = weaklyOr(*this, skin::PirkMenuRows{}, [](StatusMenuContent& a) { return a.settingsRows(); });
     rows.append(settings);
 
-    const PirkMenuRow::ToggleState login = m_settings.loginItemRowState();
-    PirkMenuRow loginRow;
+    const skin::PirkMenuRow::ToggleState login = m_settings.loginItemRowState();
+    skin::PirkMenuRow loginRow;
     loginRow.title = login.title;
     loginRow.help = login.help;
     loginRow.symbol = QStringLiteral("power");
     loginRow.toggle = login.isOn;
-    loginRow.toggleRefresh = weaklyOr(*this, PirkMenuRow::ToggleState{false, localized("开机自动启动"), {}},
+    loginRow.toggleRefresh = weaklyOr(*this, skin::PirkMenuRow::ToggleState{false, localized("开机自动启动"), {}},
                                       [](StatusMenuContent& a) { return a.m_settings.loginItemRowState(); });
     loginRow.action = weakly(*this, [](StatusMenuContent& a) { a.m_settings.loginItemSwitchChanged(); });
     rows.append(loginRow);
@@ -190,12 +190,12 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
     rows.append(item("全部恢复预设…", "arrow.counterclockwise", weakly(*this, [](StatusMenuContent& a) { a.m_reset.confirmResetAllSettings(); }),
                      "恢复所有快捷键、展示架外观与悬停提示、保存位置、音效触感及水印偏好为出厂初始设置；不会删除已保存文件和暂存内容。"));
     rows.append(item("使用说明", "questionmark.circle", weakly(*this, [](StatusMenuContent& a) { a.m_supportWindows.showHelp(); })));
-    PirkMenuRow about = item("关于 Vorquell", "info.circle", weakly(*this, [](StatusMenuContent& a) { a.m_supportWindows.showAbout(); }),
+    skin::PirkMenuRow about = item("关于 Vorquell", "info.circle", weakly(*this, [](StatusMenuContent& a) { a.m_supportWindows.showAbout(); }),
                              "查看版本信息、访问官网或联系支持。");
     about.detail = QStringLiteral("v") + QCoreApplication::applicationVersion();
     rows.append(about);
     if (const auto& availableVersion = m_menu.availableVersion()) {
-        PirkMenuRow update = item("有可用更新", "arrow.down.circle", weakly(*this, [](StatusMenuContent& a) { a.m_updateWiring.presentAvailableRelease(); }));
+        skin::PirkMenuRow update = item("有可用更新", "arrow.down.circle", weakly(*this, [](StatusMenuContent& a) { a.m_updateWiring.presentAvailableRelease(); }));
         update.detail = QStringLiteral("v") + *availableVersion;
         rows.append(update);
     }
@@ -204,38 +204,38 @@ PirkMenuRows StatusMenuContent::statusMenuRows()
 }
 
 // The choose, open and (when offered) restore rows of one save folder.
-static void appendSaveFolderRows(PirkMenuRows& rows, SaveFolderActions& folders, const SaveFolderKind& kind, bool offerRestore)
+static void appendSaveFolderRows(skin::PirkMenuRows& rows, SaveFolderActions& folders, const SaveFolderKind& kind, bool offerRestore)
 {
     auto& preferences = standardDefaults();
     const QString path = kind.resolver(preferences).toLocalFile();
     const SaveFolderKind* k = &kind;  // the kinds live as long as the program
-    PirkMenuRow choose = item("", "folder.badge.plus", weakly(folders, [k](SaveFolderActions& f) { f.chooseSaveFolder(*k); }));
+    skin::PirkMenuRow choose = item("", "folder.badge.plus", weakly(folders, [k](SaveFolderActions& f) { f.chooseSaveFolder(*k); }));
     choose.title = localized(kind.chooseTitle);
     choose.detail = saveFolderName(kind, preferences);  // whole: a long name is elided where it is drawn
     choose.help = localized(kind.chooseHelp, {path});
     rows.append(choose);
-    PirkMenuRow open = item("", "folder", weakly(folders, [k](SaveFolderActions& f) { f.openSaveFolder(*k); }));
+    skin::PirkMenuRow open = item("", "folder", weakly(folders, [k](SaveFolderActions& f) { f.openSaveFolder(*k); }));
     open.title = localized(kind.openTitle);
     open.help = path;
     rows.append(open);
     if (offerRestore) {
-        PirkMenuRow restore = item("恢复默认保存位置", "arrow.uturn.backward", weakly(folders, [k](SaveFolderActions& f) { f.restoreSaveFolder(*k); }));
+        skin::PirkMenuRow restore = item("恢复默认保存位置", "arrow.uturn.backward", weakly(folders, [k](SaveFolderActions& f) { f.restoreSaveFolder(*k); }));
         restore.help = localized(kind.restoreHelp, {localized(kind.defaultNameKey)});
         rows.append(restore);
     }
 }
 
-PirkMenuRows StatusMenuContent::captureSettingsRows()
+skin::PirkMenuRows StatusMenuContent::captureSettingsRows()
 {
-    PirkMenuRows rows;
-    rows.append(PirkMenuRow::caption(localized("截图存储")));
+    skin::PirkMenuRows rows;
+    rows.append(skin::PirkMenuRow::caption(localized("截图存储")));
     // Any stored value offers the restore row here, only an absolute path for recordings.
     const SaveFolderKind& kind = SaveFolderKind::screenshots();
     appendSaveFolderRows(rows, m_saveFolders, kind, standardDefaults().stringValue(kind.key).has_value());
     return rows;
 }
 
-PirkMenuRows StatusMenuContent::recordingSettingsRows()
+skin::PirkMenuRows StatusMenuContent::recordingSettingsRows()
 {
     const SaveFolderKind& kind = SaveFolderKind::recordings();
     auto& preferences = standardDefaults();
@@ -245,10 +245,10 @@ PirkMenuRows StatusMenuContent::recordingSettingsRows()
         "最高 2K / 60 帧，硬件 H.264 编码，兼顾 Retina 清晰度、丝滑帧率与体积。",
         "最高 1080p / 30 帧，体积小、发送聊天最快，适合日常沟通与长时录屏。",
     };
-    PirkMenuRows rows;
-    rows.append(PirkMenuRow::caption(localized("录屏画质")));
+    skin::PirkMenuRows rows;
+    rows.append(skin::PirkMenuRow::caption(localized("录屏画质")));
     for (const recording::RecordingQuality quality : kRecordingQualities) {
-        PirkMenuRow row;
+        skin::PirkMenuRow row;
         row.title = localized(recordingQualityLongLabelKey(quality));
         row.symbol = recordingQualitySymbol(quality);
         row.help = localized(helps[static_cast<int>(quality)]);
@@ -256,31 +256,31 @@ PirkMenuRows StatusMenuContent::recordingSettingsRows()
         row.action = weakly(*this, [quality](StatusMenuContent& a) { a.m_settings.setRecordingQuality(quality); });
         rows.append(row);
     }
-    rows.append(PirkMenuRow::caption(localized("录屏存储")));
+    rows.append(skin::PirkMenuRow::caption(localized("录屏存储")));
     appendSaveFolderRows(rows, m_saveFolders, kind, preferences.stringValue(kind.key).value_or(QString()).startsWith('/'));
     return rows;
 }
 
-PirkMenuRows StatusMenuContent::airDropRows()
+skin::PirkMenuRows StatusMenuContent::airDropRows()
 {
     auto& preferences = standardDefaults();
     const bool on = platform::readSetting(preferences, ShellSettings::airDropIntake);
     const bool keep = airDropKeepsInFinder(preferences);
-    PirkMenuRows rows;
-    PirkMenuRow intake = item("自动接管隔空投送", "antenna.radiowaves.left.and.right",
+    skin::PirkMenuRows rows;
+    skin::PirkMenuRow intake = item("自动接管隔空投送", "antenna.radiowaves.left.and.right",
                               weakly(*this, [](StatusMenuContent& a) { a.m_settings.toggleAirDropIntake(); }),
                               "开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。");
     intake.toggle = on;
-    intake.toggleRefresh = weaklyOr(*this, PirkMenuRow::ToggleState{false, localized("自动接管隔空投送"), {}},
+    intake.toggleRefresh = weaklyOr(*this, skin::PirkMenuRow::ToggleState{false, localized("自动接管隔空投送"), {}},
                                     [](StatusMenuContent& a) { return a.m_settings.airDropIntakeRowState(); });
     rows.append(intake);
-    rows.append(PirkMenuRow::caption(localized("入架方案")));
-    PirkMenuRow shelfOnly = item("仅暂存到展示架", "tray.and.arrow.down", weakly(*this, [](StatusMenuContent& a) { a.m_settings.chooseAirDropScheme(false); }),
+    rows.append(skin::PirkMenuRow::caption(localized("入架方案")));
+    skin::PirkMenuRow shelfOnly = item("仅暂存到展示架", "tray.and.arrow.down", weakly(*this, [](StatusMenuContent& a) { a.m_settings.chooseAirDropScheme(false); }),
                                  "挂上展示架后，将访达「下载」里的原文件移入废纸篓，不在下载目录堆积。");
     shelfOnly.checked = on && !keep;
     shelfOnly.disabled = !on;
     rows.append(shelfOnly);
-    PirkMenuRow keepRow = item("挂入展示架并存入访达", "folder", weakly(*this, [](StatusMenuContent& a) { a.m_settings.chooseAirDropScheme(true); }),
+    skin::PirkMenuRow keepRow = item("挂入展示架并存入访达", "folder", weakly(*this, [](StatusMenuContent& a) { a.m_settings.chooseAirDropScheme(true); }),
                                "自动挂上顶部展示架方便直接拖用，同时在访达「下载」文件夹保留原图。");
     keepRow.checked = on && keep;
     keepRow.disabled = !on;
@@ -288,11 +288,11 @@ PirkMenuRows StatusMenuContent::airDropRows()
     return rows;
 }
 
-PirkMenuRows StatusMenuContent::settingsRows()
+skin::PirkMenuRows StatusMenuContent::settingsRows()
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     const auto switchItem = [&](const char* title, const char* symbol, const char* help, bool isOn, std::function<void()> action) {
-        PirkMenuRow row = item(title, QString::fromLatin1(symbol), std::move(action), help);
+        skin::PirkMenuRow row = item(title, QString::fromLatin1(symbol), std::move(action), help);
         row.toggle = isOn;
         rows.append(row);
     };
@@ -320,12 +320,12 @@ PirkMenuRows StatusMenuContent::settingsRows()
     return rows;
 }
 
-MenuHeaderContent StatusMenuContent::menuHeaderContent()
+skin::MenuHeaderContent StatusMenuContent::menuHeaderContent()
 {
     ShelfPort* shelf = m_peers.shelf();
     const int count = shelf ? shelf->recordCount() : 0;
     const bool paused = shelf && platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused);
-    MenuHeaderContent content;
+    skin::MenuHeaderContent content;
     content.statusText = localized(QStringLiteral("{0} 项暂存 · {1}"), {count, localized(paused ? "已静默" : "就绪")});
     if (const auto recent = shelf ? shelf->recentItem() : std::nullopt) {
         content.recentThumbnail = recent->thumbnail;

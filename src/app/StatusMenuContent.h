@@ -34,17 +34,17 @@ public:
                       ShortcutManager& shortcuts, SupportWindows& supportWindows, ShellTermination& termination,
                       UpdateWiring& updateWiring);
 
-    PirkMenuRows statusMenuRows();
-    PirkMenuRows captureSettingsRows();
-    PirkMenuRows recordingSettingsRows();
-    PirkMenuRows airDropRows();
-    PirkMenuRows settingsRows();
-    MenuHeaderContent menuHeaderContent();
+    skin::PirkMenuRows statusMenuRows();
+    skin::PirkMenuRows captureSettingsRows();
+    skin::PirkMenuRows recordingSettingsRows();
+    skin::PirkMenuRows airDropRows();
+    skin::PirkMenuRows settingsRows();
+    skin::MenuHeaderContent menuHeaderContent();
 
 private:
-    PirkMenuRow shortcutItem(const QString& title, const QString& symbol, ShortcutAction action, std::function<void()> run);
+    skin::PirkMenuRow shortcutItem(const QString& title, const QString& symbol, ShortcutAction action, std::function<void()> run);
     // Under the action's own title; without run, the action's capture.
-    PirkMenuRow shortcutItem(ShortcutAction action, const QString& symbol, std::function<void()> run = {});
+    skin::PirkMenuRow shortcutItem(ShortcutAction action, const QString& symbol, std::function<void()> run = {});
     QString shortcutDetail(ShortcutAction action) const;
 
     CaptureEntry& m_captures;

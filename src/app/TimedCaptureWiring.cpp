@@ -18,8 +18,8 @@
 
 namespace vq::app {
 
-TimedCaptureWiring::TimedCaptureWiring(ShellPeers& peers, CaptureController& controller, CaptureHost& host)
-    : m_peers(peers), m_timed(std::make_unique<TimedCapture>(controller, host, *this))
+TimedCaptureWiring::TimedCaptureWiring(ShellPeers& peers, capture::CaptureController& controller, capture::CaptureHost& host)
+    : m_peers(peers), m_timed(std::make_unique<capture::TimedCapture>(controller, host, *this))
 {
     // The timed capture is this wiring's, and the peers outlive both.
     m_timed->setRecordingCheck([peers = &peers] { return peers->recording() != nullptr; });
@@ -33,9 +33,9 @@ TimedCaptureWiring::TimedCaptureWiring(ShellPeers& peers, CaptureController& con
                 return {};
             }
             try {
-                OwnWindowRule rule;
+                capture::OwnWindowRule rule;
                 rule.processID = QCoreApplication::applicationPid();
-                return captureScreenImage(platform::service<platform::ScreenCapture>(), *screen, std::nullopt, rule);
+                return capture::captureScreenImage(platform::service<platform::ScreenCapture>(), *screen, std::nullopt, rule);
             } catch (const std::exception& e) {
                 qCWarning(lcApp) << "no picture under the timed staging window:" << e.what();
                 return {};
@@ -46,14 +46,14 @@ TimedCaptureWiring::TimedCaptureWiring(ShellPeers& peers, CaptureController& con
 
 TimedCaptureWiring::~TimedCaptureWiring() = default;
 
-void TimedCaptureWiring::setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated)
+void TimedCaptureWiring::setTimedSetup(const std::optional<capture::TimedSetupInfo>& setup, bool animated)
 {
     if (IslandPort* island = m_peers.island()) {
         island->setTimedSetup(setup, animated);
     }
 }
 
-void TimedCaptureWiring::setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated)
+void TimedCaptureWiring::setCountdown(const std::optional<capture::TimedCountdownInfo>& countdown, bool animated)
 {
     if (IslandPort* island = m_peers.island()) {
         island->setCountdown(countdown, animated);

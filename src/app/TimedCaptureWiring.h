@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::capture {
 class CaptureController;
 class CaptureHost;
 }
@@ -15,16 +15,16 @@ class ShellPeers;
 
 // The timed capture inside the shell: the flow over the capture controller, with the island the
 // shell has (its timed set-up and countdown states) and the desktop's Esc key and compositor.
-class TimedCaptureWiring final : public TimedCaptureIsland {
+class TimedCaptureWiring final : public capture::TimedCaptureIsland {
 public:
-    TimedCaptureWiring(ShellPeers& peers, CaptureController& controller, CaptureHost& host);
+    TimedCaptureWiring(ShellPeers& peers, capture::CaptureController& controller, capture::CaptureHost& host);
     ~TimedCaptureWiring() override;
 
-    TimedCapture& timed() { return *m_timed; }
+    capture::TimedCapture& timed() { return *m_timed; }
 
     // TimedCaptureIsland.
-    void setTimedSetup(const std::optional<TimedSetupInfo>& setup, bool animated) override;
-    void setCountdown(const std::optional<TimedCountdownInfo>& countdown, bool animated) override;
+    void setTimedSetup(const std::optional<capture::TimedSetupInfo>& setup, bool animated) override;
+    void setCountdown(const std::optional<capture::TimedCountdownInfo>& countdown, bool animated) override;
     bool hasTimedSetup() const override;
     bool hasCountdown() const override;
     void dismissCapturedActions() override;
@@ -32,7 +32,7 @@ public:
 
 private:
     ShellPeers& m_peers;
-    std::unique_ptr<TimedCapture> m_timed;
+    std::unique_ptr<capture::TimedCapture> m_timed;
 };
 
 } // namespace vq::app

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 AreaCapture::AreaCapture(CaptureController& controller, QObject* parent)
     : QObject(parent), m_controller(controller), m_overlays(std::make_unique<SelectionOverlays>())
@@ -236,4 +236,4 @@ void AreaCapture::finishWindowLongShot(const TargetWindow& window, const Capture
     deliver(image, text, text);
 }
 
-} // namespace vq
+} // namespace vq::capture

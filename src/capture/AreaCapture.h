@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 class CaptureController;
 class SelectionOverlays;
@@ -79,4 +79,4 @@ private:
     WindowPixelsReader m_readWindowPixels;
 };
 
-} // namespace vq
+} // namespace vq::capture

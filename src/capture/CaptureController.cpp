@@ -25,7 +25,7 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -144,7 +144,7 @@ void CaptureController::clearScreen(const std::function<void()>& hide, std::func
             m_host.cancelPendingMenuPresentation();
             m_host.dismissPopup();
             // The shelf's manage menu and a card's menu too.
-            PirkPopup::dismissOpenPopups();
+            skin::PirkPopup::dismissOpenPopups();
             if (m_targets.toast) {
                 m_targets.toast->hideForCapture();
             }
@@ -612,4 +612,4 @@ void CaptureController::announceStored(const CaptureDelivery& delivery, const sh
     m_host.activatePreviousApplication();
 }
 
-} // namespace vq
+} // namespace vq::capture

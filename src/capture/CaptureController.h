@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 class CaptureFlash;
 class ScreenClearance;
@@ -203,4 +203,4 @@ void CaptureController::offMain(QObject* receiver, std::function<Result()> work,
     });
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::capture {
 
 CaptureFlash::CaptureFlash() : m_pool(std::make_shared<FlashPanelPool>())
 {
@@ -60,7 +60,7 @@ void CaptureFlash::flashCaptureRects(const QList<QRectF>& rects)
             kept.append(r);
         }
     }
-    if (reducedMotion() || kept.isEmpty()) {
+    if (skin::reducedMotion() || kept.isEmpty()) {
         return;
     }
     const int generation = ++m_generation;
@@ -98,7 +98,7 @@ void CaptureFlash::prepareMarquee(const platform::ScreenRef& screen)
     }
     // A pooled panel stays made, hidden, once dropped.
     const std::unique_ptr<FlashPanel> panel =
-        m_factory(FlashPanel::Kind::marquee, screen->frame, screen->backingScaleFactor, !reducedMotion());
+        m_factory(FlashPanel::Kind::marquee, screen->frame, screen->backingScaleFactor, !skin::reducedMotion());
     panel->prepare();
 }
 
@@ -116,7 +116,7 @@ void CaptureFlash::flashFullScreenMarquee(const platform::ScreenRef& screen)
     if (frame.isNull() || frame.width() < 4 || frame.height() < 4) {
         return;
     }
-    const bool reduce = reducedMotion();
+    const bool reduce = skin::reducedMotion();
     const int generation = ++m_generation;
     clearPanels();
     std::shared_ptr<FlashPanel> panel = m_factory(FlashPanel::Kind::marquee, frame, screen->backingScaleFactor, !reduce);
@@ -137,4 +137,4 @@ void CaptureFlash::flashFullScreenMarquee(const platform::ScreenRef& screen)
     });
 }
 
-} // namespace vq
+} // namespace vq::capture

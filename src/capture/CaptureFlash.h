@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace vq {
+namespace vq::capture {
 
 // One click-through panel of an effect, one level above the selection overlays.
 class FlashPanel {
@@ -72,4 +72,4 @@ private:
 // The marquee ring's corner radius for a panel of that size.
 double marqueeRingRadius(double width, double height);
 
-} // namespace vq
+} // namespace vq::capture

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
-namespace vq {
+namespace vq::capture {
 
 void CaptureHost::showFailureAlert(const QString& message)
 {
@@ -20,4 +20,4 @@ void CaptureHost::showFailureAlert(const QString& message)
     box.exec();
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -7,7 +7,7 @@
 #include <QString>
 
 
-namespace vq {
+namespace vq::capture {
 
 // What the capture operation needs of the application shell. The shell implements it; every
 // answer has a neutral default so a partial shell (or a test) overrides only what it has.
@@ -48,4 +48,4 @@ public:
     virtual void showFailureAlert(const QString& message);
 };
 
-} // namespace vq
+} // namespace vq::capture

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace vq {
+namespace vq::capture {
 
 CapturePNGHandOff::CapturePNGHandOff(std::shared_ptr<platform::Clipboard> clipboard) : m_clipboard(std::move(clipboard))
 {
@@ -102,4 +102,4 @@ void CapturePNGHandOff::whenFinished(std::function<void(Outcome)> then)
     then(std::move(outcome));
 }
 
-} // namespace vq
+} // namespace vq::capture

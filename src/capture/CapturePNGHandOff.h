@@ -7,11 +7,11 @@
 #include <mutex>
 #include <optional>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class Clipboard;
 }
+
+namespace vq::capture {
 
 // The PNG of a full-screen capture on its way from the worker that took the picture to the
 // clipboard. The worker claims the clipboard the moment the picture exists, where the clipboard
@@ -57,4 +57,4 @@ private:
     std::function<void(Outcome)> m_then;
 };
 
-} // namespace vq
+} // namespace vq::capture

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 // One window that can be picked in window mode, on one display.
 struct TargetWindow {
@@ -30,4 +30,4 @@ struct CapturedScreen {
     QList<TargetWindow> windows;  // front to back; empty when candidates were not asked for
 };
 
-} // namespace vq
+} // namespace vq::capture

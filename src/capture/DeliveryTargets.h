@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 // The shelf controller as capture sees it.
 class CaptureShelf {
@@ -84,4 +84,4 @@ struct DeliveryTargets {
     CaptureEditorHost* editor = nullptr;
 };
 
-} // namespace vq
+} // namespace vq::capture

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 using platform::CaptureDisplay;
 using platform::CaptureWindow;
@@ -212,4 +212,4 @@ QList<CapturedScreen> loadCaptureTargets(platform::ScreenCapture& capture, const
     return result;
 }
 
-} // namespace vq
+} // namespace vq::capture

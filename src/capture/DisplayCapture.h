@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 // Freezing displays: the one place that asks the capture service for still pictures of whole
 // displays or rectangles of them. The functions here block on the service and are run off the
@@ -56,4 +56,4 @@ QImage captureScreenRegion(platform::ScreenCapture& capture, const platform::Cap
 QList<CapturedScreen> loadCaptureTargets(platform::ScreenCapture& capture, const ScreenLayout& layout,
                                          bool includeWindows, const OwnWindowRule& rule);
 
-} // namespace vq
+} // namespace vq::capture

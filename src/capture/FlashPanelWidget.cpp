@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -128,7 +128,7 @@ void FlashPanelWidget::tick()
     const double now = clock().uptime();
     if (m_fadeStart >= 0) {
         const double t = std::clamp((now - m_fadeStart) / std::max(m_fadeDuration, 1e-6), 0.0, 1.0);
-        setWindowOpacity(1.0 - cubicBezierEase(t, 0.16, 1.0, 0.3, 1.0));
+        setWindowOpacity(1.0 - skin::cubicBezierEase(t, 0.16, 1.0, 0.3, 1.0));
     }
     // Only the wash and the turning ring change the picture, and after the wash only the edge
     // band; the fade is the window's opacity.
@@ -177,9 +177,9 @@ void FlashPanelWidget::paintContent(QPainter& painter, Kind kind, const QSizeF& 
     drawMarqueeRim(painter, size);
 }
 
-} // namespace vq
+} // namespace vq::capture
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -260,4 +260,4 @@ std::unique_ptr<FlashPanel> FlashPanelPool::take(FlashPanel::Kind kind, const QR
     return std::make_unique<LentPanel>(widget, slot.inUse);
 }
 
-} // namespace vq
+} // namespace vq::capture

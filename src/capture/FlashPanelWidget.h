@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace vq {
+namespace vq::capture {
 
 // The capture flash (white wash with a white border) or the full-screen marquee (a quick wash and
 // a spectrum ring whose colours run round the edge), drawn in a frameless click-through panel that
@@ -73,4 +73,4 @@ private:
     std::vector<Slot> m_panels;
 };
 
-} // namespace vq
+} // namespace vq::capture

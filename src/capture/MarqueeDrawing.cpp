@@ -13,7 +13,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -27,7 +27,7 @@ QRectF ringRect(const QSizeF& size)
 
 QPainterPath ringPath(const QSizeF& size)
 {
-    return continuousRoundedRectPath(ringRect(size), marqueeRingRadius(size.width(), size.height()));
+    return skin::continuousRoundedRectPath(ringRect(size), marqueeRingRadius(size.width(), size.height()));
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void drawMarqueeRing(QPainter& painter, const QSizeF& size, double elapsed, bool
     double angle = 0;
     if (animated) {
         const double t = std::clamp(elapsed / kTurnSeconds, 0.0, 1.0);
-        angle = -1.45 * std::numbers::pi * cubicBezierEase(t, 0.22, 0.85, 0.3, 1.0);
+        angle = -1.45 * std::numbers::pi * skin::cubicBezierEase(t, 0.22, 0.85, 0.3, 1.0);
     }
     // Qt's conical gradient runs counter-clockwise from 3 o'clock; the ring starts at 12 o'clock.
     QConicalGradient gradient(QRectF(QPointF(0, 0), size).center(), 90.0 - angle * 180.0 / std::numbers::pi);
@@ -74,8 +74,8 @@ void drawMarqueeRim(QPainter& painter, const QSizeF& size)
 {
     const double radius = marqueeRingRadius(size.width(), size.height());
     const QPainterPath rim =
-        continuousRoundedRectPath(ringRect(size).adjusted(1.6, 1.6, -1.6, -1.6), std::max(radius - 1.5, 2.0));
+        skin::continuousRoundedRectPath(ringRect(size).adjusted(1.6, 1.6, -1.6, -1.6), std::max(radius - 1.5, 2.0));
     painter.strokePath(rim, QPen(QColor(255, 255, 255, qRound(0.75 * 255)), 1.15));
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -4,7 +4,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::capture {
 
 // The pieces of the full-screen marquee over a panel of the given size (points), back to front:
 // the wash, the glow, the spectrum ring and the inner rim. elapsed: seconds since shown.
@@ -13,4 +13,4 @@ void drawMarqueeGlow(QPainter& painter, const QSizeF& size);
 void drawMarqueeRing(QPainter& painter, const QSizeF& size, double elapsed, bool animated);
 void drawMarqueeRim(QPainter& painter, const QSizeF& size);
 
-} // namespace vq
+} // namespace vq::capture

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -48,4 +48,4 @@ void MarqueeLayers::paint(QPainter& painter, const QRegion& region, const QSize&
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -6,7 +6,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::capture {
 
 // Paints the full-screen marquee's frames from layers drawn once per size: the glow beneath the
 // ring and the rim above it stay the same while the ring's colours turn, so a frame strokes only
@@ -25,4 +25,4 @@ private:
     QImage m_rim;
 };
 
-} // namespace vq
+} // namespace vq::capture

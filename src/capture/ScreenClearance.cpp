@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QWindow>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -129,4 +129,4 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
     return true;
 }
 
-} // namespace vq
+} // namespace vq::capture

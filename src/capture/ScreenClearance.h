@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace vq {
+namespace vq::capture {
 
 // Takes the program's own windows off the screen before a picture of it. The X server cannot
 // leave windows out of a picture, so they are hidden first and the picture waits for the
@@ -44,4 +44,4 @@ private:
     std::unique_ptr<platform::WindowWithdrawal::Watch> m_watch;
 };
 
-} // namespace vq
+} // namespace vq::capture

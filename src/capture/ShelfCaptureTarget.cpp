@@ -3,7 +3,7 @@
 #include "shelf/controller/CaptureArrival.h"
 #include "shelf/controller/FilmShelfController.h"
 
-namespace vq {
+namespace vq::capture {
 
 bool ShelfCaptureTarget::isShelfEnabled() const
 {
@@ -47,4 +47,4 @@ void ShelfCaptureTarget::quietForIsland()
     m_controller.collapseQuietly();
 }
 
-} // namespace vq
+} // namespace vq::capture

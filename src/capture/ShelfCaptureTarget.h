@@ -2,11 +2,11 @@
 
 #include "capture/DeliveryTargets.h"
 
-namespace vq {
-
-namespace shelf {
+namespace vq::shelf {
 class FilmShelfController;
 }
+
+namespace vq::capture {
 
 // The film shelf controller as a delivery target.
 class ShelfCaptureTarget final : public CaptureShelf {
@@ -27,4 +27,4 @@ private:
     shelf::FilmShelfController& m_controller;
 };
 
-} // namespace vq
+} // namespace vq::capture

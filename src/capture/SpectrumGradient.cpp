@@ -1,6 +1,6 @@
 #include "capture/SpectrumGradient.h"
 
-namespace vq {
+namespace vq::capture {
 
 const QList<QColor>& spectrumGradientColors()
 {
@@ -16,4 +16,4 @@ const QList<double>& spectrumGradientLocations()
     return locations;
 }
 
-} // namespace vq
+} // namespace vq::capture

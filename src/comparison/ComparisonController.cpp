@@ -55,7 +55,7 @@ bool darkPreferred()
 ComparisonController::ComparisonController(const QList<QImage>& images, std::optional<QRectF> sourceRect, QObject* parent)
     : QObject(parent)
 {
-    m_window = new FloatingWindow;
+    m_window = new skin::FloatingWindow;
     m_window->setObjectName(QStringLiteral("vorquell-comparison"));
     m_window->setWindowTitle(localized(QStringLiteral("Vorquell · {0} 张图片对比"), {qlonglong(images.size())}));
     if (platform::service<platform::Compositing>().running()) {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 class FloatingWindow;
 }
 
@@ -38,7 +38,7 @@ public:
     // The decoded images of a window opened with reduced pictures, in pane order.
     void imagesDecoded(const QList<QImage>& images);
 
-    FloatingWindow* window() const { return m_window.data(); }
+    skin::FloatingWindow* window() const { return m_window.data(); }
     ComparisonSurface* surface() const { return m_surface; }
     bool closing() const { return m_closing; }
 
@@ -66,7 +66,7 @@ private:
     void finishClose();
 
     std::function<std::optional<QRectF>()> m_returnTarget;
-    QPointer<FloatingWindow> m_window;
+    QPointer<skin::FloatingWindow> m_window;
     ComparisonSurface* m_surface = nullptr;  // owned by the window
     bool m_closing = false;
     bool m_closed = false;

@@ -24,7 +24,7 @@ ComparisonPane::ComparisonPane(int index, const QImage& image, QWidget* surface)
     m_canvas->setTool(editor::ToolId::view);
     m_overlays = std::make_unique<PaneOverlays>(m_canvas, m_viewport);
     m_label->setAlignment(Qt::AlignCenter);
-    m_label->setFont(interfaceFont(12, QFont::Medium));
+    m_label->setFont(skin::interfaceFont(12, QFont::Medium));
     refreshLabel();
 }
 

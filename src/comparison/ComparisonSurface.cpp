@@ -52,11 +52,11 @@
 namespace vq::comparison {
 
 ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* parent)
-    : FlippedView(parent), m_session(std::make_unique<editor::AnnotationSession>(static_cast<editor::AnnotationSessionHost&>(*this))),
+    : skin::FlippedView(parent), m_session(std::make_unique<editor::AnnotationSession>(static_cast<editor::AnnotationSessionHost&>(*this))),
       m_zoom(new editor::ZoomControls(this)), m_zoomHint(new editor::ZoomHintView(this)),
       m_sync(new QCheckBox(localized(QStringLiteral("同步缩放")), this)),
-      m_closeButton(new QPushButton(localized(QStringLiteral("退出对比")), this)), m_pill(new PillBar(this)),
-      m_badge(new HUDLabel(this)), m_tooltip(new HUDLabel(this))
+      m_closeButton(new QPushButton(localized(QStringLiteral("退出对比")), this)), m_pill(new skin::PillBar(this)),
+      m_badge(new skin::HUDLabel(this)), m_tooltip(new skin::HUDLabel(this))
 {
     editor::describeToolButtons();
     setAttribute(Qt::WA_TranslucentBackground);
@@ -84,12 +84,12 @@ ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* paren
     m_badge->hide();
     m_tooltip->hide();
     m_sync->setChecked(true);
-    m_sync->setFont(interfaceFont(12));
+    m_sync->setFont(skin::interfaceFont(12));
     connect(m_sync, &QCheckBox::toggled, this, [this](bool on) {
         AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
         setSync(on);
     });
-    m_closeButton->setFont(interfaceFont(12, QFont::Medium));
+    m_closeButton->setFont(skin::interfaceFont(12, QFont::Medium));
     m_closeButton->setToolTip(localized(QStringLiteral("退出对比 · Esc")));
     m_closeButton->setObjectName(QStringLiteral("comparison-close"));
     connect(m_closeButton, &QPushButton::clicked, this, &ComparisonSurface::dismissRequested);
@@ -250,7 +250,7 @@ void ComparisonSurface::imagesDecoded(const QList<QImage>& images)
 
 void ComparisonSurface::resizeEvent(QResizeEvent* event)
 {
-    FlippedView::resizeEvent(event);
+    skin::FlippedView::resizeEvent(event);
     layoutNow();
 }
 
@@ -311,9 +311,9 @@ void ComparisonSurface::paintEvent(QPaintEvent* event)
         p.save();
         p.setClipRegion(rim);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(continuousRoundedRectPath(QRectF(rect()), corner), fill);
+        p.fillPath(skin::continuousRoundedRectPath(QRectF(rect()), corner), fill);
         p.setPen(QPen(dark ? QColor(255, 255, 255, 31) : QColor(255, 255, 255, 217), 1));
-        p.drawPath(continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner - 0.5));
+        p.drawPath(skin::continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), corner - 0.5));
         p.restore();
     }
     p.setRenderHint(QPainter::Antialiasing);
@@ -324,7 +324,7 @@ void ComparisonSurface::paintEvent(QPaintEvent* event)
             continue;
         }
         const bool isActive = i == m_activeIndex;
-        QColor border = isActive ? paletteAccentBlue() : (dark ? QColor(255, 255, 255) : QColor(0, 0, 0));
+        QColor border = isActive ? skin::paletteAccentBlue() : (dark ? QColor(255, 255, 255) : QColor(0, 0, 0));
         border.setAlphaF(isActive ? 0.75 : (dark ? 0.14 : 0.08));
         p.setPen(QPen(border, isActive ? 1.5 : 1.0));
         p.setBrush(Qt::NoBrush);
@@ -342,7 +342,7 @@ void ComparisonSurface::mousePressEvent(QMouseEvent* event)
         window()->windowHandle()->startSystemMove();
         return;
     }
-    FlippedView::mousePressEvent(event);
+    skin::FlippedView::mousePressEvent(event);
 }
 
 void ComparisonSurface::setDark(bool dark)
@@ -363,7 +363,7 @@ void ComparisonSurface::restyle()
     const bool dark = m_dark;
     for (int i = 0; i < paneCount(); ++i) {
         QLabel* label = pane(i).label();
-        label->setFont(interfaceFont(12, i == m_activeIndex ? QFont::DemiBold : QFont::Medium));
+        label->setFont(skin::interfaceFont(12, i == m_activeIndex ? QFont::DemiBold : QFont::Medium));
         QPalette palette = label->palette();
         QColor text = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
         text.setAlphaF(i == m_activeIndex ? 0.85 : 0.5);
@@ -412,7 +412,7 @@ void ComparisonSurface::activatePane(int index)
     m_zoomLink->setActiveIndex(index);
     showZoom();
     restyle();
-    if (HUDButton* undoButton = m_pill->button(QStringLiteral("undo"))) {
+    if (skin::HUDButton* undoButton = m_pill->button(QStringLiteral("undo"))) {
         const bool enabled = !active().document().history().isEmpty();
         if (undoButton->isEnabled() != enabled) {
             if (!enabled) {
@@ -451,11 +451,11 @@ void ComparisonSurface::showBadge(const QString& text, bool failure, int tone)
     }
     qCInfo(lcComparison).noquote() << "comparison badge" << text;
     m_badgeDismiss.cancel();
-    m_badge->setText(withLinuxKeyNames(text), false, failure, hudLabelToneOf(tone), std::max(width() - 24.0, 48.0));
+    m_badge->setText(skin::withLinuxKeyNames(text), false, failure, skin::hudLabelToneOf(tone), std::max(width() - 24.0, 48.0));
     m_badge->raise();
     layoutNow();
     // The task is a member: it is cancelled with the surface.
-    m_badgeDismiss.after(kHUDBadgeSeconds, [this] {
+    m_badgeDismiss.after(skin::kHUDBadgeSeconds, [this] {
         m_badgeDismiss.done();
         m_badge->hide();
     });
@@ -610,7 +610,7 @@ void ComparisonSurface::logLayout() const
         const QRectF r = canvas->imageRect().translated(canvas->mapTo(window(), QPoint(0, 0)));
         parts << QStringLiteral("pane%1=%2,%3,%4,%5").arg(i).arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
     }
-    for (HUDButton* button : m_pill->buttons()) {
+    for (skin::HUDButton* button : m_pill->buttons()) {
         const QPoint c = button->mapTo(window(), button->rect().center());
         parts << QStringLiteral("%1=%2,%3").arg(button->identifierName()).arg(c.x()).arg(c.y());
     }
@@ -628,7 +628,7 @@ QImage ComparisonSurface::motionPicture() const
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath card = continuousRoundedRectPath(QRectF(rect()), 20);
+    const QPainterPath card = skin::continuousRoundedRectPath(QRectF(rect()), 20);
     p.setClipPath(card);
     p.fillPath(card, m_dark ? QColor(0x1E, 0x1F, 0x23) : QColor(0xF5, 0xF7, 0xFA));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -637,7 +637,7 @@ QImage ComparisonSurface::motionPicture() const
         const editor::ImageCanvas* canvas = pane->canvas();
         const QRectF visible(viewport->geometry());
         p.save();
-        p.setClipPath(continuousRoundedRectPath(visible, 12), Qt::IntersectClip);
+        p.setClipPath(skin::continuousRoundedRectPath(visible, 12), Qt::IntersectClip);
         // What the canvas shows: a picture still waiting for its image draws its reduced copy.
         const QImage& shown = canvas->presentationBase() ? *canvas->presentationBase()
                                                          : editor::MotionImageCache::shared().lookup(canvas->image());
@@ -692,7 +692,7 @@ void ComparisonSurface::teardown()
     m_imageSaver = nullptr;
     QObject::disconnect(m_zoom, nullptr, this, nullptr);
     m_zoomLink->disconnect(this);
-    for (HUDButton* button : m_pill->buttons()) {
+    for (skin::HUDButton* button : m_pill->buttons()) {
         disconnectOwnSignals(*button);
     }
     for (auto& p : m_panes) {
@@ -744,17 +744,17 @@ void ComparisonSurface::refreshToolbar()
         return;
     }
     hideTooltip();
-    const ToolGroups before = m_pill->configuredGroups();
+    const skin::ToolGroups before = m_pill->configuredGroups();
     m_pill->setButtons(
         comparisonToolGroups(activeTool()),
         weakly(*this, [](ComparisonSurface& surface, const QString& identifier) { surface.performTool(identifier); }),
-        weakly(*this, [](ComparisonSurface& surface, HUDButton* button, bool hovering) {
+        weakly(*this, [](ComparisonSurface& surface, skin::HUDButton* button, bool hovering) {
             surface.toolHoverChanged(button, hovering);
         }));
     const bool mosaic = redactionStyleIsMosaic();
     const QColor ink = m_session->ink().current();
     annotations::NoteInteraction& notes = active().notes()->interaction();
-    for (HUDButton* button : m_pill->buttons()) {
+    for (skin::HUDButton* button : m_pill->buttons()) {
         const QString id = button->identifierName();
         button->setActive(id == activeTool());
         std::function<void()> longPress;
@@ -778,7 +778,7 @@ void ComparisonSurface::refreshToolbar()
                               {qlonglong(std::lround(notes.currentFontSize()))});
         } else if (id == QLatin1String("noteColor")) {
             const QColor colour = notes.currentTextColor();
-            button->setSwatchColor(colour, HUDButton::SwatchField::ink);
+            button->setSwatchColor(colour, skin::HUDButton::SwatchField::ink);
             longPress = weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showNoteColorMenu(); });
             title = localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"), {annotations::noteTextColorName(colour)});
         } else if (id == QLatin1String("ink")) {
@@ -789,11 +789,11 @@ void ComparisonSurface::refreshToolbar()
             button->setAccessibleName(localized(QStringLiteral("退出对比")));
         }
         if (id != QLatin1String("noteColor")) {
-            button->setSwatchColor(ink, HUDButton::SwatchField::ink);
+            button->setSwatchColor(ink, skin::HUDButton::SwatchField::ink);
         }
-        QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
+        QObject::disconnect(button, &skin::HUDButton::longPressed, this, nullptr);
         if (longPress) {
-            connect(button, &HUDButton::longPressed, this, longPress);
+            connect(button, &skin::HUDButton::longPressed, this, longPress);
         }
         if (!title.isEmpty()) {
             button->setTitle(title);
@@ -842,7 +842,7 @@ void ComparisonSurface::refreshToolbar()
     }
 }
 
-void ComparisonSurface::refreshStepper(HUDButton* button)
+void ComparisonSurface::refreshStepper(skin::HUDButton* button)
 {
     const QSize pixels = active().document().state().source.size();
     const double size = std::round(active().notes()->interaction().currentFontSize());
@@ -851,8 +851,8 @@ void ComparisonSurface::refreshStepper(HUDButton* button)
     button->setStepperCanDecrease(stepper.canDecrease);
     button->setStepperCanIncrease(stepper.canIncrease);
     // Refreshing the toolbar replaces this very connection: it captures nothing read after it.
-    QObject::disconnect(button, &HUDButton::stepped, this, nullptr);
-    connect(button, &HUDButton::stepped, this, [this](int part) {
+    QObject::disconnect(button, &skin::HUDButton::stepped, this, nullptr);
+    connect(button, &skin::HUDButton::stepped, this, [this](int part) {
         if (part == 0) {
             m_session->showNoteSizeMenu();
             return;
@@ -868,7 +868,7 @@ void ComparisonSurface::hideTooltip()
     m_tooltipHover.hide();
 }
 
-void ComparisonSurface::toolHoverChanged(HUDButton* button, bool hovering)
+void ComparisonSurface::toolHoverChanged(skin::HUDButton* button, bool hovering)
 {
     m_tooltipHover.hoverChanged(button, hovering);
 }
@@ -1001,16 +1001,16 @@ void ComparisonSurface::cycleNoteColor()
     refocus(false);
 }
 
-void ComparisonSurface::presentMenu(PirkMenuRows rows, bool keepTyping)
+void ComparisonSurface::presentMenu(skin::PirkMenuRows rows, bool keepTyping)
 {
     if (m_popup) {
         m_popup->dismiss();
     }
     AppFeedback::shared().play(FeedbackEvent::tap);
     const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QCursor::pos());
-    m_popup = std::make_unique<PirkPopup>(std::move(rows), false, true, nullptr, std::nullopt, anchor);
+    m_popup = std::make_unique<skin::PirkPopup>(std::move(rows), false, true, nullptr, std::nullopt, anchor);
     if (keepTyping) {
-        connect(m_popup.get(), &PirkPopup::dismissed, this, [this] {
+        connect(m_popup.get(), &skin::PirkPopup::dismissed, this, [this] {
             if (!m_tornDown && typing()) {
                 refocus(false);
             }
@@ -1062,7 +1062,7 @@ void ComparisonSurface::annotationBadge(const QString& text)
     showBadge(text, false, 5);
 }
 
-void ComparisonSurface::presentAnnotationMenu(PirkMenuRows rows, bool keepTyping)
+void ComparisonSurface::presentAnnotationMenu(skin::PirkMenuRows rows, bool keepTyping)
 {
     presentMenu(std::move(rows), keepTyping);
 }

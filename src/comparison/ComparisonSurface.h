@@ -25,7 +25,7 @@ class QCheckBox;
 class QKeyEvent;
 class QPushButton;
 
-namespace vq {
+namespace vq::skin {
 class HUDButton;
 class HUDLabel;
 class PillBar;
@@ -48,7 +48,7 @@ class ComparisonPane;
 // zoom keys, undo, redo, copy, save and the tools act on it. Each pane keeps its own undo and
 // redo; every committed edit is one undo entry of its pane, reported through paneImageChanged
 // and copied to the clipboard. Main thread.
-class ComparisonSurface : public FlippedView, private EditorActionHost, private editor::AnnotationSessionHost {
+class ComparisonSurface : public skin::FlippedView, private EditorActionHost, private editor::AnnotationSessionHost {
     Q_OBJECT
 public:
     explicit ComparisonSurface(const QList<QImage>& images, QWidget* parent = nullptr);
@@ -64,10 +64,10 @@ public:
     editor::ZoomHintView* zoomHint() const { return m_zoomHint; }
     QCheckBox* syncBox() const { return m_sync; }
     QPushButton* closeButton() const { return m_closeButton; }
-    PillBar* pill() const { return m_pill; }
-    HUDLabel* badge() const { return m_badge; }
-    HUDLabel* tooltip() const { return m_tooltip; }
-    PirkPopup* popup() const { return m_popup.get(); }
+    skin::PillBar* pill() const { return m_pill; }
+    skin::HUDLabel* badge() const { return m_badge; }
+    skin::HUDLabel* tooltip() const { return m_tooltip; }
+    skin::PirkPopup* popup() const { return m_popup.get(); }
     const InkChoice& ink() const;
     const editor::StrokeScales& strokeScales() const;
     MaskColor maskColor() const override { return m_maskColor; }
@@ -162,7 +162,7 @@ private:
     // AnnotationSessionHost (the pill's tools, shared by the panes; the notes' of the active one).
     void annotationChanged() override;
     void annotationBadge(const QString& text) override;
-    void presentAnnotationMenu(PirkMenuRows rows, bool keepTyping) override;
+    void presentAnnotationMenu(skin::PirkMenuRows rows, bool keepTyping) override;
     void refocusAfterChoice(bool canvasOnly) override;
     bool annotationEditable() const override { return true; }
     void inkChanged(const QColor& ink) override;
@@ -183,12 +183,12 @@ private:
     void realignPanes();
     void applyOutcome(const std::optional<EditorOutcome>& outcome);
     void restyle();
-    void presentMenu(PirkMenuRows rows, bool keepTyping);
+    void presentMenu(skin::PirkMenuRows rows, bool keepTyping);
     void refocus(bool canvasOnly);
     void hideTooltip();
-    void toolHoverChanged(HUDButton* button, bool hovering);
+    void toolHoverChanged(skin::HUDButton* button, bool hovering);
     void resetPillHover();
-    void refreshStepper(HUDButton* button);
+    void refreshStepper(skin::HUDButton* button);
     double strokeScale(const QString& tool) const;
     void logLayout() const;
 
@@ -200,16 +200,16 @@ private:
     editor::ZoomHintView* m_zoomHint;
     QCheckBox* m_sync;
     QPushButton* m_closeButton;
-    PillBar* m_pill;
-    HUDLabel* m_badge;
-    HUDLabel* m_tooltip;
+    skin::PillBar* m_pill;
+    skin::HUDLabel* m_badge;
+    skin::HUDLabel* m_tooltip;
     int m_activeIndex = 0;
     MaskColor m_maskColor;
     bool m_maskPanelUndoPushed = false;
-    std::unique_ptr<PirkPopup> m_popup;
+    std::unique_ptr<skin::PirkPopup> m_popup;
     std::function<QUrl(int)> m_imageSaver;
     platform::ClockTask m_badgeDismiss;
-    PillTooltip m_tooltipHover{this, m_pill, m_tooltip};
+    skin::PillTooltip m_tooltipHover{this, m_pill, m_tooltip};
     bool m_dark = false;
     // The look the card was last painted for (restyle repaints only what changed).
     std::optional<bool> m_styledDark;

@@ -30,7 +30,7 @@ void text(QPainter& p, const QString& s, QPointF topLeft, const QFont& font, con
 
 } // namespace
 
-ColorLoupe::ColorLoupe(QWidget* parent) : FlippedView(parent)
+ColorLoupe::ColorLoupe(QWidget* parent) : skin::FlippedView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -76,7 +76,7 @@ void ColorLoupe::draw(QPainter& p, const std::optional<SampleColor>& sample, con
     const QRectF lens(24, 4, 100, 100);
     QPainterPath lensPath;
     lensPath.addEllipse(lens);
-    drawSoftShadow(p, lensPath, 5, QPointF(0, 1), QColor(0, 0, 0, qRound(255 * 0.22)));
+    skin::drawSoftShadow(p, lensPath, 5, QPointF(0, 1), QColor(0, 0, 0, qRound(255 * 0.22)));
     p.fillPath(lensPath, Qt::white);
     p.setPen(QPen(QColor(0, 0, 0, qRound(255 * 0.25)), 0.5));
     p.setBrush(Qt::NoBrush);
@@ -114,22 +114,22 @@ void ColorLoupe::draw(QPainter& p, const std::optional<SampleColor>& sample, con
     p.drawRect(centre);
     p.restore();
 
-    p.fillPath(continuousRoundedRectPath(QRectF(2, 110, 144, 72), 11), QColor(28, 29, 33, qRound(255 * 0.96)));
-    const QPainterPath swatch = continuousRoundedRectPath(QRectF(12, 118, 14, 14), 4);
+    p.fillPath(skin::continuousRoundedRectPath(QRectF(2, 110, 144, 72), 11), QColor(28, 29, 33, qRound(255 * 0.96)));
+    const QPainterPath swatch = skin::continuousRoundedRectPath(QRectF(12, 118, 14, 14), 4);
     p.fillPath(swatch, Qt::white);
     p.fillPath(swatch, QColor(sample->red(), sample->green(), sample->blue(), sample->alpha()));
 
-    const QFont caption = interfaceFont(10.5, QFont::Medium);
+    const QFont caption = skin::interfaceFont(10.5, QFont::Medium);
     text(p, QStringLiteral("HEX"), {32, 118}, caption, white(0.68));
-    text(p, sample->hexString(), {60, 117}, interfaceFont(12, QFont::DemiBold), Qt::white);
+    text(p, sample->hexString(), {60, 117}, skin::interfaceFont(12, QFont::DemiBold), Qt::white);
     text(p, QStringLiteral("RGB"), {12, 140}, caption, white(0.68));
     text(p, QStringLiteral("%1, %2, %3").arg(sample->red()).arg(sample->green()).arg(sample->blue()), {42, 139},
-         interfaceFont(11.5, QFont::DemiBold), Qt::white);
+         skin::interfaceFont(11.5, QFont::DemiBold), Qt::white);
     const QString space = localized(QStringLiteral("色彩空间"));
     text(p, space, {12, 161}, caption, white(0.68));
     // A longer translation of the caption pushes the value right instead of under it.
     const double valueX = std::max(68.0, 12 + std::ceil(QFontMetricsF(caption).horizontalAdvance(space)) + 6);
-    text(p, QStringLiteral("sRGB"), {valueX, 160}, interfaceFont(11.5, QFont::DemiBold), Qt::white);
+    text(p, QStringLiteral("sRGB"), {valueX, 160}, skin::interfaceFont(11.5, QFont::DemiBold), Qt::white);
     p.restore();
 }
 

@@ -13,7 +13,7 @@ namespace vq::inspection {
 // neighbourhood of the sampled pixel drawn as sharp squares, and a panel with the colour's HEX
 // and RGB values. It draws in a fixed 148 x 184 design space scaled to its frame and never takes
 // the mouse. Its host sets the colour and the neighbourhood, places, shows and hides it.
-class ColorLoupe : public FlippedView {
+class ColorLoupe : public skin::FlippedView {
     Q_OBJECT
 public:
     static constexpr double kDesignWidth = 148;

@@ -31,7 +31,7 @@ Metrics metrics(RulerLabelSize size)
 
 QFont labelFont(RulerLabelSize size)
 {
-    return interfaceFont(rulerLabelFontSize(size), QFont::DemiBold);
+    return skin::interfaceFont(rulerLabelFontSize(size), QFont::DemiBold);
 }
 
 double clampedOrigin(double centre, double size, double span)
@@ -62,14 +62,14 @@ void drawRulerLabel(QPainter& p, const QString& text, const std::optional<QColor
     const QRectF pill = rulerLabelRect(text, size, centre, bounds);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath shape = continuousRoundedRectPath(pill, m.radius);
-    drawSoftShadow(p, shape, m.blur, QPointF(0, 1.5), QColor(0, 0, 0, qRound(255 * m.shadowAlpha)));
+    const QPainterPath shape = skin::continuousRoundedRectPath(pill, m.radius);
+    skin::drawSoftShadow(p, shape, m.blur, QPointF(0, 1.5), QColor(0, 0, 0, qRound(255 * m.shadowAlpha)));
     p.fillPath(shape, fill ? *fill : QColor::fromRgbF(0.08f, 0.09f, 0.12f, 0.92f));
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255, qRound(255 * (fill ? 0.28 : 0.16))), 0.75));
-    p.drawPath(continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), std::max(m.radius - 0.4, 1.0)));
+    p.drawPath(skin::continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), std::max(m.radius - 0.4, 1.0)));
     const QRectF textRect(pill.left() + m.inset, pill.top(), std::max(pill.width() - 2 * m.inset, 4.0), pill.height());
-    drawTruncatedLine(p, StyledText(text, labelFont(size), Qt::white), Qt::AlignHCenter, textRect);
+    skin::drawTruncatedLine(p, skin::StyledText(text, labelFont(size), Qt::white), Qt::AlignHCenter, textRect);
     p.restore();
 }
 

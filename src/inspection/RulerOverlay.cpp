@@ -6,7 +6,7 @@
 
 namespace vq::inspection {
 
-RulerOverlay::RulerOverlay(QWidget* parent) : FlippedView(parent)
+RulerOverlay::RulerOverlay(QWidget* parent) : skin::FlippedView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);

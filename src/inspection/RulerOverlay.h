@@ -19,7 +19,7 @@ struct RulerMeasurement {
 // The editor's pixel ruler over its canvas: the segment or box between the first and last ruler
 // points (in this view's coordinates, so it follows the zoom) with its labels in image pixels.
 // Clicks pass through to the canvas, which records the points.
-class RulerOverlay : public FlippedView {
+class RulerOverlay : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit RulerOverlay(QWidget* parent = nullptr);

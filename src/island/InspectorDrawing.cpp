@@ -58,19 +58,19 @@ void drawInspectorCard(IslandDrawContext& c, const InspectorExpandedLayout::Card
     const B id = B::copy(card.target);
     const bool pr = c.isPressed(id), hv = c.isHovered(id);
     const double a = c.light ? (pr ? 0.15 : hv ? 0.1 : copied ? 0.09 : 0.05) : (pr ? 0.22 : hv ? 0.15 : copied ? 0.14 : 0.08);
-    c.p.fillPath(continuousRoundedRectPath(R, 8), c.tint(a, a));
+    c.p.fillPath(skin::continuousRoundedRectPath(R, 8), c.tint(a, a));
     if (copied) {
-        QPainterPath rim = strokeOutline(continuousRoundedRectPath(R.adjusted(0.6, 0.6, -0.6, -0.6), 7.4), 1.25);
+        QPainterPath rim = skin::strokeOutline(skin::continuousRoundedRectPath(R.adjusted(0.6, 0.6, -0.6, -0.6), 7.4), 1.25);
         rim.setFillRule(Qt::WindingFill);
         c.p.save();
         c.p.setClipPath(rim, Qt::IntersectClip);
-        fillAngledGradient(c.p, R, 28, brandGradient(0.95));
+        fillAngledGradient(c.p, R, 28, skin::brandGradient(0.95));
         c.p.restore();
     } else {
         c.p.save();
         c.p.setPen(QPen(hv ? c.tint(0.22, 0.24) : c.tint(0.1, 0.11), 1));
         c.p.setBrush(Qt::NoBrush);
-        c.p.drawPath(continuousRoundedRectPath(R.adjusted(0.5, 0.5, -0.5, -0.5), 7.5));
+        c.p.drawPath(skin::continuousRoundedRectPath(R.adjusted(0.5, 0.5, -0.5, -0.5), 7.5));
         c.p.restore();
     }
     const double w = std::max(R.width() - 14, 10.0);
@@ -99,7 +99,7 @@ void drawInspectorExpanded(IslandDrawContext& c, const IslandInspectorData& d)
     if (!d.colors.isEmpty() && l.colorSwatchRect && l.hexOrigin) {
         const int selected = std::clamp(d.selectedIndex, 0, int(d.colors.size()) - 1);
         const inspection::SampleColor colour = d.colors[selected];
-        const QPainterPath swatch = continuousRoundedRectPath(*l.colorSwatchRect, 4.5);
+        const QPainterPath swatch = skin::continuousRoundedRectPath(*l.colorSwatchRect, 4.5);
         c.p.fillPath(swatch, sampleQColor(colour));
         c.p.save();
         c.p.setPen(QPen(c.light ? hexColor(0x374252, 0.28) : withAlpha(Qt::white, 0.85), 1.1));
@@ -144,7 +144,7 @@ void drawInspectorExpanded(IslandDrawContext& c, const IslandInspectorData& d)
         drawTextLine(c, title, titleFont, c.primaryText(), TextAlign::left,
                      QRectF(*l.sizeTitleOrigin, QSizeF(c.sizes.textWidth(title, titleFont) + 6, 22)));
         if (l.scaleBadgeRect) {
-            c.p.fillPath(continuousRoundedRectPath(*l.scaleBadgeRect, 4), c.tint(0.08, 0.1));
+            c.p.fillPath(skin::continuousRoundedRectPath(*l.scaleBadgeRect, 4), c.tint(0.08, 0.1));
             drawTextLine(c, l.scaleBadgeText, IslandFont::monoDigits(10.5, kSemibold), c.secondaryText(),
                          TextAlign::center, *l.scaleBadgeRect);
         }

@@ -53,7 +53,7 @@ void drawRim(IslandDrawContext& c, const QPainterPath& body)
     const IslandViewModel& m = c.in.model;
     const bool beckon = std::holds_alternative<BeckonState>(m.state);
     // Only the band's inner half shows: the rim stays inside the body.
-    const QPainterPath band = strokeOutline(body, beckon ? 1.3 : 0.85).intersected(body);
+    const QPainterPath band = skin::strokeOutline(body, beckon ? 1.3 : 0.85).intersected(body);
     // The tab has no rim along the top 7 points, where it meets the screen's edge.
     const auto clipToBand = [band, tab = m.metrics.kind == IslandNotchKind::fallback](IslandDrawContext& bc) {
         bc.p.setClipPath(band, Qt::IntersectClip);
@@ -66,7 +66,7 @@ void drawRim(IslandDrawContext& c, const QPainterPath& body)
         c.live(c.body, [clipToBand](IslandDrawContext& lc) {
             lc.p.save();
             clipToBand(lc);
-            fillAngledGradient(lc.p, lc.body, lc.in.sweepAngle, brandGradient(0.76 + 0.2 * lc.in.pulsePhase));
+            fillAngledGradient(lc.p, lc.body, lc.in.sweepAngle, skin::brandGradient(0.76 + 0.2 * lc.in.pulsePhase));
             lc.p.restore();
         });
         return;
@@ -144,13 +144,13 @@ QPainterPath islandBodyPath(const IslandViewModel& m)
     if (!usesPillBody(m)) {
         return islandSilhouettePath(body, 10, 15);
     }
-    return continuousRoundedRectPath(body, islandBodyCornerRadius(m.metrics.kind, body.height()));
+    return skin::continuousRoundedRectPath(body, islandBodyCornerRadius(m.metrics.kind, body.height()));
 }
 
 QRegion islandBodyRegion(const IslandViewModel& m)
 {
     // Every whole pixel the body touches, so its soft edge and rim stay whole inside the shape.
-    return pathPixelRegion(islandBodyPath(m));
+    return skin::pathPixelRegion(islandBodyPath(m));
 }
 
 QColor islandBodyFill(const IslandDrawContext& c)

@@ -214,7 +214,7 @@ bool IslandController::isExpandable() const
 void IslandController::refresh(bool animated)
 {
     const quint64 generation = ++m_animationGeneration;
-    const bool animate = animated && !reducedMotion();
+    const bool animate = animated && !skin::reducedMotion();
     const auto target = resolveTarget();
     IslandPanel& panel = *m_panel;
     IslandView& view = panel.view();

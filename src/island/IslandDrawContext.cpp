@@ -36,7 +36,7 @@ QImage IslandDrawCache::symbol(const QString& name, double side, const QColor& c
         m_symbols.clear();  // colours follow the look; a long session must not grow without end
     }
     registerIslandSymbols();
-    const QImage image = symbolImage(name, side, colour, scale);
+    const QImage image = skin::symbolImage(name, side, colour, scale);
     m_symbols.insert(key, image);
     return image;
 }
@@ -57,7 +57,7 @@ QImage IslandDrawCache::shadow(const QPainterPath& body, const QSizeF& size, con
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        drawSoftShadow(painter, body, 5.5, QPointF(0, 2.5), colour);
+        skin::drawSoftShadow(painter, body, 5.5, QPointF(0, 2.5), colour);
     }
     m_shadowKey = key;
     m_shadow = image;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-namespace vq {
+namespace vq::skin {
 class FloatingWindow;
 }
 
@@ -27,7 +27,7 @@ public:
     explicit IslandPanel(const IslandTextMeasurer& measurer);
     ~IslandPanel() override;
 
-    FloatingWindow& window() const { return *m_window; }
+    skin::FloatingWindow& window() const { return *m_window; }
     IslandView& view() const { return *m_view; }
 
     bool visible() const { return m_visible; }
@@ -59,7 +59,7 @@ public:
     void hideNow();
 
 private:
-    std::unique_ptr<FloatingWindow> m_window;
+    std::unique_ptr<skin::FloatingWindow> m_window;
     IslandView* m_view = nullptr;
     platform::ClockTask m_animation;
     bool m_visible = false;

@@ -47,7 +47,7 @@ void fillGradientClipped(QPainter& p, const QPainterPath& clip, const QRectF& re
                          const QGradientStops& stops)
 {
     if (rect.contains(clip.boundingRect())) {
-        p.fillPath(clip, angledGradient(rect, angle, stops));  // the same pixels, without a clip to rasterise
+        p.fillPath(clip, skin::angledGradient(rect, angle, stops));  // the same pixels, without a clip to rasterise
         return;
     }
     p.save();
@@ -108,7 +108,7 @@ void strokeInset(QPainter& p, const QRectF& rect, double inset, double radius, c
 
 void fillAngledGradient(QPainter& p, const QRectF& rect, double angle, const QGradientStops& stops)
 {
-    p.fillRect(rect, angledGradient(rect, angle, stops));
+    p.fillRect(rect, skin::angledGradient(rect, angle, stops));
 }
 
 void drawTextLine(IslandDrawContext& c, const QString& text, const IslandFont& font, const QColor& colour,
@@ -193,7 +193,7 @@ double drawSymbolCentredAt(IslandDrawContext& c, const QString& name, double poi
 
 void drawThumbnail(IslandDrawContext& c, const QImage& image, const QRectF& T, double radius, double rimWidth)
 {
-    const QPainterPath shape = continuousRoundedRectPath(T, radius);
+    const QPainterPath shape = skin::continuousRoundedRectPath(T, radius);
     c.p.save();
     c.p.fillPath(shape, c.light ? hexColor(0xE6EBF3) : hexColor(0x262A34));
     if (!image.isNull()) {
@@ -206,7 +206,7 @@ void drawThumbnail(IslandDrawContext& c, const QImage& image, const QRectF& T, d
     c.p.save();
     c.p.setPen(QPen(c.tint(0.2, 0.28), rimWidth));
     c.p.setBrush(Qt::NoBrush);
-    c.p.drawPath(continuousRoundedRectPath(T.adjusted(inset, inset, -inset, -inset), radius - inset));
+    c.p.drawPath(skin::continuousRoundedRectPath(T.adjusted(inset, inset, -inset, -inset), radius - inset));
     c.p.restore();
 }
 
@@ -228,13 +228,13 @@ void drawKeyCap(IslandDrawContext& c, const QString& text, bool onDark, double x
     }
     const QColor fill = onDark ? white(0.19) : withAlpha(Qt::black, 0.08);
     const QColor stroke = onDark ? white(0.28) : withAlpha(Qt::black, 0.14);
-    const QColor label = onDark ? white(0.95) : withAlpha(paletteInk(), 0.76);
+    const QColor label = onDark ? white(0.95) : withAlpha(skin::paletteInk(), 0.76);
     const QRectF r(x, y, width, 16);
-    c.p.fillPath(continuousRoundedRectPath(r, 4.5), fill);
+    c.p.fillPath(skin::continuousRoundedRectPath(r, 4.5), fill);
     c.p.save();
     c.p.setPen(QPen(stroke, 0.75));
     c.p.setBrush(Qt::NoBrush);
-    c.p.drawPath(continuousRoundedRectPath(r.adjusted(0.4, 0.4, -0.4, -0.4), 4.1));
+    c.p.drawPath(skin::continuousRoundedRectPath(r.adjusted(0.4, 0.4, -0.4, -0.4), 4.1));
     c.p.restore();
     drawTextLine(c, text, IslandFont::system(10, kSemibold), label, TextAlign::center, r);
 }
@@ -250,8 +250,8 @@ void drawPillButton(IslandDrawContext& c, const IslandButtonID& id, const QStrin
         fill = pr ? hexColor(0x1A222E) : hv ? hexColor(0x323E4E) : hexColor(0x26303E);
         content = Qt::white;
     } else if (s.prominent) {
-        fill = pr ? paletteSilver() : hv ? blended(paletteMist(), Qt::black, 0.06) : paletteMist();
-        content = paletteInk();
+        fill = pr ? skin::paletteSilver() : hv ? blended(skin::paletteMist(), Qt::black, 0.06) : skin::paletteMist();
+        content = skin::paletteInk();
     } else if (c.light) {
         fill = slate(pick(pr, hv, 0.17, 0.115, 0.065));
         stroke = slate(0.11);
@@ -275,7 +275,7 @@ void drawPillButton(IslandDrawContext& c, const IslandButtonID& id, const QStrin
     const double x0 = roundPoint(rect.center().x() - (icon + gap + tw + hintGap + hint) / 2);
     const double midY = rect.center().y();
     if (s.recordingGlyph) {
-        const auto glyph = [g = s.tint.value_or(paletteAlertRed()), centre = QPointF(x0 + 6, midY)](IslandDrawContext& gc) {
+        const auto glyph = [g = s.tint.value_or(skin::paletteAlertRed()), centre = QPointF(x0 + 6, midY)](IslandDrawContext& gc) {
             const double ph = gc.in.pulsePhase;
             const bool still = gc.in.reducedMotion;
             gc.p.save();
@@ -508,9 +508,9 @@ void drawProgressRing(IslandDrawContext& c, double progress, QPointF origin)
     const QRectF circle(ring.center() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
     arc.arcMoveTo(circle, 90);
     arc.arcTo(circle, 90, -sweep);  // clockwise on screen from twelve o'clock
-    QPainterPath clip = strokeOutline(arc, 2.1);
+    QPainterPath clip = skin::strokeOutline(arc, 2.1);
     clip.setFillRule(Qt::WindingFill);
-    fillGradientClipped(c.p, clip, box, 35, brandGradient(1));
+    fillGradientClipped(c.p, clip, box, 35, skin::brandGradient(1));
     c.p.save();
     c.p.setPen(Qt::NoPen);
     c.p.setBrush(c.light ? ink(0.88) : white(0.92));
@@ -523,9 +523,9 @@ void drawDoneMark(IslandDrawContext& c, QPointF origin)
     const QRectF box(origin, QSizeF(15, 15));
     QPainterPath circle;
     circle.addEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
-    QPainterPath clip = strokeOutline(circle, 1.3);
+    QPainterPath clip = skin::strokeOutline(circle, 1.3);
     clip.setFillRule(Qt::WindingFill);
-    fillGradientClipped(c.p, clip, box, 45, brandGradient(1));
+    fillGradientClipped(c.p, clip, box, 45, skin::brandGradient(1));
     QPainterPath check(QPointF(box.left() + 4, box.center().y() + 0.4));
     check.lineTo(box.center().x() - 0.5, box.bottom() - 4.2);
     check.lineTo(box.right() - 3.7, box.top() + 4.4);

@@ -34,7 +34,7 @@ void IslandPulse::follow(const IslandState& state)
     if (const auto* s = stateAs<RecordingSetupState>(state)) animating = !s->starting;
     if (const auto* s = stateAs<RecordingState>(state)) animating = !s->saving && !s->paused;
     if (const auto* s = stateAs<ScrollingState>(state)) animating = !s->paused;
-    if (animating && !reducedMotion()) {
+    if (animating && !skin::reducedMotion()) {
         const double interval = frameInterval(state);
         if (!m_frames.active() || interval != m_interval) {
             // The phase goes on from where it was: a change of rate does not make the dot jump.

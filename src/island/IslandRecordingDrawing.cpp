@@ -64,7 +64,7 @@ void drawDiscard(IslandDrawContext& c, const QRectF& rect)
 {
     const B id = B::plain(B::recordingDiscard);
     if (c.in.model.confirmingDiscard) {
-        fillCapsule(c.p, rect, withAlpha(paletteAlertRed(), c.isPressed(id) ? 1.0 : 0.9));
+        fillCapsule(c.p, rect, withAlpha(skin::paletteAlertRed(), c.isPressed(id) ? 1.0 : 0.9));
         drawLabel(c, discardTitle(c), Qt::white, true, TextAlign::center, rect, 11.5);
     } else {
         drawPillButton(c, id, discardTitle(c), {}, rect);
@@ -210,7 +210,7 @@ void drawExpanded(IslandDrawContext& c, const RecordingState& s, const QRectF& R
         c.p.setOpacity(c.p.opacity() * 0.46);
     }
     const QRectF pause(x0, y0, pauseW, 24);
-    drawPause(c, s, pause, s.paused ? paletteInk() : QColor(Qt::white));
+    drawPause(c, s, pause, s.paused ? skin::paletteInk() : QColor(Qt::white));
     const QRectF S(pause.right() + 10, y0, stopW, 24);
     drawStop(c, s, S, 12, 8.4, 2, 14.4);
     strokeInset(c.p, S, 0.5, 23.0 / 2, withAlpha(Qt::white, 0.22), 0.8);
@@ -226,7 +226,7 @@ void drawExpanded(IslandDrawContext& c, const RecordingState& s, const QRectF& R
 
 QColor recordingDotColor(const RecordingState& s)
 {
-    return s.saving ? paletteAccentBlue() : s.paused ? kAmber : paletteAlertRed();
+    return s.saving ? skin::paletteAccentBlue() : s.paused ? kAmber : skin::paletteAlertRed();
 }
 
 RecordingForm recordingForm(const IslandDrawContext& c, const RecordingState& s)

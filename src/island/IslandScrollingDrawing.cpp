@@ -48,14 +48,14 @@ void drawActivityBar(IslandDrawContext& c, const ScrollingState& s, const QRectF
     const double filled = std::max(R.height(), R.width() * scrollingActivityFraction(s.frames, s.height));
     c.p.save();
     c.p.setClipPath(capsulePath(QRectF(R.left(), R.top(), filled, R.height())), Qt::IntersectClip);
-    fillAngledGradient(c.p, R, 0, brandGradient(1));
+    fillAngledGradient(c.p, R, 0, skin::brandGradient(1));
     c.p.restore();
 }
 
 // The small key cap inside the scrolling buttons.
 void drawInlineKey(IslandDrawContext& c, const QString& key, const QRectF& K, const QColor& fill, const QColor& text)
 {
-    c.p.fillPath(continuousRoundedRectPath(K, 4), fill);
+    c.p.fillPath(skin::continuousRoundedRectPath(K, 4), fill);
     drawTextLine(c, key, IslandFont::system(9.5, kSemibold), text, TextAlign::center, K);
 }
 
@@ -98,7 +98,7 @@ void drawSpeedChip(IslandDrawContext& c, const ScrollingState& s, ScrollAutoSpee
     if (speed == s.speed) {
         c.p.save();
         c.p.setClipPath(capsulePath(Q), Qt::IntersectClip);
-        fillAngledGradient(c.p, Q, 0, brandGradient(1));
+        fillAngledGradient(c.p, Q, 0, skin::brandGradient(1));
         c.p.fillRect(Q, c.light ? withAlpha(Qt::white, 0.12) : withAlpha(Qt::black, 0.22));
         c.p.restore();
         strokeInset(c.p, Q, 0.5, (Q.height() - 1) / 2, withAlpha(Qt::white, c.light ? 0.36 : 0.28), 0.9);
@@ -122,10 +122,10 @@ void drawDoneButton(IslandDrawContext& c, const QRectF& D)
     if (c.light) {
         fill = pr ? hexColor(0x1A222E) : hv ? hexColor(0x323E4E) : hexColor(0x26303E);
     } else {
-        fill = pr ? paletteSilver() : hv ? blended(paletteMist(), Qt::black, 0.06) : paletteMist();
+        fill = pr ? skin::paletteSilver() : hv ? blended(skin::paletteMist(), Qt::black, 0.06) : skin::paletteMist();
     }
     fillCapsule(c.p, D, fill);
-    const QColor text = c.light ? QColor(Qt::white) : paletteInk();
+    const QColor text = c.light ? QColor(Qt::white) : skin::paletteInk();
     const QString title = localized(QStringLiteral("完成"));
     const QString key = QStringLiteral("⏎");
     const double tw = c.sizes.textWidth(title, IslandFont::system(11.5, kSemibold));

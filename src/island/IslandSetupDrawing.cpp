@@ -110,7 +110,7 @@ void drawRecordingSetup(IslandDrawContext& c, const RecordingSetupState& s)
     }
     drawPillButton(c, B::plain(B::recordingStart), localized("开始录屏"), {}, l.startRect,
                    {.prominent = true,
-                    .tint = c.light ? hexColor(0xFF6064) : paletteAlertRed(),
+                    .tint = c.light ? hexColor(0xFF6064) : skin::paletteAlertRed(),
                     .hint = s.shortcutText,
                     .recordingGlyph = true});
     drawPillButton(c, B::plain(B::recordingCancelSetup), {}, QStringLiteral("xmark"), l.closeRect);

@@ -18,7 +18,7 @@ QPen strokePen(const QColor& colour)
 // A warning: a rounded triangle with a bar and a dot.
 void warningTriangle(QPainter& p, const QColor& colour)
 {
-    p.scale(kSymbolBox / 16, kSymbolBox / 16);
+    p.scale(skin::kSymbolBox / 16, skin::kSymbolBox / 16);
     p.setPen(strokePen(colour));
     p.setBrush(Qt::NoBrush);
     QPainterPath triangle(QPointF(8, 1.8));
@@ -35,7 +35,7 @@ void warningTriangle(QPainter& p, const QColor& colour)
 // A disk that went away: a drive with its light, and a cross in a badge cut out of its corner.
 void driveGone(QPainter& p, const QColor& colour)
 {
-    p.scale(kSymbolBox / 16, kSymbolBox / 16);
+    p.scale(skin::kSymbolBox / 16, skin::kSymbolBox / 16);
     p.setPen(strokePen(colour));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(1.2, 5.2, 10.6, 6.6), 1.6, 1.6);
@@ -57,12 +57,12 @@ void driveGone(QPainter& p, const QColor& colour)
 void registerIslandSymbols()
 {
     static const bool registered = [] {
-        registerMenuSymbols();
-        if (!hasSymbol(QStringLiteral("exclamationmark.triangle"))) {
-            registerSymbol(QStringLiteral("exclamationmark.triangle"), warningTriangle);
+        skin::registerMenuSymbols();
+        if (!skin::hasSymbol(QStringLiteral("exclamationmark.triangle"))) {
+            skin::registerSymbol(QStringLiteral("exclamationmark.triangle"), warningTriangle);
         }
-        if (!hasSymbol(QStringLiteral("externaldrive.badge.xmark"))) {
-            registerSymbol(QStringLiteral("externaldrive.badge.xmark"), driveGone);
+        if (!skin::hasSymbol(QStringLiteral("externaldrive.badge.xmark"))) {
+            skin::registerSymbol(QStringLiteral("externaldrive.badge.xmark"), driveGone);
         }
         return true;
     }();

@@ -11,7 +11,7 @@ namespace vq::island {
 QFont IslandFont::font() const
 {
     // The interface fonts' figures are of equal width already; the digits form is the same face.
-    return interfaceFont(size, weight);
+    return skin::interfaceFont(size, weight);
 }
 
 double QtIslandTextMeasurer::width(const QString& text, const IslandFont& font) const

@@ -419,7 +419,7 @@ IslandDrawInputs IslandView::drawInputs() const
     in.sweepAngle = m_animation.sweepAngle;
     in.systemAudioLevel = m_animation.systemAudioLevel;
     in.microphoneLevel = m_animation.microphoneLevel;
-    in.reducedMotion = reducedMotion();
+    in.reducedMotion = skin::reducedMotion();
     in.translucent = m_translucent;
     return in;
 }

@@ -49,7 +49,7 @@ ScrollCaptureHUDController::ScrollCaptureHUDController(QRectF region, QRectF scr
     : m_geometry(region, screen)
 {
     // Past the window manager: on every desktop, never framed or moved, like the overlay.
-    m_border = new FloatingWindow(nullptr, Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
+    m_border = new skin::FloatingWindow(nullptr, Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
                                                | Qt::X11BypassWindowManagerHint);
     m_border->setAttribute(Qt::WA_TranslucentBackground);
     m_border->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -71,7 +71,7 @@ ScrollFrameBorderView* ScrollCaptureHUDController::frameView() const
     return m_frameView;
 }
 
-FloatingWindow* ScrollCaptureHUDController::border() const
+skin::FloatingWindow* ScrollCaptureHUDController::border() const
 {
     return m_border;
 }

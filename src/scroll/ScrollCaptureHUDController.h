@@ -11,7 +11,9 @@
 #include <memory>
 
 namespace vq {
+namespace skin {
 class FloatingWindow;
+}
 namespace platform {
 class HotKeys;
 }
@@ -58,7 +60,7 @@ public:
     const FrameWindowGeometry& geometry() const { return m_geometry; }
     QRectF worldRect() const { return m_geometry.region; }
     ScrollFrameBorderView* frameView() const;
-    FloatingWindow* border() const;
+    skin::FloatingWindow* border() const;
 
 Q_SIGNALS:
     // The keys' requests; none after dismiss.
@@ -71,7 +73,7 @@ private:
     void place();
 
     FrameWindowGeometry m_geometry;
-    QPointer<FloatingWindow> m_border;
+    QPointer<skin::FloatingWindow> m_border;
     QPointer<ScrollFrameBorderView> m_frameView;
     std::shared_ptr<platform::HotKeys> m_keys;
     bool m_dismissed = false;

@@ -90,7 +90,7 @@ void ScrollFrameBorderView::setGeometryOfRail(QRectF rail, QRectF clear, std::op
 
 void ScrollFrameBorderView::pulse()
 {
-    if (!reducedMotion()) {
+    if (!skin::reducedMotion()) {
         m_pulseStart = now();
         update();
     }
@@ -98,7 +98,7 @@ void ScrollFrameBorderView::pulse()
 
 void ScrollFrameBorderView::startTicking()
 {
-    if (m_tick != 0 || reducedMotion()) {
+    if (m_tick != 0 || skin::reducedMotion()) {
         return;
     }
     m_tick = m_clock->every(1.0 / 30.0, [this] { update(); });
@@ -148,7 +148,7 @@ void ScrollFrameBorderView::draw(QPainter& painter, double seconds) const
     if (m_rail.width() <= 4 || m_rail.height() <= 4) {
         return;
     }
-    const bool still = reducedMotion();
+    const bool still = skin::reducedMotion();
     const QPainterPath path = railPath(m_rail);
     // The rail is drawn on a layer of its own so that the fade toward the bottom can take
     // alpha away from all three strokes at once.
@@ -200,7 +200,7 @@ void ScrollFrameBorderView::drawChevrons(QPainter& painter, double seconds) cons
         double opacity, halfWidth, lineWidth;
     };
     static constexpr Row kRows[3] = {{0.96, 9, 2.3}, {0.72, 8, 2.0}, {0.42, 7, 1.7}};
-    const bool still = reducedMotion();
+    const bool still = skin::reducedMotion();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 3; ++i) {

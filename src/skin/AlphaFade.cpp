@@ -14,7 +14,7 @@
 #include <cmath>
 #include <memory>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -140,4 +140,4 @@ void animateAlpha(QWidget* widget, double duration, double alpha)
     clock.after(kFrame, [fade] { runFrame(fade); });
 }
 
-} // namespace vq
+} // namespace vq::skin

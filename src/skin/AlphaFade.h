@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace vq {
+namespace vq::skin {
 
 // Fades a window (its window opacity) or a view inside a window to alpha over duration seconds
 // on the program's clock, easing in and out. A view fades through its graphics effect: an
@@ -16,4 +16,4 @@ void animateAlpha(QWidget* widget, double duration, double alpha);
 // The widget's current alpha as animateAlpha sees it (1 when never faded).
 double currentAlpha(const QWidget* widget);
 
-} // namespace vq
+} // namespace vq::skin

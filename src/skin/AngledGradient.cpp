@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 QLinearGradient angledGradient(const QRectF& rect, double angleDegrees, const QGradientStops& stops)
 {
@@ -14,4 +14,4 @@ QLinearGradient angledGradient(const QRectF& rect, double angleDegrees, const QG
     return gradient;
 }
 
-} // namespace vq
+} // namespace vq::skin

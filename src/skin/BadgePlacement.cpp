@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -42,4 +42,4 @@ QRectF placeBadgeFrame(const std::optional<QRectF>& avoid, const QSizeF& size, c
     return best;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // Where a badge of size goes inside area so that it covers as little of avoid as it can: the
 // first of top centre, bottom centre, top left, top right, bottom left and bottom right whose
@@ -13,4 +13,4 @@ namespace vq {
 // shrunk to the area less 8 x 16 points.
 QRectF placeBadgeFrame(const std::optional<QRectF>& avoid, const QSizeF& size, const QRectF& area);
 
-} // namespace vq
+} // namespace vq::skin

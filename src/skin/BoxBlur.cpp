@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace vq {
+namespace vq::skin {
 
 void boxBlur(QImage& image, int r)
 {
@@ -38,4 +38,4 @@ void boxBlur(QImage& image, int r)
     pass(w, h, step, stride);
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -3,7 +3,7 @@
 #include "skin/Fonts.h"
 #include "skin/TruncatedLine.h"
 
-namespace vq {
+namespace vq::skin {
 
 void CenteredTextLayer::setString(const QString& text)
 {
@@ -31,4 +31,4 @@ void CenteredTextLayer::paint(QPainter& painter, const QRectF& bounds) const
     drawTruncatedLine(painter, text(), Qt::AlignHCenter, bounds.adjusted(8, 1, -8, -1));
 }
 
-} // namespace vq
+} // namespace vq::skin

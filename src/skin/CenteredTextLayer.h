@@ -11,7 +11,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::skin {
 
 // A one-line label that its owner paints into a frame: the text truncated with "…" between
 // side insets of 8 points and centred on its visible glyphs.
@@ -41,4 +41,4 @@ private:
     QColor m_colour;
 };
 
-} // namespace vq
+} // namespace vq::skin

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::skin {
 
 StyledText dotSeparatedAttributedText(const QString& text, const QFont& font, const QColor& color, bool dark,
                                       std::optional<ParagraphStyle> paragraph, double kerning,
@@ -34,4 +34,4 @@ StyledText dotSeparatedAttributedText(const QString& text, const QFont& font, co
     return result;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // The separator of the parts of an interface text: space, middle dot, space.
 inline const QString kDotSeparator = QStringLiteral(" \u00B7 ");
@@ -15,4 +15,4 @@ StyledText dotSeparatedAttributedText(const QString& text, const QFont& font, co
                                       std::optional<ParagraphStyle> paragraph, double kerning,
                                       double separatorKerning);
 
-} // namespace vq
+} // namespace vq::skin

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::skin {
 
 DropShadowEffect::DropShadowEffect(QObject* parent) : QGraphicsDropShadowEffect(parent) {}
 
@@ -33,4 +33,4 @@ void DropShadowEffect::draw(QPainter* painter)
     painter->restore();
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include <QGraphicsDropShadowEffect>
 
-namespace vq {
+namespace vq::skin {
 
 // The drop shadow of a view that may also fade. Qt allows one graphics effect per widget, so a
 // fade cannot add its own opacity effect beside the shadow without deleting it; this shadow
@@ -22,4 +22,4 @@ private:
     double m_opacity = 1.0;
 };
 
-} // namespace vq
+} // namespace vq::skin

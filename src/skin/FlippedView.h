@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace vq {
+namespace vq::skin {
 
 // The base of the program's custom views. Qt's widgets already put the origin at the top left
 // with y growing downward, so this adds no state; it marks the views that draw themselves.
@@ -12,4 +12,4 @@ public:
     using QWidget::QWidget;
 };
 
-} // namespace vq
+} // namespace vq::skin

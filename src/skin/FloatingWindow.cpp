@@ -9,7 +9,7 @@
 #include <QTextEdit>
 #include <QWindow>
 
-namespace vq {
+namespace vq::skin {
 
 FloatingWindow::FloatingWindow(QWidget* parent, Qt::WindowFlags extraFlags)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | extraFlags)
@@ -182,4 +182,4 @@ void FloatingWindow::keyReleaseEvent(QKeyEvent* event)
     QWidget::keyReleaseEvent(event);
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -6,7 +6,7 @@
 
 class QKeyEvent;
 
-namespace vq {
+namespace vq::skin {
 
 // The borderless panel behind every floating surface: a frameless tool window that stays on
 // top, can take keyboard focus but is never the application's primary window (closing it never
@@ -58,4 +58,4 @@ private:
     } m_consumed;
 };
 
-} // namespace vq
+} // namespace vq::skin

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 QFont interfaceFont(double points, QFont::Weight weight, double kerning)
 {
@@ -26,4 +26,4 @@ double roundToHalfPoint(double points)
     return std::round(points * 2.0) / 2.0;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-namespace vq {
+namespace vq::skin {
 
 // The one maker of interface fonts: the desktop's interface family at `points` device-independent
 // pixels per em (Qt's pixel sizes are whole, so the size is rounded to the nearest pixel), in
@@ -22,4 +22,4 @@ inline double fontPoints(const QFont& font)
 // Rounds to the nearest half point, halves away from zero.
 double roundToHalfPoint(double points);
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include "foundation/MemoryRelief.h"
 
-namespace vq {
+namespace vq::skin {
 
 QHash<QString, QImage>& hudIconCache()
 {
@@ -14,4 +14,4 @@ QHash<QString, QImage>& hudIconCache()
     return cache;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -4,10 +4,10 @@
 #include <QImage>
 #include <QString>
 
-namespace vq {
+namespace vq::skin {
 
 // Rendered toolbar icons by tool identifier; filled by the toolbar buttons, emptied under
 // memory pressure. Main thread only.
 QHash<QString, QImage>& hudIconCache();
 
-} // namespace vq
+} // namespace vq::skin

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -169,4 +169,4 @@ void HUDLabel::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace vq
+} // namespace vq::skin

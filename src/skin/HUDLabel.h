@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // A small capsule with a status or hint text: a badge (tone dot, left-aligned text) or a tip
 // (smaller, centred, no dot). It sizes itself to its text, one line or up to three wrapped
@@ -70,4 +70,4 @@ private:
     QPointer<DropShadowEffect> m_shadow;
 };
 
-} // namespace vq
+} // namespace vq::skin

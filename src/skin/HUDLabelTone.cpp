@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -83,4 +83,4 @@ QColor hudLabelToneColor(bool dark, HUDLabelTone tone)
     return dark ? rgbColor(0x969EAC, 0.86) : rgbColor(0x8E98A8, 0.88);
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // The meaning a status text is marked with; stored as one byte.
 enum class HUDLabelTone : std::uint8_t { neutral = 0, progress = 1, success = 2, undone = 3, failure = 4 };
@@ -24,4 +24,4 @@ HUDLabelTone classifyHUDLabelTone(const QString& text, bool failure);
 // The colour of a tone's dot in the dark or light look.
 QColor hudLabelToneColor(bool dark, HUDLabelTone tone);
 
-} // namespace vq
+} // namespace vq::skin

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 std::mutex& providerMutex()
@@ -55,4 +55,4 @@ double cubicBezierEase(double t, double x1, double y1, double x2, double y2)
     return coordinate(s, y1, y2);
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::skin {
 
 // Whether animations should take their still variant: the desktop's reduced-motion setting, read
 // at every use through a provider the program installs at launch (tests install their own);
@@ -14,4 +14,4 @@ void setReducedMotionProvider(std::function<bool()> provider);
 // to 0...1).
 double cubicBezierEase(double t, double x1, double y1, double x2, double y2);
 
-} // namespace vq
+} // namespace vq::skin

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 
-namespace vq {
+namespace vq::skin {
 
 std::optional<QString> chooseExistingFile(QWidget* parent, const QString& title, const QString& folder,
                                           const QString& filter)
@@ -32,4 +32,4 @@ std::optional<QString> chooseExistingFile(QWidget* parent, const QString& title,
     return files.first();
 }
 
-} // namespace vq
+} // namespace vq::skin

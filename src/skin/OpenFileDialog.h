@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace vq {
+namespace vq::skin {
 
 // The desktop's dialog for picking one existing file; none when the user cancels. Logs
 // "file dialog takes typing: TITLE" once its file name field has the keyboard, the moment from
@@ -14,4 +14,4 @@ namespace vq {
 std::optional<QString> chooseExistingFile(QWidget* parent, const QString& title, const QString& folder,
                                           const QString& filter);
 
-} // namespace vq
+} // namespace vq::skin

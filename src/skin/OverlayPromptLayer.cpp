@@ -7,11 +7,11 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::skin {
 
 double OverlayPromptLayer::preferredWidth(double maximumWidth) const
 {
-    return OverlayPromptRenderer::preferredWidth(m_string, m_fontSize, maximumWidth);
+    return prompt::preferredWidth(m_string, m_fontSize, maximumWidth);
 }
 
 void OverlayPromptLayer::paint(QPainter& painter, const QRectF& bounds)
@@ -28,8 +28,8 @@ void OverlayPromptLayer::paint(QPainter& painter, const QRectF& bounds)
     painter.fillPath(capsule, m_dark ? rgbColor(0x14161B, 0.9) : rgbColor(0xFBFCFF, 0.96));
     painter.strokePath(continuousRoundedRectPath(bounds.adjusted(0.4, 0.4, -0.4, -0.4), std::max(radius - 0.4, 1.0)),
                        QPen(m_dark ? QColor::fromRgbF(1, 1, 1, 0.15f) : rgbColor(0x0F172A, 0.11), 0.75));
-    OverlayPromptRenderer::draw(m_string, m_dark, painter, bounds, m_fontSize);
+    prompt::draw(m_string, m_dark, painter, bounds, m_fontSize);
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::skin

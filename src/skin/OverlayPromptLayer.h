@@ -5,7 +5,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::skin {
 
 // One overlay prompt as its owner shows it: a capsule with a soft shadow and the prompt row.
 // The owner (a full-screen overlay) keeps it, sets its text and look, sizes it with
@@ -46,4 +46,4 @@ private:
     bool m_needsDisplay = true;
 };
 
-} // namespace vq
+} // namespace vq::skin

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace vq::OverlayPromptRenderer {
+namespace vq::skin::prompt {
 
 namespace {
 
@@ -164,4 +164,4 @@ double preferredWidth(const QString& text, double fontSize, double maximumWidth)
                     std::max(std::ceil(2 * compact.horizontalPadding + measure(segments, compact)), 72.0));
 }
 
-} // namespace vq::OverlayPromptRenderer
+} // namespace vq::skin::prompt

@@ -5,7 +5,7 @@
 #include <QFont>
 #include <QList>
 
-namespace vq::OverlayPromptRenderer {
+namespace vq::skin::prompt {
 
 // Fonts and distances of a prompt row at one font size, regular or compact.
 struct Metrics {
@@ -64,4 +64,4 @@ inline double measure(const QList<Segment>& segments, const Metrics& metrics)
 // below 72), else the compact row, at most the maximum.
 double preferredWidth(const QString& text, double fontSize, double maximumWidth);
 
-} // namespace vq::OverlayPromptRenderer
+} // namespace vq::skin::prompt

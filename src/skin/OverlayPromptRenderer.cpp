@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace vq::OverlayPromptRenderer {
+namespace vq::skin::prompt {
 
 namespace {
 
@@ -147,4 +147,4 @@ void draw(const QString& text, bool dark, QPainter& painter, const QRectF& rect,
     painter.restore();
 }
 
-} // namespace vq::OverlayPromptRenderer
+} // namespace vq::skin::prompt

@@ -7,7 +7,7 @@
 
 class QPainter;
 
-namespace vq::OverlayPromptRenderer {
+namespace vq::skin::prompt {
 
 // Draws the prompt row of text centred in rect, in the dark or light look, without the
 // capsule: key caps, text runs, "/" separators and the divider after the first part. A row
@@ -15,4 +15,4 @@ namespace vq::OverlayPromptRenderer {
 // inside the rect's sides.
 void draw(const QString& text, bool dark, QPainter& painter, const QRectF& rect, double fontSize);
 
-} // namespace vq::OverlayPromptRenderer
+} // namespace vq::skin::prompt

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace vq::OverlayPromptRenderer {
+namespace vq::skin::prompt {
 
 namespace {
 
@@ -244,4 +244,4 @@ bool parenthesisOpenAfter(const QString& text, bool openBefore)
     return open;
 }
 
-} // namespace vq::OverlayPromptRenderer
+} // namespace vq::skin::prompt

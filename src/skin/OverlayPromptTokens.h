@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vq::OverlayPromptRenderer {
+namespace vq::skin::prompt {
 
 // One typographic token of a prompt: a key cap, a text run, or the small "/" between keys.
 struct Token {
@@ -61,4 +61,4 @@ QString trimSpaces(const QString& text);
 // Whether a parenthesis is open after a text token, given whether one was open before it.
 bool parenthesisOpenAfter(const QString& text, bool openBefore);
 
-} // namespace vq::OverlayPromptRenderer
+} // namespace vq::skin::prompt

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::skin {
 
 QColor makeSRGBColor(double red, double green, double blue)
 {
@@ -100,4 +100,4 @@ QGradientStops brandGradient(double alpha)
     return stops;
 }
 
-} // namespace vq
+} // namespace vq::skin

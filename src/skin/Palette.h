@@ -4,7 +4,7 @@
 #include <QGradientStops>
 #include <QList>
 
-namespace vq {
+namespace vq::skin {
 
 // An opaque sRGB colour from components in 0...1.
 QColor makeSRGBColor(double red, double green, double blue);
@@ -46,4 +46,4 @@ QGradientStops brandGradient(double alpha);
 // at the given alpha. The shelf's grip, counters and stack badges and the stitch reorder pill.
 QGradientStops tealBlueVioletGradient(double alpha);
 
-} // namespace vq
+} // namespace vq::skin

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-namespace vq {
+namespace vq::skin {
 
 QRegion pathPixelRegion(const QPainterPath& path)
 {
@@ -37,4 +37,4 @@ QRegion pathPixelRegion(const QPainterPath& path)
     return region;
 }
 
-} // namespace vq
+} // namespace vq::skin

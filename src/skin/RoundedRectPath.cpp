@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -67,4 +67,4 @@ QPainterPath continuousRoundedRectPath(const QRectF& rect, double radius)
     return path;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 void drawSoftShadow(QPainter& painter, const QPainterPath& shape, double radius, QPointF offset, const QColor& colour)
 {
@@ -46,4 +46,4 @@ void drawSoftShadow(QPainter& painter, const QPainterPath& shape, double radius,
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::skin

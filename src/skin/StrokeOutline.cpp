@@ -2,7 +2,7 @@
 
 #include <QPainterPathStroker>
 
-namespace vq {
+namespace vq::skin {
 
 QPainterPath strokeOutline(const QPainterPath& path, double width)
 {
@@ -14,4 +14,4 @@ QPainterPath strokeOutline(const QPainterPath& path, double width)
     return stroker.createStroke(path);
 }
 
-} // namespace vq
+} // namespace vq::skin

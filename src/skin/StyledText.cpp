@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-namespace vq {
+namespace vq::skin {
 
 void StyledText::append(TextRun run)
 {
@@ -115,4 +115,4 @@ void fillLayout(QTextLayout& layout, const StyledText& text)
     layout.setFormats(formats);
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -11,7 +11,7 @@
 class QPainter;
 class QTextLayout;
 
-namespace vq {
+namespace vq::skin {
 
 // One run of styled text. The font carries the kerning (see interfaceFont).
 struct TextRun {
@@ -71,4 +71,4 @@ void drawLine(QPainter& painter, const StyledText& text, QPointF baselineOrigin)
 // The text with its runs as formats, for wrapped layout with QTextLayout.
 void fillLayout(QTextLayout& layout, const StyledText& text);
 
-} // namespace vq
+} // namespace vq::skin

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -91,4 +91,4 @@ void drawTruncatedLine(QPainter& painter, const StyledText& text, Qt::Alignment 
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::skin {
 
 // The text as one line no wider than width: whole when it fits, otherwise cut at its end and
 // closed by "…" in the style of its first character. nullopt when not even "…" fits.
@@ -19,4 +19,4 @@ std::optional<StyledText> truncatedLine(const StyledText& text, double width);
 // rect's, left its left edge, anything else centres it. Draws nothing for an empty rect or text.
 void drawTruncatedLine(QPainter& painter, const StyledText& text, Qt::Alignment alignment, const QRectF& rect);
 
-} // namespace vq
+} // namespace vq::skin

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QWidget>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 constexpr const char* kTrackingProperty = "vq.tracking";
@@ -42,4 +42,4 @@ bool LocalEventMonitor::eventFilter(QObject* receiver, QEvent* event)
     return m_handler && m_handler(receiver, event);
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace vq {
+namespace vq::skin {
 
 // What a view wants to hear about the pointer.
 enum class TrackingOption {
@@ -59,4 +59,4 @@ void invokeCallback(const Callback& callback)
     }
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-namespace vq {
+namespace vq::skin {
 
 QList<WrappedLine> wrapText(const StyledText& text, double width)
 {
@@ -67,4 +67,4 @@ void drawWrappedText(QPainter& painter, const StyledText& text, const QRectF& re
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -6,7 +6,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::skin {
 
 // One line of a wrapped text: the characters it holds and where its baseline falls.
 struct WrappedLine {
@@ -28,4 +28,4 @@ double wrappedHeight(const QList<WrappedLine>& lines);
 // last visible line takes the rest of the text and ends in "…".
 void drawWrappedText(QPainter& painter, const StyledText& text, const QRectF& rect);
 
-} // namespace vq
+} // namespace vq::skin

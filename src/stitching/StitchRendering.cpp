@@ -59,7 +59,7 @@ constexpr int kMaxBands = 64;
 // the items over it. Frames are top-left based in both directions, so the pixels land exactly
 // where the frames say (the reorder overlay and hit tests use the frames).
 bool composeBand(QImage& rows, int top, const QList<QImage>& drawn, const QList<QRectF>& frames, bool aligned,
-                 const StitchBackgroundColor& background)
+                 const skin::StitchBackgroundColor& background)
 {
     QPainter painter(&rows);
     if (!painter.isActive()) {
@@ -139,7 +139,7 @@ QList<QImage> alignStitchSources(const QList<QImage>& images, Direction directio
 
 StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImage>& aligned,
                                   Direction direction, qint64 gap, qint64 border,
-                                  const StitchBackgroundColor& background)
+                                  const skin::StitchBackgroundColor& background)
 {
     const LayoutPlan plan = layoutPlan(pixelSizes(images), direction, gap, border);
     bool useAligned = aligned.size() == images.size();

@@ -28,7 +28,7 @@ struct StitchRendering {
 // pixels lie exactly in its frame. Throws PirkError with the user-facing message.
 StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImage>& aligned,
                                   Direction direction, qint64 gap, qint64 border,
-                                  const StitchBackgroundColor& background);
+                                  const skin::StitchBackgroundColor& background);
 
 // Lets a composed stitch stand in for its own sources: every aligned image that has a view
 // (renderStitchImage's itemViews of the same images) becomes that view, and so does its source

@@ -13,7 +13,7 @@ namespace vq::stitching {
 
 StitchStandIn stitchStandIn(const QList<QSize>& sizes, const QList<QImage>& pictures,
                             Direction direction, qint64 gap, qint64 border,
-                            const StitchBackgroundColor& background, int longestSide)
+                            const skin::StitchBackgroundColor& background, int longestSide)
 {
     QList<QSizeF> pixelSizes;
     for (const QSize& size : sizes) {

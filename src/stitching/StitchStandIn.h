@@ -24,6 +24,6 @@ struct StitchStandIn {
 // the layout fails or the result would be too large to compose.
 StitchStandIn stitchStandIn(const QList<QSize>& sizes, const QList<QImage>& pictures,
                             Direction direction, qint64 gap, qint64 border,
-                            const StitchBackgroundColor& background, int longestSide = 1600);
+                            const skin::StitchBackgroundColor& background, int longestSide = 1600);
 
 } // namespace vq::stitching

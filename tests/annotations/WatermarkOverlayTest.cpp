@@ -190,7 +190,7 @@ TEST_F(WatermarkGuidesTest, UnplacedGuidesBreatheUntilAMarkExistsOrMotionIsReduc
     auto clock = std::make_shared<platform::FakeClock>();
     platform::ScopedService<platform::Clock> clockGuard(clock);
     bool reduced = false;
-    setReducedMotionProvider([&reduced] { return reduced; });
+    skin::setReducedMotionProvider([&reduced] { return reduced; });
     {
         WatermarkOverlay overlay;
         overlay.resize(800, 600);
@@ -228,5 +228,5 @@ TEST_F(WatermarkGuidesTest, UnplacedGuidesBreatheUntilAMarkExistsOrMotionIsReduc
         overlay.show();
         EXPECT_FALSE(overlay.breathing()) << "reduced motion: still guides";
     }
-    setReducedMotionProvider(nullptr);
+    skin::setReducedMotionProvider(nullptr);
 }

@@ -38,7 +38,7 @@ TEST_F(CaptureToastTest, ShowsBelowTheAreaDarkAndClickThrough)
     CaptureToast toast;
     const QRectF area(300, 400, 200, 100);  // y up
     toast.show(QStringLiteral("已复制到剪贴板"), area, 1.5);
-    FloatingWindow* panel = toast.panel();
+    skin::FloatingWindow* panel = toast.panel();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->isVisible());
     const QRectF frame = platform::GlobalCoordinates::current().rectFromQt(QRectF(panel->geometry()));
@@ -70,7 +70,7 @@ TEST_F(CaptureToastTest, ItsShapeKeepsTheSoftEdgeAndNoClearPixelWithoutAComposit
         platform::ScopedService<platform::Compositing> compositingGuard{compositing};
         CaptureToast toast;
         toast.show(QStringLiteral("已复制到剪贴板"), QRectF(300, 400, 200, 100), 1.5);
-        FloatingWindow* panel = toast.panel();
+        skin::FloatingWindow* panel = toast.panel();
         ASSERT_NE(panel, nullptr);
         const QImage picture = panel->grab().toImage();
         vq::test::keepRendered(picture, QStringLiteral("capture-toast-%1.png").arg(compositor ? "composited" : "plain"));
@@ -88,20 +88,20 @@ TEST_F(CaptureToastTest, FadesAfterItsDurationAndANewToastReplacesTheOld)
 {
     CaptureToast toast;
     toast.show(QStringLiteral("一"), std::nullopt, 1.0);
-    QPointer<FloatingWindow> first = toast.panel();
+    QPointer<skin::FloatingWindow> first = toast.panel();
     clock->advance(0.5);
     toast.show(QStringLiteral("二"), std::nullopt, 1.0);
-    QPointer<FloatingWindow> second = toast.panel();
+    QPointer<skin::FloatingWindow> second = toast.panel();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first.data(), second.data());
     EXPECT_TRUE(!first || !first->isVisible());  // gone at once, no fade
     // The first toast's dismissal time passes: the second stays fully shown.
     clock->advance(0.6);
     EXPECT_EQ(toast.panel(), second.data());
-    EXPECT_DOUBLE_EQ(currentAlpha(second), 1.0);
+    EXPECT_DOUBLE_EQ(skin::currentAlpha(second), 1.0);
     // Its own duration passes: it fades for 0.65 s and is gone.
     clock->advance(0.5);
-    EXPECT_LT(currentAlpha(second), 1.0);
+    EXPECT_LT(skin::currentAlpha(second), 1.0);
     clock->advance(0.7);
     EXPECT_EQ(toast.panel(), nullptr);
 }

@@ -209,19 +209,19 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    TimedCapture* timed = shell(app).captures().timedCapture();
+    capture::TimedCapture* timed = shell(app).captures().timedCapture();
     ASSERT_TRUE(timed);
 
     shell(app).captures().beginTimedCapture();
     ASSERT_TRUE(timed->isStaging());
-    TimedStagingView* view = timed->stagingView();
+    capture::TimedStagingView* view = timed->stagingView();
     shell(app).requests().handleReopen();  // a later start brings staging forward; nothing is rebuilt
     EXPECT_EQ(timed->stagingView(), view);
     ASSERT_TRUE(island.slots().timedSetup());
     EXPECT_EQ(island.slots().timedSetup()->state.seconds, 5);
     Q_EMIT island.timedModeChosen(true);
     Q_EMIT island.timedSecondsChosen(3);
-    EXPECT_EQ(timed->stagingView()->mode(), TimedCaptureMode::full);
+    EXPECT_EQ(timed->stagingView()->mode(), capture::TimedCaptureMode::full);
     EXPECT_EQ(island.slots().timedSetup()->state, (island::TimedSetupState{3, 1}));
     EXPECT_EQ(preferences->stringValue(QStringLiteral("timedCaptureMode")), QStringLiteral("full"));
 
@@ -349,7 +349,7 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
         shell(app).menu().close();
         auto& island = controllerOf(app);
         CaptureWiring& capturing = *shell(app).captures().wiring();
-        TimedCapture& timed = *shell(app).captures().timedCapture();
+        capture::TimedCapture& timed = *shell(app).captures().timedCapture();
         const auto running = [&] {
             switch (c.running) {
             case Running::selection: return capturing.bringOverlaysForward();
@@ -518,9 +518,9 @@ protected:
                                        QUrl(QStringLiteral("https://127.0.0.1:9/download"))};
         preferences->setValue(support::UpdateController::kCachedReleaseKey, release.toJson());
     }
-    static const PirkMenuRow* row(const PirkMenuRows& rows, const char* title)
+    static const skin::PirkMenuRow* row(const skin::PirkMenuRows& rows, const char* title)
     {
-        for (const PirkMenuRow& r : rows) {
+        for (const skin::PirkMenuRow& r : rows) {
             if (r.title == localized(QString::fromUtf8(title))) {
                 return &r;
             }
@@ -541,8 +541,8 @@ TEST_F(UpdateWiringTest, AKnownReleaseShowsOnTheStatusItemAndItsRowOpensTheAlert
     shell(app).updateWiring().updates()->presentUpdateAlert = [&](const QString& text, const std::optional<QUrl>&, std::function<void(bool)>) {
         alerts.append(text);
     };
-    const PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
-    const PirkMenuRow* update = row(rows, "有可用更新");
+    const skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
+    const skin::PirkMenuRow* update = row(rows, "有可用更新");
     ASSERT_TRUE(update);
     EXPECT_EQ(update->detail, QStringLiteral("v9.1"));
     update->action();
@@ -561,8 +561,8 @@ TEST_F(UpdateWiringTest, TheNotificationRowNeedsAFeed)
     useFeed();
     PirkApp app;
     app.launch();
-    const PirkMenuRows settings = shell(app).menuContent().settingsRows();
-    const PirkMenuRow* enable = row(settings, "开启系统更新通知…");
+    const skin::PirkMenuRows settings = shell(app).menuContent().settingsRows();
+    const skin::PirkMenuRow* enable = row(settings, "开启系统更新通知…");
     ASSERT_TRUE(enable);
     notifications->status = platform::Notifications::Authorization::notDetermined;
     enable->action();

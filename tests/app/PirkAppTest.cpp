@@ -106,17 +106,17 @@ public:
 
 class PirkAppTest : public ::testing::Test, protected test::ShellFakes {
 protected:
-    QStringList rowTitles(const PirkMenuRows& rows) const
+    QStringList rowTitles(const skin::PirkMenuRows& rows) const
     {
         QStringList titles;
-        for (const PirkMenuRow& row : rows) {
-            titles.append(row.kind == PirkMenuRow::Kind::separator ? QStringLiteral("—") : row.title);
+        for (const skin::PirkMenuRow& row : rows) {
+            titles.append(row.kind == skin::PirkMenuRow::Kind::separator ? QStringLiteral("—") : row.title);
         }
         return titles;
     }
-    const PirkMenuRow* rowTitled(const PirkMenuRows& rows, const QString& title) const
+    const skin::PirkMenuRow* rowTitled(const skin::PirkMenuRows& rows, const QString& title) const
     {
-        for (const PirkMenuRow& row : rows) {
+        for (const skin::PirkMenuRow& row : rows) {
             if (row.title == title) {
                 return &row;
             }
@@ -184,7 +184,7 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     bindings[2].reset();
     preferences->setValue(kShortcutsPreferenceKey, encodeShortcutBindings(bindings));
     PirkApp app;
-    PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
+    skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
     const QStringList expected{
         "", localized("截图"), localized("框选截图"), localized("滚动长截图"), localized("全屏截图"), localized("定时截图"), localized("截图设置"),
         localized("录屏"), localized("选区录屏"), localized("全屏录屏"), localized("录屏设置"), localized("工具"), localized("屏幕吸色"), localized("屏幕像素标尺"),
@@ -222,10 +222,10 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
 {
     PirkApp app;
     app.launch();
-    const auto stopRow = [&](const char* title) -> std::optional<PirkMenuRow> {
-        const PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
-        const PirkMenuRow* row = rowTitled(rows, localized(title));
-        return row ? std::optional<PirkMenuRow>(*row) : std::nullopt;
+    const auto stopRow = [&](const char* title) -> std::optional<skin::PirkMenuRow> {
+        const skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
+        const skin::PirkMenuRow* row = rowTitled(rows, localized(title));
+        return row ? std::optional<skin::PirkMenuRow>(*row) : std::nullopt;
     };
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
 
@@ -237,7 +237,7 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
     shell(app).peers().setRecording(recording);
     EXPECT_FALSE(stopRow("停止当前选取/长截图")) << "never offered during a recording";
     shell(app).peers().setRecording(nullptr);
-    const std::optional<PirkMenuRow> stop = stopRow("停止当前选取/长截图");
+    const std::optional<skin::PirkMenuRow> stop = stopRow("停止当前选取/长截图");
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->symbol, "stop.circle");
     stop->action();
@@ -253,7 +253,7 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
     ASSERT_TRUE(shell(app).captures().timedCapture()->isStaging());
     ASSERT_TRUE(shell(app).captures().isBusy());
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
-    const std::optional<PirkMenuRow> cancel = stopRow("取消定时截图");
+    const std::optional<skin::PirkMenuRow> cancel = stopRow("取消定时截图");
     ASSERT_TRUE(cancel);
     EXPECT_EQ(cancel->symbol, "xmark.circle");
     cancel->action();
@@ -269,27 +269,27 @@ TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
     // The folder's whole name: the row draws it, elided only when it has no room.
     const QString folderName = localized("Vorquell/截图");
     ASSERT_GT(folderName.size(), 0);
-    for (const PirkMenuRow& row : shell(app).menuContent().captureSettingsRows()) {
+    for (const skin::PirkMenuRow& row : shell(app).menuContent().captureSettingsRows()) {
         if (!row.detail.isEmpty()) {
             EXPECT_EQ(row.detail, folderName);
         }
     }
     overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
-    const PirkMenuRows english = shell(app).menuContent().captureSettingsRows();
+    const skin::PirkMenuRows english = shell(app).menuContent().captureSettingsRows();
     overrideUILanguagesForTesting(std::nullopt);
     EXPECT_TRUE(std::any_of(english.begin(), english.end(),
-                            [](const PirkMenuRow& row) { return row.detail == QStringLiteral("Vorquell/Screenshots"); }));
+                            [](const skin::PirkMenuRow& row) { return row.detail == QStringLiteral("Vorquell/Screenshots"); }));
     preferences->setValue("screenshotSaveFolder", QStringLiteral("relative"));
     preferences->setValue("recordingSaveFolder", QStringLiteral("relative"));
     EXPECT_NE(rowTitled(shell(app).menuContent().captureSettingsRows(), localized("恢复默认保存位置")), nullptr);
     EXPECT_EQ(rowTitled(shell(app).menuContent().recordingSettingsRows(), localized("恢复默认保存位置")), nullptr);
 
     preferences->setValue("recordingQuality", QStringLiteral("2k60"));
-    const PirkMenuRows quality = shell(app).menuContent().recordingSettingsRows();
+    const skin::PirkMenuRows quality = shell(app).menuContent().recordingSettingsRows();
     EXPECT_FALSE(rowTitled(quality, localized("4K · 60 帧（超清）"))->checked);
     EXPECT_TRUE(rowTitled(quality, localized("2K · 60 帧（高清）"))->checked);
 
-    PirkMenuRows airDrop = shell(app).menuContent().airDropRows();
+    skin::PirkMenuRows airDrop = shell(app).menuContent().airDropRows();
     EXPECT_TRUE(rowTitled(airDrop, localized("仅暂存到展示架"))->disabled);
     shell(app).settings().chooseAirDropScheme(true);  // intake off: nothing changes
     EXPECT_FALSE(preferences->contains("vorQuell.airDropStorageScheme"));
@@ -565,14 +565,14 @@ TEST_F(PirkAppTest, AnimationsFollowTheDesktopsReducedMotion)
     {
         PirkApp app;
         app.launch();
-        EXPECT_FALSE(reducedMotion());
+        EXPECT_FALSE(skin::reducedMotion());
         appearance->setPrefersReducedMotion(true);
-        EXPECT_TRUE(reducedMotion());
+        EXPECT_TRUE(skin::reducedMotion());
         appearance->setPrefersReducedMotion(false);
-        EXPECT_FALSE(reducedMotion());
+        EXPECT_FALSE(skin::reducedMotion());
         appearance->setPrefersReducedMotion(true);
     }
-    EXPECT_FALSE(reducedMotion()) << "the provider went with the program";
+    EXPECT_FALSE(skin::reducedMotion()) << "the provider went with the program";
 }
 
 // The later start's exit status says whether its files were hung, so the answer waits for the

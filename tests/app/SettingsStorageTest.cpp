@@ -186,14 +186,14 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_FALSE(readSetting(now, FeedbackSettings::soundEnabled));
     EXPECT_FALSE(readSetting(now, FeedbackSettings::hapticsEnabled));
     EXPECT_EQ(recording::recordingQualitySetting(now), recording::RecordingQuality::qhd2k60);
-    EXPECT_EQ(loadTimedCaptureMode(now), TimedCaptureMode::full);
-    EXPECT_EQ(loadTimedCaptureSeconds(now), 10);
+    EXPECT_EQ(capture::loadTimedCaptureMode(now), capture::TimedCaptureMode::full);
+    EXPECT_EQ(capture::loadTimedCaptureSeconds(now), 10);
     EXPECT_EQ(now.stringValue(EditorSettings::redactionStyleKey), "mosaic");
     EXPECT_DOUBLE_EQ(annotations::readNoteFontScale(now), 1.5);
     EXPECT_EQ(readSetting(now, annotations::kWatermarkLabelSetting), "Studio");
-    EXPECT_DOUBLE_EQ(readSetting(now, kWatermarkMarginSetting), 0.1);
-    EXPECT_EQ(readSetting(now, kStitchGapSetting), 24);
-    EXPECT_EQ(readSetting(now, kStitchBackgroundColorSetting), "transparent");
+    EXPECT_DOUBLE_EQ(readSetting(now, skin::kWatermarkMarginSetting), 0.1);
+    EXPECT_EQ(readSetting(now, skin::kStitchGapSetting), 24);
+    EXPECT_EQ(readSetting(now, skin::kStitchBackgroundColorSetting), "transparent");
     EXPECT_EQ(now.dataValue(kShortcutsPreferenceKey), QByteArray("[null]"));
     EXPECT_EQ(now.stringValue(kScreenshotSaveFolderKey), "/tmp/shots");
 }

@@ -58,7 +58,7 @@ qsizetype recordsOnDisk()
     }
 }
 
-struct NullPanel : FlashPanel {
+struct NullPanel : capture::FlashPanel {
     void show() override {}
     void fadeOut(double) override {}
     void orderOut() override {}
@@ -137,7 +137,7 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
     // The toast confirms the capture once its record is on disk.
     ASSERT_TRUE(settleUntil([&] { return shell(app).peers().captureToast().panel() != nullptr; })) << "no toast confirms the copy";
 
-    const MenuHeaderContent header = shell(app).menuContent().menuHeaderContent();
+    const skin::MenuHeaderContent header = shell(app).menuContent().menuHeaderContent();
     EXPECT_EQ(header.statusText, localized("{0} 项暂存 · {1}", {1, localized("就绪")}));
     ASSERT_TRUE(header.showsRecentButton());
     EXPECT_FALSE(header.recentThumbnail->isNull());
@@ -206,15 +206,15 @@ TEST_F(ShellWiring, TheMenusPasteRowHangsTheClipboardPicture)
     PirkApp app;
     launch(app);
     ASSERT_NE(shell(app).peers().shelf(), nullptr);
-    const auto pasteRow = [&app]() -> PirkMenuRow {
-        for (const PirkMenuRow& row : shell(app).menuContent().statusMenuRows()) {
+    const auto pasteRow = [&app]() -> skin::PirkMenuRow {
+        for (const skin::PirkMenuRow& row : shell(app).menuContent().statusMenuRows()) {
             if (row.title == localized("挂入剪贴板图片")) {
                 return row;
             }
         }
         return {};
     };
-    const PirkMenuRow row = pasteRow();
+    const skin::PirkMenuRow row = pasteRow();
     ASSERT_TRUE(row.action) << "the row is in the menu and does something";
     EXPECT_FALSE(row.disabled);
 

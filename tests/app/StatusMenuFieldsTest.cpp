@@ -41,7 +41,7 @@ protected:
     ~StatusMenuFieldsTest() override { overrideUILanguagesForTesting(std::nullopt); }
 
     // Launches the program and opens its menu from the tray (which tells no geometry offscreen).
-    PirkPopup* openMenu(PirkApp& app)
+    skin::PirkPopup* openMenu(PirkApp& app)
     {
         app.launch();
         clock->advance(0.05 * 41);  // the launch presentation gives up
@@ -49,34 +49,34 @@ protected:
         clock->advance(0.05 * 13);
         return shell(app).menu().popup();
     }
-    static QList<InlineShortcutButton*> fields(PirkPopup& popup)
+    static QList<InlineShortcutButton*> fields(skin::PirkPopup& popup)
     {
         return popup.menuView()->findChildren<InlineShortcutButton*>();
     }
-    static void saveScreenshot(PirkPopup& popup, const QString& name)
+    static void saveScreenshot(skin::PirkPopup& popup, const QString& name)
     {
         vq::test::keepRendered(popup.panel()->grab().toImage(), QStringLiteral("status-menu/%1.png").arg(name));
     }
     // The title of every shortcut row ends left of its field (reset button included).
-    static void expectTitlesBesideFields(PirkPopup& popup)
+    static void expectTitlesBesideFields(skin::PirkPopup& popup)
     {
-        PirkMenuView& view = *popup.menuView();
-        for (MenuRowButton* row : view.buttons()) {
+        skin::PirkMenuView& view = *popup.menuView();
+        for (skin::MenuRowButton* row : view.buttons()) {
             QWidget* field = row->row().shortcutAction ? view.shortcutField(*row->row().shortcutAction) : nullptr;
             if (!field) {
                 continue;
             }
-            const MenuRowLayout layout = menuRowLayout(row->row(), view.style(), true, QSizeF(row->size()),
-                                                       menuTextWidth, row->look().fieldGrowth);
+            const skin::MenuRowLayout layout = skin::menuRowLayout(row->row(), view.style(), true, QSizeF(row->size()),
+                                                       skin::menuTextWidth, row->look().fieldGrowth);
             EXPECT_LE(row->x() + layout.title.right(), field->x()) << row->row().title.toStdString();
         }
     }
-    static bool titleIsWhole(PirkPopup& popup, const MenuRowButton& row)
+    static bool titleIsWhole(skin::PirkPopup& popup, const skin::MenuRowButton& row)
     {
-        const MenuStyle style = popup.menuView()->style();
-        const MenuRowLayout layout = menuRowLayout(row.row(), style, true, QSizeF(row.size()), menuTextWidth,
+        const skin::MenuStyle style = popup.menuView()->style();
+        const skin::MenuRowLayout layout = skin::menuRowLayout(row.row(), style, true, QSizeF(row.size()), skin::menuTextWidth,
                                                    row.look().fieldGrowth);
-        return menuTextWidth(row.row().title, menuMetrics(style).titlePoints) <= layout.title.width();
+        return skin::menuTextWidth(row.row().title, skin::menuMetrics(style).titlePoints) <= layout.title.width();
     }
     static void press(int key)
     {
@@ -109,7 +109,7 @@ TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)
         overrideUILanguagesForTesting(QStringList{look.language});
         preferences->setValue("vorQuell.darkShelfCord", look.dark);
         PirkApp app;
-        PirkPopup* popup = openMenu(app);
+        skin::PirkPopup* popup = openMenu(app);
         ASSERT_NE(popup, nullptr);
         const QList<InlineShortcutButton*> shown = fields(*popup);
         ASSERT_EQ(shown.size(), kShortcutActionCount);
@@ -128,7 +128,7 @@ TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)
         // Each title has the room its own field leaves: whole beside a short combination, never
         // under the field.
         expectTitlesBesideFields(*popup);
-        for (MenuRowButton* row : popup->menuView()->buttons()) {
+        for (skin::MenuRowButton* row : popup->menuView()->buttons()) {
             if (row->hasEditableShortcut() && row->row().shortcutAction == 3) {  // Ctrl+Alt+C, the default
                 EXPECT_TRUE(titleIsWhole(*popup, *row)) << row->row().title.toStdString();
             }
@@ -160,10 +160,10 @@ TEST_F(StatusMenuFieldsTest, WithTheDefaultCombinationsEveryShortcutTitleReadsWh
             overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
             preferences->setValue("vorQuell.darkShelfCord", dark);
             PirkApp app;
-            PirkPopup* popup = openMenu(app);
+            skin::PirkPopup* popup = openMenu(app);
             ASSERT_NE(popup, nullptr);
             int rows = 0;
-            for (MenuRowButton* row : popup->menuView()->buttons()) {
+            for (skin::MenuRowButton* row : popup->menuView()->buttons()) {
                 if (row->hasEditableShortcut()) {
                     ++rows;
                     EXPECT_TRUE(titleIsWhole(*popup, *row)) << row->row().title.toStdString();
@@ -179,19 +179,19 @@ TEST_F(StatusMenuFieldsTest, WithTheDefaultCombinationsEveryShortcutTitleReadsWh
 // every shipped language: the title and the detail get the room of the menu's own width.
 TEST_F(StatusMenuFieldsTest, EveryRowReadsWholeInEveryLanguage)
 {
-    const MenuStyle style = MenuStyle::modern;
-    const auto check = [style](const PirkMenuRows& rows, const QString& menu) {
-        const double width = menuWidth(rows, style, menuMeasuresRows(style));
-        for (const PirkMenuRow& row : rows) {
-            if (row.kind != PirkMenuRow::Kind::item) {
+    const skin::MenuStyle style = skin::MenuStyle::modern;
+    const auto check = [style](const skin::PirkMenuRows& rows, const QString& menu) {
+        const double width = skin::menuWidth(rows, style, skin::menuMeasuresRows(style));
+        for (const skin::PirkMenuRow& row : rows) {
+            if (row.kind != skin::PirkMenuRow::Kind::item) {
                 continue;
             }
-            const QSizeF size(width, menuRowHeight(row.kind, style));
-            const MenuRowLayout layout = menuRowLayout(row, style, row.shortcutAction.has_value(), size);
-            EXPECT_LE(menuTextWidth(row.title, menuMetrics(style).titlePoints), layout.title.width() + 0.5)
+            const QSizeF size(width, skin::menuRowHeight(row.kind, style));
+            const skin::MenuRowLayout layout = skin::menuRowLayout(row, style, row.shortcutAction.has_value(), size);
+            EXPECT_LE(skin::menuTextWidth(row.title, skin::menuMetrics(style).titlePoints), layout.title.width() + 0.5)
                 << menu.toStdString() << ": " << row.title.toStdString();
             if (!row.detail.isEmpty() && row.detail != QStringLiteral("›")) {
-                EXPECT_LE(menuTextWidth(row.detail, kMenuDetailPoints), layout.detail.width() + 0.5)
+                EXPECT_LE(skin::menuTextWidth(row.detail, skin::kMenuDetailPoints), layout.detail.width() + 0.5)
                     << menu.toStdString() << ": " << row.title.toStdString() << " / " << row.detail.toStdString();
             }
         }
@@ -200,13 +200,13 @@ TEST_F(StatusMenuFieldsTest, EveryRowReadsWholeInEveryLanguage)
         SCOPED_TRACE(language);
         overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         PirkApp app;
-        const PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
+        const skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
         check(rows, QStringLiteral("menu"));
-        for (const PirkMenuRow& row : rows) {
+        for (const skin::PirkMenuRow& row : rows) {
             if (row.hasSubmenu()) {
-                const PirkMenuRows inner = row.submenu();
+                const skin::PirkMenuRows inner = row.submenu();
                 check(inner, row.title);
-                for (const PirkMenuRow& nested : inner) {
+                for (const skin::PirkMenuRow& nested : inner) {
                     if (nested.hasSubmenu()) {
                         check(nested.submenu(), row.title + QStringLiteral(" › ") + nested.title);
                     }
@@ -219,7 +219,7 @@ TEST_F(StatusMenuFieldsTest, EveryRowReadsWholeInEveryLanguage)
 TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
 {
     PirkApp app;
-    PirkPopup* popup = openMenu(app);
+    skin::PirkPopup* popup = openMenu(app);
     ASSERT_NE(popup, nullptr);
     QApplication::setActiveWindow(popup->panel());
     QWidget* focus = QApplication::focusWidget();
@@ -227,7 +227,7 @@ TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
 
     const QByteArray before = preferences->dataValue(kShortcutsPreferenceKey).value_or(QByteArray());
     QList<bool> switches;
-    for (auto* toggle : popup->menuView()->findChildren<MenuToggleSwitch*>()) {
+    for (auto* toggle : popup->menuView()->findChildren<skin::MenuToggleSwitch*>()) {
         switches.append(toggle->isOn());
     }
     press(Qt::Key_Space);
@@ -236,7 +236,7 @@ TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
     EXPECT_FALSE(popup->menuView()->shortcutHost()->isRecording());
     EXPECT_FALSE(shell(app).shortcuts().isPaused());
     QList<bool> after;
-    for (auto* toggle : popup->menuView()->findChildren<MenuToggleSwitch*>()) {
+    for (auto* toggle : popup->menuView()->findChildren<skin::MenuToggleSwitch*>()) {
         after.append(toggle->isOn());
     }
     EXPECT_EQ(after, switches);
@@ -245,14 +245,14 @@ TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
 TEST_F(StatusMenuFieldsTest, EveryRowOfTheMenuAndItsSubmenusHasItsSymbol)
 {
     PirkApp app;
-    PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
-    for (const PirkMenuRow& row : shell(app).menuContent().statusMenuRows()) {
+    skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
+    for (const skin::PirkMenuRow& row : shell(app).menuContent().statusMenuRows()) {
         if (row.submenu) {
             rows += row.submenu();
         }
     }
     QImage canvas(16, 16, QImage::Format_ARGB32_Premultiplied);
-    for (const PirkMenuRow& row : rows) {
+    for (const skin::PirkMenuRow& row : rows) {
         QStringList names{row.symbol};
         if (row.symbolForState) {
             names << row.symbolForState(true) << row.symbolForState(false);
@@ -263,7 +263,7 @@ TEST_F(StatusMenuFieldsTest, EveryRowOfTheMenuAndItsSubmenusHasItsSymbol)
             }
             canvas.fill(Qt::transparent);
             QPainter painter(&canvas);
-            EXPECT_TRUE(drawMenuSymbol(painter, name, QRectF(0, 0, 16, 16), Qt::black)) << name.toStdString();
+            EXPECT_TRUE(skin::drawMenuSymbol(painter, name, QRectF(0, 0, 16, 16), Qt::black)) << name.toStdString();
             painter.end();
             int inked = 0;
             for (int y = 0; y < canvas.height(); ++y) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 using namespace vq;
+using namespace vq::capture;
 namespace p = vq::platform;
 
 namespace {

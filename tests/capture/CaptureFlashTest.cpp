@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::capture;
 namespace p = vq::platform;
 
 namespace {
@@ -37,14 +38,14 @@ class Flash : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setReducedMotionProvider([this] { return reduce; });
+        skin::setReducedMotionProvider([this] { return reduce; });
         flash.setPanelFactory([this](FlashPanel::Kind kind, const QRectF& frame, double, bool animated) {
             kinds.append(animated ? "animated" : "still");
             return std::make_unique<RecordingPanel>(
                 log, QString(kind == FlashPanel::Kind::flash ? "flash%1" : "marquee%1").arg(int(frame.width())));
         });
     }
-    void TearDown() override { setReducedMotionProvider({}); }
+    void TearDown() override { skin::setReducedMotionProvider({}); }
 
     static p::ScreenRef screen(QRectF frame)
     {

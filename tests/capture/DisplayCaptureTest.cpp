@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::capture;
 using platform::CaptureDisplay;
 using platform::CaptureWindow;
 using platform::CaptureWindowOwner;

@@ -55,12 +55,12 @@ TEST(OverlayPromptLanguages, EveryPromptFitsANarrowScreenInEveryLanguage)
         QImage sheet(1300, 16 + rows * 44, QImage::Format_ARGB32_Premultiplied);
         sheet.fill(QColor(92, 98, 110));
         QPainter painter(&sheet);
-        OverlayPromptLayer layer;
+        skin::OverlayPromptLayer layer;
         layer.setDark(true);
         layer.setPromptFontSize(kFontSize);
         for (int i = 0; i < rows; ++i) {
             const QString text = localized(QString::fromUtf8(kPrompts[i]));
-            const double natural = OverlayPromptRenderer::preferredWidth(text, kFontSize, 1e6);
+            const double natural = skin::prompt::preferredWidth(text, kFontSize, 1e6);
             EXPECT_LE(natural, kNarrowScreenRoom) << text.toStdString();
             layer.setString(text);
             const double width = layer.preferredWidth(kNarrowScreenRoom);

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vq {
+namespace vq::capture {
 namespace {
 
 // A capture handed to the open shelf is kept and swings its new card in, as every other
@@ -52,4 +52,4 @@ TEST(ShelfCaptureTarget, ACaptureHandedToTheShelfSwingsItsNewCardIn)
 }
 
 } // namespace
-} // namespace vq
+} // namespace vq::capture

@@ -14,7 +14,7 @@ namespace {
 const QSet<QString>& unitsNotYetInTheirNamespace()
 {
     static const QSet<QString> units = {
-        "capture", "comparison", "editor", "foundation", "skin",
+        "comparison", "editor", "foundation",
     };
     return units;
 }

@@ -250,7 +250,7 @@ TEST_F(Surface, TheLastMaskChangesItsLookWithOneUndoEntryPerChoice)
 TEST_F(Surface, ThePillFollowsTheToolAndTheActivePanesHistory)
 {
     ComparisonSurface& surface = open({filled(100, 40, Qt::white), filled(300, 200, Qt::white)});
-    PillBar* pill = surface.pill();
+    skin::PillBar* pill = surface.pill();
     EXPECT_EQ(pill->button(QStringLiteral("done")), nullptr);
     EXPECT_FALSE(pill->button(QStringLiteral("undo"))->isEnabled());
 
@@ -268,7 +268,7 @@ TEST_F(Surface, ThePillFollowsTheToolAndTheActivePanesHistory)
     surface.performTool(QStringLiteral("note"));
     surface.pane(0).notes()->interaction().setFontScale(0.45);
     surface.refreshToolbar();
-    HUDButton* size = pill->button(QStringLiteral("noteSize"));
+    skin::HUDButton* size = pill->button(QStringLiteral("noteSize"));
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(size->stepperText(), QStringLiteral("10px"));
     EXPECT_FALSE(size->stepperCanDecrease());
@@ -428,7 +428,7 @@ TEST_F(Surface, UndoAndRedoInAPaneLeaveNoNoteSelected)
     EXPECT_EQ(surface.pane(0).document().state().notes.size(), 1);
     expectNothingSelected();
 
-    HUDButton* undo = surface.pill()->button(QStringLiteral("undo"));
+    skin::HUDButton* undo = surface.pill()->button(QStringLiteral("undo"));
     ASSERT_NE(undo, nullptr);
     place(QStringLiteral("Yo"), {0.7, 0.6});
     ASSERT_TRUE(interaction.selectedID());

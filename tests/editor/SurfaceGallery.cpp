@@ -58,7 +58,7 @@ void click(QWidget* widget, QPointF at)
 
 void pressToolbar(Editor& editor, const QString& id)
 {
-    for (HUDButton* button : editor.surface()->pill()->buttons()) {
+    for (skin::HUDButton* button : editor.surface()->pill()->buttons()) {
         if (button->identifierName() == id) {
             click(button, QRectF(button->rect()).center());
             return;

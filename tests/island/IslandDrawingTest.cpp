@@ -288,7 +288,7 @@ TEST_F(IslandDrawing, RecordingDotAndStopButtonColours)
     {
         SCOPED_TRACE("recording, at the pulse's peak");
         const auto [dot, body] = dotColour(sample("recording"), 1);
-        EXPECT_TRUE(near(dot, paletteAlertRed()));
+        EXPECT_TRUE(near(dot, skin::paletteAlertRed()));
     }
     {
         SCOPED_TRACE("paused: amber and still");
@@ -298,7 +298,7 @@ TEST_F(IslandDrawing, RecordingDotAndStopButtonColours)
     {
         SCOPED_TRACE("saving: blue and still");
         const auto [dot, body] = dotColour(sample("recording-saving"), 1);
-        EXPECT_TRUE(near(dot, over(withAlpha(paletteAccentBlue(), 0.92), body)));
+        EXPECT_TRUE(near(dot, over(withAlpha(skin::paletteAccentBlue(), 0.92), body)));
     }
 
     const struct {

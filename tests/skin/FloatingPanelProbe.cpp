@@ -196,7 +196,7 @@ private:
     QString m_name;
 };
 
-class Panel : public vq::FloatingWindow {
+class Panel : public vq::skin::FloatingWindow {
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(40, 110, 230)); }
 };

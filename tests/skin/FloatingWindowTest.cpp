@@ -10,7 +10,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-using namespace vq;
+using namespace vq::skin;
 
 namespace {
 

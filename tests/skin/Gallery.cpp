@@ -14,6 +14,7 @@
 #include <cstdio>
 
 using namespace vq;
+using namespace vq::skin;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::skin;
 using Tone = HUDLabel::Tone;
 
 namespace {

@@ -10,7 +10,8 @@
 #include <cmath>
 
 using namespace vq;
-using namespace vq::OverlayPromptRenderer;
+using namespace vq::skin;
+using namespace vq::skin::prompt;
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(PromptDrawing, LayerPaintsItsCapsuleAndShadowInBothLooks)
     EXPECT_DOUBLE_EQ(layer.promptFontSize(), 12.5);
     layer.setString(QString::fromUtf8("拖动框选截图 · Esc / 右键取消"));
     const double width = layer.preferredWidth(1000);
-    EXPECT_DOUBLE_EQ(width, OverlayPromptRenderer::preferredWidth(layer.string(), 12.5, 1000));
+    EXPECT_DOUBLE_EQ(width, prompt::preferredWidth(layer.string(), 12.5, 1000));
     const QRectF bounds(20, 20, width, 34);
     const QSize size(int(width) + 40, 80);
     for (const bool dark : {true, false}) {

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using namespace vq::OverlayPromptRenderer;
+using namespace vq::skin::prompt;
 
 namespace {
 

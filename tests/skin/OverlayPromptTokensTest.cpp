@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-using namespace vq::OverlayPromptRenderer;
+using namespace vq::skin::prompt;
 
-namespace vq::OverlayPromptRenderer {
+namespace vq::skin::prompt {
 void PrintTo(const Token& token, std::ostream* out)
 {
     *out << (token.kind == Token::Kind::key ? "key:" : token.kind == Token::Kind::text ? "text:" : "/")
          << token.label.toStdString();
 }
-} // namespace vq::OverlayPromptRenderer
+} // namespace vq::skin::prompt
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace vq;
+using namespace vq::skin;
 
 TEST(Palette, NamedColoursAreOpaqueAndExact)
 {

@@ -17,6 +17,7 @@
 #include <functional>
 
 using namespace vq;
+using namespace vq::skin;
 using vq::platform::Clock;
 using vq::platform::FakeClock;
 

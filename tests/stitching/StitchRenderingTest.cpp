@@ -38,9 +38,9 @@ TEST(StitchRendering, staleAlignedListFallsBackToScalingWithTheSameResult)
     const QList<QImage> images{solid(1000, 500, Qt::red), solid(1003, 500, Qt::blue), solid(900, 300, Qt::green)};
     const QList<QImage> aligned = alignStitchSources(images, Direction::vertical);
     const StitchRendering matching = renderStitchImage(images, aligned, Direction::vertical, 10, 0,
-                                                       StitchBackgroundColor::white());
+                                                       skin::StitchBackgroundColor::white());
     const StitchRendering stale = renderStitchImage(images, aligned.mid(0, 2), Direction::vertical, 10, 0,
-                                                    StitchBackgroundColor::white());
+                                                    skin::StitchBackgroundColor::white());
     EXPECT_EQ(matching.image.size(), stale.image.size());
     EXPECT_EQ(matching.itemFrames, stale.itemFrames);
     EXPECT_EQ(at(stale.image, 500, 250), QColor(Qt::red));
@@ -50,9 +50,9 @@ TEST(StitchRendering, staleAlignedListFallsBackToScalingWithTheSameResult)
 TEST(StitchRendering, backgroundFillsGapsAndBorderOrLeavesThemClear)
 {
     const QList<QImage> images{solid(40, 30, Qt::red), solid(40, 30, Qt::blue)};
-    const StitchRendering white = renderStitchImage(images, {}, Direction::vertical, 10, 5, StitchBackgroundColor::white());
+    const StitchRendering white = renderStitchImage(images, {}, Direction::vertical, 10, 5, skin::StitchBackgroundColor::white());
     const StitchRendering clear = renderStitchImage(images, {}, Direction::vertical, 10, 5,
-                                                    StitchBackgroundColor::transparent());
+                                                    skin::StitchBackgroundColor::transparent());
     ASSERT_EQ(white.image.size(), QSize(50, 80));
     for (const QPoint p : {QPoint(0, 0), QPoint(25, 2), QPoint(25, 39), QPoint(49, 79)}) {
         EXPECT_EQ(at(white.image, p.x(), p.y()), QColor(Qt::white)) << p.x() << "," << p.y();
@@ -68,7 +68,7 @@ TEST(StitchRendering, pixelsLieExactlyInTheirFramesForOddCentring)
 {
     const QList<QImage> images{solid(30, 100, Qt::red), solid(30, 101, Qt::blue)};
     const StitchRendering out = renderStitchImage(images, {}, Direction::horizontal, 0, 0,
-                                                  StitchBackgroundColor::white());
+                                                  skin::StitchBackgroundColor::white());
     ASSERT_EQ(out.itemFrames[0], QRectF(0, 0, 30, 100));
     EXPECT_EQ(at(out.image, 15, 0), QColor(Qt::red));
     EXPECT_EQ(at(out.image, 15, 99), QColor(Qt::red));
@@ -76,7 +76,7 @@ TEST(StitchRendering, pixelsLieExactlyInTheirFramesForOddCentring)
 
     const QList<QImage> upright{solid(101, 30, Qt::red), solid(100, 30, Qt::blue)};
     const StitchRendering column = renderStitchImage(upright, {}, Direction::vertical, 0, 0,
-                                                     StitchBackgroundColor::white());
+                                                     skin::StitchBackgroundColor::white());
     ASSERT_EQ(column.itemFrames[1], QRectF(0, 30, 100, 30));
     EXPECT_EQ(at(column.image, 0, 45), QColor(Qt::blue));
     EXPECT_EQ(at(column.image, 100, 45), QColor(Qt::white));
@@ -91,7 +91,7 @@ TEST(StitchRendering, aTallResultComposedInBandsHasEveryRowFromItsItemOrTheBackg
     for (const Direction direction : {Direction::vertical, Direction::horizontal}) {
         const QList<QImage> images{opaque, translucent, opaque};
         const StitchRendering out = renderStitchImage(images, alignStitchSources(images, direction), direction, 7, 3,
-                                                      StitchBackgroundColor::white());
+                                                      skin::StitchBackgroundColor::white());
         const QImage blended = [&] {
             QImage one(1, 1, QImage::Format_RGBA8888_Premultiplied);
             one.fill(Qt::white);
@@ -140,7 +140,7 @@ TEST(StitchRendering, itemViewsAreTheSourcesInTheResultsOwnMemory)
     QList<QImage> views;
     {
         const StitchRendering out = renderStitchImage(images, aligned, Direction::vertical, 5, 4,
-                                                      StitchBackgroundColor::white());
+                                                      skin::StitchBackgroundColor::white());
         ASSERT_EQ(out.itemViews.size(), 3);
         const uchar* begin = out.image.constBits();
         const uchar* end = begin + out.image.sizeInBytes();
@@ -169,7 +169,7 @@ TEST(StitchRendering, itemViewsAreTheSourcesInTheResultsOwnMemory)
 TEST(StitchRendering, adoptedViewsComposeAsTheSourcesDidInEveryOrderAndDirection)
 {
     const QList<QImage> images{pattern(400, 20, 1), pattern(400, 30, 2), pattern(520, 18, 3)};
-    const StitchBackgroundColor grey = StitchBackgroundColor{40, 50, 60, 255};
+    const skin::StitchBackgroundColor grey = skin::StitchBackgroundColor{40, 50, 60, 255};
     QList<QImage> sources = images;
     QList<QImage> aligned = alignStitchSources(sources, Direction::vertical);
     const StitchRendering first = renderStitchImage(sources, aligned, Direction::vertical, 6, 2, grey);
@@ -218,7 +218,7 @@ TEST(StitchRendering, itemsNotCopiedOneToOneFromOpaquePixelsHaveNoView)
     for (const auto& c : cases) {
         const QList<QImage> aligned = c.passAligned ? alignStitchSources(c.images, Direction::vertical) : QList<QImage>();
         const StitchRendering out = renderStitchImage(c.images, aligned, Direction::vertical, 3, 0,
-                                                      StitchBackgroundColor::white());
+                                                      skin::StitchBackgroundColor::white());
         ASSERT_EQ(out.itemViews.size(), c.viewed.size()) << c.name;
         for (qsizetype i = 0; i < c.viewed.size(); ++i) {
             EXPECT_EQ(!out.itemViews[i].isNull(), c.viewed[i]) << c.name << " item " << i;
@@ -238,7 +238,7 @@ TEST(StitchRendering, tooLargeOutputIsRefusedWithItsMessage)
     // Equal widths are kept as they are: 40,001 is past the bitmap's side limit.
     const QList<QImage> images{solid(40'001, 1, Qt::red), solid(40'001, 1, Qt::red)};
     try {
-        renderStitchImage(images, {}, Direction::vertical, 0, 0, StitchBackgroundColor::white());
+        renderStitchImage(images, {}, Direction::vertical, 0, 0, skin::StitchBackgroundColor::white());
         ADD_FAILURE() << "no error";
     } catch (const PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("图片过大或无法分配内存"));

@@ -26,9 +26,9 @@ TEST(StitchStandIn, framesAndSizeAreTheCompositionsAndThePictureShowsEachItemInP
     const QList<QImage> thumbnails{solid(512, 320, Qt::red), QImage(), solid(512, 320, Qt::green)};
     for (const Direction direction : {Direction::vertical, Direction::horizontal}) {
         const StitchStandIn standIn =
-            stitchStandIn(sizes, thumbnails, direction, 10, 24, StitchBackgroundColor::white(), 1600);
+            stitchStandIn(sizes, thumbnails, direction, 10, 24, skin::StitchBackgroundColor::white(), 1600);
         const StitchRendering composed = renderStitchImage(sources, alignStitchSources(sources, direction), direction,
-                                                           10, 24, StitchBackgroundColor::white());
+                                                           10, 24, skin::StitchBackgroundColor::white());
         EXPECT_EQ(standIn.size, composed.image.size());
         EXPECT_EQ(standIn.itemFrames, composed.itemFrames);
         EXPECT_EQ(std::max(standIn.picture.width(), standIn.picture.height()), 1600);
@@ -46,11 +46,11 @@ TEST(StitchStandIn, framesAndSizeAreTheCompositionsAndThePictureShowsEachItemInP
 
 TEST(StitchStandIn, refusesWhatTheCompositionWouldRefuse)
 {
-    EXPECT_THROW(stitchStandIn({QSize(10, 10)}, {}, Direction::vertical, 10, 0, StitchBackgroundColor::white()),
+    EXPECT_THROW(stitchStandIn({QSize(10, 10)}, {}, Direction::vertical, 10, 0, skin::StitchBackgroundColor::white()),
                  PirkError);
     try {
         stitchStandIn({QSize(40'001, 1), QSize(40'001, 1)}, {}, Direction::vertical, 0, 0,
-                      StitchBackgroundColor::white());
+                      skin::StitchBackgroundColor::white());
         FAIL() << "a stitch too large to compose was laid out";
     } catch (const PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("图片过大或无法分配内存"));

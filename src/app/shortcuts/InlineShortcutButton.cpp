@@ -63,7 +63,7 @@ constexpr int kTitleInset = 6;
 
 int InlineShortcutButton::widthFor(const QString& title)
 {
-    return int(std::ceil(typographicWidth(StyledText(title, interfaceFont(kTitlePoints), Qt::black)))) + 2 * kTitleInset + 1;
+    return int(std::ceil(skin::typographicWidth(skin::StyledText(title, skin::interfaceFont(kTitlePoints), Qt::black)))) + 2 * kTitleInset + 1;
 }
 
 int InlineShortcutButton::neededWidth(const std::optional<ShortcutBinding>& binding, bool recording, int minimumWidth)
@@ -141,8 +141,8 @@ void InlineShortcutButton::leaveEvent(QEvent* event)
 
 void InlineShortcutButton::paintEvent(QPaintEvent*)
 {
-    const QColor accent = paletteAccentBlue();
-    const QColor alertRed = paletteAlertRed();
+    const QColor accent = skin::paletteAccentBlue();
+    const QColor alertRed = skin::paletteAlertRed();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor ink = m_light ? QColor(Qt::black) : QColor(Qt::white);
@@ -165,7 +165,7 @@ void InlineShortcutButton::paintEvent(QPaintEvent*)
         stroke.setAlphaF(0.10);
         lineWidth = 0.7;
     }
-    const QPainterPath shape = continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6);
+    const QPainterPath shape = skin::continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6);
     painter.fillPath(shape, fill);
     painter.setPen(QPen(stroke, lineWidth));
     painter.drawPath(shape);
@@ -179,7 +179,7 @@ void InlineShortcutButton::paintEvent(QPaintEvent*)
         titleColor = m_recording ? QColor(Qt::white) : QColor(190, 195, 204);
     }
     const QRectF textRect = QRectF(rect()).adjusted(kTitleInset, 0, -kTitleInset, 0);
-    drawTruncatedLine(painter, StyledText(text(), interfaceFont(kTitlePoints), titleColor),
+    skin::drawTruncatedLine(painter, skin::StyledText(text(), skin::interfaceFont(kTitlePoints), titleColor),
                       m_recording ? Qt::AlignHCenter : Qt::AlignRight, textRect);
 }
 

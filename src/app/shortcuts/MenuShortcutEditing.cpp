@@ -6,8 +6,8 @@ namespace vq::app {
 
 MenuShortcutEditing::MenuShortcutEditing(ShortcutManager& manager) : m_manager(manager), m_editor(manager)
 {
-    connect(&m_editor, &InlineShortcutEditor::statusChanged, this, &MenuShortcutHost::statusChanged);
-    connect(&m_editor, &InlineShortcutEditor::bindingsChanged, this, &MenuShortcutHost::bindingsChanged);
+    connect(&m_editor, &InlineShortcutEditor::statusChanged, this, &skin::MenuShortcutHost::statusChanged);
+    connect(&m_editor, &InlineShortcutEditor::bindingsChanged, this, &skin::MenuShortcutHost::bindingsChanged);
 }
 
 int MenuShortcutEditing::bindingCount() const

@@ -11,7 +11,7 @@ class ShortcutManager;
 
 // Lets a popup menu edit the global shortcuts inside its rows: the menu's shortcut host, backed
 // by one inline editor over the manager. The status menu hands a new one to each popup.
-class MenuShortcutEditing final : public MenuShortcutHost {
+class MenuShortcutEditing final : public skin::MenuShortcutHost {
 public:
     explicit MenuShortcutEditing(ShortcutManager& manager);
 

@@ -32,7 +32,7 @@ void ShortcutResetButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     static bool reported = false;
-    if (!drawMenuSymbol(painter, QStringLiteral("arrow.counterclockwise"), box, tint) && !std::exchange(reported, true)) {
+    if (!skin::drawMenuSymbol(painter, QStringLiteral("arrow.counterclockwise"), box, tint) && !std::exchange(reported, true)) {
         qCWarning(lcApp) << "the reset symbol is missing from the symbol registry";
     }
 }

@@ -22,7 +22,7 @@
 #include <QScreen>
 #include <QWindow>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -306,4 +306,4 @@ void ScreenColorPicker::end()
     }
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 class CaptureController;
 class ScreenColorView;
@@ -68,4 +68,4 @@ private:
     bool m_grabbed = false;
 };
 
-} // namespace vq
+} // namespace vq::capture

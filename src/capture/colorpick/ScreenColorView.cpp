@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 ScreenColorView::ScreenColorView(std::shared_ptr<const inspection::PixelSampler> sampler, const QImage& still, QSizeF size,
                                  QWidget* parent)
@@ -83,4 +83,4 @@ void ScreenColorView::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -14,7 +14,7 @@ namespace vq::inspection {
 class ColorLoupe;
 }
 
-namespace vq {
+namespace vq::capture {
 
 // One display's colour-picker window: the display's still, the hint at the top and the loupe
 // beside the pointer with the colour of the pixel under it, read from the still. It draws and
@@ -43,10 +43,10 @@ protected:
 private:
     std::shared_ptr<const inspection::PixelSampler> m_sampler;
     QImage m_still;
-    OverlayPromptLayer m_hint;
+    skin::OverlayPromptLayer m_hint;
     inspection::ColorLoupe* m_loupe;
     std::optional<inspection::SampleColor> m_selected;
     bool m_painted = false;
 };
 
-} // namespace vq
+} // namespace vq::capture

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 AccessibleBoxSearch::AccessibleBoxSearch(std::shared_ptr<platform::AccessibleElements> elements, QPoint displayOrigin,
                                          double scale, bool launchedWithOptions)
@@ -59,4 +59,4 @@ std::optional<QRectF> AccessibleBoxSearch::walk(qint64 pid, QRectF window, QPoin
     return remembered;
 }
 
-} // namespace vq
+} // namespace vq::capture

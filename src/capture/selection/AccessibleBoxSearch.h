@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 // Finds the box under the pointer inside a window through the window's application's
 // accessible elements: the innermost element there and its ancestors, the first large enough
@@ -43,4 +43,4 @@ private:
     std::optional<Cached> m_cache;
 };
 
-} // namespace vq
+} // namespace vq::capture

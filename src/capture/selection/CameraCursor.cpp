@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -63,4 +63,4 @@ const QCursor& windowCaptureCursor()
     return cursor;
 }
 
-} // namespace vq
+} // namespace vq::capture

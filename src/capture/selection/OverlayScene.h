@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 // Which picture the overlay shows; the first that applies: measurement mode; an anchored window
 // or box in window mode; a free selection with a non-empty area (long shot, recording, region);
@@ -46,4 +46,4 @@ struct OverlayScene {
     std::optional<double> guideX, guideY;  // magnetic snap guides (recording)
 };
 
-} // namespace vq
+} // namespace vq::capture

@@ -2,7 +2,7 @@
 
 #include "inspection/RulerBoxDetector.h"
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -50,4 +50,4 @@ std::unique_ptr<SelectionDetector> makeRulerSelectionDetector(const QImage& imag
     return std::make_unique<RulerSelectionDetector>(std::move(*detector));
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -1,6 +1,6 @@
 #include "capture/selection/SceneDamage.h"
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -131,4 +131,4 @@ QRegion sceneDamage(const OverlayScene& before, const OverlayScene& after)
     return damage;
 }
 
-} // namespace vq
+} // namespace vq::capture

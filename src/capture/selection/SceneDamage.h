@@ -4,7 +4,7 @@
 
 #include <QRegion>
 
-namespace vq {
+namespace vq::capture {
 
 // The part of the overlay that must be painted again when its scene changes from `before` to
 // `after`: the old and the new place of every element that changed, grown by what its drawing
@@ -14,4 +14,4 @@ QRegion sceneDamage(const OverlayScene& before, const OverlayScene& after);
 // Where an element that turns (the ring or the rail) is drawn.
 QRect spinArea(const OverlayScene& scene);
 
-} // namespace vq
+} // namespace vq::capture

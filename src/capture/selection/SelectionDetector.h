@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 // What the overlay asks of the pixel box detector: boxes under the pointer and magnetic lines.
 // All geometry in the overlay's top-down points. The real one reads the frozen image; tests
@@ -35,4 +35,4 @@ public:
 // A detector over image drawn at size points; nothing when the image is too small to search.
 std::unique_ptr<SelectionDetector> makeRulerSelectionDetector(const QImage& image, QSizeF size);
 
-} // namespace vq
+} // namespace vq::capture

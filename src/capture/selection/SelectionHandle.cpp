@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 SelectionHandle selectionHandleAt(QPointF p, const QRectF& r, double radius)
 {
@@ -59,4 +59,4 @@ Qt::CursorShape cursorForHandle(SelectionHandle handle, bool pressed)
     return Qt::CrossCursor;
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -4,7 +4,7 @@
 #include <QRectF>
 #include <Qt>
 
-namespace vq {
+namespace vq::capture {
 
 // What a point over a selection would grab, and the kind of a drag. The eight grips run
 // clockwise from the top-left corner; the numbers travel as they are.
@@ -33,4 +33,4 @@ SelectionHandle selectionHandleAt(QPointF p, const QRectF& r, double radius);
 // The cursor for a kind of grip; pressed: a drag of that handle is running.
 Qt::CursorShape cursorForHandle(SelectionHandle handle, bool pressed);
 
-} // namespace vq
+} // namespace vq::capture

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 constexpr double kLabelHeight = 23.0;
@@ -101,4 +101,4 @@ QList<QPointF> recordingGripCentres(const QRectF& s)
     return grips;
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 // Rounds to the nearest integer, halves away from zero.
 double roundHalfAway(double value);
@@ -38,4 +38,4 @@ QRectF measurementLabelRect(const QRectF& selection, double textWidth, QSizeF bo
 // then right/left midpoints from 44 points high.
 QList<QPointF> recordingGripCentres(const QRectF& selection);
 
-} // namespace vq
+} // namespace vq::capture

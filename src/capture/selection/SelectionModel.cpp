@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -881,4 +881,4 @@ void SelectionModel::reset()
     m_scene = OverlayScene();
 }
 
-} // namespace vq
+} // namespace vq::capture

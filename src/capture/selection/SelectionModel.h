@@ -17,7 +17,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 // Modifier keys as the overlay reads them: Ctrl stands for Command (bypass snapping, copy), Alt
 // for Option (box snapping, no shadow), Shift for Shift (axis lock, 10-point nudges).
@@ -193,4 +193,4 @@ private:
     bool m_reset = false;
 };
 
-} // namespace vq
+} // namespace vq::capture

@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -557,4 +557,4 @@ void SelectionOverlays::toggledWindowMode(int from, bool on)
     }
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -14,7 +14,7 @@
 class QKeyEvent;
 class QMouseEvent;
 
-namespace vq {
+namespace vq::capture {
 
 class SelectionView;
 
@@ -98,4 +98,4 @@ private:
     bool m_preparePending = false;
 };
 
-} // namespace vq
+} // namespace vq::capture

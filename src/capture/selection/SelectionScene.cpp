@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -22,12 +22,12 @@ constexpr double kMeasurementHintFontSize = 12.0;
 
 double measureText(const QString& text, double size)
 {
-    return QFontMetricsF(interfaceFont(size, QFont::DemiBold)).horizontalAdvance(text);
+    return QFontMetricsF(skin::interfaceFont(size, QFont::DemiBold)).horizontalAdvance(text);
 }
 
 QPainterPath roundedRing(const QRectF& rect, double radius, double grow)
 {
-    return continuousRoundedRectPath(rect.adjusted(-grow, -grow, grow, grow), radius + grow);
+    return skin::continuousRoundedRectPath(rect.adjusted(-grow, -grow, grow, grow), radius + grow);
 }
 
 } // namespace
@@ -115,7 +115,7 @@ void SelectionModel::updateLayers()
     const QSizeF size = m_size;
     scene.hint = hintText();
     const double hintFont = measurementMode() ? kMeasurementHintFontSize : kHintFontSize;
-    const double hintWidth = OverlayPromptRenderer::preferredWidth(scene.hint, hintFont, size.width() - 24);
+    const double hintWidth = skin::prompt::preferredWidth(scene.hint, hintFont, size.width() - 24);
     scene.hintRect = QRectF(roundHalfAway((size.width() - hintWidth) / 2), 34, hintWidth, 34);
 
     std::optional<QRectF> anchor;
@@ -158,7 +158,7 @@ void SelectionModel::updateLayers()
     }
     case OverlayCase::recording: {
         const double r = std::min({selection->width() / 10, selection->height() / 10, 2.5});
-        scene.hole = continuousRoundedRectPath(*selection, r);
+        scene.hole = skin::continuousRoundedRectPath(*selection, r);
         scene.ring = roundedRing(*selection, r, 1.25);
         scene.ringHalo = true;
         const bool big = selection->width() >= 8 && selection->height() >= 8;
@@ -187,7 +187,7 @@ void SelectionModel::updateLayers()
             break;
         }
         const double r = std::min({a.width() / 6, a.height() / 6, 11.5});
-        scene.hole = continuousRoundedRectPath(a, r);
+        scene.hole = skin::continuousRoundedRectPath(a, r);
         scene.ring = roundedRing(a, r, recordingMode() ? 1.25 : 1.0);
         scene.ringHalo = true;
         scene.innerRim = !recordingMode();
@@ -224,4 +224,4 @@ void SelectionModel::updateLayers()
     m_scene = std::move(scene);
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -21,7 +21,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -47,7 +47,7 @@ QConicalGradient spectrumGradient(QPointF centre, double angleRadians)
 
 QFont labelFont(bool measuring)
 {
-    QFont font = interfaceFont(measuring ? 12 : 13, QFont::DemiBold);
+    QFont font = skin::interfaceFont(measuring ? 12 : 13, QFont::DemiBold);
     font.setStyleHint(QFont::Monospace);
     return font;
 }
@@ -61,7 +61,7 @@ void SelectionView::loadFonts()
     QImage canvas(size.toSize(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter p(&canvas);
-    OverlayPromptLayer hint;
+    skin::OverlayPromptLayer hint;
     hint.setString(model.hintText());
     hint.paint(p, QRectF(0, 0, hint.preferredWidth(size.width()), 34));
     p.setFont(labelFont(false));
@@ -144,7 +144,7 @@ void SelectionView::refreshCursor()
 void SelectionView::updateSpin()
 {
     const OverlayScene& scene = m_model->scene();
-    const bool turning = (!scene.ring.isEmpty() || scene.rail) && !reducedMotion() && !m_model->isReset();
+    const bool turning = (!scene.ring.isEmpty() || scene.rail) && !skin::reducedMotion() && !m_model->isReset();
     if (!turning) {
         clock().cancel(m_spinTask);
         m_spinTask = 0;
@@ -259,7 +259,7 @@ void SelectionView::paintEvent(QPaintEvent* event)
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor(0, 0, 0, qRound(255 * 0.38)), 2.4));
         p.drawPath(guides);
-        QPen dashed(rgbColor(0xF5BC5C, 0.95), 1);
+        QPen dashed(skin::rgbColor(0xF5BC5C, 0.95), 1);
         dashed.setDashPattern({5, 3.5});
         p.setPen(dashed);
         p.drawPath(guides);
@@ -330,7 +330,7 @@ void SelectionView::paintRing(QPainter& p, const OverlayScene& scene)
     const bool recording = m_model->recordingMode();
     const QPointF centre = scene.ring.boundingRect().center();
     p.setBrush(Qt::NoBrush);
-    if (scene.ringHalo && (recording || !reducedMotion())) {
+    if (scene.ringHalo && (recording || !skin::reducedMotion())) {
         if (!recording) {
             for (int i = 3; i >= 1; --i) {  // the soft violet glow outside the ring
                 p.setPen(QPen(QColor(163, 94, 232, qRound(255 * 0.52 / 4)), 3 + i * 3.0));
@@ -379,7 +379,7 @@ void SelectionView::paintLabel(QPainter& p, const OverlayScene& scene)
     if (scene.label) {
         const bool measuring = scene.measurementLabelStyle;
         const QRectF r = scene.label->rect;
-        const QPainterPath capsule = continuousRoundedRectPath(r, measuring ? 7.5 : 6);
+        const QPainterPath capsule = skin::continuousRoundedRectPath(r, measuring ? 7.5 : 6);
         p.fillPath(capsule, measuring ? QColor::fromRgbF(0.08f, 0.09f, 0.12f, 0.92f) : QColor(0, 0, 0, qRound(255 * 0.74)));
         if (measuring) {
             p.setPen(QPen(QColor(255, 255, 255, qRound(255 * 0.16)), 0.75));
@@ -392,16 +392,16 @@ void SelectionView::paintLabel(QPainter& p, const OverlayScene& scene)
     }
     if (scene.pill) {
         const QRectF r = scene.pill->rect;
-        const QPainterPath pill = continuousRoundedRectPath(r, 6.5);
+        const QPainterPath pill = skin::continuousRoundedRectPath(r, 6.5);
         for (int i = 1; i <= 3; ++i) {  // a soft shadow two points below
-            p.fillPath(continuousRoundedRectPath(r.translated(0, 2).adjusted(-i, -i, i, i), 6.5 + i),
+            p.fillPath(skin::continuousRoundedRectPath(r.translated(0, 2).adjusted(-i, -i, i, i), 6.5 + i),
                        QColor(0, 0, 0, qRound(255 * 0.22 / 4)));
         }
         p.fillPath(pill, QColor(255, 255, 255, qRound(255 * scene.pill->fillAlpha)));
         p.setPen(QPen(QColor(0, 0, 0, qRound(255 * 0.14)), 0.75));
         p.setBrush(Qt::NoBrush);
         p.drawPath(pill);
-        p.setFont(interfaceFont(12.5, QFont::DemiBold));
+        p.setFont(skin::interfaceFont(12.5, QFont::DemiBold));
         p.setPen(QColor(24, 30, 40));
         p.drawText(r, Qt::AlignCenter, scene.pill->text);
     }
@@ -457,4 +457,4 @@ void SelectionView::keyReleaseEvent(QKeyEvent* event)
     event->accept();
 }
 
-} // namespace vq
+} // namespace vq::capture

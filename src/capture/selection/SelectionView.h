@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-namespace vq {
+namespace vq::capture {
 
 // Shows one display's overlay: the frozen picture, the dimmed shade with its hole, the outline,
 // the turning spectrum ring, grips, size label, confirm pill, snap guides and the key hint. It
@@ -72,7 +72,7 @@ private:
 
     std::unique_ptr<SelectionModel> m_model;
     QImage m_picture;  // the model's pixels, not a copy
-    OverlayPromptLayer m_hint;
+    skin::OverlayPromptLayer m_hint;
     double m_ringAngle = 0;
     // What was last scheduled for painting, so that a change repaints only what it moved.
     OverlayScene m_drawnScene;
@@ -86,4 +86,4 @@ private:
 // The camera cursor of window picking, made once.
 const QCursor& windowCaptureCursor();
 
-} // namespace vq
+} // namespace vq::capture

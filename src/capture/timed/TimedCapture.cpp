@@ -24,7 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -494,4 +494,4 @@ void TimedCapture::stopTicking()
     }
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -16,7 +16,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 class CaptureController;
 class CaptureHost;
@@ -159,4 +159,4 @@ private:
     std::optional<Snapshot> m_countdownSnapshot;
 };
 
-} // namespace vq
+} // namespace vq::capture

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -90,4 +90,4 @@ void saveTimedCaptureSeconds(int seconds, platform::Preferences& preferences)
     }
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QStringList>
 
-namespace vq {
+namespace vq::capture {
 
 // What a timed capture takes: a rectangle of the display (region) or the whole display (full)
 // of the capture kinds; stored by name.
@@ -41,4 +41,4 @@ int loadTimedCaptureSeconds(const platform::Preferences& preferences);
 // Stores only 3, 5 or 10.
 void saveTimedCaptureSeconds(int seconds, platform::Preferences& preferences);
 
-} // namespace vq
+} // namespace vq::capture

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -158,7 +158,7 @@ void TimedCountdownBadgeView::paintContent(QPainter& p, const QSizeF& size) cons
     const double alpha = m_opaque ? 1.0 : 0.97;
     const QColor fill = m_dark ? hex(0x2B2D32, alpha) : hex(0xF7FBFF, alpha);
     if (m_opaque) {
-        for (const QRect& r : pathPixelRegion(timedBadgeOutline(size))) {
+        for (const QRect& r : skin::pathPixelRegion(timedBadgeOutline(size))) {
             p.fillRect(r, fill);
         }
     }
@@ -174,7 +174,7 @@ void TimedCountdownBadgeView::paintContent(QPainter& p, const QSizeF& size) cons
     p.setBrush(m_dark ? hex(0x2EC4B6) : hex(0x18A296));
     p.drawEllipse(QRectF(9, dotY, 6, 6));
     const QRectF band(18, 0, std::max(size.width() - 24, 10.0), size.height());
-    drawTruncatedLine(p, StyledText(text(), interfaceFont(12, QFont::DemiBold), m_dark ? QColor(Qt::white) : hex(0x26303E)),
+    skin::drawTruncatedLine(p, skin::StyledText(text(), skin::interfaceFont(12, QFont::DemiBold), m_dark ? QColor(Qt::white) : hex(0x26303E)),
                       Qt::AlignCenter, band);
 }
 
@@ -212,7 +212,7 @@ void TimedLiveFrameOverlay::show(const platform::ScreenRef& screen, int seconds,
     badge->setOpaque(!platform::service<platform::Compositing>().running());
     badgePanel->layout()->addWidget(badge);
     // Every pixel the pill and its edge line touch stays in the shape.
-    badgePanel->setMask(pathPixelRegion(timedBadgeOutline(kBadgeSize)));
+    badgePanel->setMask(skin::pathPixelRegion(timedBadgeOutline(kBadgeSize)));
     badgePanel->show();
     badgePanel->raise();
     m_badgePanel = badgePanel;
@@ -242,4 +242,4 @@ QList<quint32> TimedLiveFrameOverlay::windowNumbers() const
     return numbers;
 }
 
-} // namespace vq
+} // namespace vq::capture

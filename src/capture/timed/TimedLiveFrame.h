@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <QWidget>
 
-namespace vq {
+namespace vq::capture {
 
 // Geometry of the countdown's live frame, in global points (y up).
 // The frame's panel: the area grown by 2 points (region) or shrunk by 1 point (full display).
@@ -84,4 +84,4 @@ private:
     bool m_dark = false;
 };
 
-} // namespace vq
+} // namespace vq::capture

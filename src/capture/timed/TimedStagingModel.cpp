@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -153,4 +153,4 @@ Qt::CursorShape TimedStagingModel::cursorAt(QPointF point) const
     return cursorForHandle(handle, m_handle.has_value());
 }
 
-} // namespace vq
+} // namespace vq::capture

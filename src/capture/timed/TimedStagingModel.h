@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::capture {
 
 // The staging rectangle of a timed capture and its editing by pointer and arrow keys, in view
 // points (origin at the display's top-left, y down). In full mode nothing edits it.
@@ -57,4 +57,4 @@ private:
     QRectF m_dragOrigin;
 };
 
-} // namespace vq
+} // namespace vq::capture

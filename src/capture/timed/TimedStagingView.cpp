@@ -22,7 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -199,7 +199,7 @@ void TimedStagingView::paintContent(QPainter& p)
             p.drawEllipse(g, 3.9, 3.9);
         }
         // Size label.
-        const QFont font = interfaceFont(12.5, QFont::DemiBold);
+        const QFont font = skin::interfaceFont(12.5, QFont::DemiBold);
         const QString text = sizeLabelText();
         const double pillW = std::ceil(QFontMetricsF(font).horizontalAdvance(text)) + 20, pillH = 22;
         double x = r.left();
@@ -211,24 +211,24 @@ void TimedStagingView::paintContent(QPainter& p)
         const QRectF pill(x, y, pillW, pillH);
         p.setPen(Qt::NoPen);
         p.setBrush(m_dark ? hex(0x2B2D32, 0.96) : hex(0xF7FBFF, 0.96));
-        p.drawPath(continuousRoundedRectPath(pill, 6));
+        p.drawPath(skin::continuousRoundedRectPath(pill, 6));
         if (!m_dark) {
-            p.strokePath(continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), 5.6), QPen(hex(0x374252, 0.14), 0.75));
+            p.strokePath(skin::continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), 5.6), QPen(hex(0x374252, 0.14), 0.75));
         }
-        drawTruncatedLine(p, StyledText(text, font, m_dark ? QColor(Qt::white) : QColor::fromRgb(0x26303E)), Qt::AlignCenter, pill);
+        skin::drawTruncatedLine(p, skin::StyledText(text, font, m_dark ? QColor(Qt::white) : QColor::fromRgb(0x26303E)), Qt::AlignCenter, pill);
     }
     // Hint.
     const QString hint = hintText();
-    const double w = OverlayPromptRenderer::preferredWidth(hint, 12.5, bounds.width() - 32);
+    const double w = skin::prompt::preferredWidth(hint, 12.5, bounds.width() - 32);
     if (w > 4) {
         const QRectF pill(std::round((bounds.width() - w) / 2), bounds.height() - 68, w, 34);
         const double radius = std::min(17.0, pill.height() / 2);
-        const QPainterPath capsule = continuousRoundedRectPath(pill, radius);
-        drawSoftShadow(p, capsule, 10, QPointF(0, 3), black(m_dark ? 0.34 : 0.14));
+        const QPainterPath capsule = skin::continuousRoundedRectPath(pill, radius);
+        skin::drawSoftShadow(p, capsule, 10, QPointF(0, 3), black(m_dark ? 0.34 : 0.14));
         p.fillPath(capsule, m_dark ? hex(0x14161B, 0.9) : hex(0xFBFCFF, 0.96));
-        p.strokePath(continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), std::max(1.0, 16.6)),
+        p.strokePath(skin::continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), std::max(1.0, 16.6)),
                      QPen(m_dark ? white(0.15) : hex(0x0F172A, 0.11), 0.75));
-        OverlayPromptRenderer::draw(hint, m_dark, p, pill, 12.5);
+        skin::prompt::draw(hint, m_dark, p, pill, 12.5);
     }
 }
 
@@ -306,4 +306,4 @@ void TimedStagingView::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-} // namespace vq
+} // namespace vq::capture

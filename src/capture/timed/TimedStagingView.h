@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::capture {
 
 // The staging window of a timed capture: covers one display, shades it outside the rectangle
 // (region mode) or outlines it (full mode), and reports changes, confirmation and cancellation.
@@ -71,4 +71,4 @@ private:
     quint64 m_grabGeneration = 0;
 };
 
-} // namespace vq
+} // namespace vq::capture

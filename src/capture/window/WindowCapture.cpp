@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::capture {
 
 QRectF visibleWindowRect(const TargetWindow& window, const CapturedScreen& entry)
 {
@@ -44,4 +44,4 @@ QImage captureWindowImage(const TargetWindow& window, const CapturedScreen& entr
     return stylizeWindowImage(crop, withShadow, true, scale);
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::capture {
 
 // Reads a window's own pixels by its window number; null when it cannot (no compositor, the
 // window is gone). Called away from the main thread.
@@ -24,4 +24,4 @@ QRectF visibleWindowRect(const TargetWindow& window, const CapturedScreen& entry
 QImage captureWindowImage(const TargetWindow& window, const CapturedScreen& entry, bool withShadow,
                           const WindowPixelsReader& readPixels);
 
-} // namespace vq
+} // namespace vq::capture

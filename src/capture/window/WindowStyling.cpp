@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::capture {
 
 namespace {
 
@@ -56,7 +56,7 @@ QImage stylizeWindowImage(const QImage& image, bool withShadow, bool maskCorners
         {
             QPainter painter(&shaped);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipPath(continuousRoundedRectPath(QRectF(QPointF(0, 0), QSizeF(image.size())), metrics.cornerRadius));
+            painter.setClipPath(skin::continuousRoundedRectPath(QRectF(QPointF(0, 0), QSizeF(image.size())), metrics.cornerRadius));
             painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image.size())), image, QRectF(image.rect()));
         }
         if (shaped.isNull()) {
@@ -79,12 +79,12 @@ QImage stylizeWindowImage(const QImage& image, bool withShadow, bool maskCorners
     }
     const QRectF inner = metrics.imageRect.adjusted(metrics.shadowInset, metrics.shadowInset, -metrics.shadowInset,
                                                     -metrics.shadowInset);
-    const QPainterPath shadowPath = continuousRoundedRectPath(inner, metrics.shadowRadius);
+    const QPainterPath shadowPath = skin::continuousRoundedRectPath(inner, metrics.shadowRadius);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const ShadowLayer& layer : {kOuterShadow, kContactShadow}) {
         painter.save();
-        drawSoftShadow(painter, shadowPath, layer.blur * s, QPointF(0, layer.offset * s), QColor(0, 0, 0, qRound(layer.alpha * 255)));
+        skin::drawSoftShadow(painter, shadowPath, layer.blur * s, QPointF(0, layer.offset * s), QColor(0, 0, 0, qRound(layer.alpha * 255)));
         painter.restore();
     }
     // Only the shadow outside the window's shape remains under a window with clear corners.
@@ -99,4 +99,4 @@ QImage stylizeWindowImage(const QImage& image, bool withShadow, bool maskCorners
     return canvas;
 }
 
-} // namespace vq
+} // namespace vq::capture

@@ -4,7 +4,7 @@
 #include <QRectF>
 #include <QSize>
 
-namespace vq {
+namespace vq::capture {
 
 // The look of a captured window: rounded corners and, optionally, a soft two-layer drop shadow
 // on a transparent canvas. Sizes are in pixels of the image; scale is the display's backing scale.
@@ -26,4 +26,4 @@ WindowStyleMetrics windowStyleMetrics(QSize imageSize, double scale);
 // PirkError("图像处理失败") (or the bitmap factory's error) when the corners cannot be cut.
 QImage stylizeWindowImage(const QImage& image, bool withShadow, bool maskCorners, double scale);
 
-} // namespace vq
+} // namespace vq::capture

@@ -80,7 +80,7 @@ ComparisonLayout layoutComparison(const ComparisonLayoutInput& in)
 
 QRectF placeBadgeFrame(const std::optional<QRectF>& avoid, const QSizeF& size, const QRectF& area)
 {
-    return vq::placeBadgeFrame(avoid, size, area);
+    return vq::skin::placeBadgeFrame(avoid, size, area);
 }
 
 QRectF placeNoteConfirmPill(const QRectF& body, const std::optional<QRectF>& leader, const QSizeF& size, double gap,

@@ -4,7 +4,7 @@
 
 namespace vq::comparison {
 
-ToolGroups comparisonToolGroups(const QString& activeTool)
+skin::ToolGroups comparisonToolGroups(const QString& activeTool)
 {
     const QStringList output{QStringLiteral("copy"), QStringLiteral("save"), QStringLiteral("close")};
     if (activeTool.isEmpty()) {

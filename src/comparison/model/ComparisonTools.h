@@ -18,7 +18,7 @@ inline QString maskButton() { return editor::toolbarId(editor::ToolId::solidMask
 
 // The pill's groups for the tool in use: "done" only while a tool is in use, and the note
 // tool's colour and size beside it while it is.
-ToolGroups comparisonToolGroups(const QString& activeTool);
+skin::ToolGroups comparisonToolGroups(const QString& activeTool);
 
 // The canvas tool every pane draws with (the view tool while viewing; the mask tool of the mask
 // style).

@@ -50,7 +50,7 @@ Qt::CursorShape canvasCursor(ToolId toolId, bool canPan, bool panning, std::opti
 }
 
 ImageCanvas::ImageCanvas(QImage image, std::optional<QImage> presentationBase, QWidget* parent)
-    : FlippedView(parent), m_image(std::move(image)), m_presentationBase(std::move(presentationBase))
+    : skin::FlippedView(parent), m_image(std::move(image)), m_presentationBase(std::move(presentationBase))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::StrongFocus);
@@ -150,7 +150,7 @@ bool ImageCanvas::event(QEvent* event)
         }
         return true;
     }
-    return FlippedView::event(event);
+    return skin::FlippedView::event(event);
 }
 
 void ImageCanvas::setPresentationBase(const std::optional<QImage>& base)
@@ -247,7 +247,7 @@ void ImageCanvas::setImageRect(const QRectF& rect)
 
 void ImageCanvas::resizeEvent(QResizeEvent* event)
 {
-    FlippedView::resizeEvent(event);
+    skin::FlippedView::resizeEvent(event);
     Q_EMIT imageRectChanged();
 }
 
@@ -331,7 +331,7 @@ void ImageCanvas::paintImage(QPaintEvent* event)
     // The corners are rounded only where they are in view: a clip costs nothing elsewhere.
     const QRectF corners = target.adjusted(12, 12, -12, -12);
     if (!corners.contains(exposed)) {
-        painter.setClipPath(continuousRoundedRectPath(target, canvasCornerRadius(target)));
+        painter.setClipPath(skin::continuousRoundedRectPath(target, canvasCornerRadius(target)));
     }
     const double scale = target.width() * devicePixelRatioF() / image.width();
     // Shown no larger than the reduction: the small copy looks the same and draws in a fraction
@@ -375,7 +375,7 @@ void ImageCanvas::enterEvent(QEnterEvent* event)
     if (currentTool().followsPointer()) {
         hover(imagePoint(event->position()));
     }
-    FlippedView::enterEvent(event);
+    skin::FlippedView::enterEvent(event);
 }
 
 void ImageCanvas::leaveEvent(QEvent* event)
@@ -396,7 +396,7 @@ void ImageCanvas::leaveEvent(QEvent* event)
     default:
         break;
     }
-    FlippedView::leaveEvent(event);
+    skin::FlippedView::leaveEvent(event);
 }
 
 void ImageCanvas::keyPressEvent(QKeyEvent* event)
@@ -404,13 +404,13 @@ void ImageCanvas::keyPressEvent(QKeyEvent* event)
     if (m_note && m_note->noteKey(event)) {
         return;
     }
-    FlippedView::keyPressEvent(event);
+    skin::FlippedView::keyPressEvent(event);
 }
 
 void ImageCanvas::hideEvent(QHideEvent* event)
 {
     m_pen.reset();
-    FlippedView::hideEvent(event);
+    skin::FlippedView::hideEvent(event);
 }
 
 void ImageCanvas::mousePressEvent(QMouseEvent* event)
@@ -422,7 +422,7 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (event->button() != Qt::LeftButton) {
-        FlippedView::mousePressEvent(event);
+        skin::FlippedView::mousePressEvent(event);
         return;
     }
     Q_EMIT focusRequested();
@@ -458,7 +458,7 @@ void ImageCanvas::mousePressEvent(QMouseEvent* event)
             return;
         }
         // Not consumed: the surface behind drags the window.
-        FlippedView::mousePressEvent(event);
+        skin::FlippedView::mousePressEvent(event);
         return;
     default:
         tool.press(gesture, p);
@@ -525,7 +525,7 @@ void ImageCanvas::mouseMoveEvent(QMouseEvent* event)
 void ImageCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        FlippedView::mouseReleaseEvent(event);
+        skin::FlippedView::mouseReleaseEvent(event);
         return;
     }
     if (m_panLast) {

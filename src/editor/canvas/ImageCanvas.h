@@ -28,7 +28,7 @@ Qt::CursorShape canvasCursor(ToolId tool, bool canPan, bool panning,
 // with the zoom), and over it the live preview of the tool in use. It turns presses, drags and
 // releases into gestures and hands finished ones to its owner through the callbacks; it never
 // changes the image itself. In the view tool a drag pans the viewport.
-class ImageCanvas : public FlippedView {
+class ImageCanvas : public skin::FlippedView {
     Q_OBJECT
 public:
     // presentationBase: drawn in place of image from the start (a picture over a stand-in).

@@ -529,7 +529,7 @@ void EditorInspection::hideSelectionBar()
 {
     m_bar->clearPillStates();
     m_bar->hide();
-    animateAlpha(m_bar, 0, 1);
+    skin::animateAlpha(m_bar, 0, 1);
 }
 
 void EditorInspection::showSelectionBarAt(QPointF surfacePoint)
@@ -546,8 +546,8 @@ void EditorInspection::showSelectionBarAt(QPointF surfacePoint)
     m_bar->raise();
     if (wasHidden) {
         // A new bar fades in; one moved to another selection does not.
-        animateAlpha(m_bar, 0, 0);
-        animateAlpha(m_bar, kBarFadeSeconds, 1);
+        skin::animateAlpha(m_bar, 0, 0);
+        skin::animateAlpha(m_bar, kBarFadeSeconds, 1);
     }
     qCDebug(lcEditor) << "text selection bar at" << m_bar->geometry();
 }

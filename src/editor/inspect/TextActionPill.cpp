@@ -18,13 +18,13 @@ constexpr double kSymbol = 13;
 
 QFont pillFont()
 {
-    return interfaceFont(12, QFont::Medium);
+    return skin::interfaceFont(12, QFont::Medium);
 }
 
 } // namespace
 
 TextActionPill::TextActionPill(const QString& label, const QString& symbol, const QString& name, QWidget* parent)
-    : FlippedView(parent), m_label(label), m_symbol(symbol)
+    : skin::FlippedView(parent), m_label(label), m_symbol(symbol)
 {
     setObjectName(name);
     setAccessibleName(label);
@@ -104,7 +104,7 @@ void TextActionPill::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     if (m_hot || m_pressed) {
-        p.fillPath(continuousRoundedRectPath(QRectF(rect()).adjusted(1, 4, -1, -4), 8),
+        p.fillPath(skin::continuousRoundedRectPath(QRectF(rect()).adjusted(1, 4, -1, -4), 8),
                    QColor(255, 255, 255, m_pressed ? 56 : 34));
     }
     const QFont font = pillFont();
@@ -112,7 +112,7 @@ void TextActionPill::paintEvent(QPaintEvent*)
     const double textWidth = std::ceil(metrics.horizontalAdvance(m_label));
     const double contentWidth = kSymbol + 6 + textWidth;
     const double x = std::round((width() - contentWidth) / 2);
-    const QImage symbol = symbolImage(m_symbol, kSymbol, Qt::white, devicePixelRatioF());
+    const QImage symbol = skin::symbolImage(m_symbol, kSymbol, Qt::white, devicePixelRatioF());
     if (!symbol.isNull()) {
         p.drawImage(QRectF(x, (height() - kSymbol) / 2, kSymbol, kSymbol), symbol);
     }

@@ -8,7 +8,7 @@ namespace vq::editor {
 
 // One action of the text-selection bar: a symbol and a label, lit under the pointer and darker
 // while pressed. A release inside after a press inside is a click.
-class TextActionPill : public FlippedView {
+class TextActionPill : public skin::FlippedView {
     Q_OBJECT
 public:
     TextActionPill(const QString& label, const QString& symbol, const QString& name, QWidget* parent = nullptr);

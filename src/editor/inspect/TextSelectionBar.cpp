@@ -15,7 +15,7 @@
 namespace vq::editor {
 
 TextSelectionBar::TextSelectionBar(QWidget* parent)
-    : FlippedView(parent),
+    : skin::FlippedView(parent),
       m_copy(new TextActionPill(localized(QStringLiteral("复制")), QStringLiteral("doc.on.doc"),
                                 QStringLiteral("vorquell-text-copy-selected"), this)),
       m_copyAll(new TextActionPill(localized(QStringLiteral("复制全部")), QStringLiteral("doc.on.doc.fill"),
@@ -23,7 +23,7 @@ TextSelectionBar::TextSelectionBar(QWidget* parent)
 {
     setObjectName(QStringLiteral("pirk-text-selection-bar"));
     setAttribute(Qt::WA_TranslucentBackground);
-    auto* shadow = new DropShadowEffect(this);
+    auto* shadow = new skin::DropShadowEffect(this);
     shadow->setColor(QColor(0, 0, 0, int(std::round(0.34 * 255))));
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 3);
@@ -68,8 +68,8 @@ void TextSelectionBar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath body = continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11);
-    p.fillPath(body, paletteCharcoal());
+    const QPainterPath body = skin::continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 11);
+    p.fillPath(body, skin::paletteCharcoal());
     p.setPen(QPen(QColor(255, 255, 255, int(std::round(0.18 * 255))), 1));
     p.drawPath(body);
     // The divider between the pills.

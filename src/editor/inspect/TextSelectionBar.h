@@ -13,7 +13,7 @@ class TextActionPill;
 // The small bar shown above a finished text selection: "复制" copies the selection, "复制全部"
 // all the recognised text; a hairline divides the two pills. Clicks between the pills reach
 // neither the canvas nor the window drag.
-class TextSelectionBar : public FlippedView {
+class TextSelectionBar : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit TextSelectionBar(QWidget* parent = nullptr);

@@ -265,7 +265,7 @@ void EditorNotes::placePill()
         m_pill->clearSegmentHighlight();
         m_pill->hide();
         if (shown) {
-            animateAlpha(m_pill, 0, 1);
+            skin::animateAlpha(m_pill, 0, 1);
         }
         return;
     }
@@ -291,8 +291,8 @@ void EditorNotes::placePill()
     m_pill->raise();
     // A pill that appears fades in (at once with reduced motion); one already shown stays put.
     if (appearing) {
-        animateAlpha(m_pill, 0, 0);
-        animateAlpha(m_pill, kPillFadeSeconds, 1);
+        skin::animateAlpha(m_pill, 0, 0);
+        skin::animateAlpha(m_pill, kPillFadeSeconds, 1);
     }
 }
 

@@ -48,7 +48,7 @@ QImage renderCardPresentation(const QImage& image, bool dark)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(card.rect(), dark ? QColor::fromRgbF(0.105f, 0.105f, 0.105f) : QColor::fromRgbF(0.965f, 0.953f, 0.929f));
     const QRectF plate(kCardMargin, kCardMargin, image.width(), image.height());
-    const QPainterPath path = continuousRoundedRectPath(plate, kPlateRadius);
+    const QPainterPath path = skin::continuousRoundedRectPath(plate, kPlateRadius);
     paintShadow(painter, path);
     painter.fillPath(path, Qt::white);
     painter.save();

@@ -17,7 +17,9 @@ class QWidget;
 
 namespace vq {
 class EditorDocument;
+namespace skin {
 class PirkPopup;
+}
 }
 
 namespace vq::editor {
@@ -61,7 +63,7 @@ private:
     std::function<void(const QUrl&)> m_savedAs;
     QString m_shareFile;
     QPointer<QWidget> m_dialog;
-    std::unique_ptr<PirkPopup> m_sharePopup;
+    std::unique_ptr<skin::PirkPopup> m_sharePopup;
 };
 
 } // namespace vq::editor

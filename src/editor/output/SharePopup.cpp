@@ -25,7 +25,7 @@ bool copyFile(const QString& path)
 
 } // namespace
 
-PirkMenuRows shareMenuRows(const QString& path, std::function<void(const QString& text, bool failure)> report)
+skin::PirkMenuRows shareMenuRows(const QString& path, std::function<void(const QString& text, bool failure)> report)
 {
     const auto failed = [report](const char* what) {
         qCWarning(lcEditor) << "sharing failed:" << what;
@@ -33,23 +33,23 @@ PirkMenuRows shareMenuRows(const QString& path, std::function<void(const QString
             report(localized(QStringLiteral("无法完成分享，请重试")), true);
         }
     };
-    PirkMenuRows rows;
-    rows.append(PirkMenuRow::command(localized(QStringLiteral("用默认应用打开")), [path, failed] {
+    skin::PirkMenuRows rows;
+    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("用默认应用打开")), [path, failed] {
         if (!platform::service<platform::Workspace>().openUrl(QUrl::fromLocalFile(path))) {
             failed("no program opened the file");
         }
     }, QStringLiteral("arrow.up.forward.app")));
-    rows.append(PirkMenuRow::command(localized(QStringLiteral("在文件管理器中显示")), [path, failed] {
+    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("在文件管理器中显示")), [path, failed] {
         if (!platform::service<platform::Workspace>().reveal(path)) {
             failed("the file manager did not show the file");
         }
     }, QStringLiteral("folder")));
-    rows.append(PirkMenuRow::command(localized(QStringLiteral("用邮件发送")), [path, failed] {
+    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("用邮件发送")), [path, failed] {
         if (!platform::service<platform::Workspace>().composeMail(path)) {
             failed("no mail program started");
         }
     }, QStringLiteral("envelope")));
-    rows.append(PirkMenuRow::command(localized(QStringLiteral("拷贝文件")), [path, failed, report] {
+    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("拷贝文件")), [path, failed, report] {
         if (!copyFile(path)) {
             failed("the clipboard refused the file");
         } else if (report) {
@@ -59,13 +59,13 @@ PirkMenuRows shareMenuRows(const QString& path, std::function<void(const QString
     return rows;
 }
 
-std::unique_ptr<PirkPopup> presentSharePopup(const QString& path, QPointF anchor,
+std::unique_ptr<skin::PirkPopup> presentSharePopup(const QString& path, QPointF anchor,
                                              std::function<void(const QString& text, bool failure)> report,
                                              std::function<void()> onDone)
 {
-    auto popup = std::make_unique<PirkPopup>(shareMenuRows(path, std::move(report)), false, true, nullptr, std::nullopt, anchor);
+    auto popup = std::make_unique<skin::PirkPopup>(shareMenuRows(path, std::move(report)), false, true, nullptr, std::nullopt, anchor);
     if (onDone) {
-        QObject::connect(popup.get(), &PirkPopup::dismissed, popup.get(), std::move(onDone));
+        QObject::connect(popup.get(), &skin::PirkPopup::dismissed, popup.get(), std::move(onDone));
     }
     qCInfo(lcEditor).noquote() << "share popup for" << path;
     popup->present();

@@ -20,7 +20,7 @@ struct StitchRequest {
     stitching::Direction direction = stitching::Direction::vertical;
     qint64 gapPx = 10;
     qint64 borderPx = 0;
-    StitchBackgroundColor backgroundColor = StitchBackgroundColor::white();
+    skin::StitchBackgroundColor backgroundColor = skin::StitchBackgroundColor::white();
     // Opened while the sources are still read and composed: images stay empty, picture is the
     // whole stitch drawn small and frames say where its items will lie (image pixels).
     QImage picture;
@@ -36,7 +36,7 @@ struct StitchDraft {
     stitching::Direction direction = stitching::Direction::vertical;
     qint64 gapPx = 10;
     qint64 borderPx = 0;
-    StitchBackgroundColor backgroundColor = StitchBackgroundColor::white();
+    skin::StitchBackgroundColor backgroundColor = skin::StitchBackgroundColor::white();
     QList<QRectF> itemFrames;
     // A live preview is shown that is not committed (settings unwritten, baseline unchanged).
     bool hasUncommittedDrag = false;

@@ -60,7 +60,7 @@ void StitchMode::composed(const QImage& image, const StitchRequest& request)
 }
 
 std::optional<StitchMode::Composition> StitchMode::compose(const QList<QImage>& aligned, Direction direction, qint64 gap,
-                                                           qint64 border, const StitchBackgroundColor& colour)
+                                                           qint64 border, const skin::StitchBackgroundColor& colour)
 {
     try {
         stitching::StitchRendering out = renderStitchImage(m_draft->sourceImages, aligned, direction, gap, border, colour);
@@ -135,7 +135,7 @@ void StitchMode::refreshSpacingButton(bool gap, qint64 value)
     m_host.setSlider(gap ? QStringLiteral("stitchGap") : QStringLiteral("stitchBorder"), double(value), title);
 }
 
-void StitchMode::refreshColorButton(const StitchBackgroundColor& colour)
+void StitchMode::refreshColorButton(const skin::StitchBackgroundColor& colour)
 {
     m_host.setSwatch(colour.color(), localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
                                                {stitchColorName(colour)}));
@@ -173,7 +173,7 @@ void StitchMode::setDirection(Direction direction)
                      false);
 }
 
-void StitchMode::setBackgroundColor(const StitchBackgroundColor& colour, bool announce, bool live)
+void StitchMode::setBackgroundColor(const skin::StitchBackgroundColor& colour, bool announce, bool live)
 {
     if (!m_draft || m_draft->sourceImages.size() < 2 || (live && colour == m_draft->backgroundColor)) {
         return;
@@ -286,20 +286,20 @@ void StitchMode::undo()
                                          [](const QImage& a, const QImage& b) { return a.cacheKey() == b.cacheKey(); });
     const QString restored = localized(QStringLiteral("已恢复初始顺序与默认边距"));
     if (initialOrder && m_draft->gapPx == 10 && m_draft->borderPx == 0
-        && m_draft->backgroundColor == StitchBackgroundColor::white()) {
+        && m_draft->backgroundColor == skin::StitchBackgroundColor::white()) {
         // Already there: nothing to compose or store, no sound; the badge says so.
         m_host.showBadge(restored, false);
         return;
     }
     m_draft->sourceImages = m_draft->initialImages;
     m_draft->alignedImages = alignStitchSources(m_draft->sourceImages, m_draft->direction);
-    const auto out = compose(m_draft->alignedImages, m_draft->direction, 10, 0, StitchBackgroundColor::white());
+    const auto out = compose(m_draft->alignedImages, m_draft->direction, 10, 0, skin::StitchBackgroundColor::white());
     if (!out) {
         return;
     }
     m_draft->gapPx = 10;
     m_draft->borderPx = 0;
-    m_draft->backgroundColor = StitchBackgroundColor::white();
+    m_draft->backgroundColor = skin::StitchBackgroundColor::white();
     installFrames(out->frames);
     commitSettings(out->image, true);
     AppFeedback::shared().play(FeedbackEvent::undo);
@@ -357,11 +357,11 @@ bool StitchMode::performToolbarAction(const QString& id)
     return false;
 }
 
-PirkMenuRows StitchMode::gapMenuRows()
+skin::PirkMenuRows StitchMode::gapMenuRows()
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     for (const auto& [title, px] : stitchGapPresets()) {
-        PirkMenuRow row = PirkMenuRow::command(localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
+        skin::PirkMenuRow row = skin::PirkMenuRow::command(localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
             setGap(px, true, false);
             m_host.refreshToolbar();
             m_host.restoreFocus();
@@ -372,11 +372,11 @@ PirkMenuRows StitchMode::gapMenuRows()
     return rows;
 }
 
-PirkMenuRows StitchMode::borderMenuRows()
+skin::PirkMenuRows StitchMode::borderMenuRows()
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     for (const auto& [title, px] : stitchBorderPresets()) {
-        PirkMenuRow row = PirkMenuRow::command(localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
+        skin::PirkMenuRow row = skin::PirkMenuRow::command(localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
             setBorder(px, true, false);
             m_host.refreshToolbar();
             m_host.restoreFocus();
@@ -387,12 +387,12 @@ PirkMenuRows StitchMode::borderMenuRows()
     return rows;
 }
 
-PirkMenuRows StitchMode::colorMenuRows()
+skin::PirkMenuRows StitchMode::colorMenuRows()
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     bool anyChecked = false;
     for (const auto& [title, colour] : stitchColorPresets()) {
-        PirkMenuRow row = PirkMenuRow::command(title, [this, colour = colour] {
+        skin::PirkMenuRow row = skin::PirkMenuRow::command(title, [this, colour = colour] {
             setBackgroundColor(colour, true, false);
             m_host.refreshToolbar();
             m_host.restoreFocus();
@@ -402,12 +402,12 @@ PirkMenuRows StitchMode::colorMenuRows()
         row.swatch = colour.color();
         rows.append(row);
     }
-    PirkMenuRow separator;
-    separator.kind = PirkMenuRow::Kind::separator;
+    skin::PirkMenuRow separator;
+    separator.kind = skin::PirkMenuRow::Kind::separator;
     rows.append(separator);
-    PirkMenuRow custom = PirkMenuRow::command(localized(QStringLiteral("自定义颜色…")), [this] {
+    skin::PirkMenuRow custom = skin::PirkMenuRow::command(localized(QStringLiteral("自定义颜色…")), [this] {
         if (m_draft) {
-            const StitchBackgroundColor c = m_draft->backgroundColor;
+            const skin::StitchBackgroundColor c = m_draft->backgroundColor;
             m_host.openColorPanel(c.alpha == 0 ? QColor(Qt::white) : c.color());
         }
     }, QStringLiteral("eyedropper"));
@@ -431,9 +431,9 @@ void StitchMode::syncOverlay()
 void StitchMode::syncControls()
 {
     syncOverlay();
-    refreshSpacingButton(true, m_draft ? m_draft->gapPx : stitchGapSetting());
-    refreshSpacingButton(false, m_draft ? m_draft->borderPx : stitchBorderSetting());
-    refreshColorButton(m_draft ? m_draft->backgroundColor : storedStitchBackgroundColor());
+    refreshSpacingButton(true, m_draft ? m_draft->gapPx : skin::stitchGapSetting());
+    refreshSpacingButton(false, m_draft ? m_draft->borderPx : skin::stitchBorderSetting());
+    refreshColorButton(m_draft ? m_draft->backgroundColor : skin::storedStitchBackgroundColor());
 }
 
 bool StitchMode::handlePointer(QEvent::Type type, QPointF imagePoint, QPointF windowPoint)

@@ -31,7 +31,7 @@ public:
     // A slider's value and title, and the colour button's swatch and title.
     virtual void setSlider(const QString& identifier, double value, const QString& title) = 0;
     virtual void setSwatch(const QColor& colour, const QString& title) = 0;
-    virtual void presentMenu(PirkMenuRows rows) = 0;
+    virtual void presentMenu(skin::PirkMenuRows rows) = 0;
     virtual void dismissPopup() = 0;
     virtual void restoreFocus() = 0;
     virtual void openColorPanel(const QColor& colour) = 0;
@@ -71,7 +71,7 @@ public:
     void setGap(qint64 value, bool announce, bool live);
     void setBorder(qint64 value, bool announce, bool live);
     void setDirection(stitching::Direction direction);
-    void setBackgroundColor(const StitchBackgroundColor& colour, bool announce, bool live);
+    void setBackgroundColor(const skin::StitchBackgroundColor& colour, bool announce, bool live);
     // Turns a live preview into a committed change (nothing when none is pending).
     void commitDrag();
     void finish();
@@ -87,9 +87,9 @@ public:
     bool handlePointer(QEvent::Type type, QPointF imagePoint, QPointF windowPoint);
     void hover(std::optional<QPointF> imagePoint);
 
-    PirkMenuRows gapMenuRows();
-    PirkMenuRows borderMenuRows();
-    PirkMenuRows colorMenuRows();
+    skin::PirkMenuRows gapMenuRows();
+    skin::PirkMenuRows borderMenuRows();
+    skin::PirkMenuRows colorMenuRows();
     // Copies the draft into the overlay (or deactivates it without one).
     void syncOverlay();
     // The overlay, and the toolbar's sliders and swatch (the stored values without a draft).
@@ -105,7 +105,7 @@ public:
 Q_SIGNALS:
     // A commit stored the settings: the direction, gap and border (pixels) and background.
     void preferenceChanged(vq::stitching::Direction direction, qint64 gap, qint64 border,
-                           const vq::StitchBackgroundColor& background);
+                           const vq::skin::StitchBackgroundColor& background);
     // A stitch from the shelf was cancelled: the card the window would close onto goes away
     // first (retractDropped), then the shelf takes its stitch back.
     void retractDropped();
@@ -114,12 +114,12 @@ Q_SIGNALS:
 private:
     struct Composition;
     std::optional<Composition> compose(const QList<QImage>& aligned, stitching::Direction direction,
-                                       qint64 gap, qint64 border, const StitchBackgroundColor& colour);
+                                       qint64 gap, qint64 border, const skin::StitchBackgroundColor& colour);
     void installFrames(const QList<QRectF>& frames);
     void commitSettings(const QImage& image, bool keepZoom);
     void setSpacing(bool gap, qint64 value, bool announce, bool live);
     void refreshSpacingButton(bool gap, qint64 value);
-    void refreshColorButton(const StitchBackgroundColor& colour);
+    void refreshColorButton(const skin::StitchBackgroundColor& colour);
     void dropDraft();
     bool dragTo(QPointF imagePoint, QPointF windowPoint);
     bool release(QPointF imagePoint);

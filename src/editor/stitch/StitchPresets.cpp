@@ -34,20 +34,20 @@ QList<std::pair<QString, qint64>> stitchBorderPresets()
     return out;
 }
 
-QList<std::pair<QString, StitchBackgroundColor>> stitchColorPresets()
+QList<std::pair<QString, skin::StitchBackgroundColor>> stitchColorPresets()
 {
-    static const std::pair<const char*, StitchBackgroundColor> table[] = {
+    static const std::pair<const char*, skin::StitchBackgroundColor> table[] = {
         {textKey("纯白"), {255, 255, 255, 255}}, {textKey("浅灰"), {241, 243, 247, 255}},
         {textKey("米白"), {246, 243, 235, 255}}, {textKey("石墨灰"), {76, 83, 94, 255}},
         {textKey("纯黑"), {18, 20, 24, 255}},    {textKey("透明"), {0, 0, 0, 0}}};
-    QList<std::pair<QString, StitchBackgroundColor>> out;
+    QList<std::pair<QString, skin::StitchBackgroundColor>> out;
     for (const auto& [title, colour] : table) {
         out.append({localized(QString::fromUtf8(title)), colour});
     }
     return out;
 }
 
-QString stitchColorName(const StitchBackgroundColor& colour)
+QString stitchColorName(const skin::StitchBackgroundColor& colour)
 {
     for (const auto& [title, preset] : stitchColorPresets()) {
         if (preset == colour) {
@@ -61,7 +61,7 @@ QString stitchColorName(const StitchBackgroundColor& colour)
         .toUpper();
 }
 
-StitchBackgroundColor nextStitchColor(const StitchBackgroundColor& current)
+skin::StitchBackgroundColor nextStitchColor(const skin::StitchBackgroundColor& current)
 {
     const auto presets = stitchColorPresets();
     for (qsizetype i = 0; i < presets.size(); ++i) {
@@ -72,7 +72,7 @@ StitchBackgroundColor nextStitchColor(const StitchBackgroundColor& current)
     return presets.first().second;
 }
 
-QString stitchColorText(const StitchBackgroundColor& colour)
+QString stitchColorText(const skin::StitchBackgroundColor& colour)
 {
     if (colour.alpha == 0) {
         return QStringLiteral("transparent");
@@ -84,16 +84,16 @@ QString stitchColorText(const StitchBackgroundColor& colour)
         .toUpper();
 }
 
-void storeStitchBackgroundColor(const StitchBackgroundColor& colour)
+void storeStitchBackgroundColor(const skin::StitchBackgroundColor& colour)
 {
-    platform::service<platform::Preferences>().setValue(kStitchBackgroundColorSetting.key, stitchColorText(colour));
+    platform::service<platform::Preferences>().setValue(skin::kStitchBackgroundColorSetting.key, stitchColorText(colour));
 }
 
-void storeStitchSettings(qint64 gap, qint64 border, const StitchBackgroundColor& colour)
+void storeStitchSettings(qint64 gap, qint64 border, const skin::StitchBackgroundColor& colour)
 {
     auto& preferences = platform::service<platform::Preferences>();
-    preferences.setValue(kStitchGapSetting.key, std::clamp<qint64>(gap, 0, stitching::kMaxGap));
-    preferences.setValue(kStitchBorderSetting.key, std::clamp<qint64>(border, 0, stitching::kMaxBorder));
+    preferences.setValue(skin::kStitchGapSetting.key, std::clamp<qint64>(gap, 0, stitching::kMaxGap));
+    preferences.setValue(skin::kStitchBorderSetting.key, std::clamp<qint64>(border, 0, stitching::kMaxBorder));
     storeStitchBackgroundColor(colour);
 }
 

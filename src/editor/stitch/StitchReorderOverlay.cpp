@@ -30,7 +30,7 @@ QColor rgb(int r, int g, int b, double alpha = 1)
 
 void drawNumber(QPainter& painter, const QRectF& rect, int number, double points, QFont::Weight weight, const QColor& ink)
 {
-    QFont font = interfaceFont(points, weight);
+    QFont font = skin::interfaceFont(points, weight);
     font.setStyleHint(QFont::Monospace);
     painter.setFont(font);
     painter.setPen(ink);
@@ -145,21 +145,21 @@ void StitchReorderOverlay::drawHover(QPainter& painter, const QRectF& r, int ind
     stroker.setWidth(1.8);
     stroker.setCapStyle(Qt::RoundCap);
     stroker.setJoinStyle(Qt::RoundJoin);
-    const QPainterPath band = stroker.createStroke(continuousRoundedRectPath(r.adjusted(1, 1, -1, -1), 6.5));
-    painter.fillPath(band, angledGradient(r, 325, brandGradient(0.88)));
+    const QPainterPath band = stroker.createStroke(skin::continuousRoundedRectPath(r.adjusted(1, 1, -1, -1), 6.5));
+    painter.fillPath(band, skin::angledGradient(r, 325, skin::brandGradient(0.88)));
     painter.setPen(QPen(white(0.72), 0.85));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousRoundedRectPath(r.adjusted(2.2, 2.2, -2.2, -2.2), 5.5));
+    painter.drawPath(skin::continuousRoundedRectPath(r.adjusted(2.2, 2.2, -2.2, -2.2), 5.5));
     // The number badge.
     if (r.width() < 36 || r.height() < 36) {
         return;
     }
     const QRectF bounds(rect());
     const QRectF circle(std::max(r.left() + 9, bounds.left() + 8), std::max(r.top() + 9, bounds.top() + 8), 22, 22);
-    drawShadowedCircle(painter, circle, paletteBlue(), rgb(48, 88, 225, 0.34), 1.2);
+    drawShadowedCircle(painter, circle, skin::paletteBlue(), rgb(48, 88, 225, 0.34), 1.2);
     QPainterPath disc;
     disc.addEllipse(circle);
-    painter.fillPath(disc, angledGradient(circle, 322, tealBlueVioletGradient(0.98)));
+    painter.fillPath(disc, skin::angledGradient(circle, 322, skin::tealBlueVioletGradient(0.98)));
     painter.setPen(QPen(rgb(0, 0, 0, 0.14), 0.6));
     painter.setBrush(Qt::NoBrush);
     painter.drawEllipse(circle.adjusted(-0.35, -0.35, 0.35, 0.35));
@@ -191,18 +191,18 @@ void StitchReorderOverlay::drawDrag(QPainter& painter, int k) const
     // The dashed slot where the held item lands.
     const QRectF slot = toView.mapRect(m_frames[k]).intersected(bounds);
     if (slot.width() > 2 && slot.height() > 2) {
-        painter.fillPath(continuousRoundedRectPath(slot, 6), rgb(14, 18, 26, 0.42));
-        QPen dashes(paletteAccentBlue(), 1.8);
-        QColor accent = paletteAccentBlue();
+        painter.fillPath(skin::continuousRoundedRectPath(slot, 6), rgb(14, 18, 26, 0.42));
+        QPen dashes(skin::paletteAccentBlue(), 1.8);
+        QColor accent = skin::paletteAccentBlue();
         accent.setAlphaF(0.92f);
         dashes.setColor(accent);
         dashes.setDashPattern({5 / 1.8, 4 / 1.8});
         painter.setPen(dashes);
         painter.setBrush(Qt::NoBrush);
-        painter.drawPath(continuousRoundedRectPath(slot.adjusted(1.2, 1.2, -1.2, -1.2), 5));
+        painter.drawPath(skin::continuousRoundedRectPath(slot.adjusted(1.2, 1.2, -1.2, -1.2), 5));
         if (slot.width() >= 52 && slot.height() >= 52) {
             const QRectF circle(slot.center() - QPointF(14, 14), QSizeF(28, 28));
-            QColor fill = paletteAccentBlue();
+            QColor fill = skin::paletteAccentBlue();
             fill.setAlphaF(0.22f);
             painter.setPen(Qt::NoPen);
             painter.setBrush(fill);
@@ -219,7 +219,7 @@ void StitchReorderOverlay::drawDrag(QPainter& painter, int k) const
     // The held image under the pointer, lifted.
     QRectF f = toView.mapRect(m_floating);
     f.adjust(-f.width() * 0.012, -f.height() * 0.012, f.width() * 0.012, f.height() * 0.012);
-    const QPainterPath plate = continuousRoundedRectPath(f, 7);
+    const QPainterPath plate = skin::continuousRoundedRectPath(f, 7);
     painter.fillPath(plate.translated(0, 4), rgb(0, 0, 0, 0.22));
     painter.fillPath(plate, Qt::white);
     painter.save();
@@ -230,7 +230,7 @@ void StitchReorderOverlay::drawDrag(QPainter& painter, int k) const
     painter.restore();
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(rgb(0, 0, 0, 0.16), 1));
-    painter.drawPath(continuousRoundedRectPath(f.adjusted(-0.5, -0.5, 0.5, 0.5), 7.5));
+    painter.drawPath(skin::continuousRoundedRectPath(f.adjusted(-0.5, -0.5, 0.5, 0.5), 7.5));
     painter.setPen(QPen(white(0.95), 2));
     painter.drawPath(plate);
     if (f.width() < 80 || f.height() < 40) {
@@ -240,23 +240,23 @@ void StitchReorderOverlay::drawDrag(QPainter& painter, int k) const
     const int from = (m_origin && *m_origin >= 0 && *m_origin < m_frames.size() ? *m_origin : k) + 1;
     const int to = k + 1;
     const bool moved = from != to;
-    const QFont fromFont = interfaceFont(from < 10 ? 12 : 11, QFont::DemiBold);
-    const QFont toFont = interfaceFont(to < 10 ? 12.4 : 11.2, QFont::Black);
+    const QFont fromFont = skin::interfaceFont(from < 10 ? 12 : 11, QFont::DemiBold);
+    const QFont toFont = skin::interfaceFont(to < 10 ? 12.4 : 11.2, QFont::Black);
     const double fromW = std::max(std::ceil(QFontMetricsF(fromFont).horizontalAdvance(QString::number(from))), 10.0);
     const double toW = std::max(std::ceil(QFontMetricsF(toFont).horizontalAdvance(QString::number(to))) + 9, 19.0);
     const double w = 9.5 + fromW + 5.5 + 11 + 5.5 + toW + 4;
     const double x = std::max(bounds.left() + 8, std::min(f.left() + 10, bounds.right() - w - 8));
     const double y = std::max(bounds.top() + 8, std::min(f.top() + 10, bounds.bottom() - 26 - 8));
     const QRectF pill(x, y, w, 26);
-    const QPainterPath body = continuousRoundedRectPath(pill, 13);
+    const QPainterPath body = skin::continuousRoundedRectPath(pill, 13);
     painter.fillPath(body.translated(0, 2.2), rgb(38, 76, 218, 0.48));
-    painter.fillPath(body, paletteBlue());
-    painter.fillPath(body, angledGradient(pill, 322, tealBlueVioletGradient(0.98)));
-    painter.fillPath(body, angledGradient(pill, 90, {{0, white(0.24)}, {1, white(0)}}));
+    painter.fillPath(body, skin::paletteBlue());
+    painter.fillPath(body, skin::angledGradient(pill, 322, skin::tealBlueVioletGradient(0.98)));
+    painter.fillPath(body, skin::angledGradient(pill, 90, {{0, white(0.24)}, {1, white(0)}}));
     painter.setPen(QPen(rgb(0, 0, 0, 0.16), 0.6));
-    painter.drawPath(continuousRoundedRectPath(pill.adjusted(-0.35, -0.35, 0.35, 0.35), 13.35));
+    painter.drawPath(skin::continuousRoundedRectPath(pill.adjusted(-0.35, -0.35, 0.35, 0.35), 13.35));
     painter.setPen(QPen(white(0.94), 1.3));
-    painter.drawPath(continuousRoundedRectPath(pill.adjusted(0.75, 0.75, -0.75, -0.75), 12.25));
+    painter.drawPath(skin::continuousRoundedRectPath(pill.adjusted(0.75, 0.75, -0.75, -0.75), 12.25));
     const QRectF fromRect(x + 9.5, y, fromW, 26);
     painter.setFont(fromFont);
     painter.setPen(white(moved ? 0.84 : 0.92));
@@ -273,7 +273,7 @@ void StitchReorderOverlay::drawDrag(QPainter& painter, int k) const
     painter.setPen(QPen(white(moved ? 0.96 : 0.62), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(arrow);
     const QRectF toRect(b + 5.5, m - 9.5, toW, 19);
-    painter.fillPath(continuousRoundedRectPath(toRect, 9.5), white(moved ? 0.97 : 0.18));
+    painter.fillPath(skin::continuousRoundedRectPath(toRect, 9.5), white(moved ? 0.97 : 0.18));
     painter.setFont(toFont);
     painter.setPen(moved ? rgb(36, 64, 196) : white(0.9));
     painter.drawText(toRect, Qt::AlignCenter, QString::number(to));

@@ -76,7 +76,7 @@ void drawCanvasPreview(QPainter& painter, const CanvasPreview& preview, const QI
         return;
     }
     painter.save();
-    painter.setClipPath(continuousRoundedRectPath(imageRect, canvasCornerRadius(imageRect)), Qt::IntersectClip);
+    painter.setClipPath(skin::continuousRoundedRectPath(imageRect, canvasCornerRadius(imageRect)), Qt::IntersectClip);
     tool.drawPreview(painter, preview, image, imageRect);
     painter.restore();
 }

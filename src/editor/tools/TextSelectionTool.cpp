@@ -19,12 +19,12 @@ void TextSelectionTool::drawPreview(QPainter& painter, const CanvasPreview& prev
                                     const QRectF& imageRect) const
 {
     paintInImageSpace(painter, imageRect, image.size());
-    QColor fill = paletteAccentBlue();
+    QColor fill = skin::paletteAccentBlue();
     fill.setAlphaF(preview.selectAllTextBlocks ? 0.34 : 0.14);
-    QColor outline = paletteAccentBlue();
+    QColor outline = skin::paletteAccentBlue();
     outline.setAlphaF(0.75);
     for (const QRectF& block : preview.textBlocks) {
-        const QPainterPath path = continuousRoundedRectPath(block, 3);
+        const QPainterPath path = skin::continuousRoundedRectPath(block, 3);
         painter.fillPath(path, fill);
         if (preview.selectAllTextBlocks) {
             painter.strokePath(path, QPen(outline, 1));
@@ -32,10 +32,10 @@ void TextSelectionTool::drawPreview(QPainter& painter, const CanvasPreview& prev
     }
     if (preview.points.size() >= 2) {
         const QRectF selection = QRectF(preview.points.first(), preview.points.last()).normalized();
-        QColor wash = paletteAccentBlue();
+        QColor wash = skin::paletteAccentBlue();
         wash.setAlphaF(0.18);
         painter.fillRect(selection, wash);
-        painter.setPen(QPen(paletteAccentBlue(), 1));
+        painter.setPen(QPen(skin::paletteAccentBlue(), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(selection);
     }

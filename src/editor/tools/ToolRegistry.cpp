@@ -99,14 +99,14 @@ const ShapeTool* ToolRegistry::shapeTool(ToolId id) const
     return dynamic_cast<const ShapeTool*>(&tool(id));
 }
 
-std::optional<ToolButtonDescriptor> ToolRegistry::describe(const QString& identifier) const
+std::optional<skin::ToolButtonDescriptor> ToolRegistry::describe(const QString& identifier) const
 {
     const Tool* tool = byToolbarId(identifier);
     if (!tool) {
         return std::nullopt;
     }
     const ToolDescriptor& d = tool->descriptor();
-    return ToolButtonDescriptor{d.titleKey, d.symbol, d.menuId.isEmpty() ? std::nullopt : std::optional(d.menuId),
+    return skin::ToolButtonDescriptor{d.titleKey, d.symbol, d.menuId.isEmpty() ? std::nullopt : std::optional(d.menuId),
                                 d.accessibleDescriptionKey};
 }
 
@@ -123,7 +123,7 @@ QStringList ToolRegistry::identifiers() const
 
 void describeToolButtons()
 {
-    addToolButtonDescriptors(toolRegistry());
+    skin::addToolButtonDescriptors(toolRegistry());
 }
 
 const ToolRegistry& toolRegistry()

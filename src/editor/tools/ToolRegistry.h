@@ -13,12 +13,12 @@ class ShapeTool;
 
 // Every canvas tool, one of each, and what is known of it. The one place a tool is named: a new
 // tool is its class and one line here. It describes the tools' buttons to the toolbar.
-class ToolRegistry : public ToolButtonDescriptors {
+class ToolRegistry : public skin::ToolButtonDescriptors {
 public:
     ToolRegistry();
     ~ToolRegistry() override;
 
-    std::optional<ToolButtonDescriptor> describe(const QString& identifier) const override;
+    std::optional<skin::ToolButtonDescriptor> describe(const QString& identifier) const override;
     QStringList identifiers() const override;
 
     const Tool& tool(ToolId id) const;

@@ -36,7 +36,7 @@ constexpr double kDetentReach = 0.0022;
 
 double clampScale(double scale)
 {
-    return kWatermarkTextScaleSetting.clamp(std::isfinite(scale) ? scale : 1.0);
+    return skin::kWatermarkTextScaleSetting.clamp(std::isfinite(scale) ? scale : 1.0);
 }
 
 double clampMargin(double ratio)
@@ -152,7 +152,7 @@ QString watermarkSizePercent(double scale)
 
 double WatermarkMode::contentScale() const
 {
-    return m_draft ? m_draft->content.scale : watermarkTextScaleSetting();
+    return m_draft ? m_draft->content.scale : skin::watermarkTextScaleSetting();
 }
 
 void WatermarkMode::syncOverlay(const std::optional<annotations::WatermarkMark>& applied)
@@ -172,7 +172,7 @@ void WatermarkMode::syncOverlay(const std::optional<annotations::WatermarkMark>&
         // Drawn here only while the canvas shows the image without it, never a second copy.
         m_overlay->setMark(m_appliedMarkShown ? applied : std::nullopt);
     } else {
-        m_overlay->setMarginValue(false, watermarkMarginSetting());
+        m_overlay->setMarginValue(false, skin::watermarkMarginSetting());
         m_overlay->setMarginValue(true, annotations::watermarkMarginYRatio());
         m_overlay->setMark(std::nullopt);
     }
@@ -409,7 +409,7 @@ void WatermarkMode::setScale(bool forceText, bool showBadge, bool live, double s
     const bool text = !m_draft->content.hasLogo() || forceText;
     writeLater([s, text] {
         auto& prefs = preferences();
-        platform::writeSetting(prefs, kWatermarkTextScaleSetting, s);
+        platform::writeSetting(prefs, skin::kWatermarkTextScaleSetting, s);
         if (text) {
             platform::writeSetting(prefs, annotations::kWatermarkContentSetting, QStringLiteral("text"));
         }
@@ -456,7 +456,7 @@ void WatermarkMode::setMargin(bool showBadge, bool live, double ratio)
     const double r = clampMargin(ratio);
     writeLater([r] {
         auto& prefs = preferences();
-        platform::writeSetting(prefs, kWatermarkMarginSetting, r);
+        platform::writeSetting(prefs, skin::kWatermarkMarginSetting, r);
         platform::writeSetting(prefs, annotations::kWatermarkMarginYSetting, r);
     }, live ? WriteKind::margin : WriteKind::now);
     m_draft->marginRatio = r;
@@ -578,7 +578,7 @@ void WatermarkMode::editText()
         }
         const double scale = clampScale(answer->second);
         platform::writeSetting(prefs, annotations::kWatermarkLabelSetting, text);
-        platform::writeSetting(prefs, kWatermarkTextScaleSetting, scale);
+        platform::writeSetting(prefs, skin::kWatermarkTextScaleSetting, scale);
         platform::writeSetting(prefs, annotations::kWatermarkContentSetting, QStringLiteral("text"));
         annotations::WatermarkContent content;
         content.text = text.trimmed();
@@ -660,15 +660,15 @@ void WatermarkMode::cancel()
     qCInfo(lcEditor) << "watermark mode off: cancelled";
 }
 
-PirkMenuRows WatermarkMode::logoMenuRows()
+skin::PirkMenuRows WatermarkMode::logoMenuRows()
 {
-    PirkMenuRows rows;
-    rows.append(PirkMenuRow::command(localized(QStringLiteral("选择 Logo 图片…")), [this] { chooseLogo(); },
+    skin::PirkMenuRows rows;
+    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("选择 Logo 图片…")), [this] { chooseLogo(); },
                                      QStringLiteral("photo.badge.plus")));
-    rows.append(PirkMenuRow::separator());
+    rows.append(skin::PirkMenuRow::separator());
     const double current = m_draft ? m_draft->content.scale : 1;
     for (const auto& preset : annotations::watermarkSizePresets()) {
-        rows.append(PirkMenuRow::choice(preset.title(), std::abs(current - preset.value) < 0.02,
+        rows.append(skin::PirkMenuRow::choice(preset.title(), std::abs(current - preset.value) < 0.02,
                                         [this, value = preset.value] {
                                             setScale(false, true, false, value);
                                             m_host.focusCanvas();
@@ -677,14 +677,14 @@ PirkMenuRows WatermarkMode::logoMenuRows()
     return rows;
 }
 
-PirkMenuRows WatermarkMode::textMenuRows()
+skin::PirkMenuRows WatermarkMode::textMenuRows()
 {
-    PirkMenuRows rows;
-    rows.append(PirkMenuRow::command(localized(QStringLiteral("设置水印文字…")), [this] { editText(); }, QStringLiteral("pencil")));
-    rows.append(PirkMenuRow::separator());
+    skin::PirkMenuRows rows;
+    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("设置水印文字…")), [this] { editText(); }, QStringLiteral("pencil")));
+    rows.append(skin::PirkMenuRow::separator());
     const double current = m_draft ? m_draft->content.scale : 1;
     for (const auto& preset : annotations::watermarkSizePresets()) {
-        rows.append(PirkMenuRow::choice(preset.title(), std::abs(current - preset.value) < 0.02,
+        rows.append(skin::PirkMenuRow::choice(preset.title(), std::abs(current - preset.value) < 0.02,
                                         [this, value = preset.value] {
                                             setScale(true, true, false, value);
                                             m_host.focusCanvas();
@@ -693,13 +693,13 @@ PirkMenuRows WatermarkMode::textMenuRows()
     return rows;
 }
 
-PirkMenuRows WatermarkMode::colorMenuRows()
+skin::PirkMenuRows WatermarkMode::colorMenuRows()
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     const annotations::WatermarkColor current = m_draft ? m_draft->content.color : annotations::kDefaultWatermarkColor;
     bool matched = false;
     for (const auto& preset : annotations::watermarkColorPresets()) {
-        const PirkMenuRow row = PirkMenuRow::colourChoice(preset.title(), preset.value.color(), preset.value == current,
+        const skin::PirkMenuRow row = skin::PirkMenuRow::colourChoice(preset.title(), preset.value.color(), preset.value == current,
                                                           [this, colour = preset.value] {
                                                               setColor(colour, true);
                                                               m_host.focusCanvas();
@@ -707,8 +707,8 @@ PirkMenuRows WatermarkMode::colorMenuRows()
         matched = matched || preset.value == current;
         rows.append(row);
     }
-    rows.append(PirkMenuRow::separator());
-    PirkMenuRow custom = PirkMenuRow::command(localized(QStringLiteral("自定义颜色…")), [this] {
+    rows.append(skin::PirkMenuRow::separator());
+    skin::PirkMenuRow custom = skin::PirkMenuRow::command(localized(QStringLiteral("自定义颜色…")), [this] {
         if (m_draft && !m_draft->content.hasLogo()) {
             m_host.openColorPanel(m_draft->content.color.color());
         }
@@ -718,12 +718,12 @@ PirkMenuRows WatermarkMode::colorMenuRows()
     return rows;
 }
 
-PirkMenuRows WatermarkMode::marginMenuRows()
+skin::PirkMenuRows WatermarkMode::marginMenuRows()
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     const double current = m_draft ? m_draft->marginRatio : 0.04;
     for (const auto& preset : annotations::watermarkMarginPresets()) {
-        rows.append(PirkMenuRow::choice(watermarkMarginLabel(preset.value), std::abs(current - preset.value) < 0.001,
+        rows.append(skin::PirkMenuRow::choice(watermarkMarginLabel(preset.value), std::abs(current - preset.value) < 0.001,
                                         [this, value = preset.value] {
                                             setMargin(true, false, value);
                                             m_host.focusCanvas();

@@ -42,7 +42,7 @@ public:
     // Renders the edit state with this watermark as one undo step, shows and copies it. Returns
     // false when it did not render (nothing changed); copied tells whether the copy worked.
     virtual bool commit(const std::optional<annotations::WatermarkMark>& mark, bool* copied) = 0;
-    virtual void presentMenu(PirkMenuRows rows) = 0;
+    virtual void presentMenu(skin::PirkMenuRows rows) = 0;
     // The desktop's file dialog for a PNG, JPEG or TIFF logo; none when cancelled.
     virtual std::optional<QString> chooseLogoFile() = 0;
     // The text prompt; none when cancelled.
@@ -101,10 +101,10 @@ public:
     // The draft's content scale, else the stored one.
     double contentScale() const;
 
-    PirkMenuRows logoMenuRows();
-    PirkMenuRows textMenuRows();
-    PirkMenuRows colorMenuRows();
-    PirkMenuRows marginMenuRows();
+    skin::PirkMenuRows logoMenuRows();
+    skin::PirkMenuRows textMenuRows();
+    skin::PirkMenuRows colorMenuRows();
+    skin::PirkMenuRows marginMenuRows();
 
     // At debug level: where each guide lies in the window.
     void logGuides() const;

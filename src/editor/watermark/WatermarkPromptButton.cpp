@@ -36,20 +36,20 @@ void WatermarkPromptButton::paintEvent(QPaintEvent*)
     QColor ink = Qt::white;
     if (m_style == Style::chip) {
         if (m_selected) {
-            painter.fillPath(continuousRoundedRectPath(bounds, 6), QColor::fromRgbF(1, 1, 1, 0.2f));
-            painter.strokePath(continuousRoundedRectPath(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5.5),
+            painter.fillPath(skin::continuousRoundedRectPath(bounds, 6), QColor::fromRgbF(1, 1, 1, 0.2f));
+            painter.strokePath(skin::continuousRoundedRectPath(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5.5),
                                QPen(QColor::fromRgbF(1, 1, 1, 0.22f), 0.8));
-            font = interfaceFont(12, QFont::DemiBold);
+            font = skin::interfaceFont(12, QFont::DemiBold);
         } else {
-            font = interfaceFont(12);
-            ink = rgbColor(0x9CA0AA);
+            font = skin::interfaceFont(12);
+            ink = skin::rgbColor(0x9CA0AA);
         }
     } else {
-        const QColor fill = m_style == Style::accent ? (isDown() ? paletteDeepBlue() : paletteAccentBlue()) : rgbColor(0x3C3E46);
-        painter.fillPath(continuousRoundedRectPath(bounds, 10), fill);
-        font = interfaceFont(14, QFont::DemiBold);
+        const QColor fill = m_style == Style::accent ? (isDown() ? skin::paletteDeepBlue() : skin::paletteAccentBlue()) : skin::rgbColor(0x3C3E46);
+        painter.fillPath(skin::continuousRoundedRectPath(bounds, 10), fill);
+        font = skin::interfaceFont(14, QFont::DemiBold);
     }
-    drawTruncatedLine(painter, StyledText(text(), font, ink), Qt::AlignCenter, bounds);
+    skin::drawTruncatedLine(painter, skin::StyledText(text(), font, ink), Qt::AlignCenter, bounds);
 }
 
 } // namespace vq::editor

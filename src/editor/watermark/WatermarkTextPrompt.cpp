@@ -53,9 +53,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.8, 0.8, -0.8, -0.8);
-        painter.fillPath(continuousRoundedRectPath(r, m_radius), m_fill);
+        painter.fillPath(skin::continuousRoundedRectPath(r, m_radius), m_fill);
         if (m_border) {
-            painter.strokePath(continuousRoundedRectPath(r, m_radius), QPen(*m_border, 1.6));
+            painter.strokePath(skin::continuousRoundedRectPath(r, m_radius), QPen(*m_border, 1.6));
         }
     }
 
@@ -68,7 +68,7 @@ private:
 } // namespace
 
 WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
-    : m_scale(kWatermarkTextScaleSetting.clamp(std::isfinite(scale) ? scale : 1.0))
+    : m_scale(skin::kWatermarkTextScaleSetting.clamp(std::isfinite(scale) ? scale : 1.0))
 {
     setObjectName(QStringLiteral("vorquell-watermark-text"));
     setWindowTitle(localized(QStringLiteral("水印文字")));
@@ -85,33 +85,33 @@ WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
     };
     double chipWidth = 40;
     for (const auto& preset : presets) {
-        chipWidth = std::max(chipWidth, textWidth(interfaceFont(12, QFont::DemiBold), preset.title()) + 14);
+        chipWidth = std::max(chipWidth, textWidth(skin::interfaceFont(12, QFont::DemiBold), preset.title()) + 14);
     }
-    const QFont sizeFont = interfaceFont(12.5, QFont::Medium);
+    const QFont sizeFont = skin::interfaceFont(12.5, QFont::Medium);
     const double sizeWidth = std::max(44.0, textWidth(sizeFont, sizeTitle) + 4);
-    const QFont buttonFont = interfaceFont(14, QFont::DemiBold);
+    const QFont buttonFont = skin::interfaceFont(14, QFont::DemiBold);
     const double cancelWidth = std::max(80.0, textWidth(buttonFont, cancelTitle) + 32);
     const double confirmWidth = std::max(96.0, textWidth(buttonFont, confirmTitle) + 32);
     const double rowNeeded = 8 + double(n) * chipWidth + 4.0 * double(n - 1);
     const double inner = std::min(std::max({352.0, sizeWidth + 2 + rowNeeded, cancelWidth + 10 + confirmWidth}), kMaxInnerWidth);
-    label(this, localized(QStringLiteral("水印文字")), interfaceFont(17, QFont::DemiBold), Qt::white, QRect(24, 22, int(inner), 26));
-    QLabel* hint = label(this, instruction, interfaceFont(12.5), rgbColor(0x8C8F98), QRect(24, 50, int(inner), 20));
+    label(this, localized(QStringLiteral("水印文字")), skin::interfaceFont(17, QFont::DemiBold), Qt::white, QRect(24, 22, int(inner), 26));
+    QLabel* hint = label(this, instruction, skin::interfaceFont(12.5), skin::rgbColor(0x8C8F98), QRect(24, 50, int(inner), 20));
     hint->setWordWrap(true);
     const int hintHeight = std::max(20, hint->heightForWidth(int(inner)));
     hint->resize(int(inner), hintHeight);
     const int boxTop = 50 + hintHeight + 8;
-    auto* box = new RoundedBox(this, rgbColor(0x18191D), 10, paletteAccentBlue());
+    auto* box = new RoundedBox(this, skin::rgbColor(0x18191D), 10, skin::paletteAccentBlue());
     box->setGeometry(24, boxTop, int(inner), 40);
     m_field = new QLineEdit(text, box);
     m_field->setGeometry(10, 8, int(inner) - 20, 24);
     m_field->setFrame(false);
-    m_field->setFont(interfaceFont(15));
+    m_field->setFont(skin::interfaceFont(15));
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: white; }"));
     m_field->installEventFilter(this);
     const int rowTop = boxTop + 50;
-    label(this, sizeTitle, sizeFont, rgbColor(0xA0A4AE), QRect(24, rowTop + 7, int(sizeWidth), 18));
-    auto* row = new RoundedBox(this, rgbColor(0x18191D), 9, std::nullopt);
+    label(this, sizeTitle, sizeFont, skin::rgbColor(0xA0A4AE), QRect(24, rowTop + 7, int(sizeWidth), 18));
+    auto* row = new RoundedBox(this, skin::rgbColor(0x18191D), 9, std::nullopt);
     const double rowLeft = 24 + sizeWidth + 2;
     const double rowWidth = 24 + inner - rowLeft;
     row->setGeometry(int(rowLeft), rowTop, int(rowWidth), 32);
@@ -167,14 +167,14 @@ bool WatermarkTextPrompt::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return FloatingWindow::eventFilter(watched, event);
+    return skin::FloatingWindow::eventFilter(watched, event);
 }
 
 void WatermarkTextPrompt::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(continuousRoundedRectPath(QRectF(rect()), 14), paletteGraphite());
+    painter.fillPath(skin::continuousRoundedRectPath(QRectF(rect()), 14), skin::paletteGraphite());
 }
 
 void WatermarkTextPrompt::finish(bool accepted)

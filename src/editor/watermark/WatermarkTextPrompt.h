@@ -16,7 +16,7 @@ class WatermarkPromptButton;
 
 // The small dark panel that asks for the watermark's text and size: a text field, a row of size
 // chips and the cancel and confirm buttons. It validates nothing: the caller trims and refuses.
-class WatermarkTextPrompt : public FloatingWindow {
+class WatermarkTextPrompt : public skin::FloatingWindow {
     Q_OBJECT
 public:
     WatermarkTextPrompt(const QString& text, double scale);

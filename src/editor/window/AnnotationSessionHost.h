@@ -18,7 +18,7 @@ public:
     virtual void annotationChanged() = 0;
     virtual void annotationBadge(const QString& text) = 0;
     // A menu at the pointer; keepTyping: a note being typed gets the keyboard back after it.
-    virtual void presentAnnotationMenu(PirkMenuRows rows, bool keepTyping) = 0;
+    virtual void presentAnnotationMenu(skin::PirkMenuRows rows, bool keepTyping) = 0;
     // The keyboard back after a choice (canvasOnly: to the canvas even while a note is typed).
     virtual void refocusAfterChoice(bool canvasOnly) = 0;
     // Whether the colour panel may open now (not while recognition runs).

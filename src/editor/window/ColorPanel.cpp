@@ -29,16 +29,16 @@ std::optional<MaskColor> maskColorFromColor(const QColor& colour)
     return MaskColor{channelByte(c.redF()), channelByte(c.greenF()), channelByte(c.blueF())};
 }
 
-std::optional<StitchBackgroundColor> stitchBackgroundFromColor(const QColor& colour)
+std::optional<skin::StitchBackgroundColor> stitchBackgroundFromColor(const QColor& colour)
 {
     const auto rgb = maskColorFromColor(colour);
     if (!rgb) {
         return std::nullopt;
     }
     if (colour.alphaF() < 0.04f) {
-        return StitchBackgroundColor::transparent();
+        return skin::StitchBackgroundColor::transparent();
     }
-    return StitchBackgroundColor{rgb->red, rgb->green, rgb->blue, 255};
+    return skin::StitchBackgroundColor{rgb->red, rgb->green, rgb->blue, 255};
 }
 
 ColorPanel& ColorPanel::shared()

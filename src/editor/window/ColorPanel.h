@@ -20,7 +20,7 @@ enum class ColorPanelTarget : quint8 { none = 0, watermark = 1, mask = 2, ink = 
 // (extended-range colours are cut to the byte range); alpha ignored. None for an invalid colour.
 std::optional<MaskColor> maskColorFromColor(const QColor& colour);
 // As a stitch background: transparent below alpha 0.04, else the channels as above, opaque.
-std::optional<StitchBackgroundColor> stitchBackgroundFromColor(const QColor& colour);
+std::optional<skin::StitchBackgroundColor> stitchBackgroundFromColor(const QColor& colour);
 
 // The program's one colour panel (Qt's colour dialog, without alpha), shared by every editor:
 // one owner at a time claims it with a target and receives every colour change at once, with

@@ -159,7 +159,7 @@ Editor::~Editor()
 
 void Editor::buildWindow(const EditorOpenOptions& options)
 {
-    m_window = new FloatingWindow;
+    m_window = new skin::FloatingWindow;
     m_window->setWindowTitle(QStringLiteral("Vorquell"));
     m_window->setObjectName(QStringLiteral("vorquell-editor"));
     // Rounded corners need a compositor; without one the window is a plain opaque rectangle.
@@ -188,12 +188,12 @@ void Editor::placeWindow(const EditorOpenOptions& options)
     const EditorArea area = editorArea(screen ? std::optional<QRectF>(screen->visibleFrame) : std::nullopt,
                                        screen ? screen->backingScaleFactor : 2.0, options.reservedHeight);
     const QSizeF fitted = fittedImageSize(options.image.size(), area);
-    const ToolGroups groups = toolbarGroups();
+    const skin::ToolGroups groups = toolbarGroups();
     const QSizeF size = editorContentSize(fitted, groups, area);
     const QPointF origin = placeEditorWindow(size, area.area, options.anchor);
     const QRectF frame = toQt(QRectF(origin, size));
     m_window->setGeometry(frame.toRect());
-    m_window->setMinimumSize(QSize(int(std::min(toolbarPreferredWidth(groups) + 32, area.area.width() - 16)), 240));
+    m_window->setMinimumSize(QSize(int(std::min(skin::toolbarPreferredWidth(groups) + 32, area.area.width() - 16)), 240));
 }
 
 void Editor::wire()
@@ -300,7 +300,7 @@ EditorModeInputs Editor::modeInputs() const
     return in;
 }
 
-ToolGroups Editor::toolbarGroups() const
+skin::ToolGroups Editor::toolbarGroups() const
 {
     return vq::editor::toolbarGroups(editorMode(modeInputs()));
 }
@@ -312,22 +312,22 @@ void Editor::refreshToolbar()
     }
     const EditorModeInputs in = modeInputs();
     m_surface->hideTooltip();
-    PillBar* pill = m_surface->pill();
-    const ToolGroups before = pill->configuredGroups();
+    skin::PillBar* pill = m_surface->pill();
+    const skin::ToolGroups before = pill->configuredGroups();
     const QRect frameBefore = m_window ? m_window->geometry() : QRect();
     pill->setButtons(
         toolbarGroups(),
         vq::weakly(*this, [](Editor& editor, const QString& identifier) {
             editor.performToolbarAction(identifier);
         }),
-        vq::weakly(*this, [](Editor& editor, HUDButton* button, bool entered) {
+        vq::weakly(*this, [](Editor& editor, skin::HUDButton* button, bool entered) {
             if (editor.m_surface) {
                 editor.m_surface->toolbarButtonHover(button, entered);
             }
         }));
     const QSet<QString> active = activeButtons(in);
     const QString maskStyle = in.mosaicStyle ? localized(QStringLiteral("像素马赛克")) : localized(QStringLiteral("黑色遮盖"));
-    for (HUDButton* button : pill->buttons()) {
+    for (skin::HUDButton* button : pill->buttons()) {
         const QString id = button->identifierName();
         button->setActive(active.contains(id));
         const Tool* tool = toolRegistry().byToolbarId(id);
@@ -338,10 +338,10 @@ void Editor::refreshToolbar()
         }
         button->setEnabled(buttonEnabled(id, in));
         if (id == QLatin1String("ink")) {
-            button->setSwatchColor(m_session->ink().current(), HUDButton::SwatchField::ink);
+            button->setSwatchColor(m_session->ink().current(), skin::HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("wmColor")) {
             const annotations::WatermarkColor colour = watermarkSwatchColor(m_watermark ? m_watermark->draft() : std::nullopt);
-            button->setSwatchColor(colour.color(), HUDButton::SwatchField::ink);
+            button->setSwatchColor(colour.color(), skin::HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("noteSize") && m_notes) {
             button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
                                        {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));
@@ -352,7 +352,7 @@ void Editor::refreshToolbar()
                                  : localized(QStringLiteral("水印文字（{0}）· 点按改字 / 长按或右键调大小"), {size}));
         } else if (id == QLatin1String("noteColor") && m_notes) {
             const QColor colour = m_notes->interaction().currentTextColor();
-            button->setSwatchColor(colour, HUDButton::SwatchField::ink);
+            button->setSwatchColor(colour, skin::HUDButton::SwatchField::ink);
             button->setTitle(localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
                                        {annotations::noteTextColorName(colour)}));
         }
@@ -400,7 +400,7 @@ void Editor::refreshToolbar()
 // so a drag under way is not jerked back.
 void Editor::showSliderValue(const QString& identifier, double value, const QString& title)
 {
-    for (HUDButton* button : m_surface->pill()->buttons()) {
+    for (skin::HUDButton* button : m_surface->pill()->buttons()) {
         if (button->identifierName() == identifier) {
             if (std::abs(button->sliderValue() - value) > 0.0005) {
                 button->setSliderValue(value);
@@ -418,11 +418,11 @@ void Editor::notBuilt(const QString& identifier) const
 
 void Editor::wireToolbarControls()
 {
-    for (HUDButton* button : m_surface->pill()->buttons()) {
+    for (skin::HUDButton* button : m_surface->pill()->buttons()) {
         const QString id = button->identifierName();
         if (id == QLatin1String("undo")) {
-            QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
-            connect(button, &HUDButton::longPressed, this, [this] {
+            QObject::disconnect(button, &skin::HUDButton::longPressed, this, nullptr);
+            connect(button, &skin::HUDButton::longPressed, this, [this] {
                 if (m_notes) {
                     m_notes->interaction().cancelDraft();
                     m_notes->interaction().deselect();
@@ -434,34 +434,34 @@ void Editor::wireToolbarControls()
                     }
                 }
             });
-        } else if (const auto menu = secondaryMenuAction(id)) {
-            QObject::disconnect(button, &HUDButton::longPressed, this, nullptr);
-            connect(button, &HUDButton::longPressed, this, [this, menu = *menu] { performToolbarAction(menu); });
+        } else if (const auto menu = skin::secondaryMenuAction(id)) {
+            QObject::disconnect(button, &skin::HUDButton::longPressed, this, nullptr);
+            connect(button, &skin::HUDButton::longPressed, this, [this, menu = *menu] { performToolbarAction(menu); });
         }
         if (id == QLatin1String("wmSize")) {
-            QObject::disconnect(button, &HUDButton::sliderChanged, this, nullptr);
-            connect(button, &HUDButton::sliderChanged, this,
+            QObject::disconnect(button, &skin::HUDButton::sliderChanged, this, nullptr);
+            connect(button, &skin::HUDButton::sliderChanged, this,
                     [this](double value) { m_watermark->setScale(false, false, true, value); });
         } else if (id == QLatin1String("wmMargin")) {
-            QObject::disconnect(button, &HUDButton::sliderChanged, this, nullptr);
-            connect(button, &HUDButton::sliderChanged, this,
+            QObject::disconnect(button, &skin::HUDButton::sliderChanged, this, nullptr);
+            connect(button, &skin::HUDButton::sliderChanged, this,
                     [this](double value) { m_watermark->setMargin(false, true, value); });
-            QObject::disconnect(button, &HUDButton::sliderDragChanged, this, nullptr);
-            connect(button, &HUDButton::sliderDragChanged, this, [this](bool dragging) {
+            QObject::disconnect(button, &skin::HUDButton::sliderDragChanged, this, nullptr);
+            connect(button, &skin::HUDButton::sliderDragChanged, this, [this](bool dragging) {
                 m_watermark->overlay()->setShowingMarginGuides(dragging);
             });
         }
         if (id == QLatin1String("stitchGap") || id == QLatin1String("stitchBorder")) {
             const bool gap = id == QLatin1String("stitchGap");
-            QObject::disconnect(button, &HUDButton::sliderChanged, this, nullptr);
-            connect(button, &HUDButton::sliderChanged, this, [this, gap](double value) {
+            QObject::disconnect(button, &skin::HUDButton::sliderChanged, this, nullptr);
+            connect(button, &skin::HUDButton::sliderChanged, this, [this, gap](double value) {
                 if (m_stitch) {
                     const qint64 px = std::llround(value);
                     gap ? m_stitch->setGap(px, false, true) : m_stitch->setBorder(px, false, true);
                 }
             });
-            QObject::disconnect(button, &HUDButton::sliderDragChanged, this, nullptr);
-            connect(button, &HUDButton::sliderDragChanged, this, [this](bool dragging) {
+            QObject::disconnect(button, &skin::HUDButton::sliderDragChanged, this, nullptr);
+            connect(button, &skin::HUDButton::sliderDragChanged, this, [this](bool dragging) {
                 if (m_stitch && !dragging) {
                     m_stitch->commitDrag();
                 }
@@ -475,8 +475,8 @@ void Editor::wireToolbarControls()
             button->setStepperCanIncrease(stepper.canIncrease);
             // The toolbar's rebuild below replaces this connection; it captures nothing that is
             // read after it.
-            QObject::disconnect(button, &HUDButton::stepped, this, nullptr);
-            connect(button, &HUDButton::stepped, this, [this](int step) {
+            QObject::disconnect(button, &skin::HUDButton::stepped, this, nullptr);
+            connect(button, &skin::HUDButton::stepped, this, [this](int step) {
                 if (m_busy) {
                     return;
                 }
@@ -617,7 +617,7 @@ void Editor::logLayout() const
     };
     ImageCanvas* canvas = m_surface->canvas();
     QStringList buttons;
-    for (HUDButton* button : m_surface->pill()->buttons()) {
+    for (skin::HUDButton* button : m_surface->pill()->buttons()) {
         buttons << button->identifierName() + u'=' + text(button, button->rect());
     }
     qCDebug(lcEditor).noquote() << "editor layout image" << text(canvas, canvas->imageRect()) << "of"
@@ -970,14 +970,14 @@ void Editor::abandonAnnotation()
     }
 }
 
-void Editor::presentMenu(PirkMenuRows rows, bool compact)
+void Editor::presentMenu(skin::PirkMenuRows rows, bool compact)
 {
     if (m_popup) {
         m_popup->dismiss();
     }
     AppFeedback::shared().play(FeedbackEvent::tap);
     const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QCursor::pos());
-    m_popup = std::make_unique<PirkPopup>(std::move(rows), false, compact, nullptr, std::nullopt, anchor);
+    m_popup = std::make_unique<skin::PirkPopup>(std::move(rows), false, compact, nullptr, std::nullopt, anchor);
     m_popup->present();
 }
 
@@ -1085,7 +1085,7 @@ void Editor::annotationBadge(const QString& text)
     showOutcome(text, false);
 }
 
-void Editor::presentAnnotationMenu(PirkMenuRows rows, bool)
+void Editor::presentAnnotationMenu(skin::PirkMenuRows rows, bool)
 {
     presentMenu(std::move(rows), true);
 }
@@ -1259,9 +1259,9 @@ QWidget* Editor::dialogParent() const
 
 QPointF Editor::shareAnchor() const
 {
-    PillBar* pill = m_surface->pill();
+    skin::PillBar* pill = m_surface->pill();
     QWidget* anchor = pill;
-    for (HUDButton* button : pill->buttons()) {
+    for (skin::HUDButton* button : pill->buttons()) {
         if (button->identifierName() == QLatin1String("share") && button->isVisible()) {
             anchor = button;
             break;

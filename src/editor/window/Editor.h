@@ -35,7 +35,9 @@ class WatermarkOverlay;
 
 namespace vq {
 class EditorDocument;
+namespace skin {
 class PirkPopup;
+}
 class SmartRedaction;
 }
 
@@ -76,7 +78,7 @@ public:
     explicit Editor(EditorOpenOptions options, QObject* parent = nullptr);
     ~Editor() override;
 
-    FloatingWindow* window() const { return m_window; }
+    skin::FloatingWindow* window() const { return m_window; }
     PreviewSurface* surface() const { return m_surface; }
     EditorDocument* document() const { return m_document.get(); }
     // Save, save as, share and card copies (none once closed); the opener sets its callbacks.
@@ -106,7 +108,7 @@ public:
     // Smart redaction's recognition runs: only its own button and closing act meanwhile.
     void setBusy(bool busy);
     EditorModeInputs modeInputs() const;
-    ToolGroups toolbarGroups() const;
+    skin::ToolGroups toolbarGroups() const;
 
     // Brings the toolbar, the canvas tool and the window's size limits in line with the mode.
     void refreshToolbar() override;
@@ -136,7 +138,7 @@ public:
     void showNoteSizeMenu();
     void showNoteColorMenu();
     void showOptionsMenu();
-    PirkPopup* popup() const { return m_popup.get(); }
+    skin::PirkPopup* popup() const { return m_popup.get(); }
     // The shared colour panel, claimed for a target or given up.
     void openColorPanel(ColorPanelTarget target, const QColor& colour);
     void detachColorPanel();
@@ -190,7 +192,7 @@ private:
     // AnnotationSessionHost.
     void annotationChanged() override;
     void annotationBadge(const QString& text) override;
-    void presentAnnotationMenu(PirkMenuRows rows, bool keepTyping) override;
+    void presentAnnotationMenu(skin::PirkMenuRows rows, bool keepTyping) override;
     void refocusAfterChoice(bool canvasOnly) override;
     bool annotationEditable() const override;
     void inkChanged(const QColor& ink) override;
@@ -257,7 +259,7 @@ private:
     void refreshPresentation(const QImage& displayed, const std::optional<QUuid>& excluded = std::nullopt);
     // The note interaction's restore: the displayed image and every note shown again.
     void restoreNotePresentation();
-    void presentMenu(PirkMenuRows rows, bool compact);
+    void presentMenu(skin::PirkMenuRows rows, bool compact);
     void playUnlessPlayed(quint64 before, FeedbackEvent event);
     void wireToolbarControls();
     // At debug level: where the image and each toolbar button lie in the window (the end-to-end
@@ -267,7 +269,7 @@ private:
     // The tool, ink, widths and their menus (made first, gone last).
     std::unique_ptr<AnnotationSession> m_session;
     std::unique_ptr<EditorDocument> m_document;
-    QPointer<FloatingWindow> m_window;
+    QPointer<skin::FloatingWindow> m_window;
     PreviewSurface* m_surface = nullptr;  // owned by the window
     bool m_closing = false;
     bool m_closed = false;
@@ -282,7 +284,7 @@ private:
     bool m_firstFrameLogged = false;
     AnnotationRestorePoint m_restorePoint;
     ManualMasking m_masking{static_cast<ManualMaskingHost&>(*this)};
-    std::unique_ptr<PirkPopup> m_popup;
+    std::unique_ptr<skin::PirkPopup> m_popup;
     std::unique_ptr<EditorOutput> m_output;
     std::unique_ptr<SmartRedaction> m_redaction;
     std::unique_ptr<EditorNotes> m_notes;

@@ -7,9 +7,9 @@ namespace vq::editor {
 
 namespace {
 
-int toolbarRows(const ToolGroups& groups, double width)
+int toolbarRows(const skin::ToolGroups& groups, double width)
 {
-    return std::max<int>(int(wrapToolbarGroups(groups, width).size()), 1);
+    return std::max<int>(int(skin::wrapToolbarGroups(groups, width).size()), 1);
 }
 
 double rowsHeight(int rows)
@@ -55,9 +55,9 @@ QSizeF fittedImageSize(const QSize& pixels, const EditorArea& area)
     return {std::floor(w * z), std::floor(h * z)};
 }
 
-QSizeF editorContentSize(const QSizeF& fitted, const ToolGroups& groups, const EditorArea& area)
+QSizeF editorContentSize(const QSizeF& fitted, const skin::ToolGroups& groups, const EditorArea& area)
 {
-    const double preferred = toolbarPreferredWidth(groups) + 32;
+    const double preferred = skin::toolbarPreferredWidth(groups) + 32;
     const double width = std::min(std::max(fitted.width() + 32, preferred), area.area.width() - 16);
     const int rows = toolbarRows(groups, width - 32);
     const double height =
@@ -94,9 +94,9 @@ QPointF placeEditorWindow(const QSizeF& size, const QRectF& a, const std::option
     return *best;
 }
 
-QSizeF toolbarMinimumSize(const ToolGroups& groups, double windowWidth, const QRectF& screenArea)
+QSizeF toolbarMinimumSize(const skin::ToolGroups& groups, double windowWidth, const QRectF& screenArea)
 {
-    const double preferred = toolbarPreferredWidth(groups) + 32;
+    const double preferred = skin::toolbarPreferredWidth(groups) + 32;
     const double mw = std::min(preferred, screenArea.width());
     const double tw = std::max(windowWidth, mw);
     const int rows = toolbarRows(groups, tw - 32);
@@ -104,7 +104,7 @@ QSizeF toolbarMinimumSize(const ToolGroups& groups, double windowWidth, const QR
     return {mw, mh};
 }
 
-ToolbarFit fitWindowToToolbar(const QRectF& f, const ToolGroups& groups, const QRectF& visibleFrame,
+ToolbarFit fitWindowToToolbar(const QRectF& f, const skin::ToolGroups& groups, const QRectF& visibleFrame,
                               std::optional<double> expandedFrom, std::optional<double> lastExpanded)
 {
     const QRectF a = visibleFrame.adjusted(8, 8, -8, -8);

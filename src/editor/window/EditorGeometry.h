@@ -27,7 +27,7 @@ QSizeF fittedImageSize(const QSize& pixels, const EditorArea& area);
 
 // The window's content size for the fitted image and the toolbar's groups: room for the image
 // (at least 120 high), the toolbar's rows and 104 points of the surface's own, within the area.
-QSizeF editorContentSize(const QSizeF& fitted, const ToolGroups& groups, const EditorArea& area);
+QSizeF editorContentSize(const QSizeF& fitted, const skin::ToolGroups& groups, const EditorArea& area);
 
 // The window's origin (y-up): centred in the area without an anchor; with one, beside it (right,
 // left, below, above, each kept 8 points inside the area), the one moved least and nearest to
@@ -36,7 +36,7 @@ QPointF placeEditorWindow(const QSizeF& size, const QRectF& area, const std::opt
 
 // The minimum size the toolbar asks of the window: its one-row width (within the area less 8
 // on each side) and the height for its rows, at least 240.
-QSizeF toolbarMinimumSize(const ToolGroups& groups, double windowWidth, const QRectF& screenArea);
+QSizeF toolbarMinimumSize(const skin::ToolGroups& groups, double windowWidth, const QRectF& screenArea);
 
 // The window's frame after a toolbar change (y-up): wider about its centre when the toolbar
 // needs more room, back to the width it had when the toolbar lets it go and the user has not
@@ -48,7 +48,7 @@ struct ToolbarFit {
     std::optional<double> expandedFrom;
     std::optional<double> lastExpanded;
 };
-ToolbarFit fitWindowToToolbar(const QRectF& frame, const ToolGroups& groups, const QRectF& visibleFrame,
+ToolbarFit fitWindowToToolbar(const QRectF& frame, const skin::ToolGroups& groups, const QRectF& visibleFrame,
                               std::optional<double> expandedFrom, std::optional<double> lastExpanded);
 
 // The frame and minimum size that keep a window on a screen after a display change (y-up):

@@ -88,9 +88,9 @@ bool EditorKeyRouter::handleKeyDown(QKeyEvent* event)
 
 bool EditorKeyRouter::handleKeyUp(QKeyEvent* event)
 {
-    EditorKeyContext context;
+    editor::EditorKeyContext context;
     context.spacePreview = m_targets.watermark && m_targets.watermark->overlay()->flags().spacePreview;
-    if (editorKeyUp(keyPress(event), context) == EditorKeyAction::none) {
+    if (editor::editorKeyUp(keyPress(event), context) == EditorKeyAction::none) {
         return false;
     }
     m_targets.watermark->overlay()->setSpacePreview(false);
@@ -116,16 +116,16 @@ void EditorKeyRouter::zoomToFit()
 
 void EditorKeyRouter::cancel()
 {
-    CancelContext context;
+    editor::CancelContext context;
     context.stitchDraft = m_targets.stitch && m_targets.stitch->active();
     context.watermarkDraft = m_targets.watermark && m_targets.watermark->active();
     context.noteBusy = m_targets.notes && m_targets.notes->interaction().mode() != annotations::NoteInteraction::Mode::idle;
-    context.inspectionMode = int(m_targets.inspection ? m_targets.inspection->mode() : InspectionMode::none);
+    context.inspectionMode = int(m_targets.inspection ? m_targets.inspection->mode() : editor::InspectionMode::none);
     ImageCanvas* canvas = m_targets.surface->canvas();
     context.unfinishedStroke = !canvas->points().isEmpty();
     context.annotating = m_targets.session->annotating();
     context.manual = m_targets.masking && m_targets.masking->active();
-    switch (cancelStep(context)) {
+    switch (editor::cancelStep(context)) {
     case CancelStep::stitch:
         // One Esc keeps the settings and closes.
         m_targets.stitch->endForClose();
@@ -167,11 +167,11 @@ bool EditorKeyRouter::handleKey(const EditorKeyPress& press)
     }
     ImageViewport* viewport = m_targets.surface->viewport();
     const EditorKeyAction action = editorKeyDown(press, context());
-    StitchMode* stitch = m_targets.stitch;
+    editor::StitchMode* stitch = m_targets.stitch;
     if (stitch && stitch->composing() && action != EditorKeyAction::none && action != EditorKeyAction::cancel) {
         return true;  // nothing acts on a stitch still being composed but leaving it
     }
-    if (m_host.keysWaitForImage() && !keyWorksWithoutImage(action)) {
+    if (m_host.keysWaitForImage() && !editor::keyWorksWithoutImage(action)) {
         // Taken now, done once the image is there (the last such key counts).
         m_keyAfterDecode = press;
         return true;
@@ -210,13 +210,13 @@ bool EditorKeyRouter::handleKey(const EditorKeyPress& press)
         m_host.keyClose();
         return true;
     case EditorKeyAction::picker:
-        m_host.keyToolbarAction(toolbarId(ToolId::picker));
+        m_host.keyToolbarAction(editor::toolbarId(ToolId::picker));
         return true;
     case EditorKeyAction::text:
-        m_host.keyToolbarAction(toolbarId(ToolId::textSelection));
+        m_host.keyToolbarAction(editor::toolbarId(ToolId::textSelection));
         return true;
     case EditorKeyAction::ruler:
-        m_host.keyToolbarAction(toolbarId(ToolId::ruler));
+        m_host.keyToolbarAction(editor::toolbarId(ToolId::ruler));
         return true;
     case EditorKeyAction::zoomIn:
         viewport->setZoom(viewport->magnification() * 1.25, std::nullopt, true);

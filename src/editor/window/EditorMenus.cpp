@@ -14,9 +14,9 @@ namespace vq::editor {
 
 namespace {
 
-PirkMenuRow customColourRow(bool checked, const std::function<void()>& action)
+skin::PirkMenuRow customColourRow(bool checked, const std::function<void()>& action)
 {
-    PirkMenuRow row = PirkMenuRow::choice(localized(QStringLiteral("自定义颜色…")), checked, action);
+    skin::PirkMenuRow row = skin::PirkMenuRow::choice(localized(QStringLiteral("自定义颜色…")), checked, action);
     row.symbol = QStringLiteral("eyedropper");
     return row;
 }
@@ -31,37 +31,37 @@ bool isPreset(const MaskColor& colour)
     return false;
 }
 
-PirkMenuRow maskPresetRow(const QString& title, const MaskColorPreset& preset, const MaskColor& current, bool mosaic,
+skin::PirkMenuRow maskPresetRow(const QString& title, const MaskColorPreset& preset, const MaskColor& current, bool mosaic,
                           const std::function<void(MaskColor)>& choose)
 {
     const MaskColor colour = preset.color;
-    return PirkMenuRow::colourChoice(title, colour.color(), !mosaic && colour == current, [choose, colour] { choose(colour); });
+    return skin::PirkMenuRow::colourChoice(title, colour.color(), !mosaic && colour == current, [choose, colour] { choose(colour); });
 }
 
 } // namespace
 
-PirkMenuRows maskColorMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
+skin::PirkMenuRows maskColorMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
                                const std::function<void()>& custom)
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     for (const MaskColorPreset& preset : maskColorPresets()) {
         rows.append(maskPresetRow(preset.menuTitle, preset, current, mosaic, choose));
     }
-    rows.append(PirkMenuRow::separator());
+    rows.append(skin::PirkMenuRow::separator());
     rows.append(customColourRow(!mosaic && !isPreset(current), custom));
     return rows;
 }
 
-PirkMenuRows maskStyleMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
+skin::PirkMenuRows maskStyleMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
                                const std::function<void()>& chooseMosaic, const std::function<void()>& custom)
 {
     const auto& presets = maskColorPresets();
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     rows.append(maskPresetRow(localized(QStringLiteral("黑色遮盖")), presets.first(), current, mosaic, choose));
-    PirkMenuRow pixels = PirkMenuRow::choice(localized(QStringLiteral("像素马赛克")), mosaic, chooseMosaic);
+    skin::PirkMenuRow pixels = skin::PirkMenuRow::choice(localized(QStringLiteral("像素马赛克")), mosaic, chooseMosaic);
     pixels.symbol = QStringLiteral("square.grid.3x3.fill");
     rows.append(pixels);
-    rows.append(PirkMenuRow::separator());
+    rows.append(skin::PirkMenuRow::separator());
     for (qsizetype i = 1; i < presets.size(); ++i) {
         rows.append(maskPresetRow(localized(QStringLiteral("{0}遮盖"), {presets[i].menuTitle}), presets[i], current, mosaic, choose));
     }
@@ -69,27 +69,27 @@ PirkMenuRows maskStyleMenuRows(const MaskColor& current, bool mosaic, const std:
     return rows;
 }
 
-PirkMenuRows inkColorMenuRows(qsizetype inkIndex, bool customInk, const std::function<void(qsizetype)>& choose,
+skin::PirkMenuRows inkColorMenuRows(qsizetype inkIndex, bool customInk, const std::function<void(qsizetype)>& choose,
                               const std::function<void()>& custom)
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     const auto& palette = inkPalette();
     for (qsizetype i = 0; i < palette.size(); ++i) {
-        rows.append(PirkMenuRow::colourChoice(palette[i].name, palette[i].colour, !customInk && i == inkIndex,
+        rows.append(skin::PirkMenuRow::colourChoice(palette[i].name, palette[i].colour, !customInk && i == inkIndex,
                                               [choose, i] { choose(i); }));
     }
-    rows.append(PirkMenuRow::separator());
+    rows.append(skin::PirkMenuRow::separator());
     rows.append(customColourRow(customInk, custom));
     return rows;
 }
 
-PirkMenuRows strokeMenuRows(ToolId tool, double scale, const std::function<void(double)>& choose)
+skin::PirkMenuRows strokeMenuRows(ToolId tool, double scale, const std::function<void(double)>& choose)
 {
     const QString symbol = toolDescriptor(tool).strokeMenuSymbol;
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     for (const StrokePreset& preset : strokeWidthPresets()) {
         const double width = preset.widthScale;
-        PirkMenuRow row = PirkMenuRow::choice(preset.label, std::abs(scale - width) < 0.01, [choose, width] { choose(width); });
+        skin::PirkMenuRow row = skin::PirkMenuRow::choice(preset.label, std::abs(scale - width) < 0.01, [choose, width] { choose(width); });
         row.symbol = symbol;
         rows.append(row);
     }
@@ -106,43 +106,43 @@ QStringList noteSizeMenuTitles(const QSize& pixels)
     return titles;
 }
 
-PirkMenuRows noteSizeMenuRows(const QSize& pixels, double currentScale, const std::function<void(double)>& choose)
+skin::PirkMenuRows noteSizeMenuRows(const QSize& pixels, double currentScale, const std::function<void(double)>& choose)
 {
     const QStringList titles = noteSizeMenuTitles(pixels);
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     const auto& presets = annotations::noteFontSizePresets();
     for (qsizetype i = 0; i < presets.size(); ++i) {
         const double scale = presets[i].scale;
-        rows.append(PirkMenuRow::choice(titles[i], std::abs(currentScale - scale) < 0.04, [choose, scale] { choose(scale); }));
+        rows.append(skin::PirkMenuRow::choice(titles[i], std::abs(currentScale - scale) < 0.04, [choose, scale] { choose(scale); }));
     }
     return rows;
 }
 
-PirkMenuRows noteColorMenuRows(const QColor& current, const std::function<void(QColor)>& choose,
+skin::PirkMenuRows noteColorMenuRows(const QColor& current, const std::function<void(QColor)>& choose,
                                const std::function<void()>& custom)
 {
     const QString hex = hexRGBString(current);
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     bool matched = false;
     for (const annotations::NoteTextColorPreset& preset : annotations::noteTextColorPresets()) {
         const bool checked = preset.hex.compare(hex, Qt::CaseInsensitive) == 0;
         matched = matched || checked;
         const QColor colour = preset.colour;
-        rows.append(PirkMenuRow::colourChoice(preset.title(), colour, checked, [choose, colour] { choose(colour); }));
+        rows.append(skin::PirkMenuRow::colourChoice(preset.title(), colour, checked, [choose, colour] { choose(colour); }));
     }
-    rows.append(PirkMenuRow::separator());
+    rows.append(skin::PirkMenuRow::separator());
     rows.append(customColourRow(!matched, custom));
     return rows;
 }
 
-PirkMenuRows optionsMenuRows(const std::function<void(int)>& copyCard, const std::function<void()>& restoreOriginal,
+skin::PirkMenuRows optionsMenuRows(const std::function<void(int)>& copyCard, const std::function<void()>& restoreOriginal,
                              const std::function<void()>& saveAs)
 {
     return {
-        PirkMenuRow::command(localized(QStringLiteral("浅色卡片")), [copyCard] { copyCard(0); }),
-        PirkMenuRow::command(localized(QStringLiteral("深色卡片")), [copyCard] { copyCard(1); }),
-        PirkMenuRow::command(localized(QStringLiteral("恢复原图")), restoreOriginal),
-        PirkMenuRow::command(localized(QStringLiteral("另存为…")), saveAs),
+        skin::PirkMenuRow::command(localized(QStringLiteral("浅色卡片")), [copyCard] { copyCard(0); }),
+        skin::PirkMenuRow::command(localized(QStringLiteral("深色卡片")), [copyCard] { copyCard(1); }),
+        skin::PirkMenuRow::command(localized(QStringLiteral("恢复原图")), restoreOriginal),
+        skin::PirkMenuRow::command(localized(QStringLiteral("另存为…")), saveAs),
     };
 }
 

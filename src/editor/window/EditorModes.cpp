@@ -36,7 +36,7 @@ std::optional<InspectionMode> inspectionModeOf(ToolId tool)
     }
 }
 
-ToolGroups toolbarGroups(EditorMode mode)
+skin::ToolGroups toolbarGroups(EditorMode mode)
 {
     const QString arrow = toolbarId(ToolId::arrow);
     const QString box = toolbarId(ToolId::box);

@@ -41,7 +41,7 @@ EditorMode editorMode(const EditorModeInputs& in);
 std::optional<InspectionMode> inspectionModeOf(ToolId tool);
 
 // The toolbar's groups of a mode.
-ToolGroups toolbarGroups(EditorMode mode);
+skin::ToolGroups toolbarGroups(EditorMode mode);
 
 // The identifiers shown active.
 QSet<QString> activeButtons(const EditorModeInputs& in);

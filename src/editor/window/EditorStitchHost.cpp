@@ -67,13 +67,13 @@ void Editor::StitchHost::setSlider(const QString& identifier, double value, cons
 
 void Editor::StitchHost::setSwatch(const QColor& colour, const QString& title)
 {
-    if (HUDButton* button = m_editor.m_surface->pill()->button(QStringLiteral("stitchColor"))) {
-        button->setSwatchColor(colour, HUDButton::SwatchField::ink);
+    if (skin::HUDButton* button = m_editor.m_surface->pill()->button(QStringLiteral("stitchColor"))) {
+        button->setSwatchColor(colour, skin::HUDButton::SwatchField::ink);
         button->setTitle(title);
     }
 }
 
-void Editor::StitchHost::presentMenu(PirkMenuRows rows)
+void Editor::StitchHost::presentMenu(skin::PirkMenuRows rows)
 {
     AppFeedback::shared().play(FeedbackEvent::tap);
     m_editor.presentMenu(std::move(rows), true);

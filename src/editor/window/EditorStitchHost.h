@@ -17,7 +17,7 @@ public:
     void refreshToolbar() override;
     void setSlider(const QString& identifier, double value, const QString& title) override;
     void setSwatch(const QColor& colour, const QString& title) override;
-    void presentMenu(PirkMenuRows rows) override;
+    void presentMenu(skin::PirkMenuRows rows) override;
     void dismissPopup() override;
     void restoreFocus() override;
     void openColorPanel(const QColor& colour) override;

@@ -88,20 +88,20 @@ bool Editor::WatermarkHost::commit(const std::optional<annotations::WatermarkMar
     return committed;
 }
 
-void Editor::WatermarkHost::presentMenu(PirkMenuRows rows)
+void Editor::WatermarkHost::presentMenu(skin::PirkMenuRows rows)
 {
     m_editor.presentMenu(std::move(rows), true);
 }
 
 std::optional<QString> Editor::WatermarkHost::chooseLogoFile()
 {
-    return chooseExistingFile(m_editor.m_window.data(), localized(QStringLiteral("选择水印 Logo")), QString(),
+    return skin::chooseExistingFile(m_editor.m_window.data(), localized(QStringLiteral("选择水印 Logo")), QString(),
                               QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
 }
 
 std::optional<std::pair<QString, double>> Editor::WatermarkHost::promptText(const QString& text, double scale)
 {
-    return showWatermarkTextPrompt(text, scale);
+    return editor::showWatermarkTextPrompt(text, scale);
 }
 
 void Editor::WatermarkHost::setSlider(const QString& identifier, double value, const QString& title)

@@ -20,7 +20,7 @@ public:
     void dismissPopup() override;
     void updateHoverTracking() override;
     bool commit(const std::optional<annotations::WatermarkMark>& mark, bool* copied) override;
-    void presentMenu(PirkMenuRows rows) override;
+    void presentMenu(skin::PirkMenuRows rows) override;
     std::optional<QString> chooseLogoFile() override;
     std::optional<std::pair<QString, double>> promptText(const QString& text, double scale) override;
     void setSlider(const QString& identifier, double value, const QString& title) override;

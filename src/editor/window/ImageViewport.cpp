@@ -13,7 +13,7 @@
 
 namespace vq::editor {
 
-ImageViewport::ImageViewport(ImageCanvas* canvas, QWidget* parent) : FlippedView(parent), m_canvas(canvas)
+ImageViewport::ImageViewport(ImageCanvas* canvas, QWidget* parent) : skin::FlippedView(parent), m_canvas(canvas)
 {
     m_canvas->setParent(this);
     m_canvas->show();
@@ -109,7 +109,7 @@ void ImageViewport::apply()
 
 void ImageViewport::resizeEvent(QResizeEvent* event)
 {
-    FlippedView::resizeEvent(event);
+    skin::FlippedView::resizeEvent(event);
     m_geometry.setViewSize(QSizeF(std::max(width(), 1), std::max(height(), 1)));
     if (m_geometry.followsFit()) {
         fitToWindow();

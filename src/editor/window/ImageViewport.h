@@ -15,7 +15,7 @@ class ImageCanvas;
 // image overflows, keeps a smaller image centred. The canvas covers it; the geometry decides
 // where the image lies. Prewarms the reduction of every image it shows (not of one hidden under
 // the canvas's presentation base).
-class ImageViewport : public FlippedView {
+class ImageViewport : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit ImageViewport(ImageCanvas* canvas, QWidget* parent = nullptr);

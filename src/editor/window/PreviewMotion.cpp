@@ -33,13 +33,13 @@ constexpr double kFrameInterval = 1.0 / 60;
 
 double ease(double t)
 {
-    return cubicBezierEase(t, 0.18, 0.72, 0.28, 1.0);
+    return skin::cubicBezierEase(t, 0.18, 0.72, 0.28, 1.0);
 }
 
 // The click-through panel that carries the picture.
-class MotionPanel final : public FloatingWindow {
+class MotionPanel final : public skin::FloatingWindow {
 public:
-    explicit MotionPanel(QImage picture) : FloatingWindow(nullptr, Qt::WindowDoesNotAcceptFocus), m_picture(std::move(picture))
+    explicit MotionPanel(QImage picture) : skin::FloatingWindow(nullptr, Qt::WindowDoesNotAcceptFocus), m_picture(std::move(picture))
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -149,7 +149,7 @@ void run(QWidget* window, QImage picture, const QRectF& from, const QRectF& to, 
 
 bool animates()
 {
-    return !reducedMotion() && platform::service<platform::Compositing>().running();
+    return !skin::reducedMotion() && platform::service<platform::Compositing>().running();
 }
 
 QRectF interpolate(const QRectF& from, const QRectF& to, double t)
@@ -171,7 +171,7 @@ QImage snapshot(QWidget* content)
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline = continuousRoundedRectPath(QRectF(surface->rect()), 20);
+    const QPainterPath outline = skin::continuousRoundedRectPath(QRectF(surface->rect()), 20);
     p.setClipPath(outline);
     p.fillPath(outline, surface->dark() ? QColor(30, 31, 35) : QColor(239, 244, 250));
     // The image from its reduced copy, where the viewport shows it (or the picture it shows

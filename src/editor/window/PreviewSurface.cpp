@@ -47,26 +47,26 @@ double titleWidth(const QPushButton* button)
 
 QIcon symbolIcon(const QString& name, double scale)
 {
-    return QIcon(QPixmap::fromImage(symbolImage(name, 13, QColor(40, 44, 52), scale)));
+    return QIcon(QPixmap::fromImage(skin::symbolImage(name, 13, QColor(40, 44, 52), scale)));
 }
 
 } // namespace
 
 PreviewSurface::PreviewSurface(const QImage& image, QWidget* parent, std::optional<QImage> presentationBase)
-    : FlippedView(parent), m_canvas(new ImageCanvas(image, std::move(presentationBase))), m_viewport(new ImageViewport(m_canvas, this)),
-      m_zoom(new ZoomControls(this)), m_zoomHint(new ZoomHintView(this)), m_pill(new PillBar(this)),
-      m_badge(new HUDLabel(this)), m_tooltip(new HUDLabel(this)), m_copyText(new QPushButton(localized(QStringLiteral("复制全部")), this)),
-      m_rulerCopy(new QPushButton(this)), m_rulerHint(new HUDLabel(this)), m_watermarkPreview(new QPushButton(this)),
-      m_watermarkHint(new HUDLabel(this))
+    : skin::FlippedView(parent), m_canvas(new ImageCanvas(image, std::move(presentationBase))), m_viewport(new ImageViewport(m_canvas, this)),
+      m_zoom(new ZoomControls(this)), m_zoomHint(new ZoomHintView(this)), m_pill(new skin::PillBar(this)),
+      m_badge(new skin::HUDLabel(this)), m_tooltip(new skin::HUDLabel(this)), m_copyText(new QPushButton(localized(QStringLiteral("复制全部")), this)),
+      m_rulerCopy(new QPushButton(this)), m_rulerHint(new skin::HUDLabel(this)), m_watermarkPreview(new QPushButton(this)),
+      m_watermarkHint(new skin::HUDLabel(this))
 {
     describeToolButtons();
     setAttribute(Qt::WA_TranslucentBackground);
-    m_copyText->setFont(interfaceFont(11.5, QFont::Medium));
+    m_copyText->setFont(skin::interfaceFont(11.5, QFont::Medium));
     m_copyText->setObjectName(QStringLiteral("pirk-copy-all-text"));
     m_copyText->hide();
     connect(m_copyText, &QPushButton::clicked, this, &PreviewSurface::copyTextClicked);
     for (QPushButton* button : {m_rulerCopy, m_watermarkPreview}) {
-        button->setFont(interfaceFont(11.5, QFont::Medium));
+        button->setFont(skin::interfaceFont(11.5, QFont::Medium));
         button->setFocusPolicy(Qt::NoFocus);
         button->hide();
     }
@@ -115,7 +115,7 @@ void PreviewSurface::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath path = continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20);
+    const QPainterPath path = skin::continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 20);
     p.fillPath(path, m_dark ? QColor(30, 31, 35) : QColor(239, 244, 250));
     p.setPen(QPen(m_dark ? QColor(255, 255, 255, 31) : QColor(255, 255, 255, 217), 1));
     p.drawPath(path);
@@ -123,7 +123,7 @@ void PreviewSurface::paintEvent(QPaintEvent*)
 
 void PreviewSurface::resizeEvent(QResizeEvent* event)
 {
-    FlippedView::resizeEvent(event);
+    skin::FlippedView::resizeEvent(event);
     layoutNow();
 }
 
@@ -174,7 +174,7 @@ void PreviewSurface::layoutNow()
         if (avoid) {
             *avoid = avoid->adjusted(-8, -8, 8, 8);
         }
-        m_badge->setGeometry(placeBadgeFrame(avoid, m_badge->size(), view).toRect());
+        m_badge->setGeometry(skin::placeBadgeFrame(avoid, m_badge->size(), view).toRect());
     }
 }
 
@@ -194,7 +194,7 @@ void PreviewSurface::layoutRulerControls(double w, double zw)
     // Chosen by the room; a translation longer than its Chinese takes the next shorter hint
     // rather than a second line over the image.
     for (int i = room >= 370 ? 0 : room >= 245 ? 1 : 2; i < 3; ++i) {
-        m_rulerHint->setText(withLinuxKeyNames(localized(QString::fromUtf8(hints[i]))), true, false, std::nullopt, room);
+        m_rulerHint->setText(skin::withLinuxKeyNames(localized(QString::fromUtf8(hints[i]))), true, false, std::nullopt, room);
         if (m_rulerHint->isSingleLine()) {
             break;
         }
@@ -255,7 +255,7 @@ void PreviewSurface::setRulerMode(bool on)
 void PreviewSurface::resetRulerCopy()
 {
     m_rulerCopyReset.cancel();
-    m_rulerCopy->setText(withLinuxKeyNames(localized(QStringLiteral("复制数据 ⌘C"))));
+    m_rulerCopy->setText(skin::withLinuxKeyNames(localized(QStringLiteral("复制数据 ⌘C"))));
     m_rulerCopy->setAccessibleName(localized(QStringLiteral("复制测量数据")));
 }
 
@@ -282,10 +282,10 @@ void PreviewSurface::showBadge(const QString& text, bool failure, int tone)
     }
     m_badgeDismiss.cancel();
     // Hints and outcomes name keys with the shared glyphs; Linux keyboards say Ctrl.
-    m_badge->setText(withLinuxKeyNames(text), false, failure, hudLabelToneOf(tone), std::max(width() - 24.0, 48.0));
+    m_badge->setText(skin::withLinuxKeyNames(text), false, failure, skin::hudLabelToneOf(tone), std::max(width() - 24.0, 48.0));
     m_badge->raise();
     layoutNow();
-    m_badgeDismiss.after(kHUDBadgeSeconds, vq::weakly(*this, [](PreviewSurface& surface) {
+    m_badgeDismiss.after(skin::kHUDBadgeSeconds, vq::weakly(*this, [](PreviewSurface& surface) {
         surface.m_badgeDismiss.done();
         surface.m_badge->hide();
     }));
@@ -302,7 +302,7 @@ void PreviewSurface::hideTooltip()
     m_tooltipHover.hide();
 }
 
-void PreviewSurface::toolbarButtonHover(HUDButton* button, bool entered)
+void PreviewSurface::toolbarButtonHover(skin::HUDButton* button, bool entered)
 {
     m_tooltipHover.hoverChanged(button, entered);
 }
@@ -322,12 +322,12 @@ void PreviewSurface::mousePressEvent(QMouseEvent* event)
         window()->windowHandle()->startSystemMove();
         return;
     }
-    FlippedView::mousePressEvent(event);
+    skin::FlippedView::mousePressEvent(event);
 }
 
 void PreviewSurface::changeEvent(QEvent* event)
 {
-    FlippedView::changeEvent(event);
+    skin::FlippedView::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         applyAppearance();
     }
@@ -347,7 +347,7 @@ void PreviewSurface::teardown()
     disconnectOwnSignals(*m_zoom);
     disconnectOwnSignals(*m_viewport);
     m_canvas->teardown();
-    for (HUDButton* button : m_pill->buttons()) {
+    for (skin::HUDButton* button : m_pill->buttons()) {
         disconnectOwnSignals(*button);
     }
 }

@@ -16,7 +16,7 @@ namespace vq::annotations {
 class WatermarkOverlay;
 }
 
-namespace vq {
+namespace vq::skin {
 class HUDButton;
 class HUDLabel;
 class PillBar;
@@ -33,7 +33,7 @@ class ZoomHintView;
 // hint above, the toolbar pill below, the status badge and the toolbar's delayed tooltip.
 // Rounded, dark or light. A press on its background drags the window; a right click closes it
 // (dismissRequested).
-class PreviewSurface : public FlippedView {
+class PreviewSurface : public skin::FlippedView {
     Q_OBJECT
 public:
     // presentationBase: shown in place of image from the start (see ImageCanvas).
@@ -45,14 +45,14 @@ public:
     ImageViewport* viewport() const { return m_viewport; }
     ZoomControls* zoom() const { return m_zoom; }
     ZoomHintView* zoomHint() const { return m_zoomHint; }
-    PillBar* pill() const { return m_pill; }
-    HUDLabel* badge() const { return m_badge; }
-    HUDLabel* tooltip() const { return m_tooltip; }
+    skin::PillBar* pill() const { return m_pill; }
+    skin::HUDLabel* badge() const { return m_badge; }
+    skin::HUDLabel* tooltip() const { return m_tooltip; }
     QPushButton* copyText() const { return m_copyText; }
     QPushButton* rulerCopy() const { return m_rulerCopy; }
-    HUDLabel* rulerHint() const { return m_rulerHint; }
+    skin::HUDLabel* rulerHint() const { return m_rulerHint; }
     QPushButton* watermarkPreview() const { return m_watermarkPreview; }
-    HUDLabel* watermarkHint() const { return m_watermarkHint; }
+    skin::HUDLabel* watermarkHint() const { return m_watermarkHint; }
 
     // The watermark mode's overlay, whose state the top row follows (its preview button and hint).
     void setWatermarkOverlay(annotations::WatermarkOverlay* overlay);
@@ -74,7 +74,7 @@ public:
     void showBadge(const QString& text, bool failure, int tone);
     void hideBadge();
     // The toolbar's hover: a tooltip with the button's title 0.18 s after entering.
-    void toolbarButtonHover(HUDButton* button, bool entered);
+    void toolbarButtonHover(skin::HUDButton* button, bool entered);
     void hideTooltip();
     // After the toolbar was rebuilt under a resting pointer: no hover until it moves.
     void suppressToolbarHover();
@@ -108,14 +108,14 @@ private:
     ImageViewport* m_viewport;
     ZoomControls* m_zoom;
     ZoomHintView* m_zoomHint;
-    PillBar* m_pill;
-    HUDLabel* m_badge;
-    HUDLabel* m_tooltip;
+    skin::PillBar* m_pill;
+    skin::HUDLabel* m_badge;
+    skin::HUDLabel* m_tooltip;
     QPushButton* m_copyText;
     QPushButton* m_rulerCopy;
-    HUDLabel* m_rulerHint;
+    skin::HUDLabel* m_rulerHint;
     QPushButton* m_watermarkPreview;
-    HUDLabel* m_watermarkHint;
+    skin::HUDLabel* m_watermarkHint;
     QPointer<annotations::WatermarkOverlay> m_watermarkOverlay;
     std::function<std::optional<QRectF>()> m_badgeAvoid;
     bool m_rulerActive = false;
@@ -123,7 +123,7 @@ private:
     bool m_dark = false;
     bool m_tornDown = false;
     platform::ClockTask m_badgeDismiss;
-    PillTooltip m_tooltipHover{this, m_pill, m_tooltip};
+    skin::PillTooltip m_tooltipHover{this, m_pill, m_tooltip};
 };
 
 } // namespace vq::editor

@@ -24,7 +24,7 @@ QPushButton* zoomButton(const QString& title, const QString& label, const QStrin
                         QWidget* parent)
 {
     auto* button = new QPushButton(title, parent);
-    button->setFont(interfaceFont(12));
+    button->setFont(skin::interfaceFont(12));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAccessibleName(label);
     button->setObjectName(identifier);
@@ -34,24 +34,24 @@ QPushButton* zoomButton(const QString& title, const QString& label, const QStrin
 
 } // namespace
 
-ZoomControls::ZoomControls(QWidget* parent) : FlippedView(parent)
+ZoomControls::ZoomControls(QWidget* parent) : skin::FlippedView(parent)
 {
     m_minus = zoomButton(QStringLiteral("\u2212"), localized(QStringLiteral("缩小预览")), QStringLiteral("pirk-zoom-out"),
-                         withLinuxKeyNames(localized(QStringLiteral("缩小预览 · ⌘− 或向下滚轮"))), this);
+                         skin::withLinuxKeyNames(localized(QStringLiteral("缩小预览 · ⌘− 或向下滚轮"))), this);
     m_plus = zoomButton(QStringLiteral("+"), localized(QStringLiteral("放大预览")), QStringLiteral("pirk-zoom-in"),
-                        withLinuxKeyNames(localized(QStringLiteral("放大预览 · ⌘+ 或向上滚轮"))), this);
+                        skin::withLinuxKeyNames(localized(QStringLiteral("放大预览 · ⌘+ 或向上滚轮"))), this);
     m_fit = zoomButton(localized(QStringLiteral("适应")), localized(QStringLiteral("适应窗口")), QStringLiteral("pirk-zoom-fit"),
-                       withLinuxKeyNames(localized(QStringLiteral("适应窗口 · ⌘0"))), this);
+                       skin::withLinuxKeyNames(localized(QStringLiteral("适应窗口 · ⌘0"))), this);
     connect(m_minus, &QPushButton::clicked, this, &ZoomControls::minusClicked);
     connect(m_plus, &QPushButton::clicked, this, &ZoomControls::plusClicked);
     connect(m_fit, &QPushButton::clicked, this, &ZoomControls::fitClicked);
     m_amount = new QLabel(QStringLiteral("100%"), this);
-    QFont font = interfaceFont(11, QFont::Medium);
+    QFont font = skin::interfaceFont(11, QFont::Medium);
     font.setStyleHint(QFont::Monospace);
     m_amount->setFont(font);
     m_amount->setAlignment(Qt::AlignCenter);
     m_amount->setObjectName(QStringLiteral("pirk-zoom-percent"));
-    m_amount->setToolTip(withLinuxKeyNames(localized(QStringLiteral("直接滚轮缩放 · ⌘1 原始尺寸"))));
+    m_amount->setToolTip(skin::withLinuxKeyNames(localized(QStringLiteral("直接滚轮缩放 · ⌘1 原始尺寸"))));
     resize(preferredSize());
 }
 
@@ -86,16 +86,16 @@ QSize ZoomControls::preferredSize() const
 
 void ZoomControls::resizeEvent(QResizeEvent* event)
 {
-    FlippedView::resizeEvent(event);
+    skin::FlippedView::resizeEvent(event);
     m_minus->setGeometry(0, 1, 28, 25);
     m_amount->setGeometry(30, 6, 50, 17);
     m_plus->setGeometry(82, 1, 28, 25);
     m_fit->setGeometry(116, 1, int(fitButtonWidth()), 25);
 }
 
-ZoomHintView::ZoomHintView(QWidget* parent) : FlippedView(parent), m_text(localized(QStringLiteral("滚轮缩放")))
+ZoomHintView::ZoomHintView(QWidget* parent) : skin::FlippedView(parent), m_text(localized(QStringLiteral("滚轮缩放")))
 {
-    m_preferredWidth = std::ceil(QFontMetricsF(interfaceFont(11, QFont::Medium)).horizontalAdvance(m_text)) + 28;
+    m_preferredWidth = std::ceil(QFontMetricsF(skin::interfaceFont(11, QFont::Medium)).horizontalAdvance(m_text)) + 28;
     setToolTip(localized(QStringLiteral("直接滚动滚轮以光标为中心缩放 · 放大后按住图片拖动查看")));
     setAccessibleName(m_text);
     setObjectName(QStringLiteral("pirk-zoom-hint"));
@@ -113,16 +113,16 @@ void ZoomHintView::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    p.fillPath(continuousRoundedRectPath(bounds, 6), dark ? QColor(255, 255, 255, 20) : QColor(57, 67, 82, 15));
+    p.fillPath(skin::continuousRoundedRectPath(bounds, 6), dark ? QColor(255, 255, 255, 20) : QColor(57, 67, 82, 15));
     p.setPen(QPen(dark ? QColor(255, 255, 255, 36) : QColor(57, 67, 82, 31), 1));
-    p.drawPath(continuousRoundedRectPath(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5.5));
+    p.drawPath(skin::continuousRoundedRectPath(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 5.5));
     // The mouse glyph.
     const QColor ink = dark ? QColor(255, 255, 255, 194) : QColor(68, 80, 98, 224);
     p.setPen(QPen(ink, 1.15));
     p.drawRoundedRect(QRectF(7.5, 5, 8.5, 12), 4.25, 4.25);
     p.setPen(QPen(ink, 1.25, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(11.75, 7.6), QPointF(11.75, 10.3));
-    p.setFont(interfaceFont(11, QFont::Medium));
+    p.setFont(skin::interfaceFont(11, QFont::Medium));
     p.setPen(dark ? QColor(255, 255, 255, 199) : QColor(76, 88, 106));
     const QRectF textRect(20, 1, std::max(width() - 27.0, 1.0), std::max(height() - 2.0, 1.0));
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
@@ -135,7 +135,7 @@ void ZoomHintView::mousePressEvent(QMouseEvent* event)
         window()->windowHandle()->startSystemMove();
         return;
     }
-    FlippedView::mousePressEvent(event);
+    skin::FlippedView::mousePressEvent(event);
 }
 
 } // namespace vq::editor

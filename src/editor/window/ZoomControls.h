@@ -11,7 +11,7 @@ class QPushButton;
 namespace vq::editor {
 
 // The zoom row above the image: zoom out, the percentage, zoom in, fit.
-class ZoomControls : public FlippedView {
+class ZoomControls : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit ZoomControls(QWidget* parent = nullptr);
@@ -45,7 +45,7 @@ private:
 };
 
 // The small hint beside the zoom row that the wheel zooms; a press on it drags the window.
-class ZoomHintView : public FlippedView {
+class ZoomHintView : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit ZoomHintView(QWidget* parent = nullptr);

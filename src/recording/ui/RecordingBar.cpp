@@ -42,7 +42,7 @@ double textWidth(const QFont& font, const QString& text)
 
 QFont statusFont()
 {
-    return interfaceFont(13.5, QFont::DemiBold);
+    return skin::interfaceFont(13.5, QFont::DemiBold);
 }
 
 // The pause symbol before a paused status: drawn, as the fonts may lack the character.
@@ -80,11 +80,11 @@ RecordingBarMeasures RecordingBar::measures() const
     }
     const RecordingChrome& c = m_session->chrome();
     m.statusText = statusWidth(c);
-    const double shortcut = c.action.shortcut.isEmpty() ? 0 : textWidth(interfaceFont(10, QFont::DemiBold), c.action.shortcut);
-    m.action = recordingPrimaryButtonWidth(textWidth(interfaceFont(12, QFont::DemiBold), c.action.title), shortcut);
-    m.pause = recordingPlainButtonWidth(textWidth(interfaceFont(12, QFont::Medium), c.pause.title));
-    m.cancel = recordingPlainButtonWidth(textWidth(interfaceFont(12, QFont::Medium), localized("取消")));
-    const QFont pill = interfaceFont(11, QFont::Medium);
+    const double shortcut = c.action.shortcut.isEmpty() ? 0 : textWidth(skin::interfaceFont(10, QFont::DemiBold), c.action.shortcut);
+    m.action = recordingPrimaryButtonWidth(textWidth(skin::interfaceFont(12, QFont::DemiBold), c.action.title), shortcut);
+    m.pause = recordingPlainButtonWidth(textWidth(skin::interfaceFont(12, QFont::Medium), c.pause.title));
+    m.cancel = recordingPlainButtonWidth(textWidth(skin::interfaceFont(12, QFont::Medium), localized("取消")));
+    const QFont pill = skin::interfaceFont(11, QFont::Medium);
     m.systemAudio = recordingPillWidth(textWidth(pill, localized("系统声音")));
     m.microphone = recordingPillWidth(textWidth(pill, localized("麦克风")));
     m.cursor = recordingPillWidth(textWidth(pill, localized("显示鼠标")));
@@ -175,7 +175,7 @@ void RecordingBar::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
-    const QPainterPath body = continuousRoundedRectPath(bounds.adjusted(0.4, 0.4, -0.4, -0.4), 18);
+    const QPainterPath body = skin::continuousRoundedRectPath(bounds.adjusted(0.4, 0.4, -0.4, -0.4), 18);
     painter.fillPath(body, withAlpha(m_dark ? QColor(0x2B, 0x2D, 0x32) : QColor(0xF7, 0xFB, 0xFF), 0.97));
     if (!m_dark) {
         painter.strokePath(body, QPen(withAlpha(kSlateGrey, 0.13), 0.8));
@@ -183,12 +183,12 @@ void RecordingBar::paintEvent(QPaintEvent*)
 
     // The session's own colours (recording red, pausing amber) show in both looks.
     QColor statusColor = c.statusColor;
-    if (!statusColor.isValid() || (statusColor != paletteAlertRed() && statusColor != kAmber)) {
+    if (!statusColor.isValid() || (statusColor != skin::paletteAlertRed() && statusColor != kAmber)) {
         statusColor = m_dark ? QColor(Qt::white) : kSlate;
     }
     QRectF statusRect = layout.status;
     if (c.statusPauseMark) {
-        const QImage mark = symbolImage(QStringLiteral("pause.fill"), kPauseMarkSide, statusColor, devicePixelRatioF());
+        const QImage mark = skin::symbolImage(QStringLiteral("pause.fill"), kPauseMarkSide, statusColor, devicePixelRatioF());
         painter.drawImage(QRectF(statusRect.left(), std::round(statusRect.center().y() - kPauseMarkSide / 2), kPauseMarkSide,
                                  kPauseMarkSide), mark);
         statusRect.setLeft(statusRect.left() + kPauseMarkSide + kPauseMarkGap);
@@ -196,11 +196,11 @@ void RecordingBar::paintEvent(QPaintEvent*)
     painter.setFont(statusFont());
     painter.setPen(statusColor);
     painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignVCenter, c.statusText);
-    painter.setFont(interfaceFont(11));
+    painter.setFont(skin::interfaceFont(11));
     painter.setPen(m_dark ? QColor(0xB2, 0xB8, 0xC4) : QColor(0x5C, 0x6A, 0x7E));
     painter.drawText(layout.summary, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(painter.font()).elidedText(m_session->summaryText(), Qt::ElideRight, layout.summary.width()));
-    painter.setFont(interfaceFont(10));
+    painter.setFont(skin::interfaceFont(10));
     painter.setPen(m_dark ? QColor(0x86, 0x8E, 0x9C) : QColor(0x78, 0x86, 0x9A));
     const QString destination = localized(QStringLiteral("保存到：{0}"), {QFileInfo(m_session->destination()).fileName()});
     painter.drawText(layout.destination, Qt::AlignLeft | Qt::AlignVCenter,
@@ -228,7 +228,7 @@ void RecordingBar::drawButton(QPainter& painter, const QRectF& rect, const QStri
     const bool pressed = m_pressed == part;
     QColor fill;
     if (primary) {
-        const QColor base = recordingLook ? kRecordingRed : m_dark ? paletteMist() : kSlate;
+        const QColor base = recordingLook ? kRecordingRed : m_dark ? skin::paletteMist() : kSlate;
         fill = !enabled ? withAlpha(base, 0.42)
             : pressed   ? blend(base, Qt::black, 0.14)
             : hot       ? blend(base, m_dark ? QColor(Qt::black) : QColor(Qt::white), 0.06)
@@ -238,15 +238,15 @@ void RecordingBar::drawButton(QPainter& painter, const QRectF& rect, const QStri
     } else {
         fill = withAlpha(kSlateGrey, !enabled ? 0.04 : pressed ? 0.16 : hot ? 0.11 : 0.065);
     }
-    painter.fillPath(continuousRoundedRectPath(rect, 10), fill);
+    painter.fillPath(skin::continuousRoundedRectPath(rect, 10), fill);
 
-    const QFont font = interfaceFont(12, primary ? QFont::DemiBold : QFont::Medium);
+    const QFont font = skin::interfaceFont(12, primary ? QFont::DemiBold : QFont::Medium);
     const double titleWidth = textWidth(font, title);
-    const QFont shortcutFont = interfaceFont(10, QFont::DemiBold);
+    const QFont shortcutFont = skin::interfaceFont(10, QFont::DemiBold);
     const double P = shortcut.isEmpty() ? 0 : std::ceil(textWidth(shortcutFont, shortcut)) + 10;
     const double content = (primary ? 6 + 13.5 : 0) + titleWidth + (primary && P > 0 ? 6 + P : 0);
     const double x0 = rect.left() + std::round((rect.width() - content) / 2);
-    QColor text = primary ? ((m_dark && !recordingLook) ? paletteInk() : QColor(Qt::white)) : (m_dark ? QColor(Qt::white) : kSlate);
+    QColor text = primary ? ((m_dark && !recordingLook) ? skin::paletteInk() : QColor(Qt::white)) : (m_dark ? QColor(Qt::white) : kSlate);
     text.setAlphaF(float(primary ? (enabled ? 1.0 : 0.55) : (enabled ? 0.88 : 0.42)));
     double titleX = x0;
     if (primary) {
@@ -255,9 +255,9 @@ void RecordingBar::drawButton(QPainter& painter, const QRectF& rect, const QStri
         painter.save();
         painter.setOpacity(enabled ? 1.0 : 0.55);
         if (recordingLook) {
-            painter.fillPath(continuousRoundedRectPath(icon.adjusted(2.5, 2.5, -2.5, -2.5), 1.5), Qt::white);
+            painter.fillPath(skin::continuousRoundedRectPath(icon.adjusted(2.5, 2.5, -2.5, -2.5), 1.5), Qt::white);
         } else {
-            const QColor dot = m_dark ? paletteAlertRed() : kLightRed;
+            const QColor dot = m_dark ? skin::paletteAlertRed() : kLightRed;
             painter.setPen(QPen(dot, 1.6));
             painter.drawEllipse(icon.adjusted(0.8, 0.8, -0.8, -0.8));
             painter.setBrush(dot);
@@ -274,13 +274,13 @@ void RecordingBar::drawButton(QPainter& painter, const QRectF& rect, const QStri
         const QRectF pill(std::round(titleX + titleWidth + 6), rect.top() + std::round((rect.height() - 17) / 2), P, 17);
         const bool lightOnDark = recordingLook || !m_dark;
         const double half = enabled ? 1.0 : 0.5;
-        painter.fillPath(continuousRoundedRectPath(pill, 4.5),
+        painter.fillPath(skin::continuousRoundedRectPath(pill, 4.5),
                          lightOnDark ? withAlpha(Qt::white, 0.18 * half) : withAlpha(Qt::black, 0.085 * half));
-        painter.strokePath(continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), 4.1),
+        painter.strokePath(skin::continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), 4.1),
                            QPen(lightOnDark ? withAlpha(Qt::white, 0.28 * half) : withAlpha(Qt::black, 0.14 * half), 0.75));
         painter.setFont(shortcutFont);
         painter.setPen(lightOnDark ? withAlpha(Qt::white, 0.95 * (enabled ? 1 : 0.55))
-                                   : withAlpha(paletteInk(), 0.76 * (enabled ? 1 : 0.55)));
+                                   : withAlpha(skin::paletteInk(), 0.76 * (enabled ? 1 : 0.55)));
         painter.drawText(pill, Qt::AlignCenter, shortcut);
     }
 }
@@ -298,12 +298,12 @@ void RecordingBar::drawPill(QPainter& painter, const QRectF& rect, const QString
         fill = on ? withAlpha(Qt::white, pressed ? 0.88 : 0.96) : withAlpha(kSlateGrey, pressed ? 0.12 : hot ? 0.085 : 0.05);
         border = withAlpha(kSlateGrey, on ? 0.16 : 0.1);
     }
-    const QPainterPath path = continuousRoundedRectPath(rect.adjusted(0.375, 0.375, -0.375, -0.375), 11);
+    const QPainterPath path = skin::continuousRoundedRectPath(rect.adjusted(0.375, 0.375, -0.375, -0.375), 11);
     painter.fillPath(path, fill);
     painter.strokePath(path, QPen(border, 0.75));
     QColor colour = m_dark ? QColor(Qt::white) : kSlate;
     colour.setAlphaF(float(on ? 0.96 : (m_dark ? 0.58 : 0.62)));
-    const QFont font = interfaceFont(11, on ? QFont::DemiBold : QFont::Medium);
+    const QFont font = skin::interfaceFont(11, on ? QFont::DemiBold : QFont::Medium);
     const double labelWidth = textWidth(font, label);
     const double x0 = rect.left() + std::round((rect.width() - 11.5 - 4.5 - labelWidth) / 2);
     // A small dot stands for the switch's symbol: filled when on, a ring when off.

@@ -30,7 +30,7 @@ bool borderShownIn(const RegionRecorder& recorder)
 
 RecordingBorderWindow::RecordingBorderWindow(RegionRecorder& recorder, QObject* parent)
     : QObject(parent), m_recorder(recorder),
-      m_window(std::make_unique<FloatingWindow>(nullptr, Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus))
+      m_window(std::make_unique<skin::FloatingWindow>(nullptr, Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus))
 {
     m_window->setWindowTitle(localized(QStringLiteral("Vorquell · 录屏区域")));
     m_window->setObjectName(QStringLiteral("vorquell-recording-border"));

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::skin {
 class FloatingWindow;
 }
 
@@ -30,7 +30,7 @@ public:
     void show();
     void hide();
     bool isVisible() const;
-    FloatingWindow* window() const { return m_window.get(); }
+    skin::FloatingWindow* window() const { return m_window.get(); }
     RecordingFrameView* view() const;
 
 private:
@@ -39,7 +39,7 @@ private:
     void spin(bool on);
 
     RegionRecorder& m_recorder;
-    std::unique_ptr<FloatingWindow> m_window;
+    std::unique_ptr<skin::FloatingWindow> m_window;
     QPointer<RecordingFrameView> m_view;
     bool m_wanted = false;
     platform::FrameTicker::Subscription m_spin;

@@ -57,8 +57,8 @@ void RecordingFrameRaster::fillGradientTable(double opacity)
     // Drawn by Qt itself, so the colours (and their rounding) are the ones a gradient brush gets:
     // a linear gradient across the table's width lands each pixel on one entry.
     QLinearGradient gradient(0.5, 0, kTableSize - 0.5, 0);
-    const QList<QColor>& colors = brandGradientColors();
-    const QList<double>& locations = brandGradientLocations();
+    const QList<QColor>& colors = skin::brandGradientColors();
+    const QList<double>& locations = skin::brandGradientLocations();
     for (qsizetype i = 0; i < colors.size() && i < locations.size(); ++i) {
         gradient.setColorAt(locations[i], colors[i]);
     }
@@ -104,7 +104,7 @@ void RecordingFrameRaster::drawBands(const RecordingFrameStyle& style, double ma
     }
     m_pixels.assign(total, 0);
 
-    const QPainterPath path = continuousRoundedRectPath(style.ringRect, style.cornerRadius);
+    const QPainterPath path = skin::continuousRoundedRectPath(style.ringRect, style.cornerRadius);
     const QRect view(QPoint(0, 0), m_viewSize);
     // Around an area the rounded corners would reach into the area's corners: it is never drawn on.
     const int m = int(margin);

@@ -45,7 +45,7 @@ void RecordingFrameView::setAngle(double degrees)
 
 void RecordingFrameView::refreshStyle()
 {
-    if (auto style = RecordingFrameStyle::make(size(), m_fullScreen, m_recording, m_paused, reducedMotion())) {
+    if (auto style = RecordingFrameStyle::make(size(), m_fullScreen, m_recording, m_paused, skin::reducedMotion())) {
         m_style = style;
     }
     m_raster.reset();

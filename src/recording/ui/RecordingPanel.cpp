@@ -21,7 +21,7 @@ constexpr double kBottomGap = 24;
 } // namespace
 
 RecordingPanel::RecordingPanel(RegionRecorder& session, QObject* parent)
-    : QObject(parent), m_session(session), m_window(std::make_unique<FloatingWindow>(nullptr, Qt::WindowDoesNotAcceptFocus))
+    : QObject(parent), m_session(session), m_window(std::make_unique<skin::FloatingWindow>(nullptr, Qt::WindowDoesNotAcceptFocus))
 {
     m_window->setWindowTitle(localized(QStringLiteral("Vorquell · 选区录屏")));
     m_window->setObjectName(QStringLiteral("vorquell-recording-panel"));

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace vq {
+namespace vq::skin {
 class FloatingWindow;
 }
 
@@ -25,14 +25,14 @@ public:
     // Island mode hides it; otherwise it shows, placed and sized for its bar.
     void present(bool islandMode);
     bool isVisible() const;
-    FloatingWindow& window() const { return *m_window; }
+    skin::FloatingWindow& window() const { return *m_window; }
     RecordingBar& bar() const { return *m_bar; }
 
 private:
     void place();
 
     RegionRecorder& m_session;
-    std::unique_ptr<FloatingWindow> m_window;
+    std::unique_ptr<skin::FloatingWindow> m_window;
     RecordingBar* m_bar = nullptr;  // owned by the window
 };
 

@@ -111,7 +111,7 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
         if (animated) {
             const double now = platform::service<platform::Clock>().uptime();
             m_shelf.removalCompaction().hold(platform::GlobalCoordinates::current().rectFromQt(QRectF(window.geometry())),
-                                             now + (reducedMotion() ? 0.15 : 0.38));
+                                             now + (skin::reducedMotion() ? 0.15 : 0.38));
             ShelfDeparture::launch(departures);
             AppFeedback::shared().play(FeedbackEvent::discard);
         }

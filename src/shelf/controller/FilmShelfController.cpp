@@ -290,8 +290,8 @@ void FilmShelfController::setDarkCord(bool dark)
 void FilmShelfController::restoreDefaults(bool announce)
 {
     for (const QString& key :
-         {ShelfSettings::handleHintUsage.key, ShelfSettings::lastMultiAction.key, kStitchGapSetting.key,
-          kStitchBorderSetting.key, kStitchBackgroundColorSetting.key, ShelfSettings::darkCord.key,
+         {ShelfSettings::handleHintUsage.key, ShelfSettings::lastMultiAction.key, skin::kStitchGapSetting.key,
+          skin::kStitchBorderSetting.key, skin::kStitchBackgroundColorSetting.key, ShelfSettings::darkCord.key,
           ShelfSettings::breezeEnabled.key, ShelfSettings::paused.key, ShelfSettings::captureMode.key,
           ShelfSettings::formerCollapsed.key}) {
         m_preferences.remove(key);
@@ -440,7 +440,7 @@ void FilmShelfController::setBreezeEnabled(bool on)
 
 bool FilmShelfController::breezeAllowed() const
 {
-    const bool reduced = m_breezeReduceMotionOverride ? *m_breezeReduceMotionOverride : reducedMotion();
+    const bool reduced = m_breezeReduceMotionOverride ? *m_breezeReduceMotionOverride : skin::reducedMotion();
     return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_presentation->isSuspended() && m_presentation->isRevealed()
            && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !m_selection->isSelectMode() && !m_view->acceptingDrop()
            && !m_removalCompaction->frame() && m_interactions.isEmpty() && !m_manageMenu->isOpen() && !isImporting();

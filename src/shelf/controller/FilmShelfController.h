@@ -25,11 +25,11 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 class PirkPopup;
-namespace platform {
-class Preferences;
 }
+namespace vq::platform {
+class Preferences;
 }
 
 namespace vq::shelf {

@@ -69,7 +69,7 @@ ShelfMenuActions ManageMenu::actions()
 
 void ManageMenu::close()
 {
-    if (std::unique_ptr<PirkPopup> popup = std::move(m_popup)) {
+    if (std::unique_ptr<skin::PirkPopup> popup = std::move(m_popup)) {
         // Its dismissal handler finds it no longer held and leaves the deletion to us; deleted
         // later because this may run from inside one of the popup's own rows.
         popup->dismiss();
@@ -78,15 +78,15 @@ void ManageMenu::close()
     m_open = false;
 }
 
-void ManageMenu::open(PirkMenuRows rows, QPointF anchor)
+void ManageMenu::open(skin::PirkMenuRows rows, QPointF anchor)
 {
     close();
     m_open = true;
     m_window.clearShelfCursor();
-    auto popup = std::make_unique<PirkPopup>(std::move(rows), !m_view.darkAppearance(), true, nullptr, std::nullopt,
+    auto popup = std::make_unique<skin::PirkPopup>(std::move(rows), !m_view.darkAppearance(), true, nullptr, std::nullopt,
                                              anchor);
-    const QPointer<PirkPopup> weakPopup(popup.get());
-    QObject::connect(popup.get(), &PirkPopup::dismissed, popup.get(), weakly(m_shelf,
+    const QPointer<skin::PirkPopup> weakPopup(popup.get());
+    QObject::connect(popup.get(), &skin::PirkPopup::dismissed, popup.get(), weakly(m_shelf,
                      [weakPopup](FilmShelfController& shelf) {
         ManageMenu& menu = shelf.manageMenu();
         if (menu.m_popup.get() == weakPopup.data()) {

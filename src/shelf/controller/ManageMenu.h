@@ -7,7 +7,9 @@
 #include <memory>
 
 namespace vq {
+namespace skin {
 class PirkPopup;
+}
 namespace platform {
 class Preferences;
 }
@@ -37,7 +39,7 @@ public:
     // Closes the open menu: it must not outlive the shelf it acts on.
     void close();
     bool isOpen() const { return m_open; }
-    PirkPopup* popup() const { return m_popup.get(); }
+    skin::PirkPopup* popup() const { return m_popup.get(); }
 
     ShelfMenuState state();
     ShelfMenuActions actions();
@@ -45,7 +47,7 @@ public:
     void copyAll();
 
 private:
-    void open(PirkMenuRows rows, QPointF anchor);
+    void open(skin::PirkMenuRows rows, QPointF anchor);
 
     FilmShelfController& m_shelf;
     FilmStore& m_store;
@@ -53,7 +55,7 @@ private:
     ShelfWindow& m_window;
     HandOutCopies& m_handOut;
     platform::Preferences& m_preferences;
-    std::unique_ptr<PirkPopup> m_popup;
+    std::unique_ptr<skin::PirkPopup> m_popup;
     bool m_open = false;
 };
 

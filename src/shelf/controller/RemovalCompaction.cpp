@@ -66,7 +66,7 @@ void RemovalCompaction::startIfReady(QPointF p, double now)
     if (isInteractivePoint(view, q)) {
         return;
     }
-    if (reducedMotion()) {
+    if (skin::reducedMotion()) {
         end();
         m_frame.reset();
         view.releaseRemovalSlots();
@@ -105,7 +105,7 @@ void RemovalCompaction::step(const QList<RemovalMove>& moves, double startedAt, 
         return;
     }
     const double t = std::max(0.0, (platform::service<platform::Clock>().uptime() - startedAt) / kCompactionDuration);
-    if (t >= 1 || reducedMotion()) {
+    if (t >= 1 || skin::reducedMotion()) {
         finish();
         return;
     }

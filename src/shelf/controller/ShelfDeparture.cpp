@@ -92,7 +92,7 @@ void ShelfDeparture::launch(const QList<Item>& items)
 {
     // The falling cards are drawn in a translucent window of their own: without a compositor
     // that would be a black box over the desktop, so they are left out like reduced motion.
-    if (items.isEmpty() || reducedMotion() || !platform::service<platform::Compositing>().running()) {
+    if (items.isEmpty() || skin::reducedMotion() || !platform::service<platform::Compositing>().running()) {
         return;
     }
     QRect united;

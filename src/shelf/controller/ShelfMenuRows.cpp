@@ -7,33 +7,33 @@ namespace vq::shelf {
 
 namespace {
 
-PirkMenuRow item(const QString& title, const QString& symbol, bool disabled, const std::function<void()>& action,
+skin::PirkMenuRow item(const QString& title, const QString& symbol, bool disabled, const std::function<void()>& action,
                  const QString& help = {})
 {
-    PirkMenuRow row = PirkMenuRow::command(title, action, symbol);
+    skin::PirkMenuRow row = skin::PirkMenuRow::command(title, action, symbol);
     row.disabled = disabled || !action;
     row.help = help;
     return row;
 }
 
-void appendUndoRows(PirkMenuRows& rows, const ShelfMenuState& state, const ShelfMenuActions& actions)
+void appendUndoRows(skin::PirkMenuRows& rows, const ShelfMenuState& state, const ShelfMenuActions& actions)
 {
     if (!state.canUndo) {
         return;
     }
     rows.append(item(localized(QStringLiteral("撤销上次丢弃（30秒内）")), QStringLiteral("arrow.uturn.backward"), false,
                      actions.undoDiscard));
-    rows.append(PirkMenuRow::separator());
+    rows.append(skin::PirkMenuRow::separator());
 }
 
-void appendSaveAndDiscard(PirkMenuRows& rows, const ShelfMenuState& state, const ShelfMenuActions& actions, bool help)
+void appendSaveAndDiscard(skin::PirkMenuRows& rows, const ShelfMenuState& state, const ShelfMenuActions& actions, bool help)
 {
     rows.append(item(localized(QStringLiteral("全部保存")), QStringLiteral("square.and.arrow.down"), state.records == 0,
                      actions.saveAll,
                      help ? localized(QStringLiteral("保存到 {0}；未改动的已保存内容不会重复保存。"), {state.screenshotFolder})
                           : QString()));
     if (!help) {
-        rows.append(PirkMenuRow::separator());
+        rows.append(skin::PirkMenuRow::separator());
     }
     rows.append(item(localized(QStringLiteral("全部丢弃（不保存）")), QStringLiteral("trash"), state.records == 0,
                      actions.discardAll,
@@ -42,9 +42,9 @@ void appendSaveAndDiscard(PirkMenuRows& rows, const ShelfMenuState& state, const
 
 } // namespace
 
-PirkMenuRows manageMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions)
+skin::PirkMenuRows manageMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions)
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     appendUndoRows(rows, state, actions);
     const QString images = QString::number(state.images);
     const QString selected = QString::number(state.selected);
@@ -68,14 +68,14 @@ PirkMenuRows manageMenuRows(const ShelfMenuState& state, const ShelfMenuActions&
         rows.append(item(localized(QStringLiteral("横向并排拼图（{0} 张）"), {images}), QStringLiteral("rectangle.split.2x1"),
                          state.images < 2, actions.stitchHorizontal));
     }
-    rows.append(PirkMenuRow::separator());
+    rows.append(skin::PirkMenuRow::separator());
     appendSaveAndDiscard(rows, state, actions, true);
     return rows;
 }
 
-PirkMenuRows handleMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions)
+skin::PirkMenuRows handleMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions)
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     appendUndoRows(rows, state, actions);
     rows.append(item(localized(QStringLiteral("复制全部图片（{0} 张）"), {QString::number(state.images)}),
                      QStringLiteral("doc.on.doc"), state.images == 0, actions.copyAll));

@@ -30,7 +30,7 @@ struct ShelfMenuActions {
     std::function<void()> copyAll;
 };
 
-PirkMenuRows manageMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions);
-PirkMenuRows handleMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions);
+skin::PirkMenuRows manageMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions);
+skin::PirkMenuRows handleMenuRows(const ShelfMenuState& state, const ShelfMenuActions& actions);
 
 } // namespace vq::shelf

@@ -83,7 +83,7 @@ std::optional<QString> ShelfPdfActions::convertImageToPDF(const QUuid& id, std::
         m_shelf.reveal(3.6);
         m_shelf.greetArrival(newID);
         AppFeedback::shared().play(FeedbackEvent::save);
-        m_shelf.showStatus(withLinuxKeyNames(localized(QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"))), 3.2);
+        m_shelf.showStatus(skin::withLinuxKeyNames(localized(QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"))), 3.2);
         return url;
     } catch (const PirkError& error) {
         qCWarning(lcShelf) << "converting to PDF failed:" << error.message();
@@ -143,7 +143,7 @@ ShelfPdfActions::PagesHung ShelfPdfActions::convertPDFToImages(const QUuid& id)
     m_shelf.greetArrival(first);
     AppFeedback::shared().play(FeedbackEvent::commit);
     if (result.total < 11) {
-        m_shelf.showStatus(withLinuxKeyNames(result.hung == 1 ? localized(QStringLiteral("已将 PDF 1 页转为图片挂上架 · ⌘V 粘贴"))
+        m_shelf.showStatus(skin::withLinuxKeyNames(result.hung == 1 ? localized(QStringLiteral("已将 PDF 1 页转为图片挂上架 · ⌘V 粘贴"))
                                                        : localized(QStringLiteral("已将 PDF {0} 页转为图片挂上架 · ⌘V 粘贴第 1 页"), {result.hung})),
                    3.4);
     } else {

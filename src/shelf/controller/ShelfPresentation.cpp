@@ -153,7 +153,7 @@ void ShelfPresentation::applyPresentation(bool animated)
     }
     const int generation = ++m_animationGeneration;
     // A window's opacity shows only through a compositor; without one a fade is a pause.
-    const bool fade = animated && !m_view.acceptingDrop() && !reducedMotion()
+    const bool fade = animated && !m_view.acceptingDrop() && !skin::reducedMotion()
                       && platform::service<platform::Compositing>().running();
     if (!m_view.acceptingDrop()) {
         m_frozenDropFrame.reset();
@@ -203,7 +203,7 @@ void ShelfPresentation::applyPresentation(bool animated)
             playUndoRipple(true);
         }
         // Without a fade the alpha is set at once, which also ends a fade-out still running.
-        animateAlpha(&m_window, fade ? kFadeDuration : 0.0, 1.0);
+        skin::animateAlpha(&m_window, fade ? kFadeDuration : 0.0, 1.0);
         return;
     }
     m_shelf.scheduleIdleThumbnailPurge();
@@ -214,7 +214,7 @@ void ShelfPresentation::applyPresentation(bool animated)
     m_window.setIgnoresMouseEvents(true);
     reportExpandedIfChanged();
     if (fade && m_window.isVisible()) {
-        animateAlpha(&m_window, kFadeDuration, 0.0);
+        skin::animateAlpha(&m_window, kFadeDuration, 0.0);
         // The task goes with this object, so it never outlives it.
         m_fade.after(kFadeDuration, [this, generation] {
             m_fade.done();
@@ -234,7 +234,7 @@ void ShelfPresentation::runHideSteps()
     m_shelf.stopBreeze();
     m_window.hide();
     m_view.setCollapsed(true);
-    animateAlpha(&m_window, 0.0, 1.0);
+    skin::animateAlpha(&m_window, 0.0, 1.0);
     parkHiddenWindow();
     scheduleMemoryRelief(1.5);
 }
@@ -289,7 +289,7 @@ void ShelfPresentation::playUndoRipple(bool force)
     }
     m_lastUndoRippleAt = t;
     m_view.layoutShelf();
-    if (!reducedMotion()) {
+    if (!skin::reducedMotion()) {
         m_view.manageButton()->setManageEchoActive(true);
         m_view.triggerManageEcho();
         if (ShelfStatusView* pill = m_view.statusPill(); pill->isVisible() && pill->offersUndo()) {

@@ -108,10 +108,10 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(stitching::Direction direction)
     }
     ShelfStitchPreview preview;
     preview.direction = direction;
-    preview.gap = platform::readSetting(m_preferences, kStitchGapSetting);
-    preview.border = platform::readSetting(m_preferences, kStitchBorderSetting);
-    preview.background = StitchBackgroundColor::parse(m_preferences.stringValue(kStitchBackgroundColorSetting.key).value_or(QString()))
-                             .value_or(StitchBackgroundColor::white());
+    preview.gap = platform::readSetting(m_preferences, skin::kStitchGapSetting);
+    preview.border = platform::readSetting(m_preferences, skin::kStitchBorderSetting);
+    preview.background = skin::StitchBackgroundColor::parse(m_preferences.stringValue(skin::kStitchBackgroundColorSetting.key).value_or(QString()))
+                             .value_or(skin::StitchBackgroundColor::white());
     // What the pool reads (nothing there touches the store), the stored sizes and the cards'
     // pictures for the stand-in.
     FilmStore& store = m_store;

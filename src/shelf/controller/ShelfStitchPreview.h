@@ -24,7 +24,7 @@ struct ShelfStitchPreview {
     stitching::Direction direction = stitching::Direction::vertical;
     qint64 gap = 10;
     qint64 border = 0;
-    StitchBackgroundColor background = StitchBackgroundColor::white();
+    skin::StitchBackgroundColor background = skin::StitchBackgroundColor::white();
     std::optional<QRectF> sourceRect;
     std::optional<stitching::StitchStandIn> standIn;
 };

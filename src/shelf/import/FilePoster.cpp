@@ -121,9 +121,9 @@ QImage itemIcon(const QString& path, bool isFolder, int side)
     return image;
 }
 
-StyledText line(const QString& text, const QFont& font, const QColor& color)
+skin::StyledText line(const QString& text, const QFont& font, const QColor& color)
 {
-    return StyledText(text, font, color);
+    return skin::StyledText(text, font, color);
 }
 
 } // namespace
@@ -274,33 +274,33 @@ QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qin
             const QRectF frame((240 - s * w) / 2, (126 - s * h) / 2, s * w, s * h);
             QPainterPath backing;
             backing.addRect(frame);
-            drawSoftShadow(painter, backing, 6, QPointF(0, 1.5), QColor::fromRgbF(0, 0, 0, 0.14f));
+            skin::drawSoftShadow(painter, backing, 6, QPointF(0, 1.5), QColor::fromRgbF(0, 0, 0, 0.14f));
             painter.fillRect(frame, Qt::white);
             painter.drawImage(frame, thumbnail);
             painter.fillRect(QRectF(0, 126, 240, 42), rgbUnit(0.965, 0.972, 0.986, 0.98));
             painter.fillRect(QRectF(0, 126, 240, 0.8), QColor::fromRgbF(0, 0, 0, 0.07f));
             painter.drawImage(QRectF(10, 135, 24, 24), itemIcon(path, isFolder, 24));
-            const QFont titleFont = interfaceFont(11.5, QFont::DemiBold);
-            drawTruncatedLine(painter, line(middleTruncated(title, titleFont, 192), titleFont, titleColour), Qt::AlignLeft,
+            const QFont titleFont = skin::interfaceFont(11.5, QFont::DemiBold);
+            skin::drawTruncatedLine(painter, line(middleTruncated(title, titleFont, 192), titleFont, titleColour), Qt::AlignLeft,
                               QRectF(39, 130, 193, 18));
-            drawTruncatedLine(painter, line(sub, interfaceFont(10, QFont::Medium), rgb255(98, 108, 124)), Qt::AlignLeft,
+            skin::drawTruncatedLine(painter, line(sub, skin::interfaceFont(10, QFont::Medium), rgb255(98, 108, 124)), Qt::AlignLeft,
                               QRectF(39, 147, 193, 16));
         } else {
             const QRectF iconRect(89, 20, 62, 62);
             QPainterPath iconShape;
             iconShape.addRoundedRect(iconRect.adjusted(6, 6, -6, -6), 6, 6);
-            drawSoftShadow(painter, iconShape, 7, QPointF(0, 2), QColor::fromRgbF(0, 0, 0, 0.14f));
+            skin::drawSoftShadow(painter, iconShape, 7, QPointF(0, 2), QColor::fromRgbF(0, 0, 0, 0.14f));
             painter.drawImage(iconRect, itemIcon(path, isFolder, 62));
-            const QFont titleFont = interfaceFont(12.5, QFont::DemiBold);
-            drawTruncatedLine(painter, line(middleTruncated(title, titleFont, 216), titleFont, titleColour),
+            const QFont titleFont = skin::interfaceFont(12.5, QFont::DemiBold);
+            skin::drawTruncatedLine(painter, line(middleTruncated(title, titleFont, 216), titleFont, titleColour),
                               Qt::AlignHCenter, QRectF(12, 92, 216, 22));
-            const QFont pillFont = interfaceFont(10.5, QFont::DemiBold);
+            const QFont pillFont = skin::interfaceFont(10.5, QFont::DemiBold);
             const double pw = std::min(std::ceil(QFontMetricsF(pillFont).horizontalAdvance(sub)) + 18, 212.0);
             const double x = (240 - pw) / 2;
             painter.setPen(Qt::NoPen);
             painter.setBrush(rgb255(216, 224, 238, 0.78));
             painter.drawRoundedRect(QRectF(x, 120, pw, 21), 10.5, 10.5);
-            drawTruncatedLine(painter, line(sub, pillFont, rgb255(66, 76, 94)), Qt::AlignHCenter,
+            skin::drawTruncatedLine(painter, line(sub, pillFont, rgb255(66, 76, 94)), Qt::AlignHCenter,
                               QRectF(x + 6, 120, std::max(pw - 12, 4.0), 21));
         }
     }

@@ -18,9 +18,9 @@ namespace {
 
 using Request = void (FilmCard::*)(const FilmRecord&);
 
-PirkMenuRow row(FilmCard& card, const char* key, const char* symbol, Request request)
+skin::PirkMenuRow row(FilmCard& card, const char* key, const char* symbol, Request request)
 {
-    return PirkMenuRow::command(
+    return skin::PirkMenuRow::command(
         localized(QString::fromUtf8(key)),
         weakly(card, [request](FilmCard& c) { Q_EMIT (c.*request)(c.record()); }),
         QString::fromLatin1(symbol));
@@ -28,7 +28,7 @@ PirkMenuRow row(FilmCard& card, const char* key, const char* symbol, Request req
 
 } // namespace
 
-PirkMenuRows cardContextMenuRows(FilmCard& card)
+skin::PirkMenuRows cardContextMenuRows(FilmCard& card)
 {
     if (card.selectMode()) {
         return {};
@@ -41,11 +41,11 @@ PirkMenuRows cardContextMenuRows(FilmCard& card)
                 row(card, textKey("复制文件夹"), "doc.on.doc", &FilmCard::copyRequested), row(card, textKey("丢弃"), "trash", &FilmCard::removeRequested)};
     }
     if (record.isFileOrFolder()) {
-        PirkMenuRows rows;
+        skin::PirkMenuRows rows;
         if (record.isPDF()) {
             rows = {row(card, textKey("PDF 转为图片挂上架"), "photo.on.rectangle.angled", &FilmCard::pdfPagesHangRequested),
                     row(card, textKey("导出全部页为图片"), "square.and.arrow.down.on.square", &FilmCard::pdfPagesExportRequested),
-                    PirkMenuRow::separator()};
+                    skin::PirkMenuRow::separator()};
         }
         rows += {row(card, textKey("打开文件"), "arrow.up.forward.app", &FilmCard::recallRequested),
                  row(card, textKey("在访达中显示"), "folder", &FilmCard::revealRequested),
@@ -56,7 +56,7 @@ PirkMenuRows cardContextMenuRows(FilmCard& card)
     }
     if (kind == QLatin1String("video")) {
         const bool imported = record.imported.value_or(false);
-        PirkMenuRows rows{row(card, imported ? textKey("播放视频") : textKey("播放录屏"), "play.fill", &FilmCard::recallRequested)};
+        skin::PirkMenuRows rows{row(card, imported ? textKey("播放视频") : textKey("播放录屏"), "play.fill", &FilmCard::recallRequested)};
         if (record.savedFilePath || record.externalSourcePath) {
             rows.append(row(card, textKey("在访达中显示"), "folder", &FilmCard::revealRequested));
         }
@@ -83,15 +83,15 @@ void openCardContextMenu(FilmCard& card)
     pointer->cancelPendingWork();
     pointer->dismissContextPopup();
     Q_EMIT card.interactionChanged(card.record(), true);
-    PirkMenuRows rows = cardContextMenuRows(card);
+    skin::PirkMenuRows rows = cardContextMenuRows(card);
     if (rows.isEmpty()) {
         Q_EMIT card.interactionChanged(card.record(), false);
         return;
     }
     const QPointF anchor = platform::service<platform::Pointer>().state().location;
-    auto popup = std::make_unique<PirkPopup>(std::move(rows), !card.dark(), true, nullptr, std::nullopt, anchor);
-    const QPointer<PirkPopup> dismissed(popup.get());
-    QObject::connect(popup.get(), &PirkPopup::dismissed, &card, [&card, dismissed] {
+    auto popup = std::make_unique<skin::PirkPopup>(std::move(rows), !card.dark(), true, nullptr, std::nullopt, anchor);
+    const QPointer<skin::PirkPopup> dismissed(popup.get());
+    QObject::connect(popup.get(), &skin::PirkPopup::dismissed, &card, [&card, dismissed] {
         if (CardPointer* p = CardPointer::of(card)) {
             p->forgetContextPopup(dismissed.data());
         }

@@ -26,7 +26,7 @@ namespace {
 
 QPainterPath film(const QRectF& rect, double radius)
 {
-    return continuousRoundedRectPath(rect, radius);
+    return skin::continuousRoundedRectPath(rect, radius);
 }
 
 void drawGhost(QPainter& painter, const CardLook& look, const QRectF& r, double radius)
@@ -60,8 +60,8 @@ void drawPDFTag(QPainter& painter, const QRectF& r, bool shadow)
         drawCachedShadow(painter, {ShadowShape::Kind::continuousRoundedRect, tag.size(), 5.8}, tag.topLeft(), 3,
                          QPointF(0, 0.8), blackAlpha(0.24));
     }
-    painter.fillPath(continuousRoundedRectPath(tag, 5.8), withAlphaScaled(paletteOrange(), 0.92));
-    drawTruncatedLine(painter, StyledText(QStringLiteral("PDF"), interfaceFont(9.5, QFont::DemiBold), Qt::white),
+    painter.fillPath(skin::continuousRoundedRectPath(tag, 5.8), withAlphaScaled(skin::paletteOrange(), 0.92));
+    skin::drawTruncatedLine(painter, skin::StyledText(QStringLiteral("PDF"), skin::interfaceFont(9.5, QFont::DemiBold), Qt::white),
                       Qt::AlignHCenter, tag);
 }
 
@@ -72,15 +72,15 @@ void drawSelectionCircle(QPainter& painter, const CardLook& look, const QRectF& 
     if (look.comparisonIndex) {
         drawCachedShadow(painter, shape, circle.topLeft(), 3.8, QPointF(0, 1.2), srgb(68, 108, 240, 0.34));
         const QPainterPath disc = ovalPath(circle);
-        painter.fillPath(disc, paletteBlue());
-        painter.fillPath(disc, QBrush(angledGradient(circle, 322, tealBlueVioletGradient(0.98))));
-        painter.fillPath(disc, QBrush(angledGradient(circle, 90, {{0, whiteAlpha(0.16)}, {1, whiteAlpha(0)}})));
+        painter.fillPath(disc, skin::paletteBlue());
+        painter.fillPath(disc, QBrush(skin::angledGradient(circle, 322, skin::tealBlueVioletGradient(0.98))));
+        painter.fillPath(disc, QBrush(skin::angledGradient(circle, 90, {{0, whiteAlpha(0.16)}, {1, whiteAlpha(0)}})));
         painter.setPen(QPen(whiteAlpha(look.dark ? 0.84 : 0.94), 1.25));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(0.65, 0.65, -0.65, -0.65));
         const int n = *look.comparisonIndex;
-        const QFont font = interfaceFont(n < 10 ? 10.5 : 9.5, QFont::Bold);
-        drawTruncatedLine(painter, StyledText(QString::number(n), font, Qt::white), Qt::AlignHCenter,
+        const QFont font = skin::interfaceFont(n < 10 ? 10.5 : 9.5, QFont::Bold);
+        skin::drawTruncatedLine(painter, skin::StyledText(QString::number(n), font, Qt::white), Qt::AlignHCenter,
                           circle.adjusted(-4, 0, 4, 0));
         return;
     }
@@ -224,7 +224,7 @@ void drawRecentBorder(QPainter& painter, const QRectF& r, const RecentBorderLook
         return;
     }
     const double radius = std::max(0.0, filmCornerRadius(r) - 1.05);
-    const QPainterPath path = continuousRoundedRectPath(b, radius);
+    const QPainterPath path = skin::continuousRoundedRectPath(b, radius);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * (look.draggingOut ? 0.18 : 1.0));
@@ -233,28 +233,28 @@ void drawRecentBorder(QPainter& painter, const QRectF& r, const RecentBorderLook
         if (!look.reducedMotion) {
             // The halo: a soft violet glow hugging the line.
             for (const auto& [width, alpha] : {std::pair{7.6, 0.07}, std::pair{4.8, 0.12}, std::pair{3.0, 0.16}}) {
-                p.fillPath(strokeOutline(path, width), srgb(192, 136, 224, alpha));
+                p.fillPath(skin::strokeOutline(path, width), srgb(192, 136, 224, alpha));
             }
-            p.fillPath(strokeOutline(path, 2), srgb(184, 150, 245, 0.14));
+            p.fillPath(skin::strokeOutline(path, 2), srgb(184, 150, 245, 0.14));
         }
-        p.fillPath(strokeOutline(path, 1), srgb(236, 226, 255, look.reducedMotion ? 0.72 : 0.36));
+        p.fillPath(skin::strokeOutline(path, 1), srgb(236, 226, 255, look.reducedMotion ? 0.72 : 0.36));
     };
     QPainterPath ring;
     if (cache) {
         cache->still.paint(painter, r.adjusted(-5, -5, 5, 5), (PictureKey() << r << look.reducedMotion).bytes(), still);
         if (cache->ringFilm != r || cache->ring.isEmpty()) {
             cache->ringFilm = r;
-            cache->ring = strokeOutline(path, 2.1);
+            cache->ring = skin::strokeOutline(path, 2.1);
         }
         ring = cache->ring;
     } else {
         still(painter);
-        ring = strokeOutline(path, 2.1);
+        ring = skin::strokeOutline(path, 2.1);
     }
     // The colour ring, clockwise from straight down, turned by the sweep.
     QConicalGradient colours(r.center(), -90 - look.sweepTurn * 180 / M_PI);
     for (const auto& [stop, rgb] : sweepStops()) {
-        colours.setColorAt(1 - stop, rgbColor(rgb));
+        colours.setColorAt(1 - stop, skin::rgbColor(rgb));
     }
     painter.fillPath(ring, QBrush(colours));
     painter.restore();
@@ -343,16 +343,16 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
             drawCachedShadow(painter, {ShadowShape::Kind::continuousRoundedRect, q.size(), rq}, q.topLeft(), 9.5,
                              QPointF(0, 3.5), srgb(18, 22, 32, 0.28));
         }
-        const QPainterPath shape = continuousRoundedRectPath(q, rq);
+        const QPainterPath shape = skin::continuousRoundedRectPath(q, rq);
         painter.fillPath(shape, srgb(253, 253, 254, 0.99));
         drawImageInPath(painter, picture, q, shape);
         if (in.record.isImage() && in.record.height > 1.9 * in.record.width && q.width() >= 42 && q.height() >= 24) {
-            const StyledText text(localized(QStringLiteral("长图")), interfaceFont(9, QFont::DemiBold),
+            const skin::StyledText text(localized(QStringLiteral("长图")), skin::interfaceFont(9, QFont::DemiBold),
                                   in.dark ? whiteAlpha(0.92) : srgb(78, 94, 116));
-            const double w = std::min(std::max(std::ceil(typographicWidth(text)) + 12, 34.0), q.width() - 8);
+            const double w = std::min(std::max(std::ceil(skin::typographicWidth(text)) + 12, 34.0), q.width() - 8);
             const QRectF tag(q.left() + 4, q.bottom() - 19, w, 16);
-            painter.fillPath(continuousRoundedRectPath(tag, 6), in.dark ? srgb(24, 27, 34, 0.88) : whiteAlpha(0.93));
-            drawTruncatedLine(painter, text, Qt::AlignHCenter, tag.adjusted(4, 0, -4, 0));
+            painter.fillPath(skin::continuousRoundedRectPath(tag, 6), in.dark ? srgb(24, 27, 34, 0.88) : whiteAlpha(0.93));
+            skin::drawTruncatedLine(painter, text, Qt::AlignHCenter, tag.adjusted(4, 0, -4, 0));
         }
         if (in.record.isPDF() && q.width() >= 40 && q.height() >= 26) {
             drawPDFTag(painter, q, false);
@@ -361,19 +361,19 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
             drawPlayDisc(painter, q);
             if (q.width() >= 76 && q.height() >= 44) {
                 const QString key = in.record.imported.value_or(false) ? QStringLiteral("视频 {0}") : QStringLiteral("录屏 {0}");
-                const StyledText text(localized(key, {in.record.durationText()}), interfaceFont(9, QFont::DemiBold),
+                const skin::StyledText text(localized(key, {in.record.durationText()}), skin::interfaceFont(9, QFont::DemiBold),
                                       Qt::white);
-                const double w = std::min(std::max(std::ceil(typographicWidth(text)) + 12, 67.0), q.width() - 8);
+                const double w = std::min(std::max(std::ceil(skin::typographicWidth(text)) + 12, 67.0), q.width() - 8);
                 const QRectF pill(q.left() + 4, q.bottom() - 21, w, 18);
-                painter.fillPath(continuousRoundedRectPath(pill, 6), blackAlpha(0.65));
-                drawTruncatedLine(painter, text, Qt::AlignHCenter, pill.adjusted(4, 0, -4, 0));
+                painter.fillPath(skin::continuousRoundedRectPath(pill, 6), blackAlpha(0.65));
+                skin::drawTruncatedLine(painter, text, Qt::AlignHCenter, pill.adjusted(4, 0, -4, 0));
             }
         }
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(srgb(24, 28, 36, in.dark ? 0.36 : 0.14), 0.7));
-        painter.drawPath(continuousRoundedRectPath(q.adjusted(-0.35, -0.35, 0.35, 0.35), rq + 0.35));
+        painter.drawPath(skin::continuousRoundedRectPath(q.adjusted(-0.35, -0.35, 0.35, 0.35), rq + 0.35));
         painter.setPen(QPen(whiteAlpha(in.dark ? 0.22 : 0.78), 0.9));
-        painter.drawPath(continuousRoundedRectPath(q.adjusted(0.45, 0.45, -0.45, -0.45), std::max(rq - 0.45, 0.0)));
+        painter.drawPath(skin::continuousRoundedRectPath(q.adjusted(0.45, 0.45, -0.45, -0.45), std::max(rq - 0.45, 0.0)));
     }
     if (!in.translucent) {
         hardenEdges(bitmap);

@@ -55,7 +55,7 @@ void CardPointer::cancelPendingWork()
     m_singleClickCopyWork.cancel();
 }
 
-void CardPointer::presentContextPopup(std::unique_ptr<PirkPopup> popup)
+void CardPointer::presentContextPopup(std::unique_ptr<skin::PirkPopup> popup)
 {
     m_contextPopup = std::move(popup);
     m_contextPopup->present();
@@ -68,7 +68,7 @@ void CardPointer::dismissContextPopup()
     }
 }
 
-void CardPointer::forgetContextPopup(PirkPopup* popup)
+void CardPointer::forgetContextPopup(skin::PirkPopup* popup)
 {
     if (popup && m_contextPopup.get() == popup) {
         // The popup is still running its dismissal.
@@ -304,7 +304,7 @@ void CardPointer::setDragPicture(QDrag& drag) const
     inputs.bounds = QSizeF(card.size());
     inputs.displayScale = card.displayScale();
     inputs.dark = card.dark();
-    inputs.reducedMotion = reducedMotion();
+    inputs.reducedMotion = skin::reducedMotion();
     inputs.translucent = platform::service<platform::Compositing>().running();
     const CardDragPreview preview = makeCardDragPreview(inputs);
     const QPointF pressed = card.mapFrom(card.window(), m_startPoint.toPoint());

@@ -13,7 +13,7 @@ class QDrag;
 class QMimeData;
 class QMouseEvent;
 
-namespace vq {
+namespace vq::skin {
 class PirkPopup;
 }
 
@@ -47,10 +47,10 @@ public:
 
     // Cancels a pending hold and a pending single-click copy.
     void cancelPendingWork();
-    void presentContextPopup(std::unique_ptr<PirkPopup> popup);
+    void presentContextPopup(std::unique_ptr<skin::PirkPopup> popup);
     void dismissContextPopup();
-    void forgetContextPopup(PirkPopup* popup);
-    PirkPopup* contextPopup() const { return m_contextPopup.get(); }
+    void forgetContextPopup(skin::PirkPopup* popup);
+    skin::PirkPopup* contextPopup() const { return m_contextPopup.get(); }
 
     // Replaces the drag session in tests: gets what would go out, answers the drop's action.
     using DragRunner = std::function<Qt::DropAction(const QMimeData&, Qt::DropActions allowed)>;
@@ -81,7 +81,7 @@ private:
     PressHold m_pressHold{kHoldDelay};
     platform::ClockTask m_holdWork;
     platform::ClockTask m_singleClickCopyWork;
-    std::unique_ptr<PirkPopup> m_contextPopup;
+    std::unique_ptr<skin::PirkPopup> m_contextPopup;
 };
 
 } // namespace vq::shelf

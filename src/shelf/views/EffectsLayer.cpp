@@ -48,7 +48,7 @@ struct RingTiming {
 void rainbowRing(QPainter& painter, QPointF centre, double radius, double width, double alpha, double rotation)
 {
     const QRectF box(centre - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
-    const QList<QColor>& colours = actionRingColors();
+    const QList<QColor>& colours = skin::actionRingColors();
     for (int i = 0; i < 60; ++i) {
         const double start = i * 6 + rotation * 180 / M_PI;
         QPainterPath arc;
@@ -96,7 +96,7 @@ void drawDragOver(QPainter& painter, const EffectsLayerValues& v, double r)
         dashes.setDashPattern({4.2 / 1.75, 3.0 / 1.75});
         dashes.setDashOffset((M_PI * theta / 180 * rim) / 1.75);
         const QPainterPath dashed = dashes.createStroke(circle(v.plusCenter, rim));
-        painter.fillPath(dashed, QBrush(angledGradient(squareAround(v.plusCenter, rim, 3.75), theta,
+        painter.fillPath(dashed, QBrush(skin::angledGradient(squareAround(v.plusCenter, rim, 3.75), theta,
                                                        warmActionGradient(a))));
     }
 }
@@ -191,7 +191,7 @@ void Overhang::overhangChanged() const
     }
 }
 
-ShelfActionFXView::ShelfActionFXView(QWidget* parent) : FlippedView(parent)
+ShelfActionFXView::ShelfActionFXView(QWidget* parent) : skin::FlippedView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();

@@ -70,7 +70,7 @@ private:
 // A transparent, click-through view over the shelf that draws those rings and the overhangs of
 // the views it carries; it has no timing of its own: the effects engine writes its values every
 // frame, and it shows only while something is to be seen.
-class ShelfActionFXView : public FlippedView {
+class ShelfActionFXView : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit ShelfActionFXView(QWidget* parent = nullptr);

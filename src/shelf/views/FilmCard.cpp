@@ -88,7 +88,7 @@ void FilmCard::playPress(bool down)
     const double now = platform::service<platform::Clock>().uptime();
     const CardPose from = m_pressMotion ? m_pressMotion->poseAt(now) : m_pressPose;
     removeMotion(CardMotion::Key::press);
-    if (m_suppressHover || reducedMotion()) {
+    if (m_suppressHover || skin::reducedMotion()) {
         m_pressPose = {};
         m_hangTransform = QTransform();
         update();
@@ -118,7 +118,7 @@ void FilmCard::startGesture(const CardMotion& motion)
     removeMotion(CardMotion::Key::arrival);
     m_pressPose = {};
     m_hangTransform = QTransform();
-    if (m_suppressHover || reducedMotion()) {
+    if (m_suppressHover || skin::reducedMotion()) {
         return;
     }
     m_arrivalMotion = motion;
@@ -128,7 +128,7 @@ void FilmCard::startGesture(const CardMotion& motion)
 void FilmCard::playArrivalSwing()
 {
     removeMotion(CardMotion::Key::arrival);
-    if (m_suppressHover || reducedMotion()) {
+    if (m_suppressHover || skin::reducedMotion()) {
         return;
     }
     m_arrivalMotion = arrivalMotion(QRectF(rect()), platform::service<platform::Clock>().uptime());
@@ -220,7 +220,7 @@ QRectF FilmCard::thumbnailRect() const
 
 QRectF FilmCard::targetFrame() const
 {
-    return cardTargetFrame(m_restingFrame, m_hot, m_selectMode, reducedMotion());
+    return cardTargetFrame(m_restingFrame, m_hot, m_selectMode, skin::reducedMotion());
 }
 
 void FilmCard::setHot(bool hot, bool animated)
@@ -331,7 +331,7 @@ void FilmCard::updateRecentBorder()
 {
     // The colour ring turns once every 4.2 s while the border shows on a visible card and
     // motion is allowed; it stands still otherwise.
-    const bool turning = m_showsRecentBorder && !m_selectMode && !m_comparisonIndex && isVisible() && !reducedMotion();
+    const bool turning = m_showsRecentBorder && !m_selectMode && !m_comparisonIndex && isVisible() && !skin::reducedMotion();
     if (!turning) {
         stopSweep();
         update();
@@ -429,7 +429,7 @@ void FilmCard::paintEvent(QPaintEvent*)
     m_picture.paint(painter, QRectF(rect()), cardPictureKey(current),
                     [&current](QPainter& p) { drawFilmCard(p, current, defaultTextMeasure(), false); });
     if (m_showsRecentBorder && !m_selectMode && !m_comparisonIndex) {
-        drawRecentBorder(painter, current.film, {true, m_sweepTurn, reducedMotion(), m_isDraggingOut},
+        drawRecentBorder(painter, current.film, {true, m_sweepTurn, skin::reducedMotion(), m_isDraggingOut},
                          &m_borderCache);
     }
 }

@@ -44,7 +44,7 @@ double uptimeNow()
 
 } // namespace
 
-FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
+FilmShelfView::FilmShelfView(QWidget* parent) : skin::FlippedView(parent)
 {
     // A compositor that starts or stops turns the backdrop on or off at the next paint.
     connect(&platform::service<platform::Compositing>(), &platform::Compositing::changed, this, [this] {
@@ -124,7 +124,7 @@ FilmShelfView::FilmShelfView(QWidget* parent) : FlippedView(parent)
     m_empty = new ShelfPlaceholder(this);
     m_usageHint = new ShelfUsageHint(this);
     m_usageHint->resize(int(ShelfUsageHint::preferredWidth(1e9)), 22);
-    m_actionHint = new HUDLabel(this);
+    m_actionHint = new skin::HUDLabel(this);
     m_actionHint->setDark(false);
     m_actionHint->hide();
     // What swells past its own bounds is painted by the effects layer above everything.
@@ -347,7 +347,7 @@ constexpr double kPickerStartScale = 0.72;
 void FilmShelfView::startPickerEntrance()
 {
     stopPickerEntrance();
-    if (reducedMotion()) {
+    if (skin::reducedMotion()) {
         return;
     }
     m_pickerEntranceStart = pickerClock().uptime();
@@ -750,7 +750,7 @@ void FilmShelfView::layoutShelf()
 
 void FilmShelfView::resizeEvent(QResizeEvent* event)
 {
-    FlippedView::resizeEvent(event);
+    skin::FlippedView::resizeEvent(event);
     layoutShelf();
 }
 

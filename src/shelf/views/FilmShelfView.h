@@ -27,7 +27,7 @@
 
 class QMimeData;
 
-namespace vq {
+namespace vq::skin {
 class HUDLabel;
 }
 
@@ -46,7 +46,7 @@ class ShelfUsageHint;
 // The content of the shelf panel: the cord, the handle, the round buttons, the status pill, the
 // usage hint and the cards. It keeps the shelf's visible state, lays everything out and reports
 // every user action through its signals; it never touches the store.
-class FilmShelfView : public FlippedView {
+class FilmShelfView : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit FilmShelfView(QWidget* parent = nullptr);
@@ -115,7 +115,7 @@ public:
     void dismissActionHint();
     // The delayed hint of the round button (or the handle) under p, in view coordinates.
     void updateActionHint(QPointF p, double now);
-    const HUDLabel* actionHint() const { return m_actionHint; }
+    const skin::HUDLabel* actionHint() const { return m_actionHint; }
     void triggerManageEcho();
     void clearManageEcho();
 
@@ -266,7 +266,7 @@ private:
     ShelfActionFXView* m_actionFX = nullptr;
     ShelfPlaceholder* m_empty = nullptr;
     ShelfUsageHint* m_usageHint = nullptr;
-    HUDLabel* m_actionHint = nullptr;
+    skin::HUDLabel* m_actionHint = nullptr;
     QList<FilmCard*> m_cards;
     QPointer<FilmCard> m_recentCapture;
 

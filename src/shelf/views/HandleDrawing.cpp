@@ -55,9 +55,9 @@ void chevron(QPainter& painter, double x0, double midY, double half, double dept
 }
 
 // Text placed with its line box's top at y, the way a text field draws it.
-void drawTextAt(QPainter& painter, const StyledText& text, QPointF topLeft, double width, double height)
+void drawTextAt(QPainter& painter, const skin::StyledText& text, QPointF topLeft, double width, double height)
 {
-    drawTruncatedLine(painter, text, Qt::AlignLeft, QRectF(topLeft, QSizeF(width, height)));
+    skin::drawTruncatedLine(painter, text, Qt::AlignLeft, QRectF(topLeft, QSizeF(width, height)));
 }
 
 double lineHeight(const QFont& font)
@@ -84,9 +84,9 @@ void drawFused(QPainter& painter, const HandleLook& look, const QRectF& bounds)
     const double gapRight = roundPt(midX + g / 2);
     const double leftWidth = std::max(roundPt(midX - g / 2), 24.0);
     const double inset = std::max(roundPt(0.42 * H), 13.0);
-    const QFont counterFont = interfaceFont(11, QFont::DemiBold);
-    const StyledText counter(counterText(look.state.count), counterFont, whiteAlpha(0.95));
-    const double tw = typographicWidth(counter);
+    const QFont counterFont = skin::interfaceFont(11, QFont::DemiBold);
+    const skin::StyledText counter(counterText(look.state.count), counterFont, whiteAlpha(0.95));
+    const double tw = skin::typographicWidth(counter);
     const double th = lineHeight(counterFont);
     const double x = std::max(inset, roundPt(inset + (std::max(leftWidth - inset - 3, 0.0) - tw) / 2));
     drawTextAt(painter, counter, QPointF(x, roundPt((H - th) / 2)), tw + 2, th);
@@ -106,9 +106,9 @@ void drawFused(QPainter& painter, const HandleLook& look, const QRectF& bounds)
         chevron(painter, cx, midY, 3.25, look.state.expanded ? -1.6 : 1.6, whiteAlpha(0.9), 1.4);
         return;
     }
-    const QFont labelFont = interfaceFont(10.5, QFont::Medium);
+    const QFont labelFont = skin::interfaceFont(10.5, QFont::Medium);
     const double h = lineHeight(labelFont);
-    drawTruncatedLine(painter, StyledText(emptyText(), labelFont, whiteAlpha(0.8)), Qt::AlignHCenter,
+    skin::drawTruncatedLine(painter, skin::StyledText(emptyText(), labelFont, whiteAlpha(0.8)), Qt::AlignHCenter,
                       QRectF(gapRight + 4, roundPt((H - h) / 2), std::max(W - gapRight - inset - 2, 0.0), h));
 }
 
@@ -137,9 +137,9 @@ void drawStandard(QPainter& painter, const HandleLook& look, const QRectF& bound
     edge();
     drawAccentRing(painter, look, bounds);
     const QColor text = dark ? srgb(241, 242, 245) : srgb(55, 66, 82);
-    const QFont counterFont = interfaceFont(10.5, QFont::DemiBold);
-    const StyledText counter(counterText(look.state.count), counterFont, text);
-    const double tw = typographicWidth(counter);
+    const QFont counterFont = skin::interfaceFont(10.5, QFont::DemiBold);
+    const skin::StyledText counter(counterText(look.state.count), counterFont, text);
+    const double tw = skin::typographicWidth(counter);
     const double th = lineHeight(counterFont);
     const double base = look.showsEmptyLabel ? 74 : W;
     const double x = roundPt((base - tw - 7 - 6) / 2);
@@ -149,9 +149,9 @@ void drawStandard(QPainter& painter, const HandleLook& look, const QRectF& bound
     if (look.showsEmptyLabel) {
         painter.setPen(QPen(withAlphaScaled(text, 0.15), 1));
         painter.drawLine(QPointF(74.5, midY - 5.5), QPointF(74.5, midY + 5.5));
-        const QFont labelFont = interfaceFont(10.5, QFont::Medium);
+        const QFont labelFont = skin::interfaceFont(10.5, QFont::Medium);
         const double h = lineHeight(labelFont);
-        drawTruncatedLine(painter, StyledText(emptyText(), labelFont, withAlphaScaled(text, 0.76)), Qt::AlignHCenter,
+        skin::drawTruncatedLine(painter, skin::StyledText(emptyText(), labelFont, withAlphaScaled(text, 0.76)), Qt::AlignHCenter,
                           QRectF(83, roundPt((H - h) / 2), std::max(W - 92, 0.0), h));
     }
 }
@@ -261,18 +261,18 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
     const bool gripActive = k >= 1 && zoneIs(look, HandleZone::grab);
     const QPainterPath gripPath = roundedPill(grip, grip.height() / 2);
     if (gripActive) {
-        painter.fillPath(gripPath, QBrush(angledGradient(grip, 330, tealBlueVioletGradient(dark ? 0.3 : 0.15))));
+        painter.fillPath(gripPath, QBrush(skin::angledGradient(grip, 330, skin::tealBlueVioletGradient(dark ? 0.3 : 0.15))));
         const QRectF edge = grip.adjusted(0.55, 0.55, -0.55, -0.55);
         fillStrokeWithGradient(painter, roundedPill(edge, std::max(edge.height() / 2, 1.0)), 1.05, grip, 330,
-                               tealBlueVioletGradient(dark ? 0.86 : 0.72));
+                               skin::tealBlueVioletGradient(dark ? 0.86 : 0.72));
     } else {
         const double a = k >= 1 ? (dark ? 0.085 : 0.075) : (dark ? 0.045 : 0.035);
         painter.fillPath(gripPath, dark ? whiteAlpha(a) : srgb(67, 108, 240, a));
     }
 
-    const QFont gripFont = interfaceFont(11, QFont::DemiBold);
+    const QFont gripFont = skin::interfaceFont(11, QFont::DemiBold);
     const QString gripText = localized(QStringLiteral("已选 {0} 张"), {k});
-    const double tw = typographicWidth(StyledText(gripText, gripFont, Qt::black));
+    const double tw = skin::typographicWidth(skin::StyledText(gripText, gripFont, Qt::black));
     const double maxText = std::max(grip.width() - 5.3 - 5.5 - 14, 8.0);
     const double x0 = std::round(grip.center().x() - (std::min(maxText, std::ceil(tw)) + 10.8) / 2);
     QColor dots;
@@ -293,7 +293,7 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
             painter.fillPath(ovalPath(QRectF(c.x() - 1.05, c.y() - 1.05, 2.1, 2.1)), dots);
         }
     }
-    drawTruncatedLine(painter, StyledText(gripText, gripFont, textColour), Qt::AlignLeft,
+    skin::drawTruncatedLine(painter, skin::StyledText(gripText, gripFont, textColour), Qt::AlignLeft,
                       QRectF(x0 + 10.8, grip.top(), maxText, grip.height()));
     const QColor dividerColour = dark ? whiteAlpha(0.11) : srgb(30, 42, 68, 0.11);
     if (zones.gripDividerX) {
@@ -311,9 +311,9 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
             // Its shadow is drawn by hand: the segment changes size with the labels.
             painter.fillPath(roundedPill(s.translated(0, 1.2).adjusted(-1, -0.5, 1, 1.5), s.height() / 2 + 1),
                              srgb(67, 108, 240, (highlighted ? 0.34 : 0.22) * 0.45));
-            painter.fillPath(path, paletteBlue());
-            painter.fillPath(path, QBrush(angledGradient(s, 335, tealBlueVioletGradient(highlighted ? 1.0 : 0.96))));
-            painter.fillPath(path, QBrush(angledGradient(s, 90, {{0, whiteAlpha(highlighted ? 0.18 : 0.12)},
+            painter.fillPath(path, skin::paletteBlue());
+            painter.fillPath(path, QBrush(skin::angledGradient(s, 335, skin::tealBlueVioletGradient(highlighted ? 1.0 : 0.96))));
+            painter.fillPath(path, QBrush(skin::angledGradient(s, 90, {{0, whiteAlpha(highlighted ? 0.18 : 0.12)},
                                                                  {1, whiteAlpha(0)}})));
             const QRectF edge = s.adjusted(0.45, 0.45, -0.45, -0.45);
             painter.setPen(QPen(whiteAlpha(dark ? 0.2 : 0.28), 0.75));
@@ -332,18 +332,18 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
         }
         QColor iconFill = label;
         iconFill.setAlphaF(primary ? 0.24f : 0.13f);
-        const QFont font = interfaceFont(11, primary ? QFont::DemiBold : QFont::Medium);
-        const StyledText text(multiActionLabel(kind), font, label);
+        const QFont font = skin::interfaceFont(11, primary ? QFont::DemiBold : QFont::Medium);
+        const skin::StyledText text(multiActionLabel(kind), font, label);
         if (zones.showsIcons) {
-            const double lw = typographicWidth(text);
+            const double lw = skin::typographicWidth(text);
             const double group = std::min(std::ceil(lw), s.width() - 25) + 15;
             const QRectF icon(std::round(s.center().x() - group / 2), std::round(s.center().y() - 5.25), 10.5, 10.5);
             drawSegmentIcon(painter, kind, icon, iconFill, label);
             const double left = icon.right() + 4.5;
-            drawTruncatedLine(painter, text, Qt::AlignLeft,
+            skin::drawTruncatedLine(painter, text, Qt::AlignLeft,
                               QRectF(left, s.top(), std::max(s.right() - left - 5, 6.0), s.height()));
         } else {
-            drawTruncatedLine(painter, text, Qt::AlignHCenter,
+            skin::drawTruncatedLine(painter, text, Qt::AlignHCenter,
                               QRectF(s.left() + 5, s.top(), std::max(s.width() - 10, 6.0), s.height()));
         }
     }

@@ -30,9 +30,9 @@ QRectF grown(const QRectF& r, double dx, double dy)
 
 HandleSegmentWidths measureHandleSegments(const HandleState& state, bool showsIcons, const TextMeasure& measure)
 {
-    QFont counterFont = interfaceFont(11, QFont::DemiBold);
+    QFont counterFont = skin::interfaceFont(11, QFont::DemiBold);
     counterFont.setStyleHint(QFont::Monospace);
-    const QFont labelFont = interfaceFont(11, QFont::DemiBold);
+    const QFont labelFont = skin::interfaceFont(11, QFont::DemiBold);
     HandleSegmentWidths widths;
     widths.counter = std::ceil(measure(chosenText(state.comparisonCount), counterFont)) + 31;
     for (int i = 0; i < 4; ++i) {
@@ -166,7 +166,7 @@ double handlePreferredWidth(const HandleState& state, std::optional<bool> expand
         return std::min(2 * std::ceil((full.counter + full.sum() + 69) / 2), maxWidth);
     }
     const auto emptyLabelWidth = [&] {
-        return std::ceil(measure(emptyShelfText(), interfaceFont(10.5, QFont::Medium)));
+        return std::ceil(measure(emptyShelfText(), skin::interfaceFont(10.5, QFont::Medium)));
     };
     if (fused) {
         if (count == 0 && maxWidth >= 160 + gapCeil) {

@@ -9,7 +9,7 @@ namespace vq::shelf {
 
 double cubicTiming(double x1, double y1, double x2, double y2, double t)
 {
-    return cubicBezierEase(t, x1, y1, x2, y2);
+    return skin::cubicBezierEase(t, x1, y1, x2, y2);
 }
 
 double easeOut(double t)

@@ -35,7 +35,7 @@ QColor discFill(const RoundButtonLook& look)
     const bool active = look.hot || look.highlighted;
     if (look.symbol == QLatin1String("plus") && look.plusBackingBlend > 0.001) {
         const QColor base = look.dark ? srgb(43, 45, 50) : Qt::white;
-        QColor mixed = mixColor(base, look.dark ? paletteAubergine() : paletteCream(), look.plusBackingBlend);
+        QColor mixed = mixColor(base, look.dark ? skin::paletteAubergine() : skin::paletteCream(), look.plusBackingBlend);
         mixed.setAlphaF(1);
         return mixed;
     }
@@ -64,7 +64,7 @@ QImage undoRingImage(double radius, double scale)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle(QPointF(2, 2), QSizeF(2 * radius, 2 * radius));
-    const QList<QColor>& colours = actionRingColors();
+    const QList<QColor>& colours = skin::actionRingColors();
     for (int i = 0; i < 60; ++i) {
         // Qt's arcs turn counter-clockwise for positive angles on screen; the ring runs clockwise.
         const double start = i * 6;
@@ -99,7 +99,7 @@ void drawGlyph(QPainter& painter, const RoundButtonLook& look, const QRectF& bou
     if (look.symbol == QLatin1String("plus")) {
         QColor colour = glyph;
         if (look.plusTintBlend > 0.001) {
-            colour = mixColor(glyph, look.dark ? paletteLightAmber() : paletteDeepOrange(), look.plusTintBlend);
+            colour = mixColor(glyph, look.dark ? skin::paletteLightAmber() : skin::paletteDeepOrange(), look.plusTintBlend);
         }
         painter.save();
         painter.translate(c);
@@ -145,7 +145,7 @@ void drawRoundActionButton(QPainter& painter, const RoundButtonLook& look, const
     painter.fillPath(ovalPath(disc), discFill(look));
     const bool plus = look.symbol == QLatin1String("plus");
     if (plus && look.plusLandFlashAlpha > 0.005) {
-        painter.fillPath(ovalPath(disc), withAlphaScaled(look.dark ? paletteAmber() : paletteOrange(), look.plusLandFlashAlpha));
+        painter.fillPath(ovalPath(disc), withAlphaScaled(look.dark ? skin::paletteAmber() : skin::paletteOrange(), look.plusLandFlashAlpha));
     }
     if (plus && look.plusLandRimAlpha > 0.005) {
         fillStrokeWithGradient(painter, ovalPath(bounds.adjusted(1.35, 1.35, -1.35, -1.35)), 1.85, bounds, 315,

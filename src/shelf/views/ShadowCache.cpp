@@ -42,7 +42,7 @@ QPainterPath shapePath(const ShadowShape& shape, QPointF origin)
     case ShadowShape::Kind::continuousRoundedRect:
         break;
     }
-    return continuousRoundedRectPath(rect, shape.radius);
+    return skin::continuousRoundedRectPath(rect, shape.radius);
 }
 
 CachedImage renderShadow(const ShadowShape& shape, double blur, const QColor& colour, double scale)
@@ -79,7 +79,7 @@ void blurShadowMask(QImage& mask, double blur, double scale)
     const double sigma = std::max(blur, 0.0) / 2 * scale;
     const int r = std::max(0, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
     for (int i = 0; r > 0 && i < 3; ++i) {
-        boxBlur(mask, r);
+        skin::boxBlur(mask, r);
     }
 }
 

@@ -21,7 +21,7 @@
 namespace vq::shelf {
 
 ShelfActionButton::ShelfActionButton(QString symbol, QString title, QString help, QWidget* parent)
-    : FlippedView(parent), m_symbol(std::move(symbol)), m_title(std::move(title)), m_help(std::move(help))
+    : skin::FlippedView(parent), m_symbol(std::move(symbol)), m_title(std::move(title)), m_help(std::move(help))
 {
     static const bool accessible = (QAccessible::installFactory(shelfActionButtonAccessible), true);
     Q_UNUSED(accessible);
@@ -168,7 +168,7 @@ void ShelfActionButton::resetPlusEffects()
 void ShelfActionButton::startPulse()
 {
     stopPulse();
-    if (reducedMotion()) {
+    if (skin::reducedMotion()) {
         update();
         return;
     }
@@ -201,7 +201,7 @@ void ShelfActionButton::stopPulse()
 
 void ShelfActionButton::hideEvent(QHideEvent* event)
 {
-    FlippedView::hideEvent(event);
+    skin::FlippedView::hideEvent(event);
     // A hidden button keeps no animation running, nor a press.
     stopPulse();
     cancelHold();
@@ -210,7 +210,7 @@ void ShelfActionButton::hideEvent(QHideEvent* event)
 
 void ShelfActionButton::showEvent(QShowEvent* event)
 {
-    FlippedView::showEvent(event);
+    skin::FlippedView::showEvent(event);
     overhangChanged();
 }
 
@@ -290,7 +290,7 @@ void ShelfActionButton::hold()
 void ShelfActionButton::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_pressOrigin || !(event->buttons() & Qt::LeftButton)) {
-        FlippedView::mouseMoveEvent(event);
+        skin::FlippedView::mouseMoveEvent(event);
         return;
     }
     event->accept();

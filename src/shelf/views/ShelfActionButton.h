@@ -17,7 +17,7 @@ namespace vq::shelf {
 // optional ring and a glyph; the effects engine drives the paste and manage values (the drawn
 // state is a RoundButtonState). Swollen past its bounds by an effect, it is painted by the
 // effects layer that carries it.
-class ShelfActionButton : public FlippedView, public Overhang {
+class ShelfActionButton : public skin::FlippedView, public Overhang {
     Q_OBJECT
 public:
     ShelfActionButton(QString symbol, QString title, QString help, QWidget* parent = nullptr);

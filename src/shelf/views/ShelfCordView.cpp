@@ -22,7 +22,7 @@ platform::Clock& clock()
 
 } // namespace
 
-ShelfCordView::ShelfCordView(QWidget* parent) : FlippedView(parent)
+ShelfCordView::ShelfCordView(QWidget* parent) : skin::FlippedView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -58,7 +58,7 @@ void ShelfCordView::pluck(double x, double displacement)
         clock().cancel(m_pluckTask);
         m_pluckTask = 0;
     }
-    if (reducedMotion() || width() <= 40) {
+    if (skin::reducedMotion() || width() <= 40) {
         pluckStop();
         return;
     }
@@ -72,7 +72,7 @@ void ShelfCordView::pluck(double x, double displacement)
 void ShelfCordView::pluckStep()
 {
     const double t = clock().uptime() - m_pluckStart;
-    if (t >= kPluckDuration || reducedMotion()) {
+    if (t >= kPluckDuration || skin::reducedMotion()) {
         pluckStop();
         return;
     }
@@ -94,7 +94,7 @@ void ShelfCordView::pluckStop()
 
 void ShelfCordView::startSnaps(const QList<HangerSnap>& snaps, bool ignoringReduceMotion)
 {
-    if (snaps.isEmpty() || width() <= 40 || (reducedMotion() && !ignoringReduceMotion)) {
+    if (snaps.isEmpty() || width() <= 40 || (skin::reducedMotion() && !ignoringReduceMotion)) {
         return;
     }
     const double now = clock().uptime();
@@ -111,7 +111,7 @@ void ShelfCordView::startSnaps(const QList<HangerSnap>& snaps, bool ignoringRedu
 
 void ShelfCordView::snapStep()
 {
-    if (!m_snapIgnoresReduceMotion && reducedMotion()) {
+    if (!m_snapIgnoresReduceMotion && skin::reducedMotion()) {
         stopSnaps();
         return;
     }

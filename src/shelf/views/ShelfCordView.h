@@ -17,7 +17,7 @@ namespace vq::shelf {
 // The cord the cards hang from, with one hanger string per card, the pin of an incoming drop,
 // and two motions on the clock: a pluck and the snap of discarded cards' hangers. Decorative:
 // clicks pass through. The shelf view tells it where everything hangs.
-class ShelfCordView : public FlippedView {
+class ShelfCordView : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit ShelfCordView(QWidget* parent = nullptr);

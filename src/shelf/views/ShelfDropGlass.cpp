@@ -20,7 +20,7 @@ double uptime()
 
 } // namespace
 
-ShelfDropGlass::ShelfDropGlass(QWidget* parent) : FlippedView(parent)
+ShelfDropGlass::ShelfDropGlass(QWidget* parent) : skin::FlippedView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_chrome = new ShelfDropGlassChrome(this);
@@ -87,30 +87,30 @@ void ShelfDropGlass::paintEvent(QPaintEvent*)
     fill.setAlphaF(float(alpha));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillPath(continuousRoundedRectPath(QRectF(rect()), 24), fill);
+    p.fillPath(skin::continuousRoundedRectPath(QRectF(rect()), 24), fill);
 }
 
 void ShelfDropGlass::resizeEvent(QResizeEvent* event)
 {
-    FlippedView::resizeEvent(event);
+    skin::FlippedView::resizeEvent(event);
     m_chrome->setGeometry(rect());
 }
 
 void ShelfDropGlass::showEvent(QShowEvent* event)
 {
-    FlippedView::showEvent(event);
+    skin::FlippedView::showEvent(event);
     updateShimmer();
 }
 
 void ShelfDropGlass::hideEvent(QHideEvent* event)
 {
-    FlippedView::hideEvent(event);
+    skin::FlippedView::hideEvent(event);
     updateShimmer();
 }
 
 void ShelfDropGlass::updateShimmer()
 {
-    if (!isHidden() && m_targeted && !reducesTransparency() && !reducedMotion()) {
+    if (!isHidden() && m_targeted && !reducesTransparency() && !skin::reducedMotion()) {
         if (m_shimmer.isPending()) {
             return;
         }
@@ -123,7 +123,7 @@ void ShelfDropGlass::updateShimmer()
 
 void ShelfDropGlass::shimmerTick()
 {
-    if (isHidden() || !m_targeted || reducedMotion()) {
+    if (isHidden() || !m_targeted || skin::reducedMotion()) {
         stopShimmer();
         return;
     }

@@ -12,7 +12,7 @@ class ShelfDropGlassChrome;
 // The frosted panel behind the shelf while something is dragged over it: a translucent fill (the
 // stand-in for a blur) under the drawn chrome. It never takes the mouse. While targeted and
 // motion is allowed, a 24 Hz shimmer animates the chrome on the clock.
-class ShelfDropGlass : public FlippedView {
+class ShelfDropGlass : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit ShelfDropGlass(QWidget* parent = nullptr);

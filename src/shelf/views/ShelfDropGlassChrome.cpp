@@ -47,7 +47,7 @@ void strokeClip(QPainter& p, const QPainterPath& path, double width)
 
 void drawLine(QPainter& p, const QString& text, const QFont& font, const QColor& color, const QRectF& rect)
 {
-    drawTruncatedLine(p, StyledText(text, font, color), Qt::AlignHCenter, rect);
+    skin::drawTruncatedLine(p, skin::StyledText(text, font, color), Qt::AlignHCenter, rect);
 }
 
 } // namespace
@@ -75,7 +75,7 @@ DropGlassSlotContent dropGlassSlotContent(double slotHeight)
     return content;
 }
 
-ShelfDropGlassChrome::ShelfDropGlassChrome(QWidget* parent) : FlippedView(parent)
+ShelfDropGlassChrome::ShelfDropGlassChrome(QWidget* parent) : skin::FlippedView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -93,7 +93,7 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
     const double P = 0.5 + 0.5 * std::sin(2.6 * m_phase);
     const double B = m_targeted ? -1.4 * std::sin(2.6 * m_phase) : 0;
     const QRectF bounds(0, 0, W, H);
-    const QPainterPath outline = continuousRoundedRectPath(bounds, 24);
+    const QPainterPath outline = skin::continuousRoundedRectPath(bounds, 24);
     p.setClipPath(outline);
 
     if (m_opaqueFallback) {
@@ -120,7 +120,7 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
         p.fillRect(bounds, glow);
     }
 
-    const QPainterPath border = continuousRoundedRectPath(bounds.adjusted(0.6, 0.6, -0.6, -0.6), 23.4);
+    const QPainterPath border = skin::continuousRoundedRectPath(bounds.adjusted(0.6, 0.6, -0.6, -0.6), 23.4);
     if (!m_targeted || m_opaqueFallback) {
         p.setPen(QPen(white(m_dark ? 0.14 : 0.42), 1));
         p.setBrush(Qt::NoBrush);
@@ -128,20 +128,20 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
     } else {
         p.save();
         strokeClip(p, border, 1.15);
-        p.fillRect(bounds, angledGradient(bounds, 315 + A, brandGradient(m_dark ? 0.44 : 0.52)));
+        p.fillRect(bounds, skin::angledGradient(bounds, 315 + A, skin::brandGradient(m_dark ? 0.44 : 0.52)));
         p.restore();
     }
 
     const QRectF slot = m_targeted ? S.adjusted(-1.5, -1.5, 1.5, 1.5) : S;
     const double r = std::min(0.24 * slot.height(), 16.0);
-    const QPainterPath body = continuousRoundedRectPath(slot, r);
+    const QPainterPath body = skin::continuousRoundedRectPath(slot, r);
     if (m_targeted) {
         // The slot's soft shadow, 2 pt lower and blurred by a few stacked fills.
         const QColor shadow = m_dark ? rgb(92, 130, 255, 0.26) : rgb(86, 124, 244, 0.18);
         for (int i = 3; i >= 1; --i) {
             QColor c = shadow;
             c.setAlphaF(shadow.alphaF() / 4);
-            p.fillPath(continuousRoundedRectPath(slot.translated(0, 2).adjusted(-3 * i, -3 * i, 3 * i, 3 * i), r + 3 * i), c);
+            p.fillPath(skin::continuousRoundedRectPath(slot.translated(0, 2).adjusted(-3 * i, -3 * i, 3 * i, 3 * i), r + 3 * i), c);
         }
     }
     QColor fill;
@@ -155,15 +155,15 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
     p.fillPath(body, fill);
 
     p.save();
-    strokeClip(p, continuousRoundedRectPath(slot.adjusted(0.65, 0.65, -0.65, -0.65), std::max(r - 0.65, 4.0)),
+    strokeClip(p, skin::continuousRoundedRectPath(slot.adjusted(0.65, 0.65, -0.65, -0.65), std::max(r - 0.65, 4.0)),
                m_targeted ? 1.45 : 1.05);
     if (m_targeted) {
         const QRectF over = slot.adjusted(-8, -8, 8, 8);
-        p.fillRect(over, angledGradient(over, 320 + A, brandGradient(m_dark ? 0.9 : 0.86)));
+        p.fillRect(over, skin::angledGradient(over, 320 + A, skin::brandGradient(m_dark ? 0.9 : 0.86)));
     } else {
         const QGradientStops stops = m_dark ? QGradientStops{{0, rgb(156, 178, 242, 0.44)}, {1, white(0.16)}}
                                           : QGradientStops{{0, rgb(104, 136, 232, 0.42)}, {1, white(0.62)}};
-        p.fillRect(slot, angledGradient(slot, 90, stops));
+        p.fillRect(slot, skin::angledGradient(slot, 90, stops));
     }
     p.restore();
 
@@ -188,7 +188,7 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
 
     const QString title = localized(m_targeted ? QStringLiteral("松手即挂上") : QStringLiteral("拖到这里挂上"));
     const QColor T = m_dark ? rgb(241, 242, 245) : rgb(55, 66, 82);
-    const QFont titleFont = interfaceFont(12, QFont::DemiBold);
+    const QFont titleFont = skin::interfaceFont(12, QFont::DemiBold);
     const DropGlassSlotContent content = dropGlassSlotContent(slot.height());
     if (!content.icon) {
         drawLine(p, title, titleFont, T, slot.adjusted(8, 0, -8, 0));
@@ -201,7 +201,7 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
     QPainterPath circle;
     circle.addEllipse(icon);
     const double iconAlpha = m_targeted ? (m_dark ? 0.34 : 0.24) : (m_dark ? 0.20 : 0.14);
-    p.fillPath(circle, angledGradient(icon, 315 + A, brandGradient(iconAlpha)));
+    p.fillPath(circle, skin::angledGradient(icon, 315 + A, skin::brandGradient(iconAlpha)));
     const QColor ring = m_dark ? rgb(184, 204, 255, m_targeted ? 0.42 : 0.22) : rgb(92, 128, 240, m_targeted ? 0.36 : 0.20);
     p.setPen(QPen(ring, 1));
     p.setBrush(Qt::NoBrush);
@@ -229,7 +229,7 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
     if (content.subtitle) {
         QColor sub = T;
         sub.setAlphaF(0.58f);
-        drawLine(p, localized(QStringLiteral("支持图片 · 视频 · 文件")), interfaceFont(10), sub,
+        drawLine(p, localized(QStringLiteral("支持图片 · 视频 · 文件")), skin::interfaceFont(10), sub,
                  QRectF(slot.left() + 6, titleTop + 16, slot.width() - 12, 14));
     }
 }

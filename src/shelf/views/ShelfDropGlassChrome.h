@@ -23,7 +23,7 @@ DropGlassSlotContent dropGlassSlotContent(double slotHeight);
 
 // The drawn overlay of the drop glass: the soft background, the glow, the outer border and the
 // slot with its instruction. phase is the shimmer's time in seconds (0 when still).
-class ShelfDropGlassChrome : public FlippedView {
+class ShelfDropGlassChrome : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit ShelfDropGlassChrome(QWidget* parent = nullptr);

@@ -32,7 +32,7 @@ ShelfHandle::~ShelfHandle()
 void ShelfHandle::pulseAccent()
 {
     stopAccent();
-    if (reducedMotion()) {
+    if (skin::reducedMotion()) {
         m_accentAlpha = 0;
         m_swellScale = 1;
         update();

@@ -68,17 +68,17 @@ QGradientStops evenStops(std::initializer_list<QColor> colours, std::initializer
 
 QGradientStops cardEdgeGradient(double alpha)
 {
-    return evenStops({paletteTeal(), paletteBlue(), palettePurple()}, {0, 0.5, 1}, alpha);
+    return evenStops({skin::paletteTeal(), skin::paletteBlue(), skin::palettePurple()}, {0, 0.5, 1}, alpha);
 }
 
 QGradientStops warmActionGradient(double alpha)
 {
-    return evenStops({paletteAmber(), paletteOrange(), paletteMagenta(), palettePurple()}, {0, 0.34, 0.68, 1}, alpha);
+    return evenStops({skin::paletteAmber(), skin::paletteOrange(), skin::paletteMagenta(), skin::palettePurple()}, {0, 0.34, 0.68, 1}, alpha);
 }
 
 QGradientStops brandStops(double alpha)
 {
-    QGradientStops stops = brandGradient(alpha);
+    QGradientStops stops = skin::brandGradient(alpha);
     if (stops.size() > 1) {
         for (qsizetype i = 0; i < stops.size(); ++i) {
             stops[i].first = double(i) / double(stops.size() - 1);
@@ -90,7 +90,7 @@ QGradientStops brandStops(double alpha)
 void fillStrokeWithGradient(QPainter& painter, const QPainterPath& path, double width, const QRectF& rect,
                             double angleDegrees, const QGradientStops& stops)
 {
-    painter.fillPath(strokeOutline(path, width), QBrush(angledGradient(rect, angleDegrees, stops)));
+    painter.fillPath(skin::strokeOutline(path, width), QBrush(skin::angledGradient(rect, angleDegrees, stops)));
 }
 
 QPainterPath capsulePath(const QRectF& rect)

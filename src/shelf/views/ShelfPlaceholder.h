@@ -6,7 +6,7 @@ namespace vq::shelf {
 
 // The empty-shelf pill "截图会挂在这里". The view keeps its frame but never shows it (the
 // handle carries the same text).
-class ShelfPlaceholder : public FlippedView {
+class ShelfPlaceholder : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit ShelfPlaceholder(QWidget* parent = nullptr);

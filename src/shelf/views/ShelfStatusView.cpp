@@ -12,7 +12,7 @@
 
 namespace vq::shelf {
 
-ShelfStatusView::ShelfStatusView(QWidget* parent) : FlippedView(parent)
+ShelfStatusView::ShelfStatusView(QWidget* parent) : skin::FlippedView(parent)
 {
     setAccessibleName(QString());
 }
@@ -27,7 +27,7 @@ ShelfStatusView::~ShelfStatusView()
 void ShelfStatusView::triggerUndoEcho(std::optional<double> start)
 {
     removeEchoLayers();
-    if (!m_offersUndo || reducedMotion() || width() <= 40 || height() <= 16 || !ellipsisBadgeCenter(look(), QSizeF(size()))) {
+    if (!m_offersUndo || skin::reducedMotion() || width() <= 40 || height() <= 16 || !ellipsisBadgeCenter(look(), QSizeF(size()))) {
         return;
     }
     auto& clock = platform::service<platform::Clock>();
@@ -88,7 +88,7 @@ void ShelfStatusView::paintOverhang(QPainter& painter) const
 
 void ShelfStatusView::hideEvent(QHideEvent* event)
 {
-    FlippedView::hideEvent(event);
+    skin::FlippedView::hideEvent(event);
     removeEchoLayers();
     m_pictureRelease.hidden([this] { m_picture.clear(); });
 }
@@ -101,7 +101,7 @@ void ShelfStatusView::showEvent(QShowEvent* event)
 
 void ShelfStatusView::resizeEvent(QResizeEvent* event)
 {
-    FlippedView::resizeEvent(event);
+    skin::FlippedView::resizeEvent(event);
     // The rings follow the badge.
     overhangChanged();
 }
@@ -153,7 +153,7 @@ void ShelfStatusView::setPressed(bool pressed)
 void ShelfStatusView::mousePressEvent(QMouseEvent* event)
 {
     if (!m_offersUndo || event->button() != Qt::LeftButton) {
-        FlippedView::mousePressEvent(event);
+        skin::FlippedView::mousePressEvent(event);
         return;
     }
     event->accept();
@@ -163,7 +163,7 @@ void ShelfStatusView::mousePressEvent(QMouseEvent* event)
 void ShelfStatusView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_offersUndo || !(event->buttons() & Qt::LeftButton)) {
-        FlippedView::mouseMoveEvent(event);
+        skin::FlippedView::mouseMoveEvent(event);
         return;
     }
     event->accept();
@@ -173,7 +173,7 @@ void ShelfStatusView::mouseMoveEvent(QMouseEvent* event)
 void ShelfStatusView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_pressed) {
-        FlippedView::mouseReleaseEvent(event);
+        skin::FlippedView::mouseReleaseEvent(event);
         return;
     }
     event->accept();

@@ -14,7 +14,7 @@ namespace vq::shelf {
 // The status pill under the cards: one line of text; with an undo offer the whole pill is the
 // undo button, with the undo chip at its right end. StatusPill draws and measures it. The echo
 // rings that burst out of its "⋯" badge reach past the pill; the effects layer paints them.
-class ShelfStatusView : public FlippedView, public Overhang {
+class ShelfStatusView : public skin::FlippedView, public Overhang {
     Q_OBJECT
 public:
     explicit ShelfStatusView(QWidget* parent = nullptr);

@@ -26,8 +26,8 @@ QImage shelfSymbol(const QString& name, double size, const QColor& colour, doubl
     }
     ++misses();
     // The checkmark and the trash come with the menu's symbols.
-    registerMenuSymbols();
-    const QImage image = symbolImage(name, size, colour, scale);
+    skin::registerMenuSymbols();
+    const QImage image = skin::symbolImage(name, size, colour, scale);
     cache.insert(key, image);
     return image;
 }

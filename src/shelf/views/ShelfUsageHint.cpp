@@ -14,18 +14,18 @@ namespace {
 
 QFont usageHintFont()
 {
-    return interfaceFont(11, QFont::Medium);
+    return skin::interfaceFont(11, QFont::Medium);
 }
 
-StyledText usageHintStyledText(bool dark)
+skin::StyledText usageHintStyledText(bool dark)
 {
     const QColor colour = dark ? QColor(232, 236, 244, int(0.92 * 255)) : QColor(52, 62, 78, int(0.92 * 255));
-    return dotSeparatedAttributedText(ShelfUsageHint::text(), usageHintFont(), colour, dark, std::nullopt, 0.32, 4.8);
+    return skin::dotSeparatedAttributedText(ShelfUsageHint::text(), usageHintFont(), colour, dark, std::nullopt, 0.32, 4.8);
 }
 
 } // namespace
 
-ShelfUsageHint::ShelfUsageHint(QWidget* parent) : FlippedView(parent)
+ShelfUsageHint::ShelfUsageHint(QWidget* parent) : skin::FlippedView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(text());
@@ -42,7 +42,7 @@ double ShelfUsageHint::preferredWidth(double limit)
 {
     double width = 132;
     if (!text().isEmpty()) {
-        width = std::max(std::ceil(typographicWidth(usageHintStyledText(false))) + 26, 132.0);
+        width = std::max(std::ceil(skin::typographicWidth(usageHintStyledText(false))) + 26, 132.0);
     }
     return std::min(width, limit);
 }
@@ -56,7 +56,7 @@ void ShelfUsageHint::paintEvent(QPaintEvent*)
     painter.setBrush(m_dark ? QColor(43, 45, 50, 247) : QColor(255, 255, 255, 245));
     painter.drawRoundedRect(pill, 11, 11);
     const QRectF line = QRectF(rect()).adjusted(11, 0, -11, 0);
-    drawTruncatedLine(painter, usageHintStyledText(m_dark), Qt::AlignCenter, line);
+    skin::drawTruncatedLine(painter, usageHintStyledText(m_dark), Qt::AlignCenter, line);
 }
 
 } // namespace vq::shelf

@@ -5,7 +5,7 @@
 namespace vq::shelf {
 
 // The one-line pill under the cards that teaches the card gestures. Clicks pass through.
-class ShelfUsageHint : public FlippedView {
+class ShelfUsageHint : public skin::FlippedView {
     Q_OBJECT
 public:
     explicit ShelfUsageHint(QWidget* parent = nullptr);

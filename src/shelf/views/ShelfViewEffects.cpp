@@ -42,7 +42,7 @@ EffectsInputs ShelfViewEffects::inputs() const
     in.highlightUndo = m_view.manageButton()->highlightsUndo();
     in.undoExpired = m_view.undoDiscardExpires() && referenceDateNow() >= *m_view.undoDiscardExpires();
     in.darkAppearance = m_view.darkAppearance();
-    in.reducedMotion = reducedMotion();
+    in.reducedMotion = skin::reducedMotion();
     const QRectF paste = QRectF(m_view.pasteButton()->geometry()).translated(-QPointF(m_view.actionFX()->pos()));
     const QRectF manage = QRectF(m_view.manageButton()->geometry()).translated(-QPointF(m_view.actionFX()->pos()));
     in.pasteCenter = paste.center();

@@ -13,7 +13,7 @@
 
 namespace vq::shelf {
 
-ShelfWindow::ShelfWindow(QWidget* parent) : FloatingWindow(parent)
+ShelfWindow::ShelfWindow(QWidget* parent) : skin::FloatingWindow(parent)
 {
     setWindowTitle(localized(QStringLiteral("Vorquell · 顶部展示架")));
     // With a compositor the panel is clear and the cards hang over the desktop; without one clear
@@ -75,7 +75,7 @@ bool ShelfWindow::handleKeyEquivalent(QKeyEvent* event)
 
 bool ShelfWindow::event(QEvent* event)
 {
-    const bool handled = FloatingWindow::event(event);
+    const bool handled = skin::FloatingWindow::event(event);
     switch (event->type()) {
     case QEvent::MouseMove:
         if (!static_cast<QMouseEvent*>(event)->buttons()) {
@@ -148,7 +148,7 @@ void ShelfWindow::releaseEscape()
 
 void ShelfWindow::resizeEvent(QResizeEvent* event)
 {
-    FloatingWindow::resizeEvent(event);
+    skin::FloatingWindow::resizeEvent(event);
     if (m_content) {
         m_content->setGeometry(rect());
     }

@@ -20,7 +20,7 @@ namespace vq::shelf {
 // is grabbed while the pointer is over the panel (and only then: elsewhere it is the other
 // programs' key), and for as long as the shelf asks to hold it (select mode, which Escape ends
 // wherever the pointer is).
-class ShelfWindow : public FloatingWindow {
+class ShelfWindow : public skin::FloatingWindow {
     Q_OBJECT
 public:
     explicit ShelfWindow(QWidget* parent = nullptr);

@@ -67,7 +67,7 @@ QList<Candidate> collect(const FilmRecord& record, double filmWidth, bool dark)
 
 QFont badgeMeasureFont()
 {
-    return interfaceFont(9, QFont::Medium);
+    return skin::interfaceFont(9, QFont::Medium);
 }
 
 QList<StatusBadge> layOutStatusBadges(const StatusBadgeInputs& inputs, const TextMeasure& measure)
@@ -86,7 +86,7 @@ QList<StatusBadge> layOutStatusBadges(const StatusBadgeInputs& inputs, const Tex
     double x = left;
     double rowY = r.bottom() - kBottom;
     // The pill is drawn semibold: measured so, its text fits instead of losing its last digits.
-    const QFont pillFont = interfaceFont(9, QFont::DemiBold);
+    const QFont pillFont = skin::interfaceFont(9, QFont::DemiBold);
     for (const Candidate& badge : collect(inputs.record, r.width(), inputs.dark)) {
         const double h = badge.pill ? 18 : 16;
         double w = std::ceil(measure(badge.text, badge.pill ? pillFont : font)) + 10 + (badge.symbol ? 11 : 0);
@@ -114,9 +114,9 @@ void drawStatusBadge(QPainter& painter, const StatusBadge& badge, bool dark)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (badge.isDurationPill) {
-        painter.fillPath(continuousRoundedRectPath(b, 6), blackAlpha(0.7));
-        const StyledText text(badge.text, interfaceFont(9, QFont::DemiBold), Qt::white);
-        drawTruncatedLine(painter, text, Qt::AlignHCenter, b.adjusted(4, 0, -4, 0));
+        painter.fillPath(skin::continuousRoundedRectPath(b, 6), blackAlpha(0.7));
+        const skin::StyledText text(badge.text, skin::interfaceFont(9, QFont::DemiBold), Qt::white);
+        skin::drawTruncatedLine(painter, text, Qt::AlignHCenter, b.adjusted(4, 0, -4, 0));
         painter.restore();
         return;
     }
@@ -142,7 +142,7 @@ void drawStatusBadge(QPainter& painter, const StatusBadge& badge, bool dark)
             alignment = Qt::AlignLeft;
         }
     }
-    drawTruncatedLine(painter, StyledText(badge.text, interfaceFont(9), badge.textColor), alignment, textRect);
+    skin::drawTruncatedLine(painter, skin::StyledText(badge.text, skin::interfaceFont(9), badge.textColor), alignment, textRect);
     painter.restore();
 }
 

@@ -24,9 +24,9 @@ constexpr double kBadge = 16;
 constexpr double kUndoSymbol = 11;
 const QString kEllipsis = QStringLiteral("\u22EF");
 
-StyledText pillText(const QString& text, const QFont& font, const QColor& colour, bool dark)
+skin::StyledText pillText(const QString& text, const QFont& font, const QColor& colour, bool dark)
 {
-    return dotSeparatedAttributedText(text, font, colour, dark, std::nullopt, kKern, kSeparatorKern);
+    return skin::dotSeparatedAttributedText(text, font, colour, dark, std::nullopt, kKern, kSeparatorKern);
 }
 
 QColor textColour(bool dark)
@@ -58,12 +58,12 @@ double symbolWidth()
 
 QFont statusPillFont()
 {
-    return interfaceFont(11.5, QFont::Medium);
+    return skin::interfaceFont(11.5, QFont::Medium);
 }
 
 QFont statusPillActionFont()
 {
-    return interfaceFont(11.5, QFont::DemiBold);
+    return skin::interfaceFont(11.5, QFont::DemiBold);
 }
 
 double shelfTextWidth(const QString& text, const QFont& font)
@@ -71,9 +71,9 @@ double shelfTextWidth(const QString& text, const QFont& font)
     if (text.isEmpty()) {
         return 0;
     }
-    const StyledText line = pillText(text, font, Qt::white, false);
-    const QRectF glyphs = glyphBounds(line);
-    const double typographic = typographicWidth(line);
+    const skin::StyledText line = pillText(text, font, Qt::white, false);
+    const QRectF glyphs = skin::glyphBounds(line);
+    const double typographic = skin::typographicWidth(line);
     if (!glyphs.isEmpty()) {
         return std::ceil(std::max(glyphs.width(), typographic));
     }
@@ -172,14 +172,14 @@ void drawStatusPill(QPainter& painter, const StatusPillLook& look, const QSizeF&
     if (!look.hasUndo) {
         const QRectF rect(12, 0, std::max(W - 24, 0.0), H);
         if (!look.text.isEmpty() && !rect.isEmpty()) {
-            drawTruncatedLine(painter, pillText(look.text, font, ink, look.dark), Qt::AlignHCenter, rect);
+            skin::drawTruncatedLine(painter, pillText(look.text, font, ink, look.dark), Qt::AlignHCenter, rect);
         }
         painter.restore();
         return;
     }
     if (look.hot || look.pressed) {
         const double a = look.pressed ? (look.dark ? 0.11 : 0.09) : (look.dark ? 0.06 : 0.045);
-        painter.fillPath(pill, look.dark ? whiteAlpha(a) : withAlphaScaled(paletteAccentBlue(), a));
+        painter.fillPath(pill, look.dark ? whiteAlpha(a) : withAlphaScaled(skin::paletteAccentBlue(), a));
     }
     const StatusPillLayout layout = statusPillLayout(look, size);
     const QColor accent = accentColour(look.dark);
@@ -192,14 +192,14 @@ void drawStatusPill(QPainter& painter, const StatusPillLook& look, const QSizeF&
     if (!symbol.isNull()) {
         painter.drawImage(QRectF(layout.chip.left() + 6, (H - kUndoSymbol) / 2, kUndoSymbol, kUndoSymbol), symbol);
     }
-    const StyledText title = pillText(undoTitle(), statusPillActionFont(), accent, false);
+    const skin::StyledText title = pillText(undoTitle(), statusPillActionFont(), accent, false);
     const double titleWidth = shelfTextWidth(undoTitle(), statusPillActionFont());
     const QRectF titleRect(layout.chip.left() + 6 + symbolWidth() + 3.5, 0, titleWidth + 2, H);
-    drawTruncatedLine(painter, title, Qt::AlignLeft, titleRect);
+    skin::drawTruncatedLine(painter, title, Qt::AlignLeft, titleRect);
 
     const auto [main, second] = statusParts(look);
     if (!main.isEmpty() && layout.mainWidth > 0) {
-        drawTruncatedLine(painter, pillText(main, font, ink, look.dark), Qt::AlignLeft, layout.mainRect);
+        skin::drawTruncatedLine(painter, pillText(main, font, ink, look.dark), Qt::AlignLeft, layout.mainRect);
     }
     if (layout.badge) {
         const QRectF& badge = *layout.badge;
@@ -213,7 +213,7 @@ void drawStatusPill(QPainter& painter, const StatusPillLook& look, const QSizeF&
         }
     }
     if (!second.isEmpty() && layout.secondWidth > 0) {
-        drawTruncatedLine(painter, pillText(second, font, ink, look.dark), Qt::AlignLeft, layout.secondRect);
+        skin::drawTruncatedLine(painter, pillText(second, font, ink, look.dark), Qt::AlignLeft, layout.secondRect);
     }
     painter.restore();
 }
@@ -240,7 +240,7 @@ void drawUndoEcho(QPainter& painter, QPointF centre, double elapsed)
         // A 16 pt circle in a 21 pt square painted with the brand gradient, scaled as one.
         QLinearGradient gradient(QPointF(-10.5 + 0.05 * 21, -10.5 + 0.15 * 21), QPointF(-10.5 + 0.95 * 21, -10.5 + 0.85 * 21));
         const double stops[] = {0, 0.28, 0.55, 0.8, 1};
-        const QColor colours[] = {paletteTeal(), paletteBlue(), palettePurple(), paletteOrange(), paletteAmber()};
+        const QColor colours[] = {skin::paletteTeal(), skin::paletteBlue(), skin::palettePurple(), skin::paletteOrange(), skin::paletteAmber()};
         for (int i = 0; i < 5; ++i) {
             gradient.setColorAt(stops[i], colours[i]);
         }

@@ -189,7 +189,7 @@ void FilmShelfView::updateActionHint(QPointF p, double now)
 void FilmShelfView::wheelEvent(QWheelEvent* event)
 {
     if (m_collapsed || m_acceptingDrop) {
-        FlippedView::wheelEvent(event);
+        skin::FlippedView::wheelEvent(event);
         return;
     }
     if (event->phase() == Qt::ScrollBegin || event->phase() == Qt::NoScrollPhase) {

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::skin {
 
 EdgeBackdrop::EdgeBackdrop(const QRegion& kept, const QColor& fill, QWidget* parent)
     : QWidget(parent), m_kept(kept), m_fill(fill)
@@ -19,4 +19,4 @@ void EdgeBackdrop::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace vq
+} // namespace vq::skin

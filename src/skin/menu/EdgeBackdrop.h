@@ -4,7 +4,7 @@
 #include <QRegion>
 #include <QWidget>
 
-namespace vq {
+namespace vq::skin {
 
 // Under the content of a shaped panel (no compositor): the content's fill, opaque, over every
 // pixel the shape keeps, so a soft edge never shows the black of a clear pixel.
@@ -20,4 +20,4 @@ private:
     QColor m_fill;
 };
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-namespace vq {
+namespace vq::skin {
 
 // An sRGB colour from 0-255 components and an alpha, as the menu's drawing states its colours.
 inline QColor menuColor(int red, int green, int blue, double alpha = 1.0)
@@ -12,4 +12,4 @@ inline QColor menuColor(int red, int green, int blue, double alpha = 1.0)
     return colour;
 }
 
-} // namespace vq
+} // namespace vq::skin

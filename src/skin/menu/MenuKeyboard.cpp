@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-namespace vq {
+namespace vq::skin {
 
 MenuKey menuKeyFor(const QKeyEvent& event)
 {
@@ -37,4 +37,4 @@ int menuStep(int count, int current, bool down)
     return down ? (current + 1) % count : (current + count - 1) % count;
 }
 
-} // namespace vq
+} // namespace vq::skin

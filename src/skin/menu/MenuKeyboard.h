@@ -2,7 +2,7 @@
 
 class QKeyEvent;
 
-namespace vq {
+namespace vq::skin {
 
 // The keys a menu reacts to.
 enum class MenuKey { up, down, left, right, choose, escape, other };
@@ -13,4 +13,4 @@ MenuKey menuKeyFor(const QKeyEvent& event);
 // highlighted). Down from none takes the first, up from none the last; both ends wrap.
 int menuStep(int count, int current, bool down);
 
-} // namespace vq
+} // namespace vq::skin

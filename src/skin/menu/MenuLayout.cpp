@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -252,4 +252,4 @@ double menuHintPoints(const QString& text, double width, double height)
     return 9.0;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // The menu's geometry as plain functions, in the view's coordinates (top-left origin).
 
@@ -81,4 +81,4 @@ double menuHeaderLineWidth(double viewWidth, bool hintShown, std::optional<doubl
 // smaller down to 9, then 9 however tall it is.
 double menuHintPoints(const QString& text, double width, double height);
 
-} // namespace vq
+} // namespace vq::skin

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QScrollArea>
 
-namespace vq {
+namespace vq::skin {
 
 MenuOverlayScrollBar::MenuOverlayScrollBar(QScrollArea* area, bool light)
     : QScrollBar(Qt::Vertical, area), m_area(area)
@@ -48,4 +48,4 @@ void MenuOverlayScrollBar::place()
     raise();
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -4,7 +4,7 @@
 
 class QScrollArea;
 
-namespace vq {
+namespace vq::skin {
 
 // A thin scroll bar laid over the right edge of a scroll area's content, taking none of its
 // width: the area's own bar stays hidden and the two move together. No arrows, a rounded thumb.
@@ -24,4 +24,4 @@ private:
     QScrollArea* m_area;
 };
 
-} // namespace vq
+} // namespace vq::skin

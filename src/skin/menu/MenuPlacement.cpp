@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -61,4 +61,4 @@ QRectF placeSubmenuPanel(const QRectF& parentFrame, const QRectF& rowRect, QSize
     return QRectF(QPointF(x, y), childSize);
 }
 
-} // namespace vq
+} // namespace vq::skin

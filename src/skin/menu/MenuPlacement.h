@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // Where popup panels go, in the global y-up space (a rect's y is its bottom edge).
 
@@ -34,4 +34,4 @@ MenuPanelPlacement placeMenuPanel(QPointF anchor, QSizeF menuSize, const QRectF&
 // top 8 points above the top of the row that opened it; always inside the area.
 QRectF placeSubmenuPanel(const QRectF& parentFrame, const QRectF& rowRect, QSizeF childSize, const QRectF& area);
 
-} // namespace vq
+} // namespace vq::skin

@@ -9,7 +9,7 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::skin {
 
 MenuRecentButton::MenuRecentButton(const QImage& thumbnail, bool light, QWidget* parent)
     : QAbstractButton(parent), m_thumbnail(thumbnail), m_light(light)
@@ -88,4 +88,4 @@ void MenuRecentButton::paintEvent(QPaintEvent*)
                       Qt::AlignCenter, QRectF(2, 33, W - 4, 13));
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::skin {
 
 // The header's button that reopens the most recent capture: its thumbnail over "继续编辑".
 class MenuRecentButton : public QAbstractButton {
@@ -35,4 +35,4 @@ private:
     bool m_hot = false;
 };
 
-} // namespace vq
+} // namespace vq::skin

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 
-namespace vq {
+namespace vq::skin {
 
 MenuRowButton::MenuRowButton(const PirkMenuRow& row, MenuStyle style, bool light, QWidget* parent)
     : QAbstractButton(parent)
@@ -185,4 +185,4 @@ void MenuRowButton::keyReleaseEvent(QKeyEvent* event)
     event->ignore();
 }
 
-} // namespace vq
+} // namespace vq::skin

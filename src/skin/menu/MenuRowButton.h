@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::skin {
 
 // One item row of a menu. It renders its row into two cached bitmaps (normal and highlighted)
 // at the screen's scale and only swaps them when the highlight changes; the pictures are made
@@ -78,4 +78,4 @@ private:
     int m_rasterizations = 0;
 };
 
-} // namespace vq
+} // namespace vq::skin

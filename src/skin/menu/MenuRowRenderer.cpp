@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -142,4 +142,4 @@ QImage renderMenuRowImage(const MenuRowLook& look, bool hot, QSizeF size, double
     return image;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QSizeF>
 
-namespace vq {
+namespace vq::skin {
 
 // Everything a row's picture depends on.
 struct MenuRowLook {
@@ -26,4 +26,4 @@ bool isDestructiveRow(const MenuRowLook& look);
 // when the bitmap cannot be made (the row then shows nothing until it is rendered again).
 QImage renderMenuRowImage(const MenuRowLook& look, bool hot, QSizeF size, double scale);
 
-} // namespace vq
+} // namespace vq::skin

@@ -5,7 +5,7 @@
 #include "foundation/ScreenLookup.h"
 #include "platform/GlobalCoordinates.h"
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -55,4 +55,4 @@ void resetMenuServices()
     menuServices() = defaults();
 }
 
-} // namespace vq
+} // namespace vq::skin

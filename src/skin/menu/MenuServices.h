@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace vq {
+namespace vq::skin {
 
 // The sounds a menu plays.
 enum class MenuSound { tap, toggleOn, toggleOff, toolSelect };
@@ -34,4 +34,4 @@ MenuServices& menuServices();
 // Puts the defaults back.
 void resetMenuServices();
 
-} // namespace vq
+} // namespace vq::skin

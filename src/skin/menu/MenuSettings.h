@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vq {
+namespace vq::skin {
 
 // The menu's preferences: only a switch earlier versions wrote, removed when the defaults are
 // restored.
@@ -13,4 +13,4 @@ struct MenuSettings {
     static QStringList resetKeys() { return {formerModernMenuKey}; }
 };
 
-} // namespace vq
+} // namespace vq::skin

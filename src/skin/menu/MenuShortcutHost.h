@@ -9,7 +9,7 @@
 class QKeyEvent;
 class QWidget;
 
-namespace vq {
+namespace vq::skin {
 
 // What a menu needs from the global-shortcut side to edit combinations inside its rows. The
 // status menu hands one to its popup; the menu owns it for as long as it is open and hears its
@@ -49,4 +49,4 @@ Q_SIGNALS:
     void bindingsChanged();
 };
 
-} // namespace vq
+} // namespace vq::skin

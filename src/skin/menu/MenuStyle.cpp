@@ -1,6 +1,6 @@
 #include "skin/menu/MenuStyle.h"
 
-namespace vq {
+namespace vq::skin {
 
 MenuStyle menuStyleFor(bool compact, std::optional<bool> modern)
 {
@@ -37,4 +37,4 @@ double menuRowHeight(PirkMenuRow::Kind kind, MenuStyle style)
     return heights[int(style)][int(kind)];
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // Context menus are compact; the status menu and its submenus are modern; submenus opened from
 // compact menus are classic. The style fixes widths, row heights, fonts and colours.
@@ -28,4 +28,4 @@ inline constexpr double kMenuMaxWidth = 440;
 // The font size of details and of measured detail texts.
 inline constexpr double kMenuDetailPoints = 12;
 
-} // namespace vq
+} // namespace vq::skin

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <functional>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -413,4 +413,4 @@ bool drawMenuSymbol(QPainter& painter, const QString& name, const QRectF& box, c
     return true;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -104,4 +104,4 @@ QString MenuTip::text() const
     return m_label ? m_label->text() : QString();
 }
 
-} // namespace vq
+} // namespace vq::skin

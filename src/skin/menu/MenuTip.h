@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace vq {
+namespace vq::skin {
 
 class FloatingWindow;
 class HUDLabel;
@@ -41,4 +41,4 @@ private:
     QPointer<const QWidget> m_owner;
 };
 
-} // namespace vq
+} // namespace vq::skin

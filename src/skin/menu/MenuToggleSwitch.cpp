@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::skin {
 
 MenuToggleSwitch::MenuToggleSwitch(bool isOn, const QString& help, bool light, QWidget* parent)
     : QAbstractButton(parent), m_light(light)
@@ -94,4 +94,4 @@ void MenuToggleSwitch::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace vq
+} // namespace vq::skin

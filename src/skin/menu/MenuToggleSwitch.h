@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::skin {
 
 // The on/off switch of a toggle row. A click flips it and runs invoke; setting the state from
 // code does not.
@@ -31,4 +31,4 @@ private:
     bool m_light;
 };
 
-} // namespace vq
+} // namespace vq::skin

@@ -1,6 +1,6 @@
 #include "skin/menu/PirkMenuRow.h"
 
-namespace vq {
+namespace vq::skin {
 
 PirkMenuRow PirkMenuRow::command(QString title, std::function<void()> action, QString symbol)
 {
@@ -83,4 +83,4 @@ QString submenuDetail(const QString& value)
     return value + QStringLiteral(" ›");
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // The live content of a menu header: one status line and, when both are present, the
 // thumbnail and opener of the recent-capture button.
@@ -72,4 +72,4 @@ using PirkMenuRows = QList<PirkMenuRow>;
 // The detail text of a row whose submenu marks its current value: "value ›".
 QString submenuDetail(const QString& value);
 
-} // namespace vq
+} // namespace vq::skin

@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 PirkMenuView::PirkMenuView(PirkMenuRows rows, bool light, bool compact, std::unique_ptr<MenuShortcutHost> shortcuts,
                            std::optional<bool> modern, QWidget* parent, std::optional<double> availableHeight)
@@ -500,4 +500,4 @@ void PirkMenuView::teardown()
     m_shortcuts.reset();
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -15,7 +15,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 class MenuRecentButton;
 class MenuRowButton;
@@ -75,8 +75,8 @@ public:
 
 Q_SIGNALS:
     // A row with a submenu was chosen.
-    void submenuRequested(vq::MenuRowButton* button);
-    void rowHovered(vq::MenuRowButton* button);
+    void submenuRequested(vq::skin::MenuRowButton* button);
+    void rowHovered(vq::skin::MenuRowButton* button);
     void headerHovered();
 
 protected:
@@ -117,4 +117,4 @@ private:
     bool m_tornDown = false;
 };
 
-} // namespace vq
+} // namespace vq::skin

@@ -14,7 +14,7 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -170,4 +170,4 @@ void PirkMenuView::paintClassic(QPainter& p)
     p.drawPath(continuousRoundedRectPath(bounds.adjusted(0.5, 0.5, -0.5, -0.5), 11.5));
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -30,7 +30,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -535,4 +535,4 @@ void PirkPopup::dismiss()
     Q_EMIT dismissed();  // last: a receiver may release the popup here
 }
 
-} // namespace vq
+} // namespace vq::skin

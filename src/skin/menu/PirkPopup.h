@@ -18,7 +18,7 @@
 
 class QWindow;
 
-namespace vq {
+namespace vq::skin {
 
 class FloatingWindow;
 class LocalEventMonitor;
@@ -113,4 +113,4 @@ private:
     bool m_dismissedByOutsideClick = false;
 };
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include <QLineF>
 
-namespace vq {
+namespace vq::skin {
 
 int ClickCounter::press(double time, QPointF point, double interval, double distance)
 {
@@ -14,4 +14,4 @@ int ClickCounter::press(double time, QPointF point, double interval, double dist
     return m_count;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include <QPointF>
 
-namespace vq {
+namespace vq::skin {
 
 // Counts the presses of a multiple click on the program's clock, so double clicks behave the
 // same on fake time as on the system's: a press within the interval and distance of the previous
@@ -19,4 +19,4 @@ private:
     QPointF m_lastPoint;
 };
 
-} // namespace vq
+} // namespace vq::skin

@@ -4,7 +4,7 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -111,4 +111,4 @@ void drawCustomToolIcon(QPainter& painter, const QString& identifier)
     }
 }
 
-} // namespace vq
+} // namespace vq::skin

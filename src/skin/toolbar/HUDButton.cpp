@@ -25,7 +25,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -454,4 +454,4 @@ void HUDButton::dragSlider(QPointF point)
     }
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // A button of the dark editor, comparison and stitching toolbars. The tool identifier fixes its
 // size, title, glyph, look and kind of interaction (click, long press, slider, stepper). It
@@ -85,7 +85,7 @@ Q_SIGNALS:
     void secondaryChosen();                             // right click
     // A press held for 0.65 s. Only a button with a receiver for it tracks the hold.
     void longPressed();
-    void hoverChanged(vq::HUDButton* button, bool inside);
+    void hoverChanged(vq::skin::HUDButton* button, bool inside);
     void sliderChanged(double value);
     void sliderDragChanged(bool dragging);              // drag began (true) or ended
     void stepped(int step);                             // -1, 0 or +1
@@ -133,4 +133,4 @@ private:
     ClickCounter m_clicks;
 };
 
-} // namespace vq
+} // namespace vq::skin

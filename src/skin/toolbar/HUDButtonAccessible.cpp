@@ -5,7 +5,7 @@
 
 #include <QAccessibleWidget>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -66,4 +66,4 @@ QAccessibleInterface* hudButtonAccessible(const QString& className, QObject* obj
     return nullptr;
 }
 
-} // namespace vq
+} // namespace vq::skin

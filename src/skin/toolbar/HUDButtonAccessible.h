@@ -4,7 +4,7 @@ class QAccessibleInterface;
 class QObject;
 class QString;
 
-namespace vq {
+namespace vq::skin {
 
 // What screen readers see of a toolbar button: a button named by its accessible name, with the
 // press action and, where the button has one, the long press as an action of its own ("undo"
@@ -14,4 +14,4 @@ QAccessibleInterface* hudButtonAccessible(const QString& className, QObject* obj
 // The name of the long-press action of a button, empty when it offers none.
 QString hudButtonLongPressActionName(const QString& identifier);
 
-} // namespace vq
+} // namespace vq::skin

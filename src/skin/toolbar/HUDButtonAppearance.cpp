@@ -2,7 +2,7 @@
 
 #include "skin/toolbar/ToolIdentifiers.h"
 
-namespace vq {
+namespace vq::skin {
 
 HUDButtonAppearance hudButtonAppearance(const QString& identifier, const HUDButtonState& s)
 {
@@ -37,4 +37,4 @@ double hudButtonCornerRadius(const QString& identifier)
     return kind == ToolKind::maskBlack || kind == ToolKind::maskMosaic ? 8 : 10;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace vq {
+namespace vq::skin {
 
 // The state a toolbar button's background depends on.
 struct HUDButtonState {
@@ -27,4 +27,4 @@ HUDButtonAppearance hudButtonAppearance(const QString& identifier, const HUDButt
 // The corner radius of the button's rounded shape: 8 for the mask buttons, else 10.
 double hudButtonCornerRadius(const QString& identifier);
 
-} // namespace vq
+} // namespace vq::skin

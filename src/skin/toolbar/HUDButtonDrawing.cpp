@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -269,4 +269,4 @@ void drawHUDButton(QPainter& painter, const HUDButton& button)
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::skin

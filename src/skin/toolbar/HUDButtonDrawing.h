@@ -5,7 +5,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::skin {
 
 class HUDButton;
 
@@ -20,4 +20,4 @@ void drawColorSwatch(QPainter& painter, const QColor& colour, QPointF centre, do
 // The minus or plus sign of the stepper, centred in the 26-point part that starts at leftX.
 void drawStepperGlyph(QPainter& painter, bool plus, bool usable, double leftX, double height, double opacity);
 
-} // namespace vq
+} // namespace vq::skin

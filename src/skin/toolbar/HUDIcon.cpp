@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -98,4 +98,4 @@ bool drawHUDIcon(QPainter& painter, const QString& identifier, const QRectF& box
     return true;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::skin {
 
 // The icon of a tool identifier: its own drawing, else its symbol, in white on a transparent
 // 18 x 18 point image; nullopt when it has no glyph. Made once per identifier and kept in
@@ -20,4 +20,4 @@ std::optional<QImage> hudIcon(const QString& identifier);
 // so drawing again only composites it. False when the identifier has no icon.
 bool drawHUDIcon(QPainter& painter, const QString& identifier, const QRectF& box, double opacity);
 
-} // namespace vq
+} // namespace vq::skin

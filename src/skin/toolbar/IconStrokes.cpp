@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
-namespace vq {
+namespace vq::skin {
 
 void strokePath(QPainter& painter, const QPainterPath& path, const QColor& colour, double width)
 {
@@ -92,4 +92,4 @@ void clearShape(QPainter& painter, const QPainterPath& shape, double margin)
     painter.restore();
 }
 
-} // namespace vq
+} // namespace vq::skin

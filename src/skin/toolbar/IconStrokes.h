@@ -8,7 +8,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::skin {
 
 // Small drawing steps shared by the toolbar's symbols and icons: round caps and joins throughout.
 
@@ -29,4 +29,4 @@ QPainterPath strokeShape(const QPainterPath& path, double width);
 // Clears the pixels of the shape grown by margin (cut-outs in an icon's own image).
 void clearShape(QPainter& painter, const QPainterPath& shape, double margin);
 
-} // namespace vq
+} // namespace vq::skin

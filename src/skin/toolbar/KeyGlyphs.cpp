@@ -1,6 +1,6 @@
 #include "skin/toolbar/KeyGlyphs.h"
 
-namespace vq {
+namespace vq::skin {
 
 QString withLinuxKeyNames(QString text)
 {
@@ -10,4 +10,4 @@ QString withLinuxKeyNames(QString text)
     return text;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -8,7 +8,7 @@
 #include <QHash>
 #include <QPainter>
 
-namespace vq {
+namespace vq::skin {
 
 PillBar::PillBar(QWidget* parent) : FlippedView(parent)
 {
@@ -120,4 +120,4 @@ void PillBar::paintEvent(QPaintEvent*)
     }
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::skin {
 
 class HUDButton;
 
@@ -50,4 +50,4 @@ private:
     bool m_configured = false;
 };
 
-} // namespace vq
+} // namespace vq::skin

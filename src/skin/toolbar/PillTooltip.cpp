@@ -12,7 +12,7 @@
 #include <cmath>
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -89,4 +89,4 @@ void PillTooltip::suppressHover()
     m_suppressPoint = QCursor::pos();
 }
 
-} // namespace vq
+} // namespace vq::skin

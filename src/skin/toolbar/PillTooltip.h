@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace vq {
+namespace vq::skin {
 
 // The delayed tooltip of a toolbar pill: a button's title shows 0.18 s after the pointer entered
 // it, centred above the pill inside the host. After the pill changed under a resting pointer,
@@ -41,4 +41,4 @@ private:
     QPointF m_suppressPoint;
 };
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include "foundation/StandardDefaults.h"
 
-namespace vq {
+namespace vq::skin {
 
 double watermarkMarginSetting()
 {
@@ -41,4 +41,4 @@ double initialSliderValue(const QString& identifier)
     return 1.0;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace vq {
+namespace vq::skin {
 
 // The stored starting values of the toolbar sliders; the watermark and stitching features read
 // the same settings through the readers below.
@@ -27,4 +27,4 @@ int stitchBorderSetting();
 // The starting value of a slider button: its setting, or 1.0 for any other identifier.
 double initialSliderValue(const QString& identifier);
 
-} // namespace vq
+} // namespace vq::skin

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -209,4 +209,4 @@ bool sliderReportsChange(const QString& identifier, double oldValue, double newV
     return true;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // The value maps of the four toolbar sliders. Each maps a position t on its track (0...1) to a
 // value and back; the maps are piecewise so the common small values get most of the track.
@@ -43,4 +43,4 @@ QString sliderValueText(const QString& identifier, double value);
 // only move by whole pixels, the watermark sliders always report.
 bool sliderReportsChange(const QString& identifier, double oldValue, double newValue);
 
-} // namespace vq
+} // namespace vq::skin

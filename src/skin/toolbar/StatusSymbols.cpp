@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -267,4 +267,4 @@ void registerStatusSymbols(const std::function<void(const QString&, SymbolDrawin
     add("macwindow.on.rectangle", windowOnRectangle);
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vq {
+namespace vq::skin {
 
 // A part of the three-part stepper: minus, middle, plus.
 enum class StepperPart { minus = -1, middle = 0, plus = 1 };
@@ -18,4 +18,4 @@ inline StepperPart stepperPartAt(double x, double width)
     return StepperPart::middle;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include "foundation/StandardDefaults.h"
 
-namespace vq {
+namespace vq::skin {
 
 std::optional<StitchBackgroundColor> StitchBackgroundColor::parse(const QString& text)
 {
@@ -41,4 +41,4 @@ StitchBackgroundColor storedStitchBackgroundColor()
     return StitchBackgroundColor::parse(text).value_or(StitchBackgroundColor::white());
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // The border and background colour of stitched images: red, green, blue, alpha bytes; all
 // zero is transparent. Stored as text ("transparent" or six hexadecimal digits).
@@ -35,4 +35,4 @@ inline const platform::Setting<QString> kStitchBackgroundColorSetting{"vorQuell.
 // The stored colour; white when nothing is stored or the text does not parse.
 StitchBackgroundColor storedStitchBackgroundColor();
 
-} // namespace vq
+} // namespace vq::skin

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -59,4 +59,4 @@ QImage symbolImage(const QString& name, double size, const QColor& colour, doubl
     return image;
 }
 
-} // namespace vq
+} // namespace vq::skin

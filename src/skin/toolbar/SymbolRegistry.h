@@ -9,7 +9,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::skin {
 
 // The program's own symbols, by name. A drawing paints in an 18 x 18 point box (top-left
 // origin) with the given colour; it may clear pixels (CompositionMode_Clear) to cut a badge out
@@ -27,4 +27,4 @@ QStringList registeredSymbols();
 // pixels per point), fitted into the box; a null image for an unknown name.
 QImage symbolImage(const QString& name, double size, const QColor& colour, double scale);
 
-} // namespace vq
+} // namespace vq::skin

@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -308,4 +308,4 @@ void registerBuiltInSymbols(const std::function<void(const QString&, SymbolDrawi
     registerStatusSymbols(add);
 }
 
-} // namespace vq
+} // namespace vq::skin

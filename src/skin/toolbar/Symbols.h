@@ -2,7 +2,7 @@
 
 #include "skin/toolbar/SymbolRegistry.h"
 
-namespace vq {
+namespace vq::skin {
 
 // Hands every built-in symbol to add: the symbols the toolbars ask for by name.
 void registerBuiltInSymbols(const std::function<void(const QString&, SymbolDrawing)>& add);
@@ -10,4 +10,4 @@ void registerBuiltInSymbols(const std::function<void(const QString&, SymbolDrawi
 // The status symbols: media, capture and visibility marks of the island and its toasts.
 void registerStatusSymbols(const std::function<void(const QString&, SymbolDrawing)>& add);
 
-} // namespace vq
+} // namespace vq::skin

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -40,4 +40,4 @@ QStringList describedToolButtons()
     return identifiers;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // What the toolbar shows for a button a unit above the skin defines (the editor's tools).
 struct ToolButtonDescriptor {
@@ -32,4 +32,4 @@ std::optional<ToolButtonDescriptor> describedToolButton(const QString& identifie
 // The identifiers of every added source, in the order they were added.
 QStringList describedToolButtons();
 
-} // namespace vq
+} // namespace vq::skin

@@ -5,7 +5,7 @@
 
 #include <QHash>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::optional<QString> secondaryMenuAction(const QString& identifier)
     return described ? described->secondaryMenu : std::nullopt;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::skin {
 
 // What a toolbar button is, decided by its tool identifier alone.
 enum class ToolKind {
@@ -45,4 +45,4 @@ QString toolAccessibleDescription(const QString& identifier);
 // The menu identifier a right click on a pill button taps, or nullopt when it does nothing.
 std::optional<QString> secondaryMenuAction(const QString& identifier);
 
-} // namespace vq
+} // namespace vq::skin

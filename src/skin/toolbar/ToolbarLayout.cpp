@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::skin {
 
 namespace {
 
@@ -99,4 +99,4 @@ ToolbarLayout layoutToolbar(const ToolGroups& groups, double availableWidth)
     return layout;
 }
 
-} // namespace vq
+} // namespace vq::skin

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vq {
+namespace vq::skin {
 
 // A toolbar described as groups of tool identifiers; neighbouring groups are parted by a divider.
 using ToolGroups = QList<QStringList>;
@@ -36,4 +36,4 @@ struct ToolbarLayout {
 
 ToolbarLayout layoutToolbar(const ToolGroups& groups, double availableWidth);
 
-} // namespace vq
+} // namespace vq::skin

@@ -20,7 +20,7 @@ constexpr double kSymbolSize = 12;
 
 QFont titleFont()
 {
-    return interfaceFont(12.5, QFont::Medium);
+    return skin::interfaceFont(12.5, QFont::Medium);
 }
 
 } // namespace
@@ -73,7 +73,7 @@ void AboutTactileButton::paintEvent(QPaintEvent*)
     const bool hovered = m_hovered && enabled;
     const bool pressed = isDown() && enabled;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const QPainterPath path = continuousRoundedRectPath(box, 9);
+    const QPainterPath path = skin::continuousRoundedRectPath(box, 9);
 
     QColor top, bottom, stroke;
     const QColor slate(0x0F, 0x17, 0x2A);
@@ -125,7 +125,7 @@ void AboutTactileButton::paintEvent(QPaintEvent*)
 
     const QFont font = titleFont();
     const QFontMetricsF metrics(font);
-    const QImage symbol = hasSymbol(m_symbolName) ? symbolImage(m_symbolName, kSymbolSize, ink, devicePixelRatioF())
+    const QImage symbol = skin::hasSymbol(m_symbolName) ? skin::symbolImage(m_symbolName, kSymbolSize, ink, devicePixelRatioF())
                                                   : QImage();
     const double iconWidth = symbol.isNull() ? 0 : kSymbolSize;
     const double advance = symbol.isNull() ? 0 : iconWidth + 6.5;

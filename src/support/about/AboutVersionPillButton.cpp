@@ -19,7 +19,7 @@ namespace {
 
 QFont pillFont()
 {
-    QFont font = interfaceFont(11.5, QFont::Medium);
+    QFont font = skin::interfaceFont(11.5, QFont::Medium);
     font.setStyleHint(QFont::Monospace);  // digits of equal width in the version
     return font;
 }
@@ -93,7 +93,7 @@ void AboutVersionPillButton::paintEvent(QPaintEvent*)
         stroke = withAlpha(slate, m_hovered ? 0.12 : 0.075);
         ink = m_hovered ? QColor(0x1A, 0x20, 0x2C) : QColor(0x4C, 0x55, 0x66);
     }
-    const QPainterPath path = continuousRoundedRectPath(box, box.height() / 2);
+    const QPainterPath path = skin::continuousRoundedRectPath(box, box.height() / 2);
     painter.fillPath(path, fill);
     painter.setPen(QPen(stroke, 1));
     painter.drawPath(path);

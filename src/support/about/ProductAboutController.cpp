@@ -36,7 +36,7 @@ namespace {
 QLabel* makeLabel(QWidget* parent, const QString& text, double points, QFont::Weight weight, Qt::Alignment alignment)
 {
     auto* label = new QLabel(text, parent);
-    label->setFont(interfaceFont(points, weight));
+    label->setFont(skin::interfaceFont(points, weight));
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;

@@ -50,7 +50,7 @@ platform::Preferences& preferences()
 QLabel* heading(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setFont(interfaceFont(12.5, QFont::DemiBold));
+    label->setFont(skin::interfaceFont(12.5, QFont::DemiBold));
     return label;
 }
 
@@ -81,7 +81,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_intro = new QLabel(this);
     m_intro->setObjectName(QStringLiteral("feedback-intro"));
     m_intro->setWordWrap(true);
-    m_intro->setFont(interfaceFont(12.5));
+    m_intro->setFont(skin::interfaceFont(12.5));
     root->addWidget(m_intro);
     root->addSpacing(4);
 
@@ -96,7 +96,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_tipLabel = new QLabel(localized("提示：平时截图与录屏默认对 Vorquell 自我隐身；打开「关于 Vorquell」或本反馈窗口时将自动取消隐身，方便直接截取或录制软件本身来复现问题。"),
                             m_tipCard);
     m_tipLabel->setWordWrap(true);
-    m_tipLabel->setFont(interfaceFont(12));
+    m_tipLabel->setFont(skin::interfaceFont(12));
     tipRow->addWidget(m_tipLabel, 1);
     root->addWidget(m_tipCard);
     root->addSpacing(6);
@@ -108,7 +108,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
         auto* segment = new QPushButton(feedbackCategoryTitle(i), this);
         segment->setCheckable(true);
         segment->setChecked(i == 0);
-        segment->setFont(interfaceFont(12.5));
+        segment->setFont(skin::interfaceFont(12.5));
         m_categories->addButton(segment, i);
         categoryRow->addWidget(segment);
     }
@@ -119,7 +119,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addWidget(heading(localized("内容描述"), this));
     m_message = new FeedbackMessageTextView(this);
     m_message->setObjectName(QStringLiteral("feedback-message"));
-    m_message->setFont(interfaceFont(13));
+    m_message->setFont(skin::interfaceFont(13));
     m_message->setFixedHeight(112);
     m_message->setTabChangesFocus(true);
     // Drops over the message go to the form, which takes images.
@@ -130,7 +130,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     }));
     root->addWidget(m_message);
     m_placeholder = new QLabel(localized("请描述遇到的问题、复现步骤或功能建议…"), m_message);
-    m_placeholder->setFont(interfaceFont(13));
+    m_placeholder->setFont(skin::interfaceFont(13));
     m_placeholder->setWordWrap(true);  // longer in some languages than the field is wide
     m_placeholder->setFixedWidth(kWidth - 2 * 22 - 2 * 11);
     m_placeholder->adjustSize();
@@ -146,7 +146,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     attachHeading->addSpacing(10);
     m_attachStatus = new QLabel(this);
     m_attachStatus->setObjectName(QStringLiteral("feedback-attachment-status"));
-    m_attachStatus->setFont(interfaceFont(11.5));
+    m_attachStatus->setFont(skin::interfaceFont(11.5));
     m_attachStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_attachStatus->setWordWrap(true);
     attachHeading->addWidget(m_attachStatus, 1);
@@ -155,7 +155,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     attachRow->setSpacing(8);
     auto attachButton = [this, attachRow](const QString& title) {
         auto* button = new QPushButton(title, this);
-        button->setFont(interfaceFont(12));
+        button->setFont(skin::interfaceFont(12));
         button->setAutoDefault(false);
         attachRow->addWidget(button);
         return button;
@@ -177,7 +177,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_thumbs->setSpacing(10);
     trayLayout->addLayout(m_thumbs);
     auto* emptyHint = new QLabel(localized("拖拽图片或展示架卡片至此，或直接按 Ctrl+V 粘贴截图"), m_tray);
-    emptyHint->setFont(interfaceFont(11.5));
+    emptyHint->setFont(skin::interfaceFont(11.5));
     emptyHint->setEnabled(false);
     emptyHint->setWordWrap(true);
     emptyHint->setAlignment(Qt::AlignCenter);
@@ -206,7 +206,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addWidget(heading(localized("联系邮箱（选填，方便回复处理进展）"), this));
     m_contact = new QLineEdit(this);
     m_contact->setObjectName(QStringLiteral("feedback-contact"));
-    m_contact->setFont(interfaceFont(13));
+    m_contact->setFont(skin::interfaceFont(13));
     m_contact->setPlaceholderText(QStringLiteral("name@example.com"));
     m_contact->setText(platform::readSetting(preferences(), SupportSettings::feedbackContact));
     root->addWidget(m_contact);
@@ -219,7 +219,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_diagnostics->setAccessibleName(diagnosticsText);
     m_diagnostics->setChecked(platform::readSetting(preferences(), SupportSettings::feedbackIncludeDiagnostics));
     m_diagnosticsLabel = new QLabel(diagnosticsText, this);
-    m_diagnosticsLabel->setFont(interfaceFont(12.5));
+    m_diagnosticsLabel->setFont(skin::interfaceFont(12.5));
     m_diagnosticsLabel->setWordWrap(true);
     m_diagnosticsLabel->installEventFilter(this);
     auto* diagnosticsRow = new QHBoxLayout;
@@ -228,7 +228,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     diagnosticsRow->addWidget(m_diagnosticsLabel, 1);
     root->addLayout(diagnosticsRow);
     m_preview = new QLabel(diagnosticsSummary(m_snapshot), this);
-    QFont mono = interfaceFont(11);
+    QFont mono = skin::interfaceFont(11);
     mono.setStyleHint(QFont::Monospace);
     m_preview->setFont(mono);
     m_preview->setWordWrap(true);
@@ -246,7 +246,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_mail = new QPushButton(localized("邮件联系 ({0})", {address.isEmpty() ? QStringLiteral("—") : address}), this);
     m_mail->setFlat(true);
     m_mail->setEnabled(!address.isEmpty());
-    m_mail->setFont(interfaceFont(12));
+    m_mail->setFont(skin::interfaceFont(12));
     m_cancel = new QPushButton(localized("取消"), this);
     m_cancel->setMinimumWidth(72);
     m_send = new QPushButton(localized("发送反馈"), this);
@@ -329,7 +329,7 @@ void BugFeedbackController::applyAppearance()
     m_tipCard->update();
     const QColor tint = dark ? QColor(142, 180, 255) : QColor(48, 86, 212);
     const double scale = devicePixelRatioF();
-    QImage icon = symbolImage(QStringLiteral("viewfinder"), 16, tint, scale);
+    QImage icon = skin::symbolImage(QStringLiteral("viewfinder"), 16, tint, scale);
     icon.setDevicePixelRatio(scale);
     m_tipIcon->setPixmap(QPixmap::fromImage(icon));
     m_tipIcon->setVisible(!icon.isNull());  // a symbol the program lacks is left out

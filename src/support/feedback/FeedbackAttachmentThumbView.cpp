@@ -18,7 +18,7 @@ FeedbackAttachmentThumbView::FeedbackAttachmentThumbView(const BugFeedbackAttach
     setToolTip(QStringLiteral("%1×%2 · %3 KB").arg(attachment.width).arg(attachment.height).arg(kb));
 
     m_badge = new QLabel(QStringLiteral("%1 KB").arg(kb), this);
-    QFont font = interfaceFont(9.5, QFont::DemiBold);
+    QFont font = skin::interfaceFont(9.5, QFont::DemiBold);
     font.setStyleHint(QFont::Monospace);
     m_badge->setFont(font);
     m_badge->setContentsMargins(4, 1, 4, 1);

@@ -19,7 +19,7 @@ void FeedbackAttachmentTrayView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline = continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9);
+    const QPainterPath outline = skin::continuousRoundedRectPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9);
     QColor fill;
     QColor stroke;
     QPen pen;

@@ -17,9 +17,9 @@ void HelpSectionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     if (selected) {
         QColor plate = darkAppearance ? QColor(Qt::white) : QColor(Qt::black);
         plate.setAlphaF(darkAppearance ? 0.11f : 0.075f);
-        painter->fillPath(continuousRoundedRectPath(row, 8), plate);
+        painter->fillPath(skin::continuousRoundedRectPath(row, 8), plate);
     }
-    const QFont font = interfaceFont(13, selected ? QFont::DemiBold : QFont::Medium);
+    const QFont font = skin::interfaceFont(13, selected ? QFont::DemiBold : QFont::Medium);
     QColor ink;
     if (darkAppearance) {
         ink = selected ? QColor::fromRgbF(0.98f, 0.99f, 1.0f) : QColor::fromRgbF(0.78f, 0.81f, 0.87f);

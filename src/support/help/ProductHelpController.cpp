@@ -78,7 +78,7 @@ void addSpacer(QTextCursor& cursor, double height)
     QTextBlockFormat block;
     block.setLineHeight(height, QTextBlockFormat::FixedHeight);
     QTextCharFormat characters;
-    characters.setFont(interfaceFont(1));
+    characters.setFont(skin::interfaceFont(1));
     cursor.insertBlock(block, characters);
 }
 
@@ -86,7 +86,7 @@ void addSpacer(QTextCursor& cursor, double height)
 
 int ProductHelpController::sidebarWidthFor(const QStringList& titles)
 {
-    const QFontMetricsF metrics(interfaceFont(13, QFont::Medium));
+    const QFontMetricsF metrics(skin::interfaceFont(13, QFont::Medium));
     double widest = 0;
     for (const QString& title : titles) {
         widest = std::max(widest, std::ceil(metrics.horizontalAdvance(title)));
@@ -228,16 +228,16 @@ void ProductHelpController::renderSection(int index, bool scrollToTop)
     frame.setBottomMargin(24);
     document->rootFrame()->setFrameFormat(frame);
     QTextCursor cursor(document);
-    addRun(cursor, section.title, interfaceFont(22, QFont::DemiBold), ink.title, 5.5, 0);
+    addRun(cursor, section.title, skin::interfaceFont(22, QFont::DemiBold), ink.title, 5.5, 0);
     addSpacer(cursor, 5);
-    addRun(cursor, section.subtitle, interfaceFont(13), ink.subtitle, 5.5, 0);
+    addRun(cursor, section.subtitle, skin::interfaceFont(13), ink.subtitle, 5.5, 0);
     addSpacer(cursor, 20);
     for (const auto& [title, body] : section.items) {
-        addRun(cursor, title, interfaceFont(13.5, QFont::DemiBold), ink.heading, 5.5, 0);
+        addRun(cursor, title, skin::interfaceFont(13.5, QFont::DemiBold), ink.heading, 5.5, 0);
         addSpacer(cursor, 7);
         const bool bulleted = body.startsWith(QStringLiteral("• "));
         const bool tabbed = body.contains(QLatin1Char('\t'));
-        QFont font = interfaceFont(13);
+        QFont font = skin::interfaceFont(13);
         if (tabbed) {
             font.setStyleHint(QFont::Monospace);
         }

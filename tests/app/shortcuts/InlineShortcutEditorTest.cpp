@@ -288,15 +288,15 @@ TEST(InlineShortcutButtonLook, RecordingIsTintedBlueAndAConflictRed)
 // header, in every language, whichever action it names.
 TEST(ShortcutClashMessage, FitsTheMenuHeaderInEveryLanguage)
 {
-    const double width = menuHeaderLineWidth(304, true, std::nullopt);
+    const double width = skin::menuHeaderLineWidth(304, true, std::nullopt);
     for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
         overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         for (const char* title : {"框选截图", "滚动长截图", "全屏截图", "屏幕吸色", "选区录屏", "屏幕像素标尺", "静默展示架",
                                   "定时截图", "全屏录屏"}) {
             const QString text = localized(QStringLiteral("已用于「{0}」，请换一个"), {localized(QString::fromUtf8(title))});
             EXPECT_TRUE(text.contains(localized(QString::fromUtf8(title)))) << language;
-            const double points = menuHintPoints(text, width, 42);
-            const QRectF needed = QFontMetricsF(interfaceFont(points))
+            const double points = skin::menuHintPoints(text, width, 42);
+            const QRectF needed = QFontMetricsF(skin::interfaceFont(points))
                                       .boundingRect(QRectF(0, 0, width, 1000), Qt::AlignLeft | Qt::TextWordWrap, text);
             EXPECT_LE(needed.height(), 42) << language << ": " << text.toStdString();
         }

@@ -20,18 +20,18 @@ protected:
         auto host = std::make_unique<MenuShortcutEditing>(*manager);
         editing = host.get();
         editing->editor().setFeedbackPlayer([](FeedbackEvent) {});
-        PirkMenuRows rows;
+        skin::PirkMenuRows rows;
         for (int i = 0; i < 2; ++i) {
-            rows.append(PirkMenuRow::shortcutRow(QStringLiteral("动作 %1").arg(i), i, QString(), [] {}));
+            rows.append(skin::PirkMenuRow::shortcutRow(QStringLiteral("动作 %1").arg(i), i, QString(), [] {}));
         }
-        rows.append(PirkMenuRow::shortcutRow(QStringLiteral("超出范围"), 42, QStringLiteral("?"), [] {}));
-        view = std::make_unique<PirkMenuView>(rows, true, false, std::move(host));
+        rows.append(skin::PirkMenuRow::shortcutRow(QStringLiteral("超出范围"), 42, QStringLiteral("?"), [] {}));
+        view = std::make_unique<skin::PirkMenuView>(rows, true, false, std::move(host));
         view->show();
     }
     ~MenuShortcutEditingTest() override { view.reset(); }
 
     MenuShortcutEditing* editing = nullptr;
-    std::unique_ptr<PirkMenuView> view;
+    std::unique_ptr<skin::PirkMenuView> view;
 };
 
 TEST_F(MenuShortcutEditingTest, RowsGetFieldsShowingTheBindingsAndARecordedComboReachesTheMenu)
@@ -44,7 +44,7 @@ TEST_F(MenuShortcutEditingTest, RowsGetFieldsShowingTheBindingsAndARecordedCombo
     EXPECT_EQ(editing->bindingText(99), std::nullopt);
 
     bool bindingsChanged = false;
-    QObject::connect(editing, &MenuShortcutHost::bindingsChanged, [&] { bindingsChanged = true; });
+    QObject::connect(editing, &skin::MenuShortcutHost::bindingsChanged, [&] { bindingsChanged = true; });
     auto* field = qobject_cast<InlineShortcutField*>(view->shortcutField(1));
     ASSERT_NE(field, nullptr);
     field->button()->click();

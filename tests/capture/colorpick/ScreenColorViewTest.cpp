@@ -8,6 +8,7 @@
 #include <QImage>
 
 using namespace vq;
+using namespace vq::capture;
 
 namespace {
 

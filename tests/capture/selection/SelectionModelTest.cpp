@@ -7,6 +7,7 @@
 #include <cmath>
 
 using namespace vq;
+using namespace vq::capture;
 using H = SelectionHandle;
 
 namespace {

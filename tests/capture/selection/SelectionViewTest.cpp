@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::capture;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::capture;
 namespace p = vq::platform;
 
 namespace {

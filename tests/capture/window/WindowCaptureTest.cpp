@@ -9,6 +9,7 @@
 #include <cmath>
 
 using namespace vq;
+using namespace vq::capture;
 namespace p = vq::platform;
 
 namespace {

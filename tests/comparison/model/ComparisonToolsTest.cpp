@@ -9,12 +9,12 @@ using namespace vq::comparison;
 
 TEST(ComparisonTools, TheGroupsFollowTheToolInUse)
 {
-    const ToolGroups viewing = comparisonToolGroups({});
+    const skin::ToolGroups viewing = comparisonToolGroups({});
     EXPECT_EQ(viewing.size(), 4);
     EXPECT_FALSE(viewing[2].contains(QStringLiteral("done")));
-    const ToolGroups arrow = comparisonToolGroups(arrowButton());
+    const skin::ToolGroups arrow = comparisonToolGroups(arrowButton());
     EXPECT_EQ(arrow[2], (QStringList{QStringLiteral("undo"), QStringLiteral("done")}));
-    const ToolGroups note = comparisonToolGroups(noteButton());
+    const skin::ToolGroups note = comparisonToolGroups(noteButton());
     EXPECT_EQ(note[1], (QStringList{noteButton(), QStringLiteral("noteColor"), QStringLiteral("noteSize")}));
     EXPECT_FALSE(note[0].contains(noteButton()));
 }

@@ -73,7 +73,7 @@ private:
     QImage m_image;
 };
 
-struct PrintingShelf : CaptureShelf {
+struct PrintingShelf : capture::CaptureShelf {
     bool isShelfEnabled() const override { return true; }
     bool isWindowVisible() const override { return false; }
     void suspend() override {}
@@ -97,7 +97,7 @@ struct PrintingShelf : CaptureShelf {
     void quietForIsland() override {}
 };
 
-struct PrintingToast : CaptureToastTarget {
+struct PrintingToast : capture::CaptureToastTarget {
     int count = 0;
     void show(const QString& text, double seconds, const std::optional<QRectF>&) override
     {
@@ -105,7 +105,7 @@ struct PrintingToast : CaptureToastTarget {
     }
 };
 
-struct PrintingHost : CaptureHost {
+struct PrintingHost : capture::CaptureHost {
     void showFailureAlert(const QString& message) override { say("failure " + message); }
 };
 
@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     PrintingShelf shelf;
     PrintingToast toast;
     PrintingHost host;
-    CaptureController controller(host, DeliveryTargets{&shelf, &toast, nullptr, nullptr});
+    capture::CaptureController controller(host, capture::DeliveryTargets{&shelf, &toast, nullptr, nullptr});
 
     auto& hotKeys = platform::service<platform::HotKeys>();
     const bool registered = hotKeys.registerHotKey(3, 3, platform::keymod::control | platform::keymod::option);  // Ctrl+Alt+F

@@ -350,7 +350,7 @@ int main(int argc, char** argv)
                     if (!top->isVisible()) {
                         continue;
                     }
-                    for (const MenuRowButton* row : top->findChildren<MenuRowButton*>()) {
+                    for (const skin::MenuRowButton* row : top->findChildren<skin::MenuRowButton*>()) {
                         const QPoint at = row->mapToGlobal(QPoint(0, 0));
                         say(QStringLiteral("row %1 %2 %3 %4 %5")
                                 .arg(at.x()).arg(at.y()).arg(row->width()).arg(row->height()).arg(row->row().title));

@@ -86,17 +86,17 @@ public:
     }
 };
 
-PirkMenuRows menuRows()
+skin::PirkMenuRows menuRows()
 {
-    PirkMenuRows rows;
+    skin::PirkMenuRows rows;
     const QStringList& titles = shortcutActionTitles();
     for (int i = 0; i < kShortcutActionCount; ++i) {
-        PirkMenuRow row = PirkMenuRow::command(titles[i], [i] { say(QString("row action-%1").arg(i + 1)); });
+        skin::PirkMenuRow row = skin::PirkMenuRow::command(titles[i], [i] { say(QString("row action-%1").arg(i + 1)); });
         row.shortcutAction = i;
         rows.append(row);
     }
     auto sound = std::make_shared<bool>(true);
-    rows.append(PirkMenuRow::switchRow(QStringLiteral("声音反馈"), QString(), *sound, [sound] {
+    rows.append(skin::PirkMenuRow::switchRow(QStringLiteral("声音反馈"), QString(), *sound, [sound] {
         *sound = !*sound;
         say(*sound ? "row sound-on" : "row sound-off");
     }));
@@ -148,16 +148,16 @@ int main(int argc, char** argv)
     }
 
     KeyReporter keyReporter;
-    std::unique_ptr<PirkPopup> popup;
+    std::unique_ptr<skin::PirkPopup> popup;
     if (args.contains("--menu")) {
         app.installNativeEventFilter(&keyReporter);
         auto editing = std::make_unique<MenuShortcutEditing>(manager);
         QObject::connect(&editing->editor(), &InlineShortcutEditor::statusChanged,
                          [](const QString& text, bool) { say("status " + text); });
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        const QPointF anchor = menuServices().pointFromQt(QPointF(screen.center().x(), screen.top() + 30));
-        popup = std::make_unique<PirkPopup>(menuRows(), true, false, std::move(editing), std::nullopt, anchor);
-        QObject::connect(popup.get(), &PirkPopup::dismissed, [] { say("dismissed"); });
+        const QPointF anchor = skin::menuServices().pointFromQt(QPointF(screen.center().x(), screen.top() + 30));
+        popup = std::make_unique<skin::PirkPopup>(menuRows(), true, false, std::move(editing), std::nullopt, anchor);
+        QObject::connect(popup.get(), &skin::PirkPopup::dismissed, [] { say("dismissed"); });
         QObject::connect(&app, &QGuiApplication::focusWindowChanged, [&](QWindow* window) {
             say(!window ? "focus none" : window == popup->panel()->windowHandle() ? "focus menu" : "focus other");
         });

@@ -216,14 +216,14 @@ TEST_F(EditorInspectionModes, TheSelectionBarSitsAboveItsTextFadesInAndGoesOnZoo
     EXPECT_EQ(bar->copyButton()->symbol(), QStringLiteral("doc.on.doc"));
     EXPECT_EQ(bar->copyAllButton()->symbol(), QStringLiteral("doc.on.doc.fill"));
     EXPECT_EQ(bar->copyAllButton()->x(), bar->copyButton()->geometry().right() + 2) << "a divider between";
-    EXPECT_EQ(currentAlpha(bar), 0.0);
+    EXPECT_EQ(skin::currentAlpha(bar), 0.0);
     clock->advance(0.2);
-    EXPECT_EQ(currentAlpha(bar), 1.0);
+    EXPECT_EQ(skin::currentAlpha(bar), 1.0);
 
     QKeyEvent zoomIn(QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier, QStringLiteral("="));
     editor->keys().handleKeyDown(&zoomIn);
     EXPECT_FALSE(bar->isVisibleTo(editor->surface()));
-    EXPECT_EQ(currentAlpha(bar), 1.0);
+    EXPECT_EQ(skin::currentAlpha(bar), 1.0);
 }
 
 TEST(TextSelectionBarPlacement, AboveWhenThereIsRoomElseBelowAndASmallViewportFallsBack)

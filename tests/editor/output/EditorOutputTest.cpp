@@ -288,17 +288,17 @@ TEST_F(EditorOutputTest, TwoSharesLeaveOnlyTheSecondFileInAPrivateFolder)
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(QDir(folderInfo.absoluteFilePath()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(second).fileName()});
     EXPECT_EQ(QImage(second).size(), document.displayed().size());
-    PirkPopup::dismissOpenPopups();
+    skin::PirkPopup::dismissOpenPopups();
 }
 
 TEST_F(EditorOutputTest, TheSharePopupHandsTheFileToOtherPrograms)
 {
     output.share();
     const QString file = output.shareFile();
-    PirkPopup::dismissOpenPopups();
-    const PirkMenuRows rows = shareMenuRows(file, [this](const QString& text, bool failure) { host.showOutcome(text, failure); });
+    skin::PirkPopup::dismissOpenPopups();
+    const skin::PirkMenuRows rows = shareMenuRows(file, [this](const QString& text, bool failure) { host.showOutcome(text, failure); });
     ASSERT_EQ(rows.size(), 4);
-    for (const PirkMenuRow& row : rows) {
+    for (const skin::PirkMenuRow& row : rows) {
         row.action();
     }
     EXPECT_EQ(workspace->opened(), QList<QUrl>{QUrl::fromLocalFile(file)});

@@ -44,7 +44,7 @@ struct FakeStitchHost final : StitchModeHost {
         sliders.insert(identifier, {value, title});
     }
     void setSwatch(const QColor& colour, const QString& title) override { swatch = {colour, title}; }
-    void presentMenu(PirkMenuRows) override {}
+    void presentMenu(skin::PirkMenuRows) override {}
     void dismissPopup() override {}
     void restoreFocus() override {}
     void openColorPanel(const QColor&) override {}
@@ -71,7 +71,7 @@ struct StitchModeTest : ::testing::Test {
     {
         mode = std::make_unique<StitchMode>(&overlay, host);
         QObject::connect(mode.get(), &StitchMode::preferenceChanged, mode.get(),
-                         [this](Direction, qint64, qint64, const StitchBackgroundColor&) { ++preferenceReports; });
+                         [this](Direction, qint64, qint64, const skin::StitchBackgroundColor&) { ++preferenceReports; });
         StitchRequest request;
         request.images = sources;
         mode->begin(QImage(100, 230, QImage::Format_ARGB32), request);
@@ -113,14 +113,14 @@ TEST_F(StitchModeTest, sliderDragPreviewsAndWritesOnceOnRelease)
         mode->setGap(value, false, true);
     }
     EXPECT_EQ(transients, 26);
-    EXPECT_FALSE(stored(kStitchGapSetting.key));
+    EXPECT_FALSE(stored(skin::kStitchGapSetting.key));
     EXPECT_EQ(preferenceReports, 0);
     EXPECT_TRUE(rebases.isEmpty());
 
     mode->commitDrag();
-    EXPECT_EQ(stored(kStitchGapSetting.key), QStringLiteral("36"));
-    EXPECT_EQ(stored(kStitchBorderSetting.key), QStringLiteral("0"));
-    EXPECT_EQ(stored(kStitchBackgroundColorSetting.key), QStringLiteral("#FFFFFF"));
+    EXPECT_EQ(stored(skin::kStitchGapSetting.key), QStringLiteral("36"));
+    EXPECT_EQ(stored(skin::kStitchBorderSetting.key), QStringLiteral("0"));
+    EXPECT_EQ(stored(skin::kStitchBackgroundColorSetting.key), QStringLiteral("#FFFFFF"));
     EXPECT_EQ(preferenceReports, 1);
     ASSERT_EQ(rebases.size(), 1);
     EXPECT_EQ(rebases[0].first.height(), 4 * 50 + 3 * 36);
@@ -144,30 +144,30 @@ TEST_F(StitchModeTest, presetRowWithTheCurrentValueStillCommits)
 TEST_F(StitchModeTest, colourButtonCyclesAndStoresItsText)
 {
     const struct {
-        StitchBackgroundColor from;
-        StitchBackgroundColor next;
+        skin::StitchBackgroundColor from;
+        skin::StitchBackgroundColor next;
         QString text;
     } cases[] = {
-        {{18, 52, 86, 255}, StitchBackgroundColor::white(), "#FFFFFF"},      // no preset: the first
-        {{0, 0, 0, 0}, StitchBackgroundColor::white(), "#FFFFFF"},           // transparent wraps
+        {{18, 52, 86, 255}, skin::StitchBackgroundColor::white(), "#FFFFFF"},      // no preset: the first
+        {{0, 0, 0, 0}, skin::StitchBackgroundColor::white(), "#FFFFFF"},           // transparent wraps
         {{246, 243, 235, 255}, {76, 83, 94, 255}, "#4C535E"},
         {{76, 83, 94, 255}, {18, 20, 24, 255}, "#121418"},
-        {{18, 20, 24, 255}, StitchBackgroundColor::transparent(), "transparent"},
+        {{18, 20, 24, 255}, skin::StitchBackgroundColor::transparent(), "transparent"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nextStitchColor(c.from), c.next);
         mode->setBackgroundColor(c.next, true, false);
-        EXPECT_EQ(stored(kStitchBackgroundColorSetting.key), c.text);
+        EXPECT_EQ(stored(skin::kStitchBackgroundColorSetting.key), c.text);
     }
     EXPECT_EQ(stitchColorName({18, 52, 86, 255}), QStringLiteral("#123456"));
-    EXPECT_EQ(stitchColorName(StitchBackgroundColor::transparent()), QStringLiteral("透明"));
+    EXPECT_EQ(stitchColorName(skin::StitchBackgroundColor::transparent()), QStringLiteral("透明"));
 }
 
 TEST_F(StitchModeTest, undoGoesBackToTheOpeningOrderAndDefaults)
 {
     mode->setGap(40, false, false);
     mode->setBorder(24, false, false);
-    mode->setBackgroundColor(StitchBackgroundColor::transparent(), false, false);
+    mode->setBackgroundColor(skin::StitchBackgroundColor::transparent(), false, false);
     drag(0, {120, 200});
     ASSERT_NE(order().first(), sources[0].pixel(0, 0));
 
@@ -176,8 +176,8 @@ TEST_F(StitchModeTest, undoGoesBackToTheOpeningOrderAndDefaults)
     EXPECT_EQ(order(), (QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)}));
     EXPECT_EQ(d.gapPx, 10);
     EXPECT_EQ(d.borderPx, 0);
-    EXPECT_EQ(d.backgroundColor, StitchBackgroundColor::white());
-    EXPECT_EQ(stored(kStitchGapSetting.key), QStringLiteral("10"));
+    EXPECT_EQ(d.backgroundColor, skin::StitchBackgroundColor::white());
+    EXPECT_EQ(stored(skin::kStitchGapSetting.key), QStringLiteral("10"));
     EXPECT_EQ(rebases.last().first.size(), QSize(100, 230));
     EXPECT_EQ(badges.last(), QStringLiteral("已恢复初始顺序与默认边距"));
 
@@ -206,7 +206,7 @@ TEST_F(StitchModeTest, cancelFromTheShelfCallsItsCancelAndNeverRetracts)
     EXPECT_EQ(retractsDropped, 1);
     EXPECT_EQ(dismissals, 1);
     EXPECT_FALSE(mode->active());
-    EXPECT_FALSE(stored(kStitchGapSetting.key));
+    EXPECT_FALSE(stored(skin::kStitchGapSetting.key));
 }
 
 TEST_F(StitchModeTest, cancelWithoutTheShelfShowsTheFirstStitchAgain)
@@ -230,7 +230,7 @@ TEST_F(StitchModeTest, finishFromTheShelfCopiesAndClosesWithoutCancelling)
     EXPECT_EQ(dismissals, 1);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_EQ(copies[0].size(), QSize(124, 254));
-    EXPECT_EQ(stored(kStitchBorderSetting.key), QStringLiteral("12"));
+    EXPECT_EQ(stored(skin::kStitchBorderSetting.key), QStringLiteral("12"));
 }
 
 TEST_F(StitchModeTest, directionChangeRefitsAndSaysSo)
@@ -331,13 +331,13 @@ TEST_F(StitchModeTest, theToolbarShowsTheDraftsSpacingAndColourElseTheStoredOnes
     EXPECT_EQ(host.swatch->first, mode->draft()->backgroundColor.color());
 
     // Without a draft: what is stored.
-    preferences->setValue(kStitchGapSetting.key, 30);
-    preferences->setValue(kStitchBorderSetting.key, 12);
+    preferences->setValue(skin::kStitchGapSetting.key, 30);
+    preferences->setValue(skin::kStitchBorderSetting.key, 12);
     FakeStitchHost idleHost;
     StitchMode idle(&overlay, idleHost);
     idle.syncControls();
     EXPECT_EQ(idleHost.sliders.value("stitchGap").first, 30.0);
     EXPECT_EQ(idleHost.sliders.value("stitchBorder"), std::make_pair(12.0, QStringLiteral("边框边距：12px · 拖动调节 / 右键选档（双击回 0px）")));
     ASSERT_TRUE(idleHost.swatch);
-    EXPECT_EQ(idleHost.swatch->first, storedStitchBackgroundColor().color());
+    EXPECT_EQ(idleHost.swatch->first, skin::storedStitchBackgroundColor().color());
 }

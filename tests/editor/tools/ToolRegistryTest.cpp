@@ -60,14 +60,14 @@ TEST(ToolRegistry, TheToolbarShowsEachToolButtonAsTheRegistryDescribesIt)
         SCOPED_TRACE(d.logName.toStdString());
         ASSERT_FALSE(d.titleKey.isEmpty());
         EXPECT_NE(localized(d.titleKey), d.titleKey) << "the title lacks a translation";
-        EXPECT_EQ(toolTooltip(d.toolbarId), localized(d.titleKey));
-        EXPECT_EQ(toolSymbol(d.toolbarId), d.symbol);
-        EXPECT_TRUE(hasSymbol(d.symbol) || hasCustomToolIcon(d.symbol)) << d.symbol.toStdString();
-        EXPECT_EQ(secondaryMenuAction(d.toolbarId).value_or(QString()), d.menuId);
+        EXPECT_EQ(skin::toolTooltip(d.toolbarId), localized(d.titleKey));
+        EXPECT_EQ(skin::toolSymbol(d.toolbarId), d.symbol);
+        EXPECT_TRUE(skin::hasSymbol(d.symbol) || skin::hasCustomToolIcon(d.symbol)) << d.symbol.toStdString();
+        EXPECT_EQ(skin::secondaryMenuAction(d.toolbarId).value_or(QString()), d.menuId);
         if (tool->hasStrokeScale()) {
             EXPECT_NE(localized(d.nameKey), d.nameKey) << "the name in the width message lacks a translation";
         }
     }
     overrideUILanguagesForTesting(std::nullopt);
-    EXPECT_TRUE(knownToolIdentifiers().contains("rect"));
+    EXPECT_TRUE(skin::knownToolIdentifiers().contains("rect"));
 }

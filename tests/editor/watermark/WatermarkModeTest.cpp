@@ -43,7 +43,7 @@ struct FakeWatermarkHost final : WatermarkModeHost {
     void dismissPopup() override {}
     void updateHoverTracking() override {}
     bool commit(const std::optional<annotations::WatermarkMark>& mark, bool* copied) override;
-    void presentMenu(PirkMenuRows) override {}
+    void presentMenu(skin::PirkMenuRows) override {}
     std::optional<QString> chooseLogoFile() override { return std::nullopt; }
     std::optional<std::pair<QString, double>> promptText(const QString&, double) override;
     void setSlider(const QString&, double, const QString&) override {}
@@ -161,7 +161,7 @@ TEST_F(WatermarkModeTest, DraggingACornerMarkChangesItsMarginWithDetents)
     EXPECT_EQ(mode->draft()->mark->marginRatio, 0.25);
     mode->handlePointer(2, start - QPointF(500, 500));
     EXPECT_FALSE(overlay.flags().showingMarginGuides);
-    EXPECT_EQ(preferences->value(kWatermarkMarginSetting.key)->toDouble(), 0.25);
+    EXPECT_EQ(preferences->value(skin::kWatermarkMarginSetting.key)->toDouble(), 0.25);
 }
 
 TEST_F(WatermarkModeTest, ApplyingMakesOneStepOnlyForAChange)
@@ -271,18 +271,18 @@ TEST_F(WatermarkModeTest, ASliderDragWritesItsSettingsOnceItRests)
     EXPECT_EQ(writes, 0) << "no preference write while the sliders move";
     EXPECT_DOUBLE_EQ(mode->draft()->content.scale, 1.4) << "the mark follows every step";
     clock->advance(WatermarkMode::kSettingsRest);
-    EXPECT_DOUBLE_EQ(preferences->value(kWatermarkTextScaleSetting.key)->toDouble(), 1.4);
-    EXPECT_DOUBLE_EQ(preferences->value(kWatermarkMarginSetting.key)->toDouble(), 0.07);
+    EXPECT_DOUBLE_EQ(preferences->value(skin::kWatermarkTextScaleSetting.key)->toDouble(), 1.4);
+    EXPECT_DOUBLE_EQ(preferences->value(skin::kWatermarkMarginSetting.key)->toDouble(), 0.07);
     const int settled = writes;
 
     // A drag cut short by the mode's end is still kept; so is one whose mode goes at once.
     mode->setScale(false, false, true, 1.6);
     mode->apply();
-    EXPECT_DOUBLE_EQ(preferences->value(kWatermarkTextScaleSetting.key)->toDouble(), 1.6);
+    EXPECT_DOUBLE_EQ(preferences->value(skin::kWatermarkTextScaleSetting.key)->toDouble(), 1.6);
     mode->begin(std::nullopt);
     mode->setMargin(false, true, 0.09);
     mode.reset();
-    EXPECT_DOUBLE_EQ(preferences->value(kWatermarkMarginSetting.key)->toDouble(), 0.09);
+    EXPECT_DOUBLE_EQ(preferences->value(skin::kWatermarkMarginSetting.key)->toDouble(), 0.09);
     EXPECT_GT(writes, settled);
 }
 
@@ -352,7 +352,7 @@ TEST(WatermarkTextPromptTest, EveryLanguagesTextsFitThePanel)
         buttons << prompt.cancelButton() << prompt.confirmButton();
         for (WatermarkPromptButton* button : buttons) {
             const bool chip = button->style() == WatermarkPromptButton::Style::chip;
-            const QFontMetricsF metrics(chip ? interfaceFont(12, QFont::DemiBold) : interfaceFont(14, QFont::DemiBold));
+            const QFontMetricsF metrics(chip ? skin::interfaceFont(12, QFont::DemiBold) : skin::interfaceFont(14, QFont::DemiBold));
             EXPECT_LE(metrics.horizontalAdvance(button->text()) + 8, button->width()) << button->text().toStdString();
         }
     }

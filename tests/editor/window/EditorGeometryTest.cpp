@@ -8,8 +8,8 @@ using namespace vq::editor;
 
 namespace {
 
-const ToolGroups kPreview = toolbarGroups(EditorMode::preview);
-const ToolGroups kWatermark = toolbarGroups(EditorMode::watermark);
+const skin::ToolGroups kPreview = toolbarGroups(EditorMode::preview);
+const skin::ToolGroups kWatermark = toolbarGroups(EditorMode::watermark);
 
 } // namespace
 
@@ -19,7 +19,7 @@ TEST(EditorGeometry, LargeImageOnARetinaSizedScreenFitsItsWorkedNumbers)
     const EditorArea area = editorArea(QRectF(0, 0, 1512, 944), 2, 0);
     EXPECT_EQ(fittedImageSize(QSize(4000, 3000), area), QSizeF(720, 540));
     const QSizeF content = editorContentSize(QSizeF(720, 540), kPreview, area);
-    EXPECT_EQ(content.width(), std::min(std::max(752.0, toolbarPreferredWidth(kPreview) + 32), 1496.0));
+    EXPECT_EQ(content.width(), std::min(std::max(752.0, skin::toolbarPreferredWidth(kPreview) + 32), 1496.0));
     EXPECT_LE(content.height(), area.usableHeight - 16);
 }
 
@@ -28,7 +28,7 @@ TEST(EditorGeometry, TinyImageIsNeverEnlargedAndGetsTheToolbarsWidth)
     const EditorArea area = editorArea(QRectF(0, 0, 1512, 944), 2, 0);
     EXPECT_EQ(fittedImageSize(QSize(10, 10), area), QSizeF(5, 5));
     const QSizeF content = editorContentSize(QSizeF(5, 5), kPreview, area);
-    EXPECT_EQ(content.width(), toolbarPreferredWidth(kPreview) + 32);
+    EXPECT_EQ(content.width(), skin::toolbarPreferredWidth(kPreview) + 32);
     // 120 for the image area, one toolbar row of 40, 104 for the rest.
     EXPECT_EQ(content.height(), 120 + 40 + 104);
 }
@@ -61,13 +61,13 @@ TEST(EditorGeometry, ToolbarWidensTheWindowAndGivesTheWidthBack)
     const QRectF screen(0, 0, 1920, 1080);
     const QRectF narrow(600, 300, 300, 500);
     const ToolbarFit wide = fitWindowToToolbar(narrow, kWatermark, screen, std::nullopt, std::nullopt);
-    const double needed = toolbarPreferredWidth(kWatermark) + 32;
+    const double needed = skin::toolbarPreferredWidth(kWatermark) + 32;
     ASSERT_GT(needed, 300.5);
     EXPECT_EQ(wide.frame.width(), needed);
     EXPECT_NEAR(wide.frame.center().x(), narrow.center().x(), 1);
     EXPECT_EQ(wide.expandedFrom, 300);
     // Back to a narrower toolbar without a resize in between: the recorded width returns.
-    const ToolGroups small = {{"close"}};
+    const skin::ToolGroups small = {{"close"}};
     const ToolbarFit back = fitWindowToToolbar(wide.frame, small, screen, wide.expandedFrom, wide.lastExpanded);
     EXPECT_EQ(back.frame.width(), 300);
     EXPECT_FALSE(back.expandedFrom);

@@ -57,7 +57,7 @@ TEST(EditorModes, ModeActiveButtonAndCanvasToolFollowThePrecedence)
 TEST(EditorModes, GroupsOfEachMode)
 {
     EXPECT_EQ(toolbarGroups(EditorMode::preview),
-              (vq::ToolGroups{{"annot"}, {"redact", "manual"}, {"picker", "text", "ruler"}, {"undo", "wm"},
+              (vq::skin::ToolGroups{{"annot"}, {"redact", "manual"}, {"picker", "text", "ruler"}, {"undo", "wm"},
                               {"copy", "save", "share", "options", "close"}}));
     // The note tool moves "note" into a group of its own with its colour and size.
     EXPECT_EQ(toolbarGroups(EditorMode::annotate).size(), 4);
@@ -76,7 +76,7 @@ TEST(EditorModes, EveryButtonOfTheEditorsModesNamesAToolOrAnAction)
         for (const QStringList& group : toolbarGroups(mode)) {
             for (const QString& id : group) {
                 QStringList reached{id};
-                if (const auto menu = vq::secondaryMenuAction(id)) {
+                if (const auto menu = vq::skin::secondaryMenuAction(id)) {
                     reached << *menu;
                 }
                 for (const QString& each : reached) {

@@ -81,9 +81,9 @@ TEST_F(EditorNotesAndWatermark, APlacedNoteIsOneUndoStepAndIsCopied)
     EXPECT_GT(clipboard->changeCount(), copies);
     annotations::NoteConfirmPill* pill = editor->notes()->pill();
     EXPECT_TRUE(pill->isVisible()) << "the stored note is selected, with its pill";
-    EXPECT_EQ(currentAlpha(pill), 0.0) << "the pill fades in as it appears";
+    EXPECT_EQ(skin::currentAlpha(pill), 0.0) << "the pill fades in as it appears";
     clock->advance(0.2);
-    EXPECT_EQ(currentAlpha(pill), 1.0);
+    EXPECT_EQ(skin::currentAlpha(pill), 1.0);
 
     editor->undo();
     EXPECT_TRUE(document()->state().notes.isEmpty());
@@ -229,7 +229,7 @@ TEST_F(EditorNotesAndWatermark, TheNoteInputAndTheWatermarkPositionsReachTheAcce
 TEST_F(EditorNotesAndWatermark, TheWatermarkColourButtonShowsTheMarksColour)
 {
     const auto swatch = [&]() -> QColor {
-        for (HUDButton* button : editor->surface()->pill()->buttons()) {
+        for (skin::HUDButton* button : editor->surface()->pill()->buttons()) {
             if (button->identifierName() == QLatin1String("wmColor")) {
                 return button->ink();
             }

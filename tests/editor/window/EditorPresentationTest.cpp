@@ -90,7 +90,7 @@ struct EditorPresentation : vq::editor::test::EditorWindowFixture {
     }
     void clickButton(const QString& id)
     {
-        for (HUDButton* button : editor->surface()->pill()->buttons()) {
+        for (skin::HUDButton* button : editor->surface()->pill()->buttons()) {
             if (button->identifierName() == id) {
                 const QPointF centre(button->width() / 2.0, button->height() / 2.0);
                 mouse(button, QEvent::MouseButtonPress, centre);

@@ -62,15 +62,15 @@ struct EditorTools : test::BasicEditorWindowFixture<CountingPreferences> {
     QStringList popupTitles() const
     {
         QStringList titles;
-        for (const PirkMenuRow& row : editor->popup()->menuView()->rows()) {
-            titles << (row.kind == PirkMenuRow::Kind::separator ? QStringLiteral("—") : row.title);
+        for (const skin::PirkMenuRow& row : editor->popup()->menuView()->rows()) {
+            titles << (row.kind == skin::PirkMenuRow::Kind::separator ? QStringLiteral("—") : row.title);
         }
         return titles;
     }
     QStringList checkedTitles() const
     {
         QStringList titles;
-        for (const PirkMenuRow& row : editor->popup()->menuView()->rows()) {
+        for (const skin::PirkMenuRow& row : editor->popup()->menuView()->rows()) {
             if (row.checked) {
                 titles << row.title;
             }
@@ -79,7 +79,7 @@ struct EditorTools : test::BasicEditorWindowFixture<CountingPreferences> {
     }
     void choose(const QString& title)
     {
-        for (const PirkMenuRow& row : editor->popup()->menuView()->rows()) {
+        for (const skin::PirkMenuRow& row : editor->popup()->menuView()->rows()) {
             if (row.title == title) {
                 row.action();
                 return;
@@ -289,8 +289,8 @@ TEST_F(EditorTools, TheColourPanelEditsItsTargetUntilItIsGivenUp)
 
     // Conversions: extended-range channels cut to the byte range; alpha decides transparency.
     EXPECT_EQ(maskColorFromColor(QColor::fromRgbF(1.4f, -0.2f, 0.5f)), (MaskColor{255, 0, 128}));
-    EXPECT_EQ(stitchBackgroundFromColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.03f)), StitchBackgroundColor::transparent());
-    EXPECT_EQ(stitchBackgroundFromColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.05f)), (StitchBackgroundColor{51, 102, 153, 255}));
+    EXPECT_EQ(stitchBackgroundFromColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.03f)), skin::StitchBackgroundColor::transparent());
+    EXPECT_EQ(stitchBackgroundFromColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.05f)), (skin::StitchBackgroundColor{51, 102, 153, 255}));
 }
 
 TEST_F(EditorTools, APenSnapShowsTheShapesNameAndClosingStopsTheHold)

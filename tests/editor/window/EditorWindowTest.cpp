@@ -229,13 +229,13 @@ TEST_F(EditorWindow, MotionOnlyWithACompositorAndWithoutReducedMotion)
     EXPECT_EQ(PreviewMotion::panelCount(), 0);
 
     // Reduced motion (or no compositor): no panel at all.
-    setReducedMotionProvider([] { return true; });
+    skin::setReducedMotionProvider([] { return true; });
     auto still = open(pattern(100, 100));
     EXPECT_EQ(PreviewMotion::panelCount(), 0);
     EXPECT_TRUE(still->window()->isVisible());
     still->dismiss();
     EXPECT_EQ(closed, 2);
-    setReducedMotionProvider({});
+    skin::setReducedMotionProvider({});
 }
 
 TEST_F(EditorWindow, ClosingDuringTheOpeningCancelsIt)
@@ -287,7 +287,7 @@ TEST_F(EditorWindow, TheNoteSizeStepperStepsWithinTheImagesBounds)
     ASSERT_TRUE(first.endsWith("px"));
     const auto stepAll = [&](int direction) {
         for (int i = 0; i < 60; ++i) {
-            HUDButton* button = sizeButton();
+            skin::HUDButton* button = sizeButton();
             if (!(direction > 0 ? button->stepperCanIncrease() : button->stepperCanDecrease())) {
                 return;
             }
@@ -361,9 +361,9 @@ TEST_F(EditorWindow, EscClosesAWindowStillWaitingAndALateImageIsIgnored)
 
 namespace {
 
-HUDButton* toolbarButton(Editor& editor, const QString& id)
+skin::HUDButton* toolbarButton(Editor& editor, const QString& id)
 {
-    for (HUDButton* button : editor.surface()->pill()->buttons()) {
+    for (skin::HUDButton* button : editor.surface()->pill()->buttons()) {
         if (button->identifierName() == id) {
             return button;
         }
@@ -405,8 +405,8 @@ TEST_F(EditorWindow, AStitchOpensOnItsStandInAndItsGapSliderWritesOnceOnRelease)
 
     int reports = 0;
     QObject::connect(editor->stitchMode(), &StitchMode::preferenceChanged,
-                     [&reports](stitching::Direction, qint64, qint64, const StitchBackgroundColor&) { ++reports; });
-    HUDButton* gap = toolbarButton(*editor, QStringLiteral("stitchGap"));
+                     [&reports](stitching::Direction, qint64, qint64, const skin::StitchBackgroundColor&) { ++reports; });
+    skin::HUDButton* gap = toolbarButton(*editor, QStringLiteral("stitchGap"));
     ASSERT_NE(gap, nullptr);
     const double y = gap->height() / 2.0;
     mouse(gap, QEvent::MouseButtonPress, {gap->width() * 0.2, y});

@@ -68,9 +68,9 @@ struct SurfaceControls : vq::editor::test::EditorWindowFixture {
         send(widget, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         send(widget, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     }
-    HUDButton* toolbarButton(const QString& id) const
+    skin::HUDButton* toolbarButton(const QString& id) const
     {
-        for (HUDButton* button : surface()->pill()->buttons()) {
+        for (skin::HUDButton* button : surface()->pill()->buttons()) {
             if (button->identifierName() == id) {
                 return button;
             }
@@ -79,7 +79,7 @@ struct SurfaceControls : vq::editor::test::EditorWindowFixture {
     }
     void pressToolbar(const QString& id)
     {
-        HUDButton* button = toolbarButton(id);
+        skin::HUDButton* button = toolbarButton(id);
         ASSERT_TRUE(button) << id.toStdString();
         clickWidget(button);
     }
@@ -268,7 +268,7 @@ TEST_F(SurfaceControls, TheBadgeAndTheConfirmPillKeepClearOfTheNote)
     placeNote(QStringLiteral("Top of the image"), QPointF(320, 24));
     const QRectF bubble = bubbleOnSurface();
     ASSERT_FALSE(bubble.isEmpty());
-    HUDLabel* badge = surface()->badge();
+    skin::HUDLabel* badge = surface()->badge();
     ASSERT_TRUE(badge->isVisible());
     EXPECT_FALSE(QRectF(badge->geometry()).intersects(bubble.adjusted(-8, -8, 8, 8)))
         << "badge " << badge->y() << " bubble " << bubble.top() << "..." << bubble.bottom();

@@ -124,7 +124,7 @@ TEST_F(RecordingBarLook, SetUpRecordingAndPausedInBothLooks)
     bar.resize(int(std::min(bar.fittingWidth(), 780.0)), 80);
     const QByteArray folder = qgetenv("VORQUELL_TEST_PICTURES");
     const auto keep = [&](const QString& name) {
-        EXPECT_EQ(missingGlyphs(recorder->chrome().statusText, interfaceFont(13.5, QFont::DemiBold)), 0)
+        EXPECT_EQ(missingGlyphs(recorder->chrome().statusText, skin::interfaceFont(13.5, QFont::DemiBold)), 0)
             << name.toStdString() << ": " << recorder->chrome().statusText.toStdString();
         for (bool dark : {true, false}) {
             bar.setDark(dark);
@@ -172,11 +172,11 @@ TEST_F(RecordingBarLook, EveryLanguageReadsWholeAtBothScales)
             const QString where = QStringLiteral("%1 %2").arg(QLatin1String(language), QLatin1String(phase));
             SCOPED_TRACE(where.toStdString());
             const double mark = c.statusPauseMark ? 17 : 0;
-            EXPECT_TRUE(whole(interfaceFont(13.5, QFont::DemiBold), c.statusText, layout.status.adjusted(mark, 0, 0, 0)))
+            EXPECT_TRUE(whole(skin::interfaceFont(13.5, QFont::DemiBold), c.statusText, layout.status.adjusted(mark, 0, 0, 0)))
                 << c.statusText.toStdString();
-            EXPECT_TRUE(whole(interfaceFont(11), recorder->summaryText(), layout.summary)) << recorder->summaryText().toStdString();
+            EXPECT_TRUE(whole(skin::interfaceFont(11), recorder->summaryText(), layout.summary)) << recorder->summaryText().toStdString();
             const QString destination = localized(QStringLiteral("保存到：{0}"), {QFileInfo(recorder->destination()).fileName()});
-            EXPECT_TRUE(whole(interfaceFont(10), destination, layout.destination)) << destination.toStdString();
+            EXPECT_TRUE(whole(skin::interfaceFont(10), destination, layout.destination)) << destination.toStdString();
             for (const double scale : {1.0, 1.5}) {
                 QImage image(QSizeF(QSizeF(bar.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
                 image.setDevicePixelRatio(scale);

@@ -32,7 +32,7 @@ QImage strokedFrame(const RecordingFrameStyle& style, QSize size, double ratio, 
         const int m = int(kRecordingBorderMargin);
         painter.setClipRegion(QRegion(rect).subtracted(QRegion(rect.adjusted(m, m, -m, -m))));
     }
-    const QPainterPath path = continuousRoundedRectPath(style.ringRect, style.cornerRadius);
+    const QPainterPath path = skin::continuousRoundedRectPath(style.ringRect, style.cornerRadius);
     const auto dashes = [&](QPen& pen) {
         if (style.dashed) {
             pen.setDashPattern({8.0 / pen.widthF(), 6.0 / pen.widthF()});
@@ -43,8 +43,8 @@ QImage strokedFrame(const RecordingFrameStyle& style, QSize size, double ratio, 
     dashes(contrast);
     painter.strokePath(path, contrast);
     QConicalGradient gradient(style.ringRect.center(), -angle);
-    const QList<QColor>& colors = brandGradientColors();
-    const QList<double>& locations = brandGradientLocations();
+    const QList<QColor>& colors = skin::brandGradientColors();
+    const QList<double>& locations = skin::brandGradientLocations();
     for (qsizetype i = 0; i < colors.size() && i < locations.size(); ++i) {
         gradient.setColorAt(locations[i], colors[i]);
     }

@@ -386,7 +386,7 @@ TEST_F(ShelfController, TheManageMenuClosesWithTheShelf)
         m_controller->setDarkCord(false);
         m_controller->reveal(3.0);
         m_controller->manageMenu().openManage();
-        const QPointer<PirkPopup> menu = m_controller->manageMenu().popup();
+        const QPointer<skin::PirkPopup> menu = m_controller->manageMenu().popup();
         ASSERT_TRUE(menu && m_controller->manageMenu().isOpen()) << test.name;
         test.act(*m_controller);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

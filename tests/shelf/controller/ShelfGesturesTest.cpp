@@ -295,11 +295,11 @@ TEST_F(CardGestures, SelectModeNeitherHoldsNorDragsAndAClickTogglesOnlyImages)
     EXPECT_TRUE(cardContextMenuRows(m_card).isEmpty());
 }
 
-QStringList titles(const PirkMenuRows& rows)
+QStringList titles(const skin::PirkMenuRows& rows)
 {
     QStringList out;
-    for (const PirkMenuRow& row : rows) {
-        out << (row.kind == PirkMenuRow::Kind::separator ? QStringLiteral("—") : row.title)
+    for (const skin::PirkMenuRow& row : rows) {
+        out << (row.kind == skin::PirkMenuRow::Kind::separator ? QStringLiteral("—") : row.title)
                    + (row.disabled ? QStringLiteral(" (off)") : QString());
     }
     return out;
@@ -342,11 +342,11 @@ TEST_F(CardGestures, TheMenuRowsFollowWhatTheItemIs)
         FilmRecord record = makeRecord();
         c.shape(record);
         FilmCard card(record, QImage(), 1);
-        const PirkMenuRows rows = cardContextMenuRows(card);
+        const skin::PirkMenuRows rows = cardContextMenuRows(card);
         EXPECT_EQ(titles(rows), c.rows);
         if (!c.symbols.isEmpty()) {
             QStringList symbols;
-            for (const PirkMenuRow& row : rows) {
+            for (const skin::PirkMenuRow& row : rows) {
                 symbols << row.symbol;
             }
             EXPECT_EQ(symbols, c.symbols);
@@ -356,14 +356,14 @@ TEST_F(CardGestures, TheMenuRowsFollowWhatTheItemIs)
 
 TEST_F(CardGestures, AMenuRowActsOnTheRecordTheCardHoldsWhenChosen)
 {
-    const PirkMenuRows rows = cardContextMenuRows(m_card);
+    const skin::PirkMenuRows rows = cardContextMenuRows(m_card);
     rows.last().action();
     EXPECT_EQ(calls, QStringList{"remove"});
     calls.clear();
     auto* gone = new FilmCard(makeRecord(), QImage(), 2);
     bool called = false;
     QObject::connect(gone, &FilmCard::removeRequested, [&](const FilmRecord&) { called = true; });
-    const PirkMenuRows goneRows = cardContextMenuRows(*gone);
+    const skin::PirkMenuRows goneRows = cardContextMenuRows(*gone);
     delete gone;
     goneRows.last().action();
     EXPECT_FALSE(called);
@@ -404,7 +404,7 @@ TEST(ShelfMenus, RowsOfTheManageAndHandleMenus)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(titles(c.handle ? handleMenuRows(c.state, actions) : manageMenuRows(c.state, actions)), c.rows);
     }
-    const PirkMenuRows save = manageMenuRows({1, 1, 0, false, false, "/home/u/Pictures/Vorquell/Screenshots"}, actions);
+    const skin::PirkMenuRows save = manageMenuRows({1, 1, 0, false, false, "/home/u/Pictures/Vorquell/Screenshots"}, actions);
     EXPECT_EQ(save[4].help, "保存到 /home/u/Pictures/Vorquell/Screenshots；未改动的已保存内容不会重复保存。");
     // An operation this build does not offer leaves its row disabled rather than dead.
     EXPECT_TRUE(manageMenuRows({3, 3, 0, false, false, "/p"}, {})[0].disabled);

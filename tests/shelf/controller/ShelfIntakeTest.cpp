@@ -785,11 +785,11 @@ TEST_F(ShelfIntake, ThePickersOptionsSpringOutOfTheCaptureButtonOneAfterTheOther
     m_clock->advance(0.05);
     v.setCapturePickerOpen(false);
     EXPECT_EQ(first->entrancePose(), ShelfActionButton::EntrancePose{});
-    setReducedMotionProvider([] { return true; });
+    skin::setReducedMotionProvider([] { return true; });
     c.captureButton().openPicker();
     EXPECT_FALSE(v.pickerEntranceRunning());
     EXPECT_EQ(first->entrancePose(), ShelfActionButton::EntrancePose{});
-    setReducedMotionProvider(nullptr);
+    skin::setReducedMotionProvider(nullptr);
 }
 
 TEST_F(ShelfIntake, ACaptureClickCollapsesStoresTheModeAndAsksForIt)

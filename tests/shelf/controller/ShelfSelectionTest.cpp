@@ -157,15 +157,15 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
     EXPECT_EQ(widths, (QList<int>{400, 410, 420}));
     EXPECT_FALSE(m_preferences.stringValue(ShelfSettings::lastMultiAction.key));
     EXPECT_EQ(previews[0].gap, 10);
-    EXPECT_EQ(previews[0].background, StitchBackgroundColor::white());
+    EXPECT_EQ(previews[0].background, skin::StitchBackgroundColor::white());
     EXPECT_EQ(opened[0].standIn->size, previews[0].image.size());
     const FilmRecord* hung = m_controller->store().record(*all);
     ASSERT_NE(hung, nullptr);
     EXPECT_EQ(QSize(int(hung->width), int(hung->height)), previews[0].image.size());
     EXPECT_FALSE(m_controller->selection().isSelectMode());
 
-    m_preferences.setValue(kStitchGapSetting.key, 500);
-    m_preferences.setValue(kStitchBackgroundColorSetting.key, QStringLiteral("transparent"));
+    m_preferences.setValue(skin::kStitchGapSetting.key, 500);
+    m_preferences.setValue(skin::kStitchBackgroundColorSetting.key, QStringLiteral("transparent"));
     m_controller->selection().toggle(r[2].id);
     m_controller->selection().toggle(r[0].id);
     ASSERT_TRUE(m_controller->stitching().stitch(stitching::Direction::horizontal));

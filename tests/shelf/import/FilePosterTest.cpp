@@ -51,7 +51,7 @@ TEST(FilePoster, SubtitlesAndNames)
 
 TEST(FilePoster, MiddleTruncation)
 {
-    const QFont font = interfaceFont(12);
+    const QFont font = skin::interfaceFont(12);
     const QString forty = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789ABCD");
     const QFontMetricsF metrics(font);
     const double room = metrics.horizontalAdvance(forty) / 2;

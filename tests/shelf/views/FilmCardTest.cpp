@@ -20,7 +20,7 @@ protected:
         card = std::make_unique<FilmCard>(record, QImage(), 1);
         card->setRestingFrame(QRectF(100, 40, 100, 80));
     }
-    ~FilmCardState() override { setReducedMotionProvider(nullptr); }
+    ~FilmCardState() override { skin::setReducedMotionProvider(nullptr); }
 
     platform::ScopedService<platform::Screens> m_guard;
     std::unique_ptr<FilmCard> card;
@@ -50,7 +50,7 @@ TEST_F(FilmCardState, SuppressedHoverStillStopsTheWind)
 
 TEST_F(FilmCardState, ReducedMotionKeepsTheRestingFrame)
 {
-    setReducedMotionProvider([] { return true; });
+    skin::setReducedMotionProvider([] { return true; });
     card->setHot(true, true);
     EXPECT_TRUE(card->hot());
     EXPECT_FALSE(card->removeButton()->isHidden());

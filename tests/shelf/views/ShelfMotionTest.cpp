@@ -32,9 +32,9 @@ protected:
         : m_clock(std::make_shared<platform::FakeClock>()), m_clockGuard(m_clock),
           m_screens(std::make_shared<platform::FakeScreens>()), m_screensGuard(m_screens)
     {
-        setReducedMotionProvider([this] { return m_reduced; });
+        skin::setReducedMotionProvider([this] { return m_reduced; });
     }
-    ~ShelfMotion() override { setReducedMotionProvider(nullptr); }
+    ~ShelfMotion() override { skin::setReducedMotionProvider(nullptr); }
 
     std::shared_ptr<platform::FakeClock> m_clock;
     platform::ScopedService<platform::Clock> m_clockGuard;

@@ -42,7 +42,7 @@ protected:
           m_screens(std::make_shared<platform::FakeScreens>()), m_screensGuard(m_screens)
     {
         vq::test::pinInterfaceFont();
-        setReducedMotionProvider([this] { return m_reduced; });
+        skin::setReducedMotionProvider([this] { return m_reduced; });
         view.resize(600, 214);
         view.setCards({new FilmCard(filmRecord(2880, 1800), fakeScreenshot(288, 180, 10), 1),
                        new FilmCard(filmRecord(1200, 1600), fakeScreenshot(120, 160, 200), 2)});
@@ -50,7 +50,7 @@ protected:
         view.setDarkAppearance(true);
         view.layoutShelf();
     }
-    ~ShelfRepaint() override { setReducedMotionProvider(nullptr); }
+    ~ShelfRepaint() override { skin::setReducedMotionProvider(nullptr); }
 
     QImage render()
     {

@@ -28,7 +28,7 @@
 #include <iostream>
 #include <memory>
 
-using namespace vq;
+using namespace vq::skin;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-using namespace vq;
+using namespace vq::skin;
 
 namespace {
 

@@ -7,9 +7,9 @@ namespace vq::test {
 MenuFixture::MenuFixture() : m_clock(std::make_shared<platform::FakeClock>()), m_clockGuard(m_clock)
 {
     pinInterfaceFont();
-    MenuServices& services = menuServices();
+    skin::MenuServices& services = skin::menuServices();
     services.playRequestCount = [this] { return m_requests; };
-    services.play = [this](MenuSound sound) {
+    services.play = [this](skin::MenuSound sound) {
         ++m_requests;
         m_sounds.append(sound);
     };
@@ -18,7 +18,7 @@ MenuFixture::MenuFixture() : m_clock(std::make_shared<platform::FakeClock>()), m
 
 MenuFixture::~MenuFixture()
 {
-    resetMenuServices();
+    skin::resetMenuServices();
 }
 
 } // namespace vq::test

@@ -18,7 +18,7 @@ public:
 
     platform::FakeClock& clock() { return *m_clock; }
     void playOther() { ++m_requests; }  // e.g. an action that plays `copy`
-    const QList<MenuSound>& sounds() const { return m_sounds; }
+    const QList<skin::MenuSound>& sounds() const { return m_sounds; }
     const QList<double>& reliefs() const { return m_reliefs; }
     void clearSounds() { m_sounds.clear(); }
 
@@ -26,7 +26,7 @@ private:
     std::shared_ptr<platform::FakeClock> m_clock;
     platform::ScopedService<platform::Clock> m_clockGuard;
     quint64 m_requests = 0;
-    QList<MenuSound> m_sounds;
+    QList<skin::MenuSound> m_sounds;
     QList<double> m_reliefs;
 };
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 using namespace vq;
+using namespace vq::skin;
 
 namespace {
 

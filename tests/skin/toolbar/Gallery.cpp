@@ -25,6 +25,7 @@
 #include <cstdio>
 
 using namespace vq;
+using namespace vq::skin;
 
 namespace {
 

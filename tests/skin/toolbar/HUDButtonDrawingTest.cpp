@@ -13,6 +13,7 @@
 #include <QPainter>
 
 using namespace vq;
+using namespace vq::skin;
 using namespace vq::test;
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 using namespace vq;
+using namespace vq::skin;
 using namespace vq::test;
 
 namespace {

@@ -11,6 +11,7 @@
 #include <QPointer>
 
 using namespace vq;
+using namespace vq::skin;
 using namespace vq::test;
 
 TEST(ToolbarLayoutFunctions, WidthsAndWrapping)

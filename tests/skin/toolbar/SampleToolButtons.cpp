@@ -8,9 +8,9 @@ namespace vq::test {
 
 namespace {
 
-class Samples : public ToolButtonDescriptors {
+class Samples : public skin::ToolButtonDescriptors {
 public:
-    std::optional<ToolButtonDescriptor> describe(const QString& identifier) const override
+    std::optional<skin::ToolButtonDescriptor> describe(const QString& identifier) const override
     {
         const auto it = m_table.constFind(identifier);
         return it == m_table.constEnd() ? std::nullopt : std::optional(*it);
@@ -19,7 +19,7 @@ public:
 
 private:
     const QStringList m_order = {"arrow", "rect", "pen", "mosaic", "note", "picker", "text", "ruler"};
-    const QHash<QString, ToolButtonDescriptor> m_table = {
+    const QHash<QString, skin::ToolButtonDescriptor> m_table = {
         {"arrow", {textKey("箭头"), "hud.arrow", "arrowStrokeMenu", {}}},
         {"rect", {textKey("方框"), "rectangle", "rectStrokeMenu", {}}},
         {"pen", {textKey("画笔 · 拖动绘制 / 停顿长按规整图形"), "pencil.and.scribble", "penStrokeMenu", {}}},
@@ -33,7 +33,7 @@ private:
 
 } // namespace
 
-const ToolButtonDescriptors& sampleToolButtons()
+const skin::ToolButtonDescriptors& sampleToolButtons()
 {
     static const Samples samples;
     return samples;
@@ -41,7 +41,7 @@ const ToolButtonDescriptors& sampleToolButtons()
 
 void addSampleToolButtons()
 {
-    addToolButtonDescriptors(sampleToolButtons());
+    skin::addToolButtonDescriptors(sampleToolButtons());
 }
 
 } // namespace vq::test

@@ -4,6 +4,7 @@
 #include "ToolbarTestSupport.h"
 
 using namespace vq;
+using namespace vq::skin;
 
 using SliderSettings = test::ToolbarTest;
 

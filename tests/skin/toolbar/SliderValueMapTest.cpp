@@ -3,7 +3,7 @@
 #include <QSizeF>
 #include <gtest/gtest.h>
 
-using namespace vq;
+using namespace vq::skin;
 
 TEST(SliderValueMap, ValuesAlongTheTrack)
 {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::skin;
 using vq::test::sampleToolButtons;
 
 namespace {

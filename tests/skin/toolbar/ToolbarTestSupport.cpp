@@ -21,7 +21,7 @@ void ToolbarTest::SetUp()
 
 void ToolbarTest::TearDown()
 {
-    hudIconCache().clear();
+    skin::hudIconCache().clear();
 }
 
 int ToolbarTest::adjustSounds() const
