@@ -25,7 +25,7 @@ QStringList resetAllSettingsKeys()
     for (const QStringList& owned :
          {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
           support::SupportSettings::resetKeys(), MenuSettings::resetKeys(), recording::recordingResetKeys(),
-          EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), sliderResetKeys(),
+          editor::EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), sliderResetKeys(),
           TimedCaptureSettings::resetKeys()}) {
         keys += owned;
     }

@@ -16,11 +16,12 @@
 class QWidget;
 
 namespace vq {
-class EditorDocument;
 class PirkPopup;
 }
 
 namespace vq::editor {
+
+class EditorDocument;
 
 // The ways an edit leaves the editor: save into the screenshot folder (or the opener's way),
 // save under a chosen name, share, and copy as a card. Every outcome is a badge; nothing

@@ -927,7 +927,7 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const
         }
         return;
     }
-    const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_session->strokeScales(), m_document->maskColor());
+    const StrokeCommit result = editor::commitCanvasStroke(*m_document, points, tool, ink, m_session->strokeScales(), m_document->maskColor());
     if (result.committed) {
         m_masking.strokeCommitted(result.maskOperation);
         qCInfo(lcEditor).noquote() << "editor committed" << toolDescriptor(tool).logName << points.size() << "points";

@@ -34,18 +34,18 @@ class WatermarkOverlay;
 }
 
 namespace vq {
-class EditorDocument;
 class PirkPopup;
-class SmartRedaction;
 }
 
 namespace vq::editor {
 
 class CanvasOverlays;
+class EditorDocument;
 class EditorInspection;
 class EditorOutput;
 class EditorNotes;
 class PreviewSurface;
+class SmartRedaction;
 class StitchMode;
 class Tool;
 class WatermarkMode;
