@@ -14,7 +14,7 @@ namespace {
 const QSet<QString>& unitsNotYetInTheirNamespace()
 {
     static const QSet<QString> units = {
-        "app", "capture", "comparison", "foundation", "shelf", "skin",
+        "app", "capture", "foundation", "shelf", "skin",
     };
     return units;
 }
