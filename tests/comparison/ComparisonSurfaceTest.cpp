@@ -568,10 +568,10 @@ TEST_F(Surface, AClosingMotionCutShortByAnImmediateCloseLeavesNoPanelAndClosesOn
     open({filled(800, 600, Qt::white), filled(800, 600, Qt::gray)});
     QObject::connect(controller.get(), &ComparisonController::closed, [&] { ++closed; });
     controller->closeWithMotion();
-    EXPECT_EQ(editor::PreviewMotion::panelCount(), 1);  // the window's picture shrinks
+    EXPECT_EQ(editor::previewmotion::panelCount(), 1);  // the window's picture shrinks
     EXPECT_EQ(closed, 0);
     controller->closeImmediately();
-    EXPECT_EQ(editor::PreviewMotion::panelCount(), 0);
+    EXPECT_EQ(editor::previewmotion::panelCount(), 0);
     EXPECT_EQ(closed, 1);
 }
 
