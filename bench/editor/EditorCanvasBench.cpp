@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     // As the program does at start-up.
-    vq::keepImageMemoryForReuse();
+    vq::editor::keepImageMemoryForReuse();
     const int moves = argc > 1 ? std::atoi(argv[1]) : 400;
     auto editor = bench::openPatternedEditor(5120, 2880);
     // The text recognition engines the editor asks for when it opens are made on a thread of

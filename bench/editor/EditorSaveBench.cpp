@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     // As the program does at start-up.
-    vq::keepImageMemoryForReuse();
+    vq::editor::keepImageMemoryForReuse();
     const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     auto editor = bench::openPatternedEditor(5120, 2880);
 

@@ -128,7 +128,7 @@ int redact(const QString& path, int runs)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     std::printf("editor open: %.0f MiB resident, %lld recognition engines loaded\n", residentMiB(), loadedEngines());
-    vq::EditorDocument& document = *editor->document();
+    vq::editor::EditorDocument& document = *editor->document();
     QList<double> times;
     qsizetype masks = 0;
     for (int run = 0; run <= runs; ++run) {

@@ -12,6 +12,7 @@
 namespace {
 
 using namespace vq;
+using namespace vq::editor;
 
 QImage screenshot()
 {
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // As the program does at start-up.
-    vq::keepImageMemoryForReuse();
+    vq::editor::keepImageMemoryForReuse();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

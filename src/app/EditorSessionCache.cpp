@@ -13,14 +13,14 @@ qint64 bytesOf(const QImage& image)
 
 } // namespace
 
-bool EditorSessionCache::hasLayers(const EditorSession& session)
+bool EditorSessionCache::hasLayers(const editor::EditorSession& session)
 {
-    const EditorState& state = session.state;
+    const editor::EditorState& state = session.state;
     return !state.smartRects.isEmpty() || !state.notes.isEmpty() || state.shapePresentation.has_value()
         || state.watermark.has_value();
 }
 
-qint64 EditorSessionCache::imageBytes(const EditorSession& session)
+qint64 EditorSessionCache::imageBytes(const editor::EditorSession& session)
 {
     // Images shared between the parts of a session count once.
     QSet<qint64> seen;
@@ -42,7 +42,7 @@ qint64 EditorSessionCache::imageBytes(const EditorSession& session)
     return total;
 }
 
-void EditorSessionCache::remember(const QUuid& id, const EditorSession& session, qint64 revision,
+void EditorSessionCache::remember(const QUuid& id, const editor::EditorSession& session, qint64 revision,
                                   const QList<QUuid>& records)
 {
     const QSet<QUuid> live(records.cbegin(), records.cend());
@@ -63,7 +63,7 @@ void EditorSessionCache::remember(const QUuid& id, const EditorSession& session,
     }
 }
 
-std::optional<EditorSession> EditorSessionCache::sessionFor(const QUuid& id, std::optional<qint64> currentRevision) const
+std::optional<editor::EditorSession> EditorSessionCache::sessionFor(const QUuid& id, std::optional<qint64> currentRevision) const
 {
     const auto it = m_entries.constFind(id);
     if (it == m_entries.cend() || it->revision != currentRevision.value_or(0)) {

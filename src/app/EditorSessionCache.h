@@ -24,9 +24,9 @@ public:
     // Keeps session for id at revision (the record's, 0 when it has none), or forgets id when the
     // session has no layer or id is not on the shelf. records: the shelf's items, newest first
     // (the store's order); the cache is pruned to them first.
-    void remember(const QUuid& id, const EditorSession& session, qint64 revision, const QList<QUuid>& records);
+    void remember(const QUuid& id, const editor::EditorSession& session, qint64 revision, const QList<QUuid>& records);
     // The session of id when it was remembered at the record's current revision (none = 0).
-    std::optional<EditorSession> sessionFor(const QUuid& id, std::optional<qint64> currentRevision) const;
+    std::optional<editor::EditorSession> sessionFor(const QUuid& id, std::optional<qint64> currentRevision) const;
     void prune(const QSet<QUuid>& liveIds);
     void forget(const QUuid& id);
 
@@ -35,12 +35,12 @@ public:
     // What the kept images take, counted as bytes per row times height.
     qint64 bytes() const;
 
-    static bool hasLayers(const EditorSession& session);
-    static qint64 imageBytes(const EditorSession& session);
+    static bool hasLayers(const editor::EditorSession& session);
+    static qint64 imageBytes(const editor::EditorSession& session);
 
 private:
     struct Entry {
-        EditorSession session;
+        editor::EditorSession session;
         qint64 revision = 0;
     };
     QHash<QUuid, Entry> m_entries;

@@ -160,7 +160,7 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
                 return;
             }
             if (waiting) {
-                const std::optional<EditorSession> session = guardedShelf ? sessionFor(id, *guardedShelf) : std::nullopt;
+                const std::optional<editor::EditorSession> session = guardedShelf ? sessionFor(id, *guardedShelf) : std::nullopt;
                 waiting->imageDecoded(image, session);
                 ready(waiting.data());
             } else {
@@ -169,7 +169,7 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
         });
 }
 
-std::optional<EditorSession> EditorWiring::sessionFor(const QUuid& id, shelf::FilmShelfController& shelf)
+std::optional<editor::EditorSession> EditorWiring::sessionFor(const QUuid& id, shelf::FilmShelfController& shelf)
 {
     const FilmRecord* record = shelf.store().record(id);
     return record ? m_sessions.sessionFor(id, record->revision) : std::nullopt;
@@ -228,7 +228,7 @@ void EditorWiring::bindToFilm(const QUuid& id, shelf::FilmShelfController* shelf
         }
         shelf->replaceImage(binding.id, image, binding.revisionFor(image));
     });
-    connect(bound, &editor::Editor::sessionChanged, this, [context](const EditorSession& session) {
+    connect(bound, &editor::Editor::sessionChanged, this, [context](const editor::EditorSession& session) {
         if (context->wiring && context->shelf) {
             const FilmStore& store = context->shelf->store();
             const QUuid& item = context->binding.id;

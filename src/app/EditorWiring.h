@@ -65,7 +65,7 @@ public:
 
 private:
     // The editing layers kept for a shelf item at its current revision.
-    std::optional<EditorSession> sessionFor(const QUuid& id, shelf::FilmShelfController& shelf);
+    std::optional<editor::EditorSession> sessionFor(const QUuid& id, shelf::FilmShelfController& shelf);
 
     CaptureEntry& m_captures;
     ComparisonWiring& m_comparisons;

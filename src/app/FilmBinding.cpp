@@ -6,13 +6,13 @@ namespace vq::app {
 
 std::optional<qint64> FilmBinding::revisionFor(const QImage& image) const
 {
-    if (isSameImage(image, displayedAtOpen)) {
+    if (editor::isSameImage(image, displayedAtOpen)) {
         return revisionAtOpen;
     }
-    if (savedImage && isSameImage(image, *savedImage)) {
+    if (savedImage && editor::isSameImage(image, *savedImage)) {
         return savedRevision;
     }
-    if (isSameImage(image, original)) {
+    if (editor::isSameImage(image, original)) {
         return 0;
     }
     return std::nullopt;

@@ -58,7 +58,7 @@ int runProgram(int argc, char** argv)
     }
     // Before any thread allocates and before the first image is made: freed full-size bitmaps
     // stay for the next render, in one arena the idle relief can empty.
-    keepImageMemoryForReuse();
+    editor::keepImageMemoryForReuse();
     applyDefaultLoggingRules();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorquell"));

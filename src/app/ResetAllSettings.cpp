@@ -25,7 +25,7 @@ QStringList resetAllSettingsKeys()
     for (const QStringList& owned :
          {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
           support::SupportSettings::resetKeys(), skin::MenuSettings::resetKeys(), recording::recordingResetKeys(),
-          EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), skin::sliderResetKeys(),
+          editor::EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), skin::sliderResetKeys(),
           capture::TimedCaptureSettings::resetKeys()}) {
         keys += owned;
     }

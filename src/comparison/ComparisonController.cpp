@@ -82,7 +82,7 @@ ComparisonController::ComparisonController(const QList<QImage>& images, std::opt
     m_surface->layoutNow();
     m_surface->fitPanes();
     qCInfo(lcComparison) << "comparison opened with" << images.size() << "images";
-    editor::PreviewMotion::open(m_window, sourceRect ? std::optional<QRectF>(toQt(*sourceRect)) : std::nullopt);
+    editor::previewmotion::open(m_window, sourceRect ? std::optional<QRectF>(toQt(*sourceRect)) : std::nullopt);
     m_window->raise();
     m_window->activateWindow();
 }
@@ -138,7 +138,7 @@ void ComparisonController::closeWithMotion()
                                 -frame.height() * 0.025);
     }
     qCInfo(lcComparison) << "comparison closing";
-    editor::PreviewMotion::close(m_window, target, weakly(*this, [](ComparisonController& controller) { controller.finishClose(); }),
+    editor::previewmotion::close(m_window, target, weakly(*this, [](ComparisonController& controller) { controller.finishClose(); }),
                                  weaklyOr(*m_surface, QImage(), [](ComparisonSurface& surface) { return surface.motionPicture(); }));
 }
 
@@ -149,7 +149,7 @@ void ComparisonController::closeImmediately()
     }
     m_closing = true;
     if (m_window) {
-        editor::PreviewMotion::cancel(m_window);
+        editor::previewmotion::cancel(m_window);
     }
     finishClose();
 }

@@ -17,7 +17,7 @@ namespace vq::comparison {
 
 ComparisonPane::ComparisonPane(int index, const QImage& image, QWidget* surface)
     : m_index(index), m_canvas(new editor::ImageCanvas(image)), m_viewport(new editor::ImageViewport(m_canvas, surface)),
-      m_label(new QLabel(surface)), m_document(std::make_unique<EditorDocument>(image, kPaneHistoryBytes, copyImageToPasteboard))
+      m_label(new QLabel(surface)), m_document(std::make_unique<editor::EditorDocument>(image, kPaneHistoryBytes, copyImageToPasteboard))
 {
     // Pane entries carry no smart masks: a history step leaves the user's mask style alone.
     m_document->setRestoresMaskStyle(false);
@@ -71,9 +71,9 @@ void ComparisonPane::adoptDecoded(const QImage& image)
     }
 }
 
-bool ComparisonPane::restyleMasks(MaskStyle style, const MaskColor& colour, bool pushUndo, bool* redrew)
+bool ComparisonPane::restyleMasks(editor::MaskStyle style, const MaskColor& colour, bool pushUndo, bool* redrew)
 {
-    return redrawMasks(*m_document, m_lastMaskOperation, style, colour, pushUndo, redrew);
+    return editor::redrawMasks(*m_document, m_lastMaskOperation, style, colour, pushUndo, redrew);
 }
 
 QString ComparisonPane::labelText() const
@@ -140,7 +140,7 @@ void ComparisonPane::teardown()
     // Every image reference goes, so the memory relief after closing can return it.
     m_output.reset();
     m_notes.reset();
-    m_document = std::make_unique<EditorDocument>(blankPixelImage(), kPaneHistoryBytes);
+    m_document = std::make_unique<editor::EditorDocument>(blankPixelImage(), kPaneHistoryBytes);
 }
 
 } // namespace vq::comparison

@@ -16,11 +16,8 @@
 
 class QWidget;
 
-namespace vq {
-class EditorDocument;
-}
-
 namespace vq::editor {
+class EditorDocument;
 class EditorNotes;
 class EditorOutput;
 }
@@ -44,8 +41,8 @@ public:
     QLabel* label() const { return m_label; }
     // The shapes and notes drawn over the canvas.
     PaneOverlays& overlays() { return *m_overlays; }
-    EditorDocument& document() { return *m_document; }
-    const EditorDocument& document() const { return *m_document; }
+    editor::EditorDocument& document() { return *m_document; }
+    const editor::EditorDocument& document() const { return *m_document; }
     const QImage& displayed() const;
     // The note editing on the pane's canvas (made by the surface, which owns its host).
     editor::EditorNotes* notes() const { return m_notes.get(); }
@@ -55,12 +52,12 @@ public:
     void setOutput(std::unique_ptr<editor::EditorOutput> output);
     // The last mask, while it may still change its look: set by each committed stroke (none
     // for a shape), forgotten on every undo or redo.
-    const std::optional<MaskOperation>& lastMaskOperation() const { return m_lastMaskOperation; }
-    void setLastMaskOperation(std::optional<MaskOperation> operation) { m_lastMaskOperation = std::move(operation); }
+    const std::optional<editor::MaskOperation>& lastMaskOperation() const { return m_lastMaskOperation; }
+    void setLastMaskOperation(std::optional<editor::MaskOperation> operation) { m_lastMaskOperation = std::move(operation); }
     void forgetMaskOperation() { m_lastMaskOperation.reset(); }
     // Redraws the last mask (else every mask the pane's state can restyle) in style and colour;
     // false when that fails, the pane unchanged.
-    bool restyleMasks(MaskStyle style, const MaskColor& colour, bool pushUndo, bool* redrew = nullptr);
+    bool restyleMasks(editor::MaskStyle style, const MaskColor& colour, bool pushUndo, bool* redrew = nullptr);
 
     // Until its image is decoded the pane holds a stand-in of the image's size and draws a
     // reduced picture over the whole image rectangle; nothing is edited meanwhile.
@@ -89,11 +86,11 @@ private:
     QPointer<editor::ImageCanvas> m_canvas;
     QPointer<editor::ImageViewport> m_viewport;
     QPointer<QLabel> m_label;
-    std::unique_ptr<EditorDocument> m_document;
+    std::unique_ptr<editor::EditorDocument> m_document;
     std::unique_ptr<editor::EditorNotes> m_notes;
     std::unique_ptr<editor::EditorOutput> m_output;
     std::unique_ptr<PaneOverlays> m_overlays;
-    std::optional<MaskOperation> m_lastMaskOperation;
+    std::optional<editor::MaskOperation> m_lastMaskOperation;
     bool m_waiting = false;
 };
 

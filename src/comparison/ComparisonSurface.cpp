@@ -114,8 +114,8 @@ ComparisonSurface::~ComparisonSurface()
 void ComparisonSurface::wirePane(int i)
 {
     ComparisonPane& p = pane(i);
-    EditorDocument& document = p.document();
-    connect(&document, &EditorDocument::displayChanged, this, [this, i](const QImage& image, bool) {
+    editor::EditorDocument& document = p.document();
+    connect(&document, &editor::EditorDocument::displayChanged, this, [this, i](const QImage& image, bool) {
         ComparisonPane& target = pane(i);
         target.canvas()->setImage(image);
         target.overlays().present(target.document().state(), image);
@@ -126,9 +126,9 @@ void ComparisonSurface::wirePane(int i)
             refreshToolbar();
         }
     });
-    connect(&document, &EditorDocument::imageChanged, this,
+    connect(&document, &editor::EditorDocument::imageChanged, this,
             [this, i](const QImage& image) { Q_EMIT paneImageChanged(i, image); });
-    connect(&document, &EditorDocument::historyStepped, this, [this, i] {
+    connect(&document, &editor::EditorDocument::historyStepped, this, [this, i] {
         pane(i).forgetMaskOperation();
         m_maskPanelUndoPushed = false;
         pane(i).canvas()->resetPenSnap();
@@ -184,7 +184,7 @@ void ComparisonSurface::wirePane(int i)
     });
 
     editor::EditorNotesHost host;
-    host.document = weaklyOr(*this, static_cast<EditorDocument*>(nullptr), [i](ComparisonSurface& surface) {
+    host.document = weaklyOr(*this, static_cast<editor::EditorDocument*>(nullptr), [i](ComparisonSurface& surface) {
         return surface.m_tornDown ? nullptr : &surface.pane(i).document();
     });
     host.busy = weaklyOr(*this, true,
@@ -224,7 +224,7 @@ void ComparisonSurface::wirePane(int i)
     });
     host.placedBadge = localized(QStringLiteral("注释已放置 · 拖动移动 · 双击改字"));
     p.setNotes(std::make_unique<editor::EditorNotes>(canvas, this, std::move(host)));
-    p.setOutput(std::make_unique<editor::EditorOutput>(document, static_cast<EditorActionHost&>(*this)));
+    p.setOutput(std::make_unique<editor::EditorOutput>(document, static_cast<editor::EditorActionHost&>(*this)));
 }
 
 bool ComparisonSurface::waitingForImages() const
@@ -466,7 +466,7 @@ void ComparisonSurface::showOutcome(const QString& text, bool failure)
     showBadge(text, failure, 5);
 }
 
-void ComparisonSurface::applyOutcome(const std::optional<EditorOutcome>& outcome)
+void ComparisonSurface::applyOutcome(const std::optional<editor::EditorOutcome>& outcome)
 {
     if (!outcome) {
         return;
@@ -723,7 +723,7 @@ QString ComparisonSurface::activeTool() const
     return m_session->annotating() ? editor::toolbarId(m_session->tool()) : QString();
 }
 
-const InkChoice& ComparisonSurface::ink() const
+const editor::InkChoice& ComparisonSurface::ink() const
 {
     return m_session->ink();
 }
@@ -751,7 +751,7 @@ void ComparisonSurface::refreshToolbar()
         weakly(*this, [](ComparisonSurface& surface, skin::HUDButton* button, bool hovering) {
             surface.toolHoverChanged(button, hovering);
         }));
-    const bool mosaic = redactionStyleIsMosaic();
+    const bool mosaic = editor::redactionStyleIsMosaic();
     const QColor ink = m_session->ink().current();
     annotations::NoteInteraction& notes = active().notes()->interaction();
     for (skin::HUDButton* button : m_pill->buttons()) {
@@ -766,7 +766,7 @@ void ComparisonSurface::refreshToolbar()
             longPress = weakly(*this, [](ComparisonSurface& surface) { surface.undoAll(); });
         } else if (isShapeTool(id)) {
             longPress = weakly(*this, [id](ComparisonSurface& surface) { surface.showStrokeWidthMenu(id); });
-            const QString label = strokeWidthLabel(strokeScale(id));
+            const QString label = editor::strokeWidthLabel(strokeScale(id));
             title = id == penButton() ? localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {label})
                                : localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
                                            {localized(editor::toolDescriptor(strokeTool(id)).nameKey), label});

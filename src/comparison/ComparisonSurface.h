@@ -48,7 +48,7 @@ class ComparisonPane;
 // zoom keys, undo, redo, copy, save and the tools act on it. Each pane keeps its own undo and
 // redo; every committed edit is one undo entry of its pane, reported through paneImageChanged
 // and copied to the clipboard. Main thread.
-class ComparisonSurface : public skin::FlippedView, private EditorActionHost, private editor::AnnotationSessionHost {
+class ComparisonSurface : public skin::FlippedView, private editor::EditorActionHost, private editor::AnnotationSessionHost {
     Q_OBJECT
 public:
     explicit ComparisonSurface(const QList<QImage>& images, QWidget* parent = nullptr);
@@ -68,7 +68,7 @@ public:
     skin::HUDLabel* badge() const { return m_badge; }
     skin::HUDLabel* tooltip() const { return m_tooltip; }
     skin::PirkPopup* popup() const { return m_popup.get(); }
-    const InkChoice& ink() const;
+    const editor::InkChoice& ink() const;
     const editor::StrokeScales& strokeScales() const;
     MaskColor maskColor() const override { return m_maskColor; }
     bool maskPanelUndoPushed() const { return m_maskPanelUndoPushed; }
@@ -181,7 +181,7 @@ private:
     bool typing() const;
     void showZoom();
     void realignPanes();
-    void applyOutcome(const std::optional<EditorOutcome>& outcome);
+    void applyOutcome(const std::optional<editor::EditorOutcome>& outcome);
     void restyle();
     void presentMenu(skin::PirkMenuRows rows, bool keepTyping);
     void refocus(bool canvasOnly);

@@ -112,13 +112,13 @@ void ComparisonSurface::commitStroke(const QList<QPointF>& points, editor::ToolI
     ComparisonPane& p = pane(paneIndex);
     // Rendered before anything changes: a failed render leaves the pane's state and picture as
     // they were, with no undo entry.
-    const StrokeCommit result = commitCanvasStroke(p.document(), points, tool, ink, m_session->strokeScales(), m_maskColor);
+    const editor::StrokeCommit result = editor::commitCanvasStroke(p.document(), points, tool, ink, m_session->strokeScales(), m_maskColor);
     if (result.committed) {
         m_maskPanelUndoPushed = false;
         p.setLastMaskOperation(result.maskOperation);
         qCInfo(lcComparison).noquote() << "comparison committed" << editor::toolDescriptor(tool).logName << "in pane" << paneIndex;
     }
-    std::optional<EditorOutcome> outcome = result.outcome;
+    std::optional<editor::EditorOutcome> outcome = result.outcome;
     if (result.committed && outcome && !outcome->failure && tool == editor::ToolId::mosaicMask) {
         // In a pane a mosaic is an annotation like the shapes: only the solid cover says it redacted.
         outcome->badge = localized(QStringLiteral("已标注 · ⌘Z 可撤销"));
@@ -131,13 +131,13 @@ void ComparisonSurface::setMaskStyle(bool mosaic)
     if (m_tornDown) {
         return;
     }
-    storeRedactionStyle(mosaic ? MaskStyle::mosaic : MaskStyle::black);
+    editor::storeRedactionStyle(mosaic ? editor::MaskStyle::mosaic : editor::MaskStyle::black);
     m_maskPanelUndoPushed = false;
     if (mosaic && colorPanelTarget() == editor::ColorPanelTarget::mask) {
         endColorPanel();
     }
     ComparisonPane& p = active();
-    if (!p.restyleMasks(mosaic ? MaskStyle::mosaic : MaskStyle::black, m_maskColor, true)) {
+    if (!p.restyleMasks(mosaic ? editor::MaskStyle::mosaic : editor::MaskStyle::black, m_maskColor, true)) {
         showBadge(localized(QStringLiteral("样式切换失败，可撤销后重试")), true, 5);
         return;
     }
@@ -157,14 +157,14 @@ void ComparisonSurface::setMaskColor(const MaskColor& colour, bool announce, boo
     if (!fromPanel) {
         m_maskPanelUndoPushed = false;
     }
-    storeRedactionStyle(MaskStyle::black);
+    editor::storeRedactionStyle(editor::MaskStyle::black);
     m_maskColor = colour;
     ComparisonPane& p = active();
     p.canvas()->setMaskColor(colour.color());
     // Every colour picked while the panel stays attached is one undo entry.
     const bool push = !fromPanel || !m_maskPanelUndoPushed;
     bool redrew = false;
-    const bool ok = p.restyleMasks(MaskStyle::black, colour, push, &redrew);
+    const bool ok = p.restyleMasks(editor::MaskStyle::black, colour, push, &redrew);
     if (redrew && push && fromPanel) {
         m_maskPanelUndoPushed = true;
     }

@@ -11,7 +11,7 @@
 
 namespace vq::comparison {
 
-std::optional<annotations::NotePresentation> panePresentation(const EditorState& state, const QImage& image,
+std::optional<annotations::NotePresentation> panePresentation(const editor::EditorState& state, const QImage& image,
                                                  const std::optional<QUuid>& excluded)
 {
     if ((state.notes.isEmpty() && !state.shapePresentation) || image.size() != state.source.size()) {
@@ -25,8 +25,8 @@ std::optional<annotations::NotePresentation> panePresentation(const EditorState&
         }
     }
     if (const auto& shapes = state.shapePresentation) {
-        for (const ShapeAnnotation& shape : shapes->shapes) {
-            presentation.shapes.append([shape](QPainter& painter, QSizeF size) { drawShape(painter, shape, size); });
+        for (const editor::ShapeAnnotation& shape : shapes->shapes) {
+            presentation.shapes.append([shape](QPainter& painter, QSizeF size) { editor::drawShape(painter, shape, size); });
         }
         const QRect bounds = image.rect();
         for (const QRectF& rect : shapes->rects) {
@@ -69,7 +69,7 @@ void PaneOverlays::setGeometry(const QRect& rect)
     }
 }
 
-void PaneOverlays::present(const EditorState& state, const QImage& image, const std::optional<QUuid>& excluded)
+void PaneOverlays::present(const editor::EditorState& state, const QImage& image, const std::optional<QUuid>& excluded)
 {
     if (!m_notes || !m_masks || !m_canvas) {
         return;

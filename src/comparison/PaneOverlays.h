@@ -23,7 +23,7 @@ namespace vq::comparison {
 // vectors, and the areas of the masks laid since the first shape cut from image, so those masks
 // still cover the shapes. Nothing when the pane has neither notes nor shapes, or image is of
 // another size.
-std::optional<annotations::NotePresentation> panePresentation(const EditorState& state, const QImage& image,
+std::optional<annotations::NotePresentation> panePresentation(const editor::EditorState& state, const QImage& image,
                                                  const std::optional<QUuid>& excluded);
 
 // The two click-through layers over a pane's canvas: shapes and notes, then the mask pieces.
@@ -38,7 +38,7 @@ public:
 
     // Over the whole viewport.
     void setGeometry(const QRect& rect);
-    void present(const EditorState& state, const QImage& image, const std::optional<QUuid>& excluded = std::nullopt);
+    void present(const editor::EditorState& state, const QImage& image, const std::optional<QUuid>& excluded = std::nullopt);
     // After a zoom or a scroll.
     void update();
     void clear();

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace vq {
+namespace vq::editor {
 
 // What the editor's output and redaction actions need of the window that shows the document.
 class EditorActionHost {
@@ -27,4 +27,4 @@ public:
     virtual void refreshToolbar() = 0;
 };
 
-} // namespace vq
+} // namespace vq::editor

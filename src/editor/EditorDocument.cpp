@@ -7,7 +7,7 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -321,4 +321,4 @@ std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, 
     return std::nullopt;
 }
 
-} // namespace vq
+} // namespace vq::editor

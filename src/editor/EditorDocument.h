@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::editor {
 
 // What a step asks the window to show: a badge (failure tone when failure is set) and a sound.
 struct EditorOutcome {
@@ -157,4 +157,4 @@ private:
 bool redactionStyleIsMosaic();
 void storeRedactionStyle(MaskStyle style);
 
-} // namespace vq
+} // namespace vq::editor

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -187,4 +187,4 @@ QRect differingRect(const QImage& a, const QImage& b, const QRect& within)
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-} // namespace vq
+} // namespace vq::editor

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::editor {
 
 // One stack of whole editing states, oldest first, bounded by count and by the bytes of the
 // source images it holds; never trimmed below one entry. Entries share images, not pixels.
@@ -71,4 +71,4 @@ private:
 // to be equal outside it, and only its pixels are compared.
 QRect differingRect(const QImage& a, const QImage& b, const QRect& within = QRect());
 
-} // namespace vq
+} // namespace vq::editor

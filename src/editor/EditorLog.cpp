@@ -1,3 +1,7 @@
 #include "editor/EditorLog.h"
 
+namespace vq::editor {
+
 Q_LOGGING_CATEGORY(lcEditor, "vorquell.editor")
+
+} // namespace vq::editor

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vq {
+namespace vq::editor {
 
 // The preferences the editor owns, each key written only here.
 struct EditorSettings {
@@ -15,4 +15,4 @@ struct EditorSettings {
     static QStringList resetKeys() { return {redactionStyleKey, formerRedactionColorKey}; }
 };
 
-} // namespace vq
+} // namespace vq::editor

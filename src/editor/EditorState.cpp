@@ -3,7 +3,7 @@
 #include "editor/MaskRendering.h"
 #include "editor/RenderPasses.h"
 
-namespace vq {
+namespace vq::editor {
 
 QImage EditorState::render() const
 {
@@ -32,4 +32,4 @@ QImage EditorState::render() const
     return image;
 }
 
-} // namespace vq
+} // namespace vq::editor

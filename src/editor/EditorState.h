@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::editor {
 
 // How smart masks are drawn; persisted as "black" or "mosaic" under "redactionStyle".
 enum class MaskStyle : quint8 { black = 0, mosaic = 1 };
@@ -56,4 +56,4 @@ inline bool isSameImage(const QImage& a, const QImage& b)
     return a.cacheKey() == b.cacheKey();
 }
 
-} // namespace vq
+} // namespace vq::editor

@@ -6,7 +6,7 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -76,4 +76,4 @@ StatePresentation presentState(const EditorState& state, const PresentationInput
     return shown;
 }
 
-} // namespace vq
+} // namespace vq::editor

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::editor {
 
 // What the editor's screen needs besides the state to decide how it is shown.
 struct PresentationInputs {
@@ -34,4 +34,4 @@ struct StatePresentation {
 
 StatePresentation presentState(const EditorState& state, const PresentationInputs& inputs);
 
-} // namespace vq
+} // namespace vq::editor

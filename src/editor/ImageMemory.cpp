@@ -16,7 +16,7 @@
 #include <mutex>
 #include <vector>
 
-namespace vq {
+namespace vq::editor {
 
 void keepImageMemoryForReuse()
 {
@@ -247,4 +247,4 @@ QImage BitmapRecycling::copyOf(const QImage& image)
     return bitmap;
 }
 
-} // namespace vq
+} // namespace vq::editor

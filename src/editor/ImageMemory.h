@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QSize>
 
-namespace vq {
+namespace vq::editor {
 
 // Lets the allocator keep the memory of freed full-size bitmaps for the next render instead of
 // returning it to the system at once: every render pass takes a fresh bitmap of tens of
@@ -49,4 +49,4 @@ public:
     static int preparing();
 };
 
-} // namespace vq
+} // namespace vq::editor

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -141,4 +141,4 @@ QImage renderNotesIntoImage(const QImage& image, const QList<annotations::NoteAn
     return bitmap;
 }
 
-} // namespace vq
+} // namespace vq::editor

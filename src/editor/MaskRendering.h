@@ -8,7 +8,7 @@
 #include <QRect>
 #include <QRectF>
 
-namespace vq {
+namespace vq::editor {
 
 // A fresh bitmap from the one factory (premultiplied RGBA) holding a copy of image's pixels.
 // Copies rows instead of painting, so images taller than the painter's 32,767 range work.
@@ -33,4 +33,4 @@ void drawMosaicMasks(QImage& bitmap, const QList<QRectF>& rects, const QImage& i
 // image with the notes drawn in; image itself when there are none.
 QImage renderNotesIntoImage(const QImage& image, const QList<annotations::NoteAnnotation>& notes);
 
-} // namespace vq
+} // namespace vq::editor

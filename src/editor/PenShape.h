@@ -7,7 +7,7 @@
 #include <optional>
 #include <variant>
 
-namespace vq {
+namespace vq::editor {
 
 // A regular shape recognised from a pen stroke, in image pixels (origin top-left, y down).
 struct PenLine {
@@ -66,4 +66,4 @@ std::optional<double> median(QList<double> values);
 // (largest - smallest) / extent when extent > 1, else 0; 0 for no values.
 double spanRatio(const QList<double>& values, double extent);
 
-} // namespace vq
+} // namespace vq::editor

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -291,4 +291,4 @@ QList<QPointF> penShapeOutline(const PenShape& shape)
     return outline;
 }
 
-} // namespace vq
+} // namespace vq::editor

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -300,4 +300,4 @@ std::optional<PenShape> recognizePenShape(const QList<QPointF>& points)
     return std::nullopt;
 }
 
-} // namespace vq
+} // namespace vq::editor

@@ -5,7 +5,7 @@
 
 #include <QPainter>
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -46,4 +46,4 @@ const EditorRenderPasses& editorRenderPasses()
     return passes();
 }
 
-} // namespace vq
+} // namespace vq::editor

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::editor {
 
 // The drawing of notes and watermarks belongs to the annotations unit; the render pipeline
 // calls it through these two functions (the annotations unit's drawing unless replaced).
@@ -25,4 +25,4 @@ void setEditorRenderPasses(EditorRenderPasses passes);
 void restoreEditorRenderPasses();
 const EditorRenderPasses& editorRenderPasses();
 
-} // namespace vq
+} // namespace vq::editor

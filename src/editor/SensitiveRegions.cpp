@@ -14,7 +14,7 @@
 #include <optional>
 #include <variant>
 
-namespace vq {
+namespace vq::editor {
 
 bool RecognitionCancellation::registerRequest(const Request& request)
 {
@@ -204,4 +204,4 @@ QList<QRectF> detectSensitiveRegions(const QImage& image, RecognitionCancellatio
                                   recognitionLanguages());
 }
 
-} // namespace vq
+} // namespace vq::editor

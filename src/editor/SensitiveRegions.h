@@ -10,11 +10,11 @@
 #include <memory>
 #include <mutex>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class TextRecognizer;
 }
+
+namespace vq::editor {
 
 // Thrown when a run was cancelled (before a band, at registration, or during a band).
 class RecognitionCancelled : public std::exception {
@@ -66,4 +66,4 @@ QList<QRectF> detectSensitiveRegions(platform::TextRecognizer& recognizer, const
 // of its height.
 void appendUnlessDuplicate(QList<QRectF>& results, const QRectF& rect);
 
-} // namespace vq
+} // namespace vq::editor

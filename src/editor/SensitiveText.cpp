@@ -3,7 +3,7 @@
 #include "editor/EditorLog.h"
 #include "foundation/Localized.h"
 
-namespace vq {
+namespace vq::editor {
 
 const QList<QRegularExpression>& sensitivePatterns()
 {
@@ -118,4 +118,4 @@ QStringList recognitionLanguages()
     return recognitionLanguages(preferredLocalization());
 }
 
-} // namespace vq
+} // namespace vq::editor

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vq {
+namespace vq::editor {
 
 // The eleven sensitive-text rules in their order (e-mail, mainland mobile numbers in one run
 // and in groups, international numbers, five token formats by their issuers' prefixes, and
@@ -28,4 +28,4 @@ bool isSensitiveLine(const QString& text);
 QStringList recognitionLanguages(const QString& localization);
 QStringList recognitionLanguages();
 
-} // namespace vq
+} // namespace vq::editor

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QPointF>
 
-namespace vq {
+namespace vq::editor {
 
 // One committed vector shape of a shape tool (an arrow, a box, a pen stroke), in image pixels
 // with the origin at the top-left.
@@ -19,4 +19,4 @@ struct ShapeAnnotation {
     bool operator==(const ShapeAnnotation&) const = default;
 };
 
-} // namespace vq
+} // namespace vq::editor

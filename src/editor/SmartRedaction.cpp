@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -211,4 +211,4 @@ void SmartRedaction::finish(quint64 operation, MaskStyle style, std::optional<QL
     m_host.showOutcome(localized(QStringLiteral("已智能打码 {0} 处 · 再点可取消"), {rects->size()}), false);
 }
 
-} // namespace vq
+} // namespace vq::editor

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::editor {
 
 // What smart redaction reads: the picture under the user's shapes (the vector record's image
 // before them, with the manual masks made since copied in) with the notes drawn in, so that a box
@@ -61,4 +61,4 @@ private:
     std::shared_ptr<RecognitionCancellation> m_cancellation;
 };
 
-} // namespace vq
+} // namespace vq::editor

@@ -10,12 +10,12 @@ using namespace vq::app;
 namespace {
 
 // A session with one smart mask over an image of about bytes bytes.
-EditorSession layered(qint64 bytes)
+editor::EditorSession layered(qint64 bytes)
 {
     const int side = int(std::sqrt(double(bytes) / 4));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    EditorSession session;
+    editor::EditorSession session;
     session.original = image;
     session.state.source = image;
     session.state.smartRects = {QRectF(1, 1, 2, 2)};
@@ -37,7 +37,7 @@ TEST(EditorSessionCache, KeepsLayeredSessionsOfLiveItemsAtTheirRevision)
     EXPECT_TRUE(cache.sessionFor(b, std::nullopt)); // no revision matches 0
 
     // A session without layers forgets the item; so does an item that left the shelf.
-    EditorSession bare = layered(4000);
+    editor::EditorSession bare = layered(4000);
     bare.state.smartRects.clear();
     cache.remember(b, bare, 0, {a, b});
     EXPECT_FALSE(cache.contains(b));
@@ -74,7 +74,7 @@ TEST(EditorSessionCache, StaysWithinItsBudgetDroppingTheItemsLongestOnTheShelfBu
 
 TEST(EditorSessionCache, CountsTheWatermarksLogo)
 {
-    EditorSession session = layered(40'000);
+    editor::EditorSession session = layered(40'000);
     const qint64 without = EditorSessionCache::imageBytes(session);
     annotations::WatermarkMark mark;
     mark.content.logo = QImage(100, 50, QImage::Format_ARGB32);

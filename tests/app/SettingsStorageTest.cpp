@@ -188,7 +188,7 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_EQ(recording::recordingQualitySetting(now), recording::RecordingQuality::qhd2k60);
     EXPECT_EQ(capture::loadTimedCaptureMode(now), capture::TimedCaptureMode::full);
     EXPECT_EQ(capture::loadTimedCaptureSeconds(now), 10);
-    EXPECT_EQ(now.stringValue(EditorSettings::redactionStyleKey), "mosaic");
+    EXPECT_EQ(now.stringValue(editor::EditorSettings::redactionStyleKey), "mosaic");
     EXPECT_DOUBLE_EQ(annotations::readNoteFontScale(now), 1.5);
     EXPECT_EQ(readSetting(now, annotations::kWatermarkLabelSetting), "Studio");
     EXPECT_DOUBLE_EQ(readSetting(now, skin::kWatermarkMarginSetting), 0.1);

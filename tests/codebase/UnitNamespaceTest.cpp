@@ -14,7 +14,7 @@ namespace {
 const QSet<QString>& unitsNotYetInTheirNamespace()
 {
     static const QSet<QString> units = {
-        "comparison", "editor", "foundation",
+        "foundation",
     };
     return units;
 }

@@ -56,9 +56,9 @@ using namespace vq::comparison;
 namespace {
 
 // Puts a state in place as an edit would, showing the picture the document shows already.
-void putState(EditorDocument& document, const std::function<void(EditorState&)>& change)
+void putState(editor::EditorDocument& document, const std::function<void(editor::EditorState&)>& change)
 {
-    EditorState state = document.state();
+    editor::EditorState state = document.state();
     change(state);
     document.commit(state, document.displayed(), false);
 }
@@ -82,9 +82,9 @@ annotations::NoteAnnotation noteAt(QPointF origin, const QString& text)
     return note;
 }
 
-EditorState stateOf(const QImage& source)
+editor::EditorState stateOf(const QImage& source)
 {
-    EditorState state;
+    editor::EditorState state;
     state.source = source;
     return state;
 }
@@ -162,20 +162,20 @@ TEST_F(Surface, EachPaneKeepsItsOwnUndoAndBackAtTheStartReportsTheImageItOpenedW
     EXPECT_NE(reported[1].second.pixel(10, 10), second.pixel(10, 10));
 
     surface.undo();  // in pane 2 only
-    EXPECT_TRUE(isSameImage(reported.last().second, second));
-    EXPECT_TRUE(isSameImage(surface.pane(1).displayed(), second));
+    EXPECT_TRUE(editor::isSameImage(reported.last().second, second));
+    EXPECT_TRUE(editor::isSameImage(surface.pane(1).displayed(), second));
     EXPECT_EQ(surface.pane(0).document().history().size(), 1);
     EXPECT_EQ(surface.badge()->text(), QStringLiteral("已撤销一步"));
 
     surface.redo();
-    EXPECT_FALSE(isSameImage(reported.last().second, second));
+    EXPECT_FALSE(editor::isSameImage(reported.last().second, second));
     surface.undo();
     drag(surface, ToolId::pen, 1, QRectF(5, 5, 1, 1));  // a two-point pen stroke commits
     EXPECT_EQ(surface.pane(1).document().history().size(), 1);
     EXPECT_TRUE(surface.pane(1).document().redoHistory().isEmpty());
 
     surface.undoAll();
-    EXPECT_TRUE(isSameImage(surface.pane(1).displayed(), second));
+    EXPECT_TRUE(editor::isSameImage(surface.pane(1).displayed(), second));
     const qsizetype before = reported.size();
     surface.redo();  // undo all cannot be redone
     EXPECT_EQ(reported.size(), before);
@@ -192,22 +192,22 @@ TEST_F(Surface, AShortDragCommitsNothingButActivatesItsPane)
 
 TEST(PaneHistory, TwentyEntriesAndTheByteBudgetButNeverFewerThanOne)
 {
-    EditorDocument counted(filled(10, 10, Qt::white), kPaneHistoryBytes);
+    editor::EditorDocument counted(filled(10, 10, Qt::white), kPaneHistoryBytes);
     for (int i = 0; i < 21; ++i) {
         counted.pushUndo();
     }
     EXPECT_EQ(counted.history().size(), 20);
 
     // 2880 x 1800 at 11,520 bytes a row: the fifth entry passes 96,000,000 bytes.
-    EditorDocument large(filled(2880, 1800, Qt::white), kPaneHistoryBytes);
+    editor::EditorDocument large(filled(2880, 1800, Qt::white), kPaneHistoryBytes);
     for (int i = 0; i < 5; ++i) {
-        putState(large, [&](EditorState& s) { s = stateOf(filled(2880, 1800, Qt::white)); });
+        putState(large, [&](editor::EditorState& s) { s = stateOf(filled(2880, 1800, Qt::white)); });
         large.pushUndo();
     }
     EXPECT_EQ(large.history().size(), 4);
     EXPECT_EQ(large.history().bytes(), 4 * 20'736'000);
 
-    EditorDocument oversized(filled(6000, 4100, Qt::white), kPaneHistoryBytes);
+    editor::EditorDocument oversized(filled(6000, 4100, Qt::white), kPaneHistoryBytes);
     oversized.pushUndo();
     EXPECT_EQ(oversized.history().size(), 1);
 }
@@ -218,7 +218,7 @@ TEST_F(Surface, TheLastMaskChangesItsLookWithOneUndoEntryPerChoice)
     const QRectF box(20, 20, 40, 30);
     drag(surface, ToolId::solidMask, 0, box);
     EXPECT_EQ(surface.badge()->text(), QStringLiteral("已打码 · 可撤销"));
-    const EditorDocument& document = surface.pane(0).document();
+    const editor::EditorDocument& document = surface.pane(0).document();
     ASSERT_EQ(document.history().size(), 1);
     EXPECT_EQ(document.displayed().pixelColor(30, 30), QColor(Qt::black));
 
@@ -237,7 +237,7 @@ TEST_F(Surface, TheLastMaskChangesItsLookWithOneUndoEntryPerChoice)
 
     // Undo leaves the user's mask style alone.
     surface.undo();
-    EXPECT_TRUE(redactionStyleIsMosaic());
+    EXPECT_TRUE(editor::redactionStyleIsMosaic());
 
     // After another edit the choice only sets the look of the next mask.
     drag(surface, ToolId::arrow, 0, QRectF(70, 10, 20, 20));
@@ -496,7 +496,7 @@ TEST_F(Surface, AWindowOpenedOnReducedPicturesTakesNoEditUntilItsImagesArrive)
     const QImage second = filled(120, 80, Qt::gray);
     controller->imagesDecoded({first, second});
     EXPECT_FALSE(surface.waitingForImages());
-    EXPECT_TRUE(isSameImage(surface.pane(1).displayed(), second));
+    EXPECT_TRUE(editor::isSameImage(surface.pane(1).displayed(), second));
     EXPECT_EQ(centreOf(surface.pane(0)), QColor(Qt::white));
     EXPECT_TRUE(reported.isEmpty());  // the images arriving is no edit of the items
 
@@ -504,7 +504,7 @@ TEST_F(Surface, AWindowOpenedOnReducedPicturesTakesNoEditUntilItsImagesArrive)
     EXPECT_EQ(surface.pane(0).document().history().size(), 1);
     surface.undo();
     ASSERT_EQ(reported.size(), 2);
-    EXPECT_TRUE(isSameImage(reported.last().second, first));
+    EXPECT_TRUE(editor::isSameImage(reported.last().second, first));
 }
 
 TEST_F(Surface, ClosingRunsTheCloseCallbackOnceAndReleasesTheImages)
@@ -532,7 +532,7 @@ TEST_F(Surface, ShapesAndNotesAreDrawnOverTheImageBeforeTheFirstShapeAndLaterMas
     ASSERT_TRUE(shown());
     EXPECT_EQ(shown()->shapes.size(), 1);
     ASSERT_TRUE(pane.canvas()->presentationBase());
-    EXPECT_TRUE(isSameImage(*pane.canvas()->presentationBase(), white));
+    EXPECT_TRUE(editor::isSameImage(*pane.canvas()->presentationBase(), white));
 
     // A mask laid after the shape: its area, cut from the rendered pane, lies over the shapes.
     drag(surface, ToolId::solidMask, 0, QRectF(100, 40, 40, 30));
@@ -568,10 +568,10 @@ TEST_F(Surface, AClosingMotionCutShortByAnImmediateCloseLeavesNoPanelAndClosesOn
     open({filled(800, 600, Qt::white), filled(800, 600, Qt::gray)});
     QObject::connect(controller.get(), &ComparisonController::closed, [&] { ++closed; });
     controller->closeWithMotion();
-    EXPECT_EQ(editor::PreviewMotion::panelCount(), 1);  // the window's picture shrinks
+    EXPECT_EQ(editor::previewmotion::panelCount(), 1);  // the window's picture shrinks
     EXPECT_EQ(closed, 0);
     controller->closeImmediately();
-    EXPECT_EQ(editor::PreviewMotion::panelCount(), 0);
+    EXPECT_EQ(editor::previewmotion::panelCount(), 0);
     EXPECT_EQ(closed, 1);
 }
 
@@ -587,28 +587,28 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
     ASSERT_EQ(pane.document().history().size(), 3);
     ASSERT_TRUE(pane.lastMaskOperation());
 
-    const auto passes = editorRenderPasses();
-    const auto restore = qScopeGuard([] { restoreEditorRenderPasses(); });
+    const auto passes = editor::editorRenderPasses();
+    const auto restore = qScopeGuard([] { editor::restoreEditorRenderPasses(); });
     const auto failRenders = [&] {
-        EditorRenderPasses failing = passes;
+        editor::EditorRenderPasses failing = passes;
         failing.drawNotes = [](QImage&, const QImage&, const QList<annotations::NoteAnnotation>&) {
             throw PirkError(QStringLiteral("图片过大或无法分配内存"));
         };
-        setEditorRenderPasses(failing);
+        editor::setEditorRenderPasses(failing);
     };
     const auto expectUnchanged = [&](const char* edit) {
-        const EditorDocument& document = pane.document();
-        const EditorState state = document.state();
+        const editor::EditorDocument& document = pane.document();
+        const editor::EditorState state = document.state();
         const QImage shown = document.displayed();
         const qsizetype undo = document.history().size();
         const qsizetype redo = document.redoHistory().size();
         const qsizetype reports = reported.size();
         return [&document, &surface, state, shown, undo, redo, reports, this, edit] {
             SCOPED_TRACE(edit);
-            EXPECT_TRUE(isSameImage(document.state().source, state.source));
+            EXPECT_TRUE(editor::isSameImage(document.state().source, state.source));
             EXPECT_EQ(document.state().notes.size(), state.notes.size());
             EXPECT_EQ(document.state().smartMaskColor, state.smartMaskColor);
-            EXPECT_TRUE(isSameImage(document.displayed(), shown));
+            EXPECT_TRUE(editor::isSameImage(document.displayed(), shown));
             EXPECT_EQ(document.history().size(), undo);
             EXPECT_EQ(document.redoHistory().size(), redo);
             EXPECT_EQ(reported.size(), reports) << "nothing reported as changed";
@@ -631,7 +631,7 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
         check();
     }
 
-    setEditorRenderPasses(passes);
+    editor::setEditorRenderPasses(passes);
     surface.undo();
     ASSERT_EQ(pane.document().redoHistory().size(), 1);
     failRenders();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::editor;
 
 namespace {
 

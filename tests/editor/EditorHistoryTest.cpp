@@ -9,6 +9,7 @@
 #include <functional>
 
 using namespace vq;
+using namespace vq::editor;
 
 namespace {
 

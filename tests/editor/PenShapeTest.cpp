@@ -6,6 +6,7 @@
 #include <numbers>
 
 using namespace vq;
+using namespace vq::editor;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <QSet>
 
 using namespace vq;
+using namespace vq::editor;
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 using namespace vq;
+using namespace vq::editor;
 using platform::RecognizedTextLine;
 
 namespace {

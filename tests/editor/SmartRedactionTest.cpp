@@ -30,6 +30,7 @@
 #include <mutex>
 
 using namespace vq;
+using namespace vq::editor;
 
 namespace {
 

@@ -21,12 +21,9 @@ class NoteConfirmPill;
 class NoteInteraction;
 }
 
-namespace vq {
-class EditorDocument;
-}
-
 namespace vq::editor {
 
+class EditorDocument;
 class ImageCanvas;
 
 // What the notes need of their editor window.

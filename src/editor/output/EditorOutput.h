@@ -15,14 +15,13 @@
 
 class QWidget;
 
-namespace vq {
-class EditorDocument;
-namespace skin {
+namespace vq::skin {
 class PirkPopup;
-}
 }
 
 namespace vq::editor {
+
+class EditorDocument;
 
 // The ways an edit leaves the editor: save into the screenshot folder (or the opener's way),
 // save under a chosen name, share, and copy as a card. Every outcome is a badge; nothing

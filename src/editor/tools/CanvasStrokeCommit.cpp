@@ -5,7 +5,7 @@
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
 
-namespace vq {
+namespace vq::editor {
 
 QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteAnnotation>& notes, const QRectF& rect, QSizeF imageSize)
 {
@@ -55,4 +55,4 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
     return result;
 }
 
-} // namespace vq
+} // namespace vq::editor

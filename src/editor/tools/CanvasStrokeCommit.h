@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::editor {
 
 // The last manual mask: the image before it, its rectangles and the image after it (a later
 // colour change of that mask redraws it from the image before).
@@ -44,4 +44,4 @@ QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteA
 StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& points, editor::ToolId tool,
                                 const QColor& ink, const editor::StrokeScales& scales, const MaskColor& maskColor);
 
-} // namespace vq
+} // namespace vq::editor

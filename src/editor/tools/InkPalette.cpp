@@ -2,7 +2,7 @@
 
 #include "foundation/Localized.h"
 
-namespace vq {
+namespace vq::editor {
 
 const QList<InkEntry>& inkPalette()
 {
@@ -41,4 +41,4 @@ void InkChoice::choose(const QColor& colour, qsizetype paletteIndex, bool isCust
     }
 }
 
-} // namespace vq
+} // namespace vq::editor

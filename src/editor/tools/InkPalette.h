@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::editor {
 
 // One colour of the annotation ink palette and its name (localised).
 struct InkEntry {
@@ -29,4 +29,4 @@ struct InkChoice {
     void choose(const QColor& colour, qsizetype paletteIndex, bool isCustom);
 };
 
-} // namespace vq
+} // namespace vq::editor

@@ -5,7 +5,7 @@
 #include "editor/MaskRendering.h"
 #include "foundation/PirkError.h"
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -65,4 +65,4 @@ bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMas
     return true;
 }
 
-} // namespace vq
+} // namespace vq::editor

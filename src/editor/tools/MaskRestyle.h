@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::editor {
 
 class EditorDocument;
 
@@ -21,4 +21,4 @@ bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMas
 // Whether redrawMasks would redraw anything.
 bool hasRedrawableMasks(const EditorDocument& document, const std::optional<MaskOperation>& lastMask);
 
-} // namespace vq
+} // namespace vq::editor

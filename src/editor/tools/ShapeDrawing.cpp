@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -103,4 +103,4 @@ QImage drawShapeIntoBitmap(const QImage& source, const ShapeAnnotation& shape)
     return bitmap;
 }
 
-} // namespace vq
+} // namespace vq::editor

@@ -7,7 +7,7 @@
 
 class QPainter;
 
-namespace vq {
+namespace vq::editor {
 
 // The width unit of boxes and pen strokes on an image: max(min(W, H) / 180, 3) pixels.
 double shapeStrokeUnit(QSizeF imageSize);
@@ -32,4 +32,4 @@ QList<QRect> shapeChangeAreas(const ShapeAnnotation& shape, QSize imageSize);
 // address are drawn band by band. Throws the bitmap factory's PirkError.
 QImage drawShapeIntoBitmap(const QImage& source, const ShapeAnnotation& shape);
 
-} // namespace vq
+} // namespace vq::editor

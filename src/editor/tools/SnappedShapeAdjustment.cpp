@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vq {
+namespace vq::editor {
 
 namespace {
 
@@ -101,4 +101,4 @@ QString penShapeName(const PenShape& shape)
     }
 }
 
-} // namespace vq
+} // namespace vq::editor

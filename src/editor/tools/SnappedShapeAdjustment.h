@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace vq {
+namespace vq::editor {
 
 // A snapped pen shape reshaped by a drag from anchor to pointer (image pixels), always from the
 // shape as it snapped: a line's end follows the pointer (level or upright within 5 degrees once
@@ -16,4 +16,4 @@ PenShape adjustSnappedShape(const PenShape& shape, QPointF anchor, QPointF point
 // The shape's name as the snap reports it: 直线, 正圆, 椭圆, 正方形, 矩形 or 三角形 (localised).
 QString penShapeName(const PenShape& shape);
 
-} // namespace vq
+} // namespace vq::editor

@@ -2,7 +2,7 @@
 
 #include "foundation/Localized.h"
 
-namespace vq {
+namespace vq::editor {
 
 const QList<StrokePreset>& strokeWidthPresets()
 {
@@ -34,4 +34,4 @@ double nextStrokeWidth(double scale)
     return presets[2].widthScale;
 }
 
-} // namespace vq
+} // namespace vq::editor

@@ -111,7 +111,7 @@ Editor::Editor(EditorOpenOptions options, QObject* parent)
         if (options.motionSource) {
             source = toQt(*options.motionSource);
         }
-        PreviewMotion::open(m_window, source);
+        previewmotion::open(m_window, source);
         m_surface->canvas()->setFocus();
     }
     if (options.copyOnOpen) {
@@ -927,7 +927,7 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const
         }
         return;
     }
-    const StrokeCommit result = vq::commitCanvasStroke(*m_document, points, tool, ink, m_session->strokeScales(), m_document->maskColor());
+    const StrokeCommit result = editor::commitCanvasStroke(*m_document, points, tool, ink, m_session->strokeScales(), m_document->maskColor());
     if (result.committed) {
         m_masking.strokeCommitted(result.maskOperation);
         qCInfo(lcEditor).noquote() << "editor committed" << toolDescriptor(tool).logName << points.size() << "points";
@@ -1350,7 +1350,7 @@ void Editor::dismiss()
         }
     }
     qCInfo(lcEditor) << "editor closing";
-    PreviewMotion::close(m_window, target, vq::weakly(*this, [](Editor& editor) {
+    previewmotion::close(m_window, target, vq::weakly(*this, [](Editor& editor) {
         editor.finishClose();
     }));
 }
@@ -1367,7 +1367,7 @@ void Editor::prepareToClose()
     exitInspection();
     m_busy = false;
     if (m_window) {
-        PreviewMotion::cancel(m_window);
+        previewmotion::cancel(m_window);
     }
     finishClose();
 }

@@ -33,21 +33,19 @@ namespace vq::annotations {
 class WatermarkOverlay;
 }
 
-namespace vq {
-class EditorDocument;
-namespace skin {
+namespace vq::skin {
 class PirkPopup;
-}
-class SmartRedaction;
 }
 
 namespace vq::editor {
 
 class CanvasOverlays;
+class EditorDocument;
 class EditorInspection;
 class EditorOutput;
 class EditorNotes;
 class PreviewSurface;
+class SmartRedaction;
 class StitchMode;
 class Tool;
 class WatermarkMode;

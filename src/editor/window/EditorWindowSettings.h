@@ -10,7 +10,7 @@ struct EditorWindowSettings {
     // The dark look of the shelf's cord also makes the editor dark.
     static inline const platform::Setting<bool>& darkWindow = support::SupportSettings::darkTheme;
     // A mask colour of earlier versions; removed at every opening (the style is "redactionStyle").
-    static inline const QString& legacyRedactionColorKey = vq::EditorSettings::formerRedactionColorKey;
+    static inline const QString& legacyRedactionColorKey = EditorSettings::formerRedactionColorKey;
 };
 
 } // namespace vq::editor

@@ -3,11 +3,9 @@
 #include <QColor>
 #include <QString>
 
-namespace vq {
-class EditorDocument;
-}
-
 namespace vq::editor {
+
+class EditorDocument;
 
 // What manual masking asks of the window it serves.
 class ManualMaskingHost {

@@ -22,7 +22,7 @@
 
 #include <memory>
 
-namespace vq::editor::PreviewMotion {
+namespace vq::editor::previewmotion {
 
 namespace {
 
@@ -278,4 +278,4 @@ void close(QWidget* window, std::optional<QRectF> target, std::function<void()> 
     window->hide();
 }
 
-} // namespace vq::editor::PreviewMotion
+} // namespace vq::editor::previewmotion

@@ -19,7 +19,7 @@ class PreviewSurface;
 // motion and no panel: the window simply appears or goes. One motion per window; a newer one,
 // or a cancel, ends the older without running its end. Rectangles are Qt global coordinates.
 // Main thread; paced by the program's clock.
-namespace PreviewMotion {
+namespace previewmotion {
 
 // Whether motions play now (a compositor runs and motion is not reduced).
 bool animates();
@@ -43,6 +43,6 @@ QImage snapshot(QWidget* content);
 // The snapshot's frame at progress t (0...1, eased) between from and to.
 QRectF interpolate(const QRectF& from, const QRectF& to, double t);
 
-} // namespace PreviewMotion
+} // namespace previewmotion
 
 } // namespace vq::editor

@@ -17,6 +17,7 @@
 #include <QUuid>
 
 using namespace vq;
+using namespace vq::editor;
 using vq::editor::ToolId;
 
 namespace {

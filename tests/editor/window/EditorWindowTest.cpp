@@ -210,28 +210,28 @@ TEST_F(EditorWindow, MotionOnlyWithACompositorAndWithoutReducedMotion)
 {
     compositing->setRunning(true);
     auto editor = open(pattern(1600, 900), [](EditorOpenOptions& o) { o.motionSource = QRectF(10, 10, 80, 45); });
-    EXPECT_TRUE(PreviewMotion::isRunning(editor->window()));
-    EXPECT_EQ(PreviewMotion::panelCount(), 1);
+    EXPECT_TRUE(previewmotion::isRunning(editor->window()));
+    EXPECT_EQ(previewmotion::panelCount(), 1);
     EXPECT_DOUBLE_EQ(editor->window()->windowOpacity(), 0);  // keyed, invisible under the picture
     clock->advance(0.3);
-    EXPECT_FALSE(PreviewMotion::isRunning(editor->window()));
-    EXPECT_EQ(PreviewMotion::panelCount(), 0);
+    EXPECT_FALSE(previewmotion::isRunning(editor->window()));
+    EXPECT_EQ(previewmotion::panelCount(), 0);
     EXPECT_DOUBLE_EQ(editor->window()->windowOpacity(), 1);
 
     // Closing shrinks a picture; the window goes at once and closes when the motion ends.
     editor->dismiss();
-    EXPECT_EQ(PreviewMotion::panelCount(), 1);
+    EXPECT_EQ(previewmotion::panelCount(), 1);
     EXPECT_FALSE(editor->window()->isVisible());
     editor->dismiss();
     EXPECT_EQ(closed, 0);
     clock->advance(0.3);
     EXPECT_EQ(closed, 1);
-    EXPECT_EQ(PreviewMotion::panelCount(), 0);
+    EXPECT_EQ(previewmotion::panelCount(), 0);
 
     // Reduced motion (or no compositor): no panel at all.
     skin::setReducedMotionProvider([] { return true; });
     auto still = open(pattern(100, 100));
-    EXPECT_EQ(PreviewMotion::panelCount(), 0);
+    EXPECT_EQ(previewmotion::panelCount(), 0);
     EXPECT_TRUE(still->window()->isVisible());
     still->dismiss();
     EXPECT_EQ(closed, 2);
@@ -242,9 +242,9 @@ TEST_F(EditorWindow, ClosingDuringTheOpeningCancelsIt)
 {
     compositing->setRunning(true);
     auto editor = open(pattern(400, 300));
-    ASSERT_TRUE(PreviewMotion::isRunning(editor->window()));
+    ASSERT_TRUE(previewmotion::isRunning(editor->window()));
     editor->prepareToClose();
-    EXPECT_EQ(PreviewMotion::panelCount(), 0);
+    EXPECT_EQ(previewmotion::panelCount(), 0);
     EXPECT_EQ(closed, 1);
     clock->advance(1);
     EXPECT_EQ(closed, 1);
