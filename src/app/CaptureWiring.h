@@ -51,7 +51,7 @@ public:
     void cancelPendingMenuPresentation() override;
     void dismissPopup() override;
     void showFailureAlert(const QString& message) override;
-    bool presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode) override;
+    bool presentSelectionOverlay(const QList<CapturedScreen>& entries, foundation::CaptureMode mode) override;
     bool closeOverlays() override;
     bool editorWindowVisible() const override;
     void orderOutEditorAndComparison() override;

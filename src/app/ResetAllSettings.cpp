@@ -20,10 +20,10 @@ namespace vq {
 
 QStringList resetAllSettingsKeys()
 {
-    QStringList keys{kShortcutsPreferenceKey, kScreenshotSaveFolderKey, kRecordingSaveFolderKey,
+    QStringList keys{kShortcutsPreferenceKey, foundation::kScreenshotSaveFolderKey, foundation::kRecordingSaveFolderKey,
                      kStitchBackgroundColorSetting.key};
     for (const QStringList& owned :
-         {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
+         {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), foundation::FeedbackSettings::resetKeys(),
           support::SupportSettings::resetKeys(), MenuSettings::resetKeys(), recording::recordingResetKeys(),
           EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), sliderResetKeys(),
           TimedCaptureSettings::resetKeys()}) {

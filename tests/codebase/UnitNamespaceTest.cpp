@@ -14,7 +14,7 @@ namespace {
 const QSet<QString>& unitsNotYetInTheirNamespace()
 {
     static const QSet<QString> units = {
-        "app", "capture", "comparison", "editor", "foundation", "shelf", "skin",
+        "app", "capture", "comparison", "editor", "shelf", "skin",
     };
     return units;
 }

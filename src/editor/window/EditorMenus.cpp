@@ -16,14 +16,14 @@ namespace {
 
 PirkMenuRow customColourRow(bool checked, const std::function<void()>& action)
 {
-    PirkMenuRow row = PirkMenuRow::choice(localized(QStringLiteral("自定义颜色…")), checked, action);
+    PirkMenuRow row = PirkMenuRow::choice(foundation::localized(QStringLiteral("自定义颜色…")), checked, action);
     row.symbol = QStringLiteral("eyedropper");
     return row;
 }
 
-bool isPreset(const MaskColor& colour)
+bool isPreset(const foundation::MaskColor& colour)
 {
-    for (const MaskColorPreset& preset : maskColorPresets()) {
+    for (const foundation::MaskColorPreset& preset : foundation::maskColorPresets()) {
         if (preset.color == colour) {
             return true;
         }
@@ -31,20 +31,20 @@ bool isPreset(const MaskColor& colour)
     return false;
 }
 
-PirkMenuRow maskPresetRow(const QString& title, const MaskColorPreset& preset, const MaskColor& current, bool mosaic,
-                          const std::function<void(MaskColor)>& choose)
+PirkMenuRow maskPresetRow(const QString& title, const foundation::MaskColorPreset& preset, const foundation::MaskColor& current, bool mosaic,
+                          const std::function<void(foundation::MaskColor)>& choose)
 {
-    const MaskColor colour = preset.color;
+    const foundation::MaskColor colour = preset.color;
     return PirkMenuRow::colourChoice(title, colour.color(), !mosaic && colour == current, [choose, colour] { choose(colour); });
 }
 
 } // namespace
 
-PirkMenuRows maskColorMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
+PirkMenuRows maskColorMenuRows(const foundation::MaskColor& current, bool mosaic, const std::function<void(foundation::MaskColor)>& choose,
                                const std::function<void()>& custom)
 {
     PirkMenuRows rows;
-    for (const MaskColorPreset& preset : maskColorPresets()) {
+    for (const foundation::MaskColorPreset& preset : foundation::maskColorPresets()) {
         rows.append(maskPresetRow(preset.menuTitle, preset, current, mosaic, choose));
     }
     rows.append(PirkMenuRow::separator());
@@ -52,18 +52,18 @@ PirkMenuRows maskColorMenuRows(const MaskColor& current, bool mosaic, const std:
     return rows;
 }
 
-PirkMenuRows maskStyleMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
+PirkMenuRows maskStyleMenuRows(const foundation::MaskColor& current, bool mosaic, const std::function<void(foundation::MaskColor)>& choose,
                                const std::function<void()>& chooseMosaic, const std::function<void()>& custom)
 {
-    const auto& presets = maskColorPresets();
+    const auto& presets = foundation::maskColorPresets();
     PirkMenuRows rows;
-    rows.append(maskPresetRow(localized(QStringLiteral("黑色遮盖")), presets.first(), current, mosaic, choose));
-    PirkMenuRow pixels = PirkMenuRow::choice(localized(QStringLiteral("像素马赛克")), mosaic, chooseMosaic);
+    rows.append(maskPresetRow(foundation::localized(QStringLiteral("黑色遮盖")), presets.first(), current, mosaic, choose));
+    PirkMenuRow pixels = PirkMenuRow::choice(foundation::localized(QStringLiteral("像素马赛克")), mosaic, chooseMosaic);
     pixels.symbol = QStringLiteral("square.grid.3x3.fill");
     rows.append(pixels);
     rows.append(PirkMenuRow::separator());
     for (qsizetype i = 1; i < presets.size(); ++i) {
-        rows.append(maskPresetRow(localized(QStringLiteral("{0}遮盖"), {presets[i].menuTitle}), presets[i], current, mosaic, choose));
+        rows.append(maskPresetRow(foundation::localized(QStringLiteral("{0}遮盖"), {presets[i].menuTitle}), presets[i], current, mosaic, choose));
     }
     rows.append(customColourRow(!mosaic && !isPreset(current), custom));
     return rows;
@@ -87,7 +87,7 @@ PirkMenuRows strokeMenuRows(ToolId tool, double scale, const std::function<void(
 {
     const QString symbol = toolDescriptor(tool).strokeMenuSymbol;
     PirkMenuRows rows;
-    for (const StrokePreset& preset : strokeWidthPresets()) {
+    for (const foundation::StrokePreset& preset : strokeWidthPresets()) {
         const double width = preset.widthScale;
         PirkMenuRow row = PirkMenuRow::choice(preset.label, std::abs(scale - width) < 0.01, [choose, width] { choose(width); });
         row.symbol = symbol;
@@ -101,7 +101,7 @@ QStringList noteSizeMenuTitles(const QSize& pixels)
     QStringList titles;
     for (const annotations::NoteFontSizePreset& preset : annotations::noteFontSizePresets()) {
         const double size = annotations::noteFontSize(pixels.width(), pixels.height(), preset.scale);
-        titles << localized(QStringLiteral("{0} · {1}px"), {preset.title(), QString::number(std::lround(size))});
+        titles << foundation::localized(QStringLiteral("{0} · {1}px"), {preset.title(), QString::number(std::lround(size))});
     }
     return titles;
 }
@@ -121,7 +121,7 @@ PirkMenuRows noteSizeMenuRows(const QSize& pixels, double currentScale, const st
 PirkMenuRows noteColorMenuRows(const QColor& current, const std::function<void(QColor)>& choose,
                                const std::function<void()>& custom)
 {
-    const QString hex = hexRGBString(current);
+    const QString hex = foundation::hexRGBString(current);
     PirkMenuRows rows;
     bool matched = false;
     for (const annotations::NoteTextColorPreset& preset : annotations::noteTextColorPresets()) {
@@ -139,10 +139,10 @@ PirkMenuRows optionsMenuRows(const std::function<void(int)>& copyCard, const std
                              const std::function<void()>& saveAs)
 {
     return {
-        PirkMenuRow::command(localized(QStringLiteral("浅色卡片")), [copyCard] { copyCard(0); }),
-        PirkMenuRow::command(localized(QStringLiteral("深色卡片")), [copyCard] { copyCard(1); }),
-        PirkMenuRow::command(localized(QStringLiteral("恢复原图")), restoreOriginal),
-        PirkMenuRow::command(localized(QStringLiteral("另存为…")), saveAs),
+        PirkMenuRow::command(foundation::localized(QStringLiteral("浅色卡片")), [copyCard] { copyCard(0); }),
+        PirkMenuRow::command(foundation::localized(QStringLiteral("深色卡片")), [copyCard] { copyCard(1); }),
+        PirkMenuRow::command(foundation::localized(QStringLiteral("恢复原图")), restoreOriginal),
+        PirkMenuRow::command(foundation::localized(QStringLiteral("另存为…")), saveAs),
     };
 }
 

@@ -18,7 +18,7 @@ protected:
         makeManager().start();
         auto host = std::make_unique<MenuShortcutEditing>(*manager);
         editing = host.get();
-        editing->editor().setFeedbackPlayer([](FeedbackEvent) {});
+        editing->editor().setFeedbackPlayer([](foundation::FeedbackEvent) {});
         PirkMenuRows rows;
         for (int i = 0; i < 2; ++i) {
             rows.append(PirkMenuRow::shortcutRow(QStringLiteral("动作 %1").arg(i), i, QString(), [] {}));
