@@ -34,7 +34,7 @@ using namespace vq;
 namespace {
 
 // Puts a state in place as an edit would, showing the picture the document shows already.
-void putState(EditorDocument& document, const std::function<void(EditorState&)>& change)
+void putRedactionState(EditorDocument& document, const std::function<void(EditorState&)>& change)
 {
     EditorState state = document.state();
     change(state);
@@ -325,7 +325,7 @@ TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)
     QImage mosaic = bitmapHolding(base);
     drawMosaicMasks(mosaic, rects, base);
     document.pushUndo();
-    putState(document, [&](EditorState& s) { s.source = mosaic; });
+    putRedactionState(document, [&](EditorState& s) { s.source = mosaic; });
     QList<QImage> copied;
     document.setPasteboardWriter([&copied](const QImage& image) { copied.append(image); });
     std::optional<MaskOperation> last = MaskOperation{base, rects, mosaic};
@@ -342,7 +342,7 @@ TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)
     EXPECT_EQ(copied.size(), 1);
 
     // Another edit replaced the source: nothing to redraw, nothing pushed.
-    putState(document, [&](EditorState& s) { s.source = base.copy(); });
+    putRedactionState(document, [&](EditorState& s) { s.source = base.copy(); });
     ASSERT_TRUE(redrawMasks(document, last, MaskStyle::mosaic, red, true, &redrew));
     EXPECT_FALSE(redrew);
     EXPECT_EQ(document.history().entries().size(), 2);
@@ -354,7 +354,7 @@ TEST(MaskRestyle, SmartMasksTakeTheNewStyleAndColour)
     platform::ScopedService<platform::Preferences> guard{preferences};
     EditorDocument document(plain(100, 60));
     document.setPasteboardWriter([](const QImage&) {});
-    putState(document, [&](EditorState& s) { s.smartRects = {QRectF(20, 20, 30, 10)}; });
+    putRedactionState(document, [&](EditorState& s) { s.smartRects = {QRectF(20, 20, 30, 10)}; });
     std::optional<MaskOperation> none;
     ASSERT_TRUE(redrawMasks(document, none, MaskStyle::black, foundation::MaskColor{0, 0, 255}, true));
     EXPECT_EQ(document.state().smartMaskColor, (foundation::MaskColor{0, 0, 255}));
