@@ -123,11 +123,11 @@ int main(int argc, char** argv)
     if (png) {
         std::vector<double> encodes;
         QByteArray data;
-        vq::pngData(frame);  // the encoder's threads started
+        vq::foundation::pngData(frame);  // the encoder's threads started
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer clock;
             clock.start();
-            data = vq::pngData(frame);
+            data = vq::foundation::pngData(frame);
             encodes.push_back(since(clock));
         }
         auto server = vq::platform::X11ClipboardServer::start();

@@ -72,7 +72,7 @@ long long loadedEngines()
 int make(const QString& path)
 {
     QFile file(path);
-    const QByteArray png = vq::pngData(ocrScreenshot().image);
+    const QByteArray png = vq::foundation::pngData(ocrScreenshot().image);
     return file.open(QIODevice::WriteOnly) && file.write(png) == png.size() ? 0 : 1;
 }
 

@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     // shared memory in place, so it is used before the grab is released.
     const QImage shot(grab.pixels(), whole.width(), whole.height(), grab.stride(), QImage::Format_RGB32);
     const qint64 grabbed = clock.nsecsElapsed();
-    const QByteArray png = vq::pngData(shot);
+    const QByteArray png = vq::foundation::pngData(shot);
     const qint64 encoded = clock.nsecsElapsed();
     grab.release();
     QFile file(QString::fromLocal8Bit(argv[1]));

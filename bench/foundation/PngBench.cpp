@@ -49,7 +49,7 @@ void pngData(benchmark::State& state)
     const QImage& image = picture(int(state.range(0)));
     qsizetype bytes = 0;
     for (auto _ : state) {
-        bytes = vq::pngData(image).size();
+        bytes = vq::foundation::pngData(image).size();
     }
     state.SetLabel(kPictureNames[state.range(0)]);
     reportSize(state, bytes);
@@ -74,15 +74,15 @@ void qtDefaultWriter(benchmark::State& state)
 void encoderSettings(benchmark::State& state)
 {
     const QImage& image = picture(int(state.range(0)));
-    vq::png::EncodeSettings settings;
-    settings.filter = vq::png::FilterRule(state.range(1));
+    vq::foundation::png::EncodeSettings settings;
+    settings.filter = vq::foundation::png::FilterRule(state.range(1));
     settings.level = int(state.range(2));
     settings.strategy = int(state.range(3));
     settings.bandBytes = state.range(4) * 1024;
-    settings.engine = vq::png::DeflateEngine(state.range(5));
+    settings.engine = vq::foundation::png::DeflateEngine(state.range(5));
     qsizetype bytes = 0;
     for (auto _ : state) {
-        bytes = vq::png::encodePng(image, settings)->size();
+        bytes = vq::foundation::png::encodePng(image, settings)->size();
     }
     state.SetLabel(std::string(kPictureNames[state.range(0)]));
     reportSize(state, bytes);
@@ -98,8 +98,8 @@ void allPictures(benchmark::internal::Benchmark* b)
 void settingsGrid(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"picture", "filter", "level", "strategy", "bandKiB", "engine"});
-    using vq::png::FilterRule;
-    const int isal = int(vq::png::DeflateEngine::isal), zlib = int(vq::png::DeflateEngine::zlib);
+    using vq::foundation::png::FilterRule;
+    const int isal = int(vq::foundation::png::DeflateEngine::isal), zlib = int(vq::foundation::png::DeflateEngine::zlib);
     for (int p : {Interface1080, Photo1080, Busy1080}) {
         for (FilterRule f : {FilterRule::Sub, FilterRule::Up, FilterRule::Paeth, FilterRule::UpOrSubOrPaeth,
                              FilterRule::AnyOfFive}) {

@@ -7,10 +7,10 @@ namespace {
 
 void renderSound(benchmark::State& state)
 {
-    const auto event = vq::allFeedbackEvents[static_cast<size_t>(state.range(0))];
-    const vq::AcousticBank::Recipe& recipe = vq::AcousticBank::recipe(event);
+    const auto event = vq::foundation::allFeedbackEvents[static_cast<size_t>(state.range(0))];
+    const vq::foundation::AcousticBank::Recipe& recipe = vq::foundation::AcousticBank::recipe(event);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vq::AcousticBank::render(recipe));
+        benchmark::DoNotOptimize(vq::foundation::AcousticBank::render(recipe));
     }
 }
 // adjust (the shortest), capture, recordStart (the longest, two pulses).

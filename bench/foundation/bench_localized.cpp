@@ -9,7 +9,7 @@ static void LocalizedCacheHit(benchmark::State& state)
 {
     const QString key = QStringLiteral("剪贴板写入失败，请重试复制");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vq::localized(key));
+        benchmark::DoNotOptimize(vq::foundation::localized(key));
     }
 }
 BENCHMARK(LocalizedCacheHit);
@@ -19,7 +19,7 @@ static void LocalizedWithArguments(benchmark::State& state)
     const QString key = QStringLiteral("框选截图 {0} × {1}");
     const QVariantList args{1440, 900.0};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(vq::localized(key, args));
+        benchmark::DoNotOptimize(vq::foundation::localized(key, args));
     }
 }
 BENCHMARK(LocalizedWithArguments);

@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     const QString output = arguments.takeFirst();
     try {
         vq::recording::mergeRecordingSegments(arguments, output);
-    } catch (const vq::PirkError& error) {
+    } catch (const vq::foundation::PirkError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
     } catch (const std::exception& error) {

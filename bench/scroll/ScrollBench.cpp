@@ -157,7 +157,7 @@ void BM_FreshBitmapOfTheComposedSize(benchmark::State& state)
 {
     const vq::scroll::Session store = fortyStrips();
     for (auto _ : state) {
-        const QImage image = vq::makeRGBABitmapContext(store.width(), store.bodyHeight() + store.currentFooterHeight());
+        const QImage image = vq::foundation::makeRGBABitmapContext(store.width(), store.bodyHeight() + store.currentFooterHeight());
         benchmark::DoNotOptimize(image.constBits());
     }
 }

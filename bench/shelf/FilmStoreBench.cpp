@@ -80,7 +80,7 @@ const QList<QByteArray>& capturePngs()
     static const QList<QByteArray> pngs = [] {
         QList<QByteArray> list;
         for (const QImage& image : captures()) {
-            list.append(pngData(image));
+            list.append(foundation::pngData(image));
         }
         return list;
     }();

@@ -189,7 +189,7 @@ int runSteps(const QString& fixtures)
         const double reducedRead = lap();
         const QImage scaled = makeShelfThumbnail(image);
         const double scaledFromFull = lap();
-        const QByteArray png = pngData(image);
+        const QByteArray png = foundation::pngData(image);
         const double encode = lap();
         writeFileAtomically(out.filePath("poster.png"), png, 0600, ExistingFile::Keep);
         const double write = lap();

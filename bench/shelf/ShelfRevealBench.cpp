@@ -56,7 +56,7 @@ const QString& fullStore()
         FilmStore store(path);
         for (unsigned i = 0; i < 10; ++i) {
             const QImage capture = screenLikeCapture(i);
-            store.appendImage(capture, false, pngData(capture), 100 + i);
+            store.appendImage(capture, false, foundation::pngData(capture), 100 + i);
         }
         return path;
     }();

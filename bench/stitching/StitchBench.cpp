@@ -135,7 +135,7 @@ int main(int argc, char** argv)
             done = true;
         });
         vq::editor::EditorOpenOptions options;
-        options.image = vq::standInImage(laidOut.size);
+        options.image = vq::foundation::standInImage(laidOut.size);
         options.activate = false;
         options.stitch = vq::editor::StitchRequest{{}, {}, settings.direction, settings.gap, settings.border,
                                                    settings.background, {}, {}};
@@ -170,7 +170,7 @@ int main(int argc, char** argv)
         addedMB = std::max(addedMB, vq::bench::residentMiB() - before);
         budgetMB = bytes / 1048576.0;
         step.restart();
-        const QByteArray encoded = vq::pngData(out.image);
+        const QByteArray encoded = vq::foundation::pngData(out.image);
         png.add(step.nsecsElapsed() / 1e6);
         if (round == 0) {
             std::printf("result %dx%d, %.1f MB of PNG\n", out.image.width(), out.image.height(), encoded.size() / 1048576.0);

@@ -24,7 +24,7 @@ double padding(double fontSize)
 
 QString notePlaceholderText()
 {
-    return localized(QStringLiteral("输入说明…"));
+    return foundation::localized(QStringLiteral("输入说明…"));
 }
 
 bool containsHalfOpen(const QRectF& rect, QPointF point)
@@ -114,7 +114,7 @@ void NoteAnnotation::drawShapes(QPainter& painter, QSizeF imageSize) const
 
     const QRectF body = bodyRect(imageSize);
     const double radius = 0.35 * fontSize;
-    const bool dark = isDarkColor(textColor);
+    const bool dark = foundation::isDarkColor(textColor);
     painter.fillPath(skin::continuousRoundedRectPath(body, radius),
                      dark ? QColor::fromRgbF(250 / 255.f, 251 / 255.f, 253 / 255.f, 0.96f)
                           : QColor::fromRgbF(29 / 255.f, 32 / 255.f, 39 / 255.f, 0.95f));

@@ -44,7 +44,7 @@ void drawCross(QPainter& painter, const QRectF& box, const QColor& colour, doubl
 
 } // namespace
 
-NoteConfirmPill::NoteConfirmPill(QWidget* parent) : QWidget(parent), m_label(localized(QStringLiteral("确定")))
+NoteConfirmPill::NoteConfirmPill(QWidget* parent) : QWidget(parent), m_label(foundation::localized(QStringLiteral("确定")))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -77,7 +77,7 @@ void NoteConfirmPill::setEditingMode(bool editing)
 QString NoteConfirmPill::accessibilityText() const
 {
     return m_label + QStringLiteral(" · ")
-        + (m_editing ? localized(QStringLiteral("取消")) : localized(QStringLiteral("删除注释")));
+        + (m_editing ? foundation::localized(QStringLiteral("取消")) : foundation::localized(QStringLiteral("删除注释")));
 }
 
 void NoteConfirmPill::updateTexts()
@@ -236,7 +236,7 @@ void NoteConfirmPill::drawFace(QPainter& painter) const
     if (S.width() > 0 && S.height() > 0) {
         if (m_editing) {
             const QColor text = QColor::fromRgbF(1, 1, 1, active ? 0.98f : 0.78f);
-            skin::drawTruncatedLine(painter, skin::StyledText(localized(QStringLiteral("取消")), l.cancelFont(), text), Qt::AlignCenter,
+            skin::drawTruncatedLine(painter, skin::StyledText(foundation::localized(QStringLiteral("取消")), l.cancelFont(), text), Qt::AlignCenter,
                               S.translated(-0.5 * s, 0));
         } else {
             const double c = l.crossSize() * 0.72;

@@ -59,7 +59,7 @@ NoteImageCache::Drawn NoteImageCache::drawn(const NoteAnnotation& note, QSizeF i
     }
     if (!c.reliefRegistered) {
         c.reliefRegistered = true;
-        addMemoryReliefHandler(MemoryReliefStage::noteLayouts, [] { clear(); });
+        foundation::addMemoryReliefHandler(foundation::MemoryReliefStage::noteLayouts, [] { clear(); });
     }
 
     const QRect area = noteArea(note, imageSize);

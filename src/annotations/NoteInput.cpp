@@ -49,8 +49,8 @@ NoteInput::NoteInput(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
     setObjectName(QStringLiteral("pirk-note-input"));
-    setAccessibleName(localized(QStringLiteral("注释内容")));
-    setAccessibleDescription(localized(QStringLiteral("直接输入说明，点图片放置；⌘+ ⌘− 调字号，⌘回车完成，Esc 取消")));
+    setAccessibleName(foundation::localized(QStringLiteral("注释内容")));
+    setAccessibleDescription(foundation::localized(QStringLiteral("直接输入说明，点图片放置；⌘+ ⌘− 调字号，⌘回车完成，Esc 取消")));
 }
 
 void NoteInput::setText(const QString& text)
@@ -532,7 +532,7 @@ void NoteInput::paintEvent(QPaintEvent*)
         const auto layout = NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor,
                                                    std::max(inner.width(), 1.0));
         // The selection tint reads on light and dark bubbles alike.
-        const QColor tint(64, 140, 255, isDarkColor(shown.textColor) ? 90 : 150);
+        const QColor tint(64, 140, 255, foundation::isDarkColor(shown.textColor) ? 90 : 150);
         for (const QRectF& r : layout->rangeRects(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor))) {
             painter.fillRect(r.translated(inner.topLeft()), tint);
         }

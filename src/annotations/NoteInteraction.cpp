@@ -106,7 +106,7 @@ double NoteInteraction::viewScale() const
 
 void NoteInteraction::hint(const char* key, int tone)
 {
-    Q_EMIT hintPosted(localized(QString::fromUtf8(key)), tone);
+    Q_EMIT hintPosted(foundation::localized(QString::fromUtf8(key)), tone);
 }
 
 QList<NoteAnnotation> NoteInteraction::notes() const
@@ -250,7 +250,7 @@ void NoteInteraction::beginDraft(const QColor& leaderColor)
     const double W = image.width();
     const double H = image.height();
     if (W < 32 || H < 24) {
-        hint(textKey("图片太小，无法放下注释"), 3);
+        hint(foundation::textKey("图片太小，无法放下注释"), 3);
         return;
     }
     readDefaults();
@@ -272,7 +272,7 @@ void NoteInteraction::beginDraft(const QColor& leaderColor)
         note.fontSize = size;
     }
     if (note.bubbleSize(W).height() > H - 12) {
-        hint(textKey("图片太小，无法完整放下注释"), 3);
+        hint(foundation::textKey("图片太小，无法完整放下注释"), 3);
         return;
     }
     enter(notemode::Typing{note, std::nullopt, false, std::nullopt});
@@ -282,7 +282,7 @@ void NoteInteraction::beginDraft(const QColor& leaderColor)
     focusInput();
     updateHoverTracking();
     Q_EMIT fontSizeChanged(currentFontScale(), size);
-    hint(textKey("直接输入，单击放置 · 按住拖动可顺手拉出箭头"), 1);
+    hint(foundation::textKey("直接输入，单击放置 · 按住拖动可顺手拉出箭头"), 1);
 }
 
 void NoteInteraction::beginEditInPlace(const NoteAnnotation& note)
@@ -298,7 +298,7 @@ void NoteInteraction::beginEditInPlace(const NoteAnnotation& note)
     m_preview->input()->setCursorPosition(int(m_preview->input()->text().size()));
     updateHoverTracking();
     Q_EMIT fontSizeChanged(currentFontScale(), note.fontSize);
-    hint(textKey("直接改字 · ⌘回车完成"), 1);
+    hint(foundation::textKey("直接改字 · ⌘回车完成"), 1);
 }
 
 void NoteInteraction::textDidChange()
@@ -412,7 +412,7 @@ bool NoteInteraction::finishDraft()
     note.text = note.text.trimmed();
     const QSizeF image = imageSize();
     if (perceivedCharacters(note.text) > kMaximumCharacters || note.bubbleSize(image.width()).height() > image.height() - 4) {
-        hint(textKey("说明太长，请缩短后再放置"), 3);
+        hint(foundation::textKey("说明太长，请缩短后再放置"), 3);
         return false;
     }
     const std::optional<NoteAnnotation> original = originalNote();
@@ -501,16 +501,16 @@ void NoteInteraction::confirmFromPill()
     refreshDecoration();
     Q_EMIT displayChanged();
     invalidateCursor();
-    AppFeedback::shared().play(FeedbackEvent::adjust);
-    hint(textKey("注释已确认"), 2);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
+    hint(foundation::textKey("注释已确认"), 2);
 }
 
 void NoteInteraction::cancelOrDeleteFromPill()
 {
     if (as<notemode::Typing>() || as<notemode::Placing>() || as<notemode::Editing>()) {
         cancelDraft();
-        AppFeedback::shared().play(FeedbackEvent::undo);
-        hint(textKey("已取消这条注释的修改"), 3);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::undo);
+        hint(foundation::textKey("已取消这条注释的修改"), 3);
         return;
     }
     if (!m_selectedID) {
@@ -574,7 +574,7 @@ bool NoteInteraction::handleKey(QKeyEvent* event, bool typeToStart)
             return false;
         }
         cancelDraft();
-        hint(textKey("已取消这条注释的修改"), 3);
+        hint(foundation::textKey("已取消这条注释的修改"), 3);
         return true;
     }
     const bool selectionKeys = idle && m_enabled && m_selectedID.has_value();
@@ -660,7 +660,7 @@ void NoteInteraction::stepFontSize(int direction)
 
 void NoteInteraction::applyFontSize(double size)
 {
-    auto& feedback = AppFeedback::shared();
+    auto& feedback = foundation::AppFeedback::shared();
     const quint64 before = feedback.playRequestCount();
     const QSizeF image = imageSize();
     const double W = image.width();
@@ -685,8 +685,8 @@ void NoteInteraction::applyFontSize(double size)
     } else if (auto selected = selectedNote()) {
         selected->fontSize = size;
         if (H > 16 && selected->bubbleSize(W).height() > H - 6) {
-            feedback.play(FeedbackEvent::failure);
-            hint(textKey("当前注释文字较长，无法再放大字号"), 3);
+            feedback.play(foundation::FeedbackEvent::failure);
+            hint(foundation::textKey("当前注释文字较长，无法再放大字号"), 3);
             return;
         }
         selected->origin = selected->bodyRect(image).topLeft();
@@ -696,7 +696,7 @@ void NoteInteraction::applyFontSize(double size)
     }
     Q_EMIT fontSizeChanged(currentFontScale(), size);
     if (feedback.playRequestCount() == before) {
-        feedback.play(FeedbackEvent::adjust);
+        feedback.play(foundation::FeedbackEvent::adjust);
     }
 }
 
@@ -713,7 +713,7 @@ QColor NoteInteraction::currentTextColor() const
 
 void NoteInteraction::setTextColor(const QColor& colour, bool quiet)
 {
-    auto& feedback = AppFeedback::shared();
+    auto& feedback = foundation::AppFeedback::shared();
     const quint64 before = feedback.playRequestCount();
     m_textColor = colour;
     saveNoteTextColor(colour, platform::service<platform::Preferences>());
@@ -730,7 +730,7 @@ void NoteInteraction::setTextColor(const QColor& colour, bool quiet)
         Q_EMIT displayChanged();
     }
     if (!quiet && feedback.playRequestCount() == before) {
-        feedback.play(FeedbackEvent::adjust);
+        feedback.play(foundation::FeedbackEvent::adjust);
     }
 }
 
@@ -751,7 +751,7 @@ void NoteInteraction::setLeaderColor(const QColor& colour)
         refreshDecoration();
         Q_EMIT displayChanged();
     }
-    hint(textKey("指示线颜色已切换"), 2);
+    hint(foundation::textKey("指示线颜色已切换"), 2);
 }
 
 // Pointer gestures.
@@ -863,7 +863,7 @@ void NoteInteraction::removeLeader(const NoteAnnotation& note)
     }
     refreshDecoration();
     Q_EMIT displayChanged();
-    hint(textKey("已移除指示箭头"), 3);
+    hint(foundation::textKey("已移除指示箭头"), 3);
 }
 
 void NoteInteraction::beginPointerDrag(const NoteAnnotation& note, QPointF p, bool setTip)
@@ -922,7 +922,7 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
         if (!inSomeBody()) {
             pointerMoved(p);
             focusInput();
-            hint(textKey("直接输入说明，再点图放置"), 1);
+            hint(foundation::textKey("直接输入说明，再点图放置"), 1);
             return true;
         }
         cancelDraft();
@@ -1055,7 +1055,7 @@ bool NoteInteraction::mouseUp()
         const bool changed = !original || !(*original == *draftNote());
         finishDraft();
         if (changed) {
-            hint(textKey("双击改字 · 拖动移动 · 拖箭头尖或边缘圆点调方向"), 0);
+            hint(foundation::textKey("双击改字 · 拖动移动 · 拖箭头尖或边缘圆点调方向"), 0);
         }
         return true;
     }

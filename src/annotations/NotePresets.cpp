@@ -7,12 +7,12 @@ namespace vq::annotations {
 
 QString NoteFontSizePreset::title() const
 {
-    return localized(name);
+    return foundation::localized(name);
 }
 
 QString NoteTextColorPreset::title() const
 {
-    return localized(name);
+    return foundation::localized(name);
 }
 
 const QList<NoteFontSizePreset>& noteFontSizePresets()
@@ -33,7 +33,7 @@ const QList<NoteTextColorPreset>& noteTextColorPresets()
             {"天空蓝", "#64D2FF"}, {"薄荷绿", "#5CE699"}, {"炭黑", "#1C1E22"},
         };
         for (const auto& [name, hex] : entries) {
-            list.append({QString::fromUtf8(name), QString::fromLatin1(hex), *colorFromHexString(QString::fromLatin1(hex))});
+            list.append({QString::fromUtf8(name), QString::fromLatin1(hex), *foundation::colorFromHexString(QString::fromLatin1(hex))});
         }
         return list;
     }();
@@ -42,7 +42,7 @@ const QList<NoteTextColorPreset>& noteTextColorPresets()
 
 QString noteTextColorName(const QColor& colour)
 {
-    const QString hex = hexRGBString(colour);
+    const QString hex = foundation::hexRGBString(colour);
     for (const NoteTextColorPreset& preset : noteTextColorPresets()) {
         if (preset.hex == hex) {
             return preset.title();
@@ -53,7 +53,7 @@ QString noteTextColorName(const QColor& colour)
 
 QColor nextNoteTextColor(const QColor& current)
 {
-    const QString hex = hexRGBString(current);
+    const QString hex = foundation::hexRGBString(current);
     const auto& presets = noteTextColorPresets();
     for (qsizetype i = 0; i < presets.size(); ++i) {
         if (presets[i].hex == hex) {

@@ -14,7 +14,7 @@ namespace vq::annotations {
 
 QColor notePlaceholderColor(const QColor& textColor)
 {
-    return isDarkColor(textColor) ? QColor(120, 128, 142) : QColor(160, 171, 190);
+    return foundation::isDarkColor(textColor) ? QColor(120, 128, 142) : QColor(160, 171, 190);
 }
 
 NotePreview::NotePreview(QWidget* parent) : QWidget(parent), m_input(new NoteInput(this))

@@ -19,7 +19,7 @@ double readNoteFontScale(const platform::Preferences& preferences)
 QColor readNoteTextColor(const platform::Preferences& preferences)
 {
     const QString stored = platform::readSetting(preferences, kNoteTextColorSetting);
-    return colorFromHexString(stored).value_or(QColor(Qt::white));
+    return foundation::colorFromHexString(stored).value_or(QColor(Qt::white));
 }
 
 void saveNoteFontScale(platform::Preferences& preferences, double scale)
@@ -34,7 +34,7 @@ void saveNoteFontScale(platform::Preferences& preferences, double scale)
 
 void saveNoteTextColor(const QColor& colour, platform::Preferences& preferences)
 {
-    const QString hex = hexRGBString(colour);
+    const QString hex = foundation::hexRGBString(colour);
     if (hex == kNoteTextColorSetting.defaultValue) {
         preferences.remove(kNoteTextColorSetting.key);
     } else {

@@ -141,9 +141,9 @@ std::shared_ptr<const NoteTextLayout> NoteTextLayout::layout(const QString& text
     LayoutCache& c = cache();
     if (!c.reliefRegistered) {
         c.reliefRegistered = true;
-        addMemoryReliefHandler(MemoryReliefStage::noteLayouts, [] { clearCache(); });
+        foundation::addMemoryReliefHandler(foundation::MemoryReliefStage::noteLayouts, [] { clearCache(); });
     }
-    Key key{text, skin::fontPoints(font), laidWidth, hexRGBString(colour)};
+    Key key{text, skin::fontPoints(font), laidWidth, foundation::hexRGBString(colour)};
     if (const auto hit = c.layouts.find(key); hit != c.layouts.end()) {
         return hit->second;
     }

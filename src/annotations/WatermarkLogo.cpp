@@ -20,7 +20,7 @@ namespace {
 [[noreturn]] void refuse(const char* why)
 {
     qCInfo(lcAnnotations) << "watermark logo refused:" << why;
-    throw PirkError(localized(QStringLiteral("无法读取 Logo，请使用 PNG、JPEG 或 TIFF 图片")));
+    throw foundation::PirkError(foundation::localized(QStringLiteral("无法读取 Logo，请使用 PNG、JPEG 或 TIFF 图片")));
 }
 
 } // namespace
@@ -39,10 +39,10 @@ QImage decodeWatermarkLogo(const QByteArray& data)
     if (!reader.canRead() || !stored.isValid() || stored.isEmpty()) {
         refuse("not an image");
     }
-    if (!isBitmapSizeAllowed(stored.width(), stored.height())) {
+    if (!foundation::isBitmapSizeAllowed(stored.width(), stored.height())) {
         refuse("too many pixels");
     }
-    reader.setAllocationLimit(bitmapAllocationLimitMegabytes());
+    reader.setAllocationLimit(foundation::bitmapAllocationLimitMegabytes());
     const int longest = std::max(stored.width(), stored.height());
     if (longest > kWatermarkLogoMaximumSide) {
         // The scaled size is of the stored image; the orientation is applied after it.

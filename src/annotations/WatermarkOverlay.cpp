@@ -89,7 +89,7 @@ WatermarkOverlay::WatermarkOverlay(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_NoSystemBackground);
     m_placement.content.text = QStringLiteral("Vorquell");
     m_placement.content.color = kDefaultWatermarkColor;
-    setAccessibleName(localized(QStringLiteral("水印位置：四角或中心；鼠标涂抹代表铺满")));
+    setAccessibleName(foundation::localized(QStringLiteral("水印位置：四角或中心；鼠标涂抹代表铺满")));
 }
 
 void WatermarkOverlay::setImageSpace(std::function<QSizeF()> imageSize, std::function<QTransform()> imageToOverlay)
@@ -324,7 +324,7 @@ void WatermarkOverlay::drawContents(QPainter& painter) const
     for (const WatermarkGuideLook& look : watermarkGuideLooks(s, m_placement, m_flags)) {
         drawGuide(painter, look, D, look.breathing ? breath : std::nullopt);
     }
-    const QString swipeText = localized(QStringLiteral("涂抹代表铺满"));
+    const QString swipeText = foundation::localized(QStringLiteral("涂抹代表铺满"));
     const QFont font = swipeFont();
     if (const auto swipe = watermarkSwipeHint(s, m_placement, m_flags, skin::typographicWidth(skin::StyledText(swipeText, font, Qt::white)))) {
         // The still form of the hint: the whole trail, the dot at its end, the pill under it.

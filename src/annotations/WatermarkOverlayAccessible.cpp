@@ -49,19 +49,19 @@ QString watermarkPositionActionName(WatermarkPosition position)
 {
     switch (position) {
     case WatermarkPosition::topLeft:
-        return localized(QStringLiteral("左上水印"));
+        return foundation::localized(QStringLiteral("左上水印"));
     case WatermarkPosition::topRight:
-        return localized(QStringLiteral("右上水印"));
+        return foundation::localized(QStringLiteral("右上水印"));
     case WatermarkPosition::bottomLeft:
-        return localized(QStringLiteral("左下水印"));
+        return foundation::localized(QStringLiteral("左下水印"));
     case WatermarkPosition::bottomRight:
-        return localized(QStringLiteral("右下水印"));
+        return foundation::localized(QStringLiteral("右下水印"));
     case WatermarkPosition::center:
-        return localized(QStringLiteral("居中水印"));
+        return foundation::localized(QStringLiteral("居中水印"));
     case WatermarkPosition::tiled:
         break;
     }
-    return localized(QStringLiteral("铺满水印"));
+    return foundation::localized(QStringLiteral("铺满水印"));
 }
 
 QAccessibleInterface* watermarkOverlayAccessible(const QString& className, QObject* object)

@@ -22,7 +22,7 @@ WatermarkContent loadWatermarkContentFromDefaults(const platform::Preferences& p
         try {
             content.logo = decodeWatermarkLogo(logo);
             return content;
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcAnnotations) << "stored watermark logo unreadable, using the text:" << error.message();
         }
     }
@@ -33,7 +33,7 @@ WatermarkContent loadWatermarkContentFromDefaults(const platform::Preferences& p
 
 WatermarkContent loadWatermarkContentFromDefaults()
 {
-    return loadWatermarkContentFromDefaults(standardDefaults());
+    return loadWatermarkContentFromDefaults(foundation::standardDefaults());
 }
 
 WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft, const platform::Preferences& preferences)
@@ -46,7 +46,7 @@ WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft, 
 
 WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft)
 {
-    return watermarkSwatchColor(draft, standardDefaults());
+    return watermarkSwatchColor(draft, foundation::standardDefaults());
 }
 
 double watermarkMarginYRatio(const platform::Preferences& preferences)
@@ -60,7 +60,7 @@ double watermarkMarginYRatio(const platform::Preferences& preferences)
 
 double watermarkMarginYRatio()
 {
-    return watermarkMarginYRatio(standardDefaults());
+    return watermarkMarginYRatio(foundation::standardDefaults());
 }
 
 } // namespace vq::annotations

@@ -20,12 +20,12 @@ QString WatermarkColor::displayName() const
 
 QString WatermarkColor::hexString() const
 {
-    return hexRGBString(color());
+    return foundation::hexRGBString(color());
 }
 
 std::optional<WatermarkColor> WatermarkColor::fromHex(const QString& text)
 {
-    const auto colour = colorFromHexString(text);
+    const auto colour = foundation::colorFromHexString(text);
     if (!colour) {
         return std::nullopt;
     }
@@ -95,7 +95,7 @@ WatermarkDraft::WatermarkDraft(const std::optional<WatermarkMark>& existing) : i
 template <class T>
 QString WatermarkPreset<T>::title() const
 {
-    return localized(name);
+    return foundation::localized(name);
 }
 template struct WatermarkPreset<WatermarkColor>;
 template struct WatermarkPreset<double>;

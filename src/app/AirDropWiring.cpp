@@ -25,8 +25,8 @@ AirDropWiring::AirDropWiring(StatusMenu& menu, ShellPeers& peers, std::shared_pt
         downloads = makeLocalAirDropFolderAccess();
     }
     m_monitor = std::make_unique<AirDropShelfMonitor>(
-        std::move(downloads), [] { return airDropKeepsInFinder(standardDefaults()); },
-        [] { platform::writeSetting(standardDefaults(), ShellSettings::airDropIntake, false); });
+        std::move(downloads), [] { return airDropKeepsInFinder(foundation::standardDefaults()); },
+        [] { platform::writeSetting(foundation::standardDefaults(), ShellSettings::airDropIntake, false); });
 }
 
 AirDropWiring::~AirDropWiring() = default;
@@ -52,7 +52,7 @@ void AirDropWiring::wire(shelf::FilmShelfController& shelf)
 
 void AirDropWiring::followSwitch()
 {
-    if (platform::readSetting(standardDefaults(), ShellSettings::airDropIntake)) {
+    if (platform::readSetting(foundation::standardDefaults(), ShellSettings::airDropIntake)) {
         m_monitor->start();
     } else {
         m_monitor->stop();
@@ -61,7 +61,7 @@ void AirDropWiring::followSwitch()
 
 void AirDropWiring::toggle()
 {
-    auto& preferences = standardDefaults();
+    auto& preferences = foundation::standardDefaults();
     platform::writeSetting(preferences, ShellSettings::airDropIntake,
                            !platform::readSetting(preferences, ShellSettings::airDropIntake));
     followSwitch();
@@ -81,8 +81,8 @@ void AirDropWiring::tellFolderRefused()
 {
     qCWarning(lcApp) << "the Downloads folder may not be read: the received-images intake is off";
     m_menu.close();
-    showShellError(localized(QStringLiteral("需要「下载」文件夹权限")) + QStringLiteral("\n\n")
-                   + localized(QStringLiteral("请让 Vorquell 可以读取「下载」文件夹（检查它的所有者与权限），再重新开启隔空投送自动入架。")));
+    showShellError(foundation::localized(QStringLiteral("需要「下载」文件夹权限")) + QStringLiteral("\n\n")
+                   + foundation::localized(QStringLiteral("请让 Vorquell 可以读取「下载」文件夹（检查它的所有者与权限），再重新开启隔空投送自动入架。")));
 }
 
 } // namespace vq::app

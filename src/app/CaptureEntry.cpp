@@ -32,7 +32,7 @@ capture::TimedCapture* CaptureEntry::timedCapture() const
     return m_wiring ? &m_wiring->timed() : nullptr;
 }
 
-void CaptureEntry::startCapture(const CaptureRequest& request)
+void CaptureEntry::startCapture(const foundation::CaptureRequest& request)
 {
     m_idleMemory.restart();
     // A capture closes the menu itself once it watches the screen for its leaving; closed here

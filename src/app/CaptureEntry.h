@@ -38,7 +38,7 @@ public:
 
     // Any capture of the controller's kinds but the recording area (RecordingControls asks for
     // that itself); closes the status menu.
-    void startCapture(const CaptureRequest& request);
+    void startCapture(const foundation::CaptureRequest& request);
     void beginTimedCapture();
     void beginColorPicking();
     void toggleRegionRecording();

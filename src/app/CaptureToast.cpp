@@ -95,7 +95,7 @@ void CaptureToast::show(const QString& text, const std::optional<QRectF>& anchor
 
     auto& screens = platform::service<platform::Screens>();
     const QPointF pointer = screens.mouseLocation();
-    const ScreenRef screen = anchor ? screenForRect(anchor) : screenContaining(pointer);
+    const platform::ScreenRef screen = anchor ? foundation::screenForRect(anchor) : foundation::screenContaining(pointer);
     if (!screen) {
         return;
     }
@@ -107,7 +107,7 @@ void CaptureToast::show(const QString& text, const std::optional<QRectF>& anchor
     panel->setClickThrough(true);
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_DeleteOnClose);
-    panel->setWindowTitle(localized(QStringLiteral("Vorquell · 截图提示")));
+    panel->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 截图提示")));
     auto* view = new ToastView(text, !platform::service<platform::Compositing>().running(), panel);
     const QRect qtFrame = platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect();
     panel->setGeometry(qtFrame);

@@ -166,10 +166,10 @@ void CaptureWiring::handleDisplayChange()
     // A capture between its key and its overlay goes too, without a word.
     const bool selecting = m_area->overlaysOpen();
     if (abandonSelection() && selecting) {
-        toastUnderPointer(localized(QStringLiteral("显示器配置已变化，请重新框选")), QStringLiteral("display"));
+        toastUnderPointer(foundation::localized(QStringLiteral("显示器配置已变化，请重新框选")), QStringLiteral("display"));
     }
     if (cancelColorPicking()) {
-        toastUnderPointer(localized(QStringLiteral("显示器配置已变化，请重新取色")), QStringLiteral("display"));
+        toastUnderPointer(foundation::localized(QStringLiteral("显示器配置已变化，请重新取色")), QStringLiteral("display"));
     }
 }
 
@@ -178,20 +178,20 @@ void CaptureWiring::handleSpaceChange()
     // The stills and windows of a selection or a pick belong to the workspace that was shown; a
     // countdown, a scrolling capture and a recording go on.
     if (m_area->overlaysOpen() && abandonSelection()) {
-        toastUnderPointer(localized(QStringLiteral("已切换桌面空间，请重新框选")),
+        toastUnderPointer(foundation::localized(QStringLiteral("已切换桌面空间，请重新框选")),
                           QStringLiteral("macwindow.on.rectangle"));
     }
     if (cancelColorPicking()) {
-        toastUnderPointer(localized(QStringLiteral("已切换桌面空间，请重新取色")), QStringLiteral("eyedropper"));
+        toastUnderPointer(foundation::localized(QStringLiteral("已切换桌面空间，请重新取色")), QStringLiteral("eyedropper"));
     }
     if (m_timed->timed().cancelTimedStaging(false)) {
-        toastUnderPointer(localized(QStringLiteral("已切换桌面空间，已取消定时截图")), QStringLiteral("timer"));
+        toastUnderPointer(foundation::localized(QStringLiteral("已切换桌面空间，已取消定时截图")), QStringLiteral("timer"));
     }
 }
 
 void CaptureWiring::toastUnderPointer(const QString& text, const QString& symbol)
 {
-    const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     IslandPort* island = m_peers.island();
     qCInfo(lcApp).noquote() << "system event toast:" << text << (screen && island ? "" : "(not shown)");
     if (screen && island) {
@@ -217,7 +217,7 @@ void CaptureWiring::showFailureAlert(const QString& message)
     shellAlertRunners().error(message);
 }
 
-bool CaptureWiring::presentSelectionOverlay(const QList<capture::CapturedScreen>& entries, CaptureMode mode)
+bool CaptureWiring::presentSelectionOverlay(const QList<capture::CapturedScreen>& entries, foundation::CaptureMode mode)
 {
     return m_area->presentSelectionOverlay(entries, mode);
 }
@@ -273,10 +273,10 @@ void CaptureWiring::copyRulerMeasurement(const platform::ScreenRef& screen, doub
     const bool written = clipboard.write(QStringLiteral("text/plain"), copy.text.toUtf8());
     if (written) {
         qCInfo(lcApp).noquote() << "measurement copied:" << copy.text;
-        AppFeedback::shared().play(FeedbackEvent::copy);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     } else {
         qCWarning(lcApp) << "measurement not copied: the clipboard refused";
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
     }
     if (IslandPort* island = m_peers.island()) {
         const auto copied = !written ? std::nullopt

@@ -54,7 +54,7 @@ public:
     void cancelPendingMenuPresentation() override;
     void dismissPopup() override;
     void showFailureAlert(const QString& message) override;
-    bool presentSelectionOverlay(const QList<capture::CapturedScreen>& entries, CaptureMode mode) override;
+    bool presentSelectionOverlay(const QList<capture::CapturedScreen>& entries, foundation::CaptureMode mode) override;
     bool closeOverlays() override;
     bool editorWindowVisible() const override;
     void orderOutEditorAndComparison() override;

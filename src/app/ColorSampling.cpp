@@ -21,11 +21,11 @@ void ColorSampling::cycleFormat()
     // write() replaces the contents itself; clearing first would lose them when it is refused.
     if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/plain"), text.toUtf8())) {
         qCWarning(lcApp) << "colour not copied: the clipboard refused";
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         return;
     }
     qCInfo(lcApp) << "colour copied as" << text;
-    lightHapticTick();
+    foundation::lightHapticTick();
     if (IslandPort* island = m_peers.island()) {
         island->showCopiedColorToast(m_last->color, next, m_last->screen);
     }

@@ -61,7 +61,7 @@ struct PendingRead {
 // receiver is gone by then.
 void readOnPool(QObject& receiver, const QList<PendingRead>& reads, std::function<void(const QList<QImage>&)> arrived)
 {
-    runOffMain(&receiver, [reads] {
+    foundation::runOffMain(&receiver, [reads] {
         return comparison::readComparedImages(int(reads.size()), [&reads](int i) {
             return comparison::withReducedCopy(reads[i].image.isNull() ? shelf::readPosterImage(reads[i].path) : reads[i].image);
         });
@@ -97,7 +97,7 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
         const FilmRecord* record = store.record(id);
         if (!record || !record->isImage()) {
             qCWarning(lcApp) << "a compared item is not an image:" << id;
-            AppFeedback::shared().play(FeedbackEvent::failure);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
             return;
         }
         // An edit not yet written is the item's image; the rest is read from its file.
@@ -108,14 +108,14 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
         // The window shows the thumbnails; the images follow from the pool. The items are bound
         // once their images are in, while the shelf is still there.
         const quint64 generation = m_generation;
-        const auto bindItems = weakly(*shelfController, [this, ids](shelf::FilmShelfController& shelf) { bind(ids, &shelf); });
+        const auto bindItems = foundation::weakly(*shelfController, [this, ids](shelf::FilmShelfController& shelf) { bind(ids, &shelf); });
         readOnPool(*this, reads, [this, bindItems, generation](const QList<QImage>& images) {
             if (generation != m_generation || !m_controller) {
                 return;
             }
             if (std::any_of(images.begin(), images.end(), [](const QImage& image) { return image.isNull(); })) {
                 qCWarning(lcApp) << "a compared image cannot be read; the comparison closes";
-                AppFeedback::shared().play(FeedbackEvent::failure);
+                foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
                 closeImmediately();
                 return;
             }
@@ -127,7 +127,7 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
     }
     const quint64 generation = ++m_generation;
     // Opened only while the shelf is still there.
-    const auto openItems = weakly(*shelfController, [this, ids, generation](shelf::FilmShelfController& shelf,
+    const auto openItems = foundation::weakly(*shelfController, [this, ids, generation](shelf::FilmShelfController& shelf,
                                                                           const QList<QImage>& images) {
         if (generation != m_generation) {
             return;
@@ -135,7 +135,7 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
         for (const QImage& image : images) {
             if (image.isNull()) {
                 qCWarning(lcApp) << "a compared image cannot be read; the comparison is not opened";
-                AppFeedback::shared().play(FeedbackEvent::failure);
+                foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
                 return;
             }
         }
@@ -208,7 +208,7 @@ void ComparisonWiring::bind(const QList<QUuid>& ids, shelf::FilmShelfController*
     }
     try {
         shelfController->store().markCompared(ids);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcApp) << "the compared items were not marked:" << error.message();
     }
     // The items the panes stand for, shared by the window's callbacks below.
@@ -227,7 +227,7 @@ void ComparisonWiring::bind(const QList<QUuid>& ids, shelf::FilmShelfController*
         binding.revisionAtOpen = revisionOf(shelfController->store(), ids[i]);
         context->bindings.append(binding);
     }
-    bound->setReturnTarget(weaklyOr(*shelfController, std::optional<QRectF>(), [context](shelf::FilmShelfController& shelf) {
+    bound->setReturnTarget(foundation::weaklyOr(*shelfController, std::optional<QRectF>(), [context](shelf::FilmShelfController& shelf) {
         shelf.reveal(EditorWiring::kRetractReveal);
         std::optional<QRectF> target;
         for (const FilmBinding& binding : context->bindings) {
@@ -252,7 +252,7 @@ void ComparisonWiring::bind(const QList<QUuid>& ids, shelf::FilmShelfController*
     // shelf's way; one that has left it (or a shelf that is gone) is saved as the pane shows it.
     surface->setImageSaver([context, surface](int index) -> QUrl {
         if (index < 0 || index >= context->bindings.size()) {
-            throw PirkError(localized(QStringLiteral("预览已关闭")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("预览已关闭")));
         }
         shelf::FilmShelfController* shelf = context->shelf.data();
         FilmBinding& binding = context->bindings[index];
@@ -265,9 +265,9 @@ void ComparisonWiring::bind(const QList<QUuid>& ids, shelf::FilmShelfController*
             return QUrl::fromLocalFile(saved);
         }
         if (index >= surface->paneCount()) {
-            throw PirkError(localized(QStringLiteral("预览已关闭")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("预览已关闭")));
         }
-        return saveImageAsPNG(surface->pane(index).displayed(), QStringLiteral("Shot"));
+        return foundation::saveImageAsPNG(surface->pane(index).displayed(), QStringLiteral("Shot"));
     });
 }
 

@@ -51,7 +51,7 @@ void fitTitledWindows()
 
 void DesktopObserver::observe()
 {
-    m_lastDisplaySignature = displaySnapshots();
+    m_lastDisplaySignature = foundation::displaySnapshots();
     auto& screens = platform::service<platform::Screens>();
     connect(&screens, &platform::Screens::screensChanged, this, &DesktopObserver::handleDisplayChange);
     connect(&platform::service<platform::DesktopSpaces>(), &platform::DesktopSpaces::activeSpaceChanged, this,
@@ -67,7 +67,7 @@ void DesktopObserver::observe()
 
 void DesktopObserver::handleDisplayChange()
 {
-    const QList<DisplaySnapshot> snapshots = displaySnapshots();
+    const QList<foundation::DisplaySnapshot> snapshots = foundation::displaySnapshots();
     const bool changed = snapshots != m_lastDisplaySignature;
     m_lastDisplaySignature = snapshots;
     m_menu.dismiss();
@@ -103,7 +103,7 @@ void DesktopObserver::handleSleepOrLock()
 
 void DesktopObserver::handleWake()
 {
-    m_lastDisplaySignature = displaySnapshots();
+    m_lastDisplaySignature = foundation::displaySnapshots();
 }
 
 } // namespace vq::app

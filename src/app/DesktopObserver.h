@@ -29,7 +29,7 @@ public:
     void handleSpaceChange();
     void handleSleepOrLock();
     void handleWake();
-    const QList<DisplaySnapshot>& lastDisplaySignature() const { return m_lastDisplaySignature; }
+    const QList<foundation::DisplaySnapshot>& lastDisplaySignature() const { return m_lastDisplaySignature; }
 
 private:
     CaptureEntry& m_captures;
@@ -37,7 +37,7 @@ private:
     ShellPeers& m_peers;
     RecordingControls& m_recording;
     ShellTermination& m_termination;
-    QList<DisplaySnapshot> m_lastDisplaySignature;
+    QList<foundation::DisplaySnapshot> m_lastDisplaySignature;
 };
 
 } // namespace vq::app

@@ -59,13 +59,13 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
         opened->deleteLater();
         // The clipboard's lazy copy is encoded now, off the main thread, so the full image it
         // holds is let go while nobody waits for a paste.
-        prepareLazyPNGInBackground();
+        foundation::prepareLazyPNGInBackground();
     });
     // What the inspection modes pick and measure shows in the island, on the editor's screen
     // (the editor sends both, so it is alive while they run).
     const auto editorScreen = [opened] {
         skin::FloatingWindow* window = opened->window();
-        return window ? screenForWindow(window->windowHandle()) : ScreenRef();
+        return window ? foundation::screenForWindow(window->windowHandle()) : platform::ScreenRef();
     };
     connect(opened, &editor::Editor::colorSampled, this, [this, editorScreen](const inspection::SampleColor& colour) {
         if (IslandPort* island = m_peers.island()) {
@@ -108,10 +108,10 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
         options.reduced = reduced;
         options.motionSource = card;
         if (edit) {
-            options.hint = localized(QStringLiteral("在图上拖动即可标注"));
+            options.hint = foundation::localized(QStringLiteral("在图上拖动即可标注"));
             options.hintTone = 1;
         } else {
-            options.hint = skin::withLinuxKeyNames(localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭")));
+            options.hint = skin::withLinuxKeyNames(foundation::localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭")));
             options.hintTone = 0;
         }
         if (guardedShelf && reduced.isNull()) {
@@ -134,14 +134,14 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
     }
     QPointer<editor::Editor> waiting;
     if (!opening.reduced.isNull()) {
-        waiting = openOn(standInImage(opening.size), opening.reduced);
+        waiting = openOn(foundation::standInImage(opening.size), opening.reduced);
         m_waitingRecord = id;
         m_waitingEdit = edit;
     }
     const quint64 opened = m_openings;
     const bool waited = !waiting.isNull();
     // The worker only decodes; the result comes back on the main thread while this object lives.
-    runOffMain(this, [path = opening.path] { return shelf::readPosterImage(path); },
+    foundation::runOffMain(this, [path = opening.path] { return shelf::readPosterImage(path); },
         [this, guardedShelf, id, opened, waited, waiting, openOn, ready](const QImage& image) {
             if (opened != m_openings) {
                 return;  // another window opened meanwhile
@@ -239,7 +239,7 @@ void EditorWiring::bindToFilm(const QUuid& id, shelf::FilmShelfController* shelf
     output->setSaveHandler([context]() -> QUrl {
         editor::Editor* editor = context->editor.data();
         if (!editor || !editor->document()) {
-            throw PirkError(localized(QStringLiteral("预览已关闭")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("预览已关闭")));
         }
         const QImage shown = editor->document()->displayed();
         shelf::FilmShelfController* shelf = context->shelf.data();
@@ -250,7 +250,7 @@ void EditorWiring::bindToFilm(const QUuid& id, shelf::FilmShelfController* shelf
             binding.savedRevision = revisionOf(shelf->store(), binding.id);
             return QUrl::fromLocalFile(saved);
         }
-        return saveImageAsPNG(shown, QStringLiteral("Shot"));
+        return foundation::saveImageAsPNG(shown, QStringLiteral("Shot"));
     });
     output->setSavedAsHandler([context](const QUrl& url) {
         shelf::FilmShelfController* shelf = context->shelf.data();

@@ -24,9 +24,9 @@ namespace {
 
 std::optional<QString> askForImageFile()
 {
-    const QString filter = localized(QStringLiteral("图片")) + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.heic *.heif *.webp)");
+    const QString filter = foundation::localized(QStringLiteral("图片")) + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.heic *.heif *.webp)");
     const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return skin::chooseExistingFile(nullptr, localized(QStringLiteral("打开图片…")), start, filter);
+    return skin::chooseExistingFile(nullptr, foundation::localized(QStringLiteral("打开图片…")), start, filter);
 }
 
 struct Loaded {
@@ -72,7 +72,7 @@ void ImageOpening::loadOpenedImage(const QString& path)
         if (!wiring) {
             return;
         }
-        const QString caption = localized(QStringLiteral("已打开 {0}"), {QFileInfo(path).fileName()});
+        const QString caption = foundation::localized(QStringLiteral("已打开 {0}"), {QFileInfo(path).fileName()});
         capture::CaptureDelivery delivery;
         delivery.image = loaded.image;
         delivery.caption = caption;
@@ -83,7 +83,7 @@ void ImageOpening::loadOpenedImage(const QString& path)
         Loaded loaded;
         try {
             loaded.image = vq::shelf::loadOpenedImage(path);
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             loaded.error = error.message();
         }
         return loaded;

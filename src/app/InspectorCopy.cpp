@@ -52,11 +52,11 @@ void copyInspectorValue(island::IslandController& island, IslandInspectorCopyTar
     // No clear beforehand: a refused write leaves what the clipboard held.
     if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/plain"), text->toUtf8())) {
         qCWarning(lcApp) << "inspector value not copied: the clipboard refused";
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         return;
     }
     qCInfo(lcApp) << "inspector value copied:" << *text;
-    AppFeedback::shared().play(FeedbackEvent::copy);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     island.setInspectorCopied(target);
 }
 

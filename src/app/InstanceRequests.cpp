@@ -30,13 +30,13 @@ void InstanceRequests::handleInstanceRequest(const platform::InstanceRequest& re
         }
     }
     if (files.isEmpty()) {
-        reply({false, localized(QStringLiteral("没有可挂上展示架的文件"))});
+        reply({false, foundation::localized(QStringLiteral("没有可挂上展示架的文件"))});
         return;
     }
     ShelfPort* shelf = m_peers.shelf();
     if (!shelf) {
         // Nothing is queued for a shelf that will not come in this run; the requester is told.
-        reply({false, localized(QStringLiteral("展示架暂时不可用，文件未挂上展示架"))});
+        reply({false, foundation::localized(QStringLiteral("展示架暂时不可用，文件未挂上展示架"))});
         return;
     }
     shelf->importFiles(files, request.leftOut, [reply, files](const QString& failure) {

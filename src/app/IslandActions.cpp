@@ -62,7 +62,7 @@ QImage IslandActions::rememberedImage(const QUuid& id) const
 platform::ScreenRef IslandActions::toastScreen() const
 {
     // The capture's screen while it is still there, else the one under the pointer.
-    return m_captureScreen ? resolveScreen(m_captureScreen) : nullptr;
+    return m_captureScreen ? foundation::resolveScreen(m_captureScreen) : nullptr;
 }
 
 void IslandActions::perform(const QUuid& id, Action action, const QRectF& button)
@@ -114,16 +114,16 @@ void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
         try {
             shelf->saveItem(id);
             saved = true;
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcApp) << "the captured item was not saved:" << error.message();
         } catch (const platform::PlatformError& error) {
             qCWarning(lcApp) << "the captured item was not saved:" << error.description();
         }
     } else if (const QImage remembered = rememberedImage(id); !remembered.isNull()) {
         try {
-            saveImageAsPNG(remembered, QStringLiteral("Shot"));
+            foundation::saveImageAsPNG(remembered, QStringLiteral("Shot"));
             saved = true;
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcApp) << "the captured image was not saved:" << error.message();
         } catch (const platform::PlatformError& error) {
             qCWarning(lcApp) << "the captured image was not saved:" << error.description();
@@ -133,13 +133,13 @@ void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
     }
     m_island.dismissCapturedActions(false);
     if (saved) {
-        AppFeedback::shared().play(FeedbackEvent::save);
-        const QString name = saveFolderDisplayName(standardDefaults(), &screenshotFolderURL, QStringLiteral("Screenshots"),
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::save);
+        const QString name = foundation::saveFolderDisplayName(foundation::standardDefaults(), &foundation::screenshotFolderURL, QStringLiteral("Screenshots"),
                                                    QStringLiteral("Vorquell/截图"));
-        m_island.showToast(localized(QStringLiteral("已保存到「{0}」"), {name}), QStringLiteral("checkmark.circle"), screen);
+        m_island.showToast(foundation::localized(QStringLiteral("已保存到「{0}」"), {name}), QStringLiteral("checkmark.circle"), screen);
     } else {
-        AppFeedback::shared().play(FeedbackEvent::failure);
-        m_island.showToast(localized(QStringLiteral("保存失败，内容仍在架上")), QStringLiteral("exclamationmark.triangle"), screen);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
+        m_island.showToast(foundation::localized(QStringLiteral("保存失败，内容仍在架上")), QStringLiteral("exclamationmark.triangle"), screen);
     }
 }
 
@@ -152,14 +152,14 @@ void IslandActions::share(const QUuid& id, const QRectF& button, const platform:
     }
     if (image.isNull()) {
         qCWarning(lcApp) << "no image to share for" << id;
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         return;
     }
     QString written;
     try {
         written = editor::writeShareFile(image, m_shareFile);
-    } catch (const PirkError& error) {
-        AppFeedback::shared().play(FeedbackEvent::failure);
+    } catch (const foundation::PirkError& error) {
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         m_island.setHoldDismissForExternalPopover(false);
         m_dismissAfterShare.after(kShareDismissDelay, [this] {
             m_dismissAfterShare.done();
@@ -181,12 +181,12 @@ void IslandActions::share(const QUuid& id, const QRectF& button, const platform:
     }
     m_sharePopup = editor::presentSharePopup(
         written, anchor,
-        weakly(*this, [screen](IslandActions& actions, const QString& text, bool failure) {
-            AppFeedback::shared().play(failure ? FeedbackEvent::failure : FeedbackEvent::copy);
+        foundation::weakly(*this, [screen](IslandActions& actions, const QString& text, bool failure) {
+            foundation::AppFeedback::shared().play(failure ? foundation::FeedbackEvent::failure : foundation::FeedbackEvent::copy);
             actions.m_island.showToast(text, failure ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("checkmark.circle"),
                                        screen);
         }),
-        weakly(*this, [](IslandActions& actions) { actions.shareFinished(); }));
+        foundation::weakly(*this, [](IslandActions& actions) { actions.shareFinished(); }));
 }
 
 void IslandActions::shareFinished()

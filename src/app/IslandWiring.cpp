@@ -50,7 +50,7 @@ void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, Scroll
     QObject::connect(c, &IslandController::recordingSystemAudioToggled, recording, [recording] { recording->toggleSystemAudio(); });
     QObject::connect(c, &IslandController::recordingMicrophoneToggled, recording, [recording] { recording->toggleMicrophone(); });
     QObject::connect(c, &IslandController::recordingCursorToggled, recording, [recording] { recording->toggleCursor(); });
-    c->setAudioLevelProvider(weaklyOr(recorder, std::pair(0.0, 0.0), [](RecordingControls& r) { return r.audioLevels(); }));
+    c->setAudioLevelProvider(foundation::weaklyOr(recorder, std::pair(0.0, 0.0), [](RecordingControls& r) { return r.audioLevels(); }));
     QObject::connect(c, &IslandController::recordingStartRequested, recording, [recording] { recording->begin(); });
     QObject::connect(c, &IslandController::recordingSetupCancelled, recording, [recording] { recording->cancelSetup(); });
     QObject::connect(c, &IslandController::recordingPauseToggled, recording, [recording] { recording->togglePause(); });
@@ -105,11 +105,11 @@ void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, Scroll
     QObject::connect(c, &IslandController::capturedActionsDismissed, actions, &IslandActions::forgetCapture);
     QObject::connect(c, &IslandController::emptyShelfCaptureRequested, c, [captures, c] {
         c->clearEmptyShelf(false);
-        captures->startCapture(CaptureRequest(CaptureMode::region));
+        captures->startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     });
     QObject::connect(c, &IslandController::emptyShelfLongShotRequested, c, [captures, c] {
         c->clearEmptyShelf(false);
-        captures->startCapture(CaptureRequest(CaptureMode::longShot));
+        captures->startCapture(foundation::CaptureRequest(foundation::CaptureMode::longShot));
     });
     QObject::connect(c, &IslandController::emptyShelfPasteRequested, actions, &IslandActions::emptyShelfPaste);
     QObject::connect(c, &IslandController::emptyShelfUndoRequested, actions, &IslandActions::emptyShelfUndo);
@@ -121,7 +121,7 @@ void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, Scroll
             [c](island::IslandInspectorCopyTarget target) { copyInspectorValue(*c, target); });
     QObject::connect(c, &IslandController::inspectorPickColorRequested, c, [captures] { captures->beginColorPicking(); });
     QObject::connect(c, &IslandController::inspectorRemeasureRequested, c,
-            [captures] { captures->startCapture(CaptureRequest(CaptureMode::screenRuler)); });
+            [captures] { captures->startCapture(foundation::CaptureRequest(foundation::CaptureMode::screenRuler)); });
     QObject::connect(c, &IslandController::inspectorClearColorRequested, c, &IslandController::clearInspectorColor);
     QObject::connect(c, &IslandController::inspectorClearMeasurementRequested, c, &IslandController::clearInspectorMeasurement);
 }

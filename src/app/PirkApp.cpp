@@ -82,8 +82,8 @@ PirkApp::PirkApp(QObject* parent, std::shared_ptr<shelf::AirDropFolderAccess> do
       m_idleMemory([this] { return m_captures.isBusy(); },
                    [this] {
                        m_captures.releaseKeptMemory();
-                       relieveMemory();
-                       relieveMallocPressure();
+                       foundation::relieveMemory();
+                       foundation::relieveMallocPressure();
                    }),
       m_imageOpening(m_captures, m_menu, m_recording),
       m_documents(m_captures, m_comparisons, m_editors, m_menu, m_peers)
@@ -129,7 +129,7 @@ void PirkApp::launch(const QStringList& files)
         m_menu.presentAnew(false);
     }
 
-    scheduleMemoryRelief(kLaunchMemoryRelief);
+    foundation::scheduleMemoryRelief(kLaunchMemoryRelief);
     m_idleMemory.restart();
     m_desktop.observe();
     // Share files the other programs have had an hour to take go, off the main thread.

@@ -74,7 +74,7 @@ bool isRunning(recording::RecordingPhase phase)
 
 platform::ScreenRef screenUnderPointer()
 {
-    return screenContaining(platform::service<platform::Pointer>().state().location);
+    return foundation::screenContaining(platform::service<platform::Pointer>().state().location);
 }
 
 // The session as the shell's other flows see it (the quit, the status menu).
@@ -147,7 +147,7 @@ QString RecordingControls::stopShortcutLabel(bool fullScreen) const
             return std::nullopt;
         }
         const auto& binding = shortcutBinding(bindings, action);
-        return binding ? binding->displayText() : localized("未设置");
+        return binding ? binding->displayText() : foundation::localized("未设置");
     };
     const ShortcutAction own = fullScreen ? ShortcutAction::fullScreenRecording : ShortcutAction::regionRecording;
     const ShortcutAction other = fullScreen ? ShortcutAction::regionRecording : ShortcutAction::fullScreenRecording;
@@ -173,7 +173,7 @@ void RecordingControls::toggleRegionRecording()
     m_menu.close();
     recording::loadMediaLibrariesInBackground();
     warmUpSound();
-    wiring->controller().startCapture(vq::CaptureRequest(vq::CaptureMode::recordRegion));
+    wiring->controller().startCapture(vq::foundation::CaptureRequest(vq::foundation::CaptureMode::recordRegion));
     qCInfo(lcApp) << "recording: area selection opened";
 }
 
@@ -205,17 +205,17 @@ void RecordingControls::startRecorder(const platform::ScreenRef& screen, bool fu
 {
     recording::RegionRecorder::Options options;
     options.screen = screen;
-    options.destination = recordingFolderURL(standardDefaults()).toLocalFile();
+    options.destination = foundation::recordingFolderURL(foundation::standardDefaults()).toLocalFile();
     options.fullScreen = fullScreen;
     options.useIslandUI = true;
-    options.quality = recording::recordingQualitySetting(standardDefaults());
+    options.quality = recording::recordingQualitySetting(foundation::standardDefaults());
     options.shortcutLabel = stopShortcutLabel(fullScreen);
     options.captureRect = rect;
     options.soundHold = std::move(m_soundWarmUp);
     std::shared_ptr<recording::RegionRecorder> session;
     try {
         session = std::make_shared<recording::RegionRecorder>(std::move(options));
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         endOperation();
         showShellError(error.message());
         return;
@@ -246,7 +246,7 @@ void RecordingControls::wire(recording::RegionRecorder& session)
     connect(&session, &recording::RegionRecorder::elapsedChanged, this, &RecordingControls::statusChanged);
     connect(&session, &recording::RegionRecorder::finished, this,
             [this](std::optional<QString> file, std::optional<QString> message) { recordingFinished(file, message); });
-    connect(&session, &recording::RegionRecorder::permissionDeclined, this, [] { showShellError(localized("需要重新允许屏幕录制权限")); });
+    connect(&session, &recording::RegionRecorder::permissionDeclined, this, [] { showShellError(foundation::localized("需要重新允许屏幕录制权限")); });
 }
 
 // The island.
@@ -275,7 +275,7 @@ void RecordingControls::refreshSetup()
 
 void RecordingControls::recordingBegan()
 {
-    AppFeedback::shared().play(FeedbackEvent::recordStart);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::recordStart);
     qCInfo(lcApp) << "recording began";
     m_lastPaused = m_lastSaving = false;
     m_lastPhase.reset();
@@ -331,7 +331,7 @@ std::pair<double, double> RecordingControls::audioLevels() const
 
 void RecordingControls::warmUpSound()
 {
-    const platform::Preferences& preferences = standardDefaults();
+    const platform::Preferences& preferences = foundation::standardDefaults();
     if (!preferences.boolValue(recording::kRecordingSystemAudioKey, false) && !preferences.boolValue(recording::kRecordingMicrophoneKey, false)) {
         return;
     }
@@ -344,7 +344,7 @@ void RecordingControls::warmUpSound()
 void RecordingControls::checkSoundWarmUp()
 {
     // The chooser tells nobody when it closes without an area: looked at once a second.
-    platform::service<platform::Clock>().after(1.0, weakly(*this, [](RecordingControls& c) {
+    platform::service<platform::Clock>().after(1.0, foundation::weakly(*this, [](RecordingControls& c) {
         if (!c.m_soundWarmUp) {
             return;
         }
@@ -389,10 +389,10 @@ std::optional<QString> RecordingControls::trayStatus() const
     switch (m_session->phase()) {
     case recording::RecordingPhase::starting:
     case recording::RecordingPhase::recording:
-    case recording::RecordingPhase::resuming: return localized(QStringLiteral("录屏中 {0}"), {elapsed});
+    case recording::RecordingPhase::resuming: return foundation::localized(QStringLiteral("录屏中 {0}"), {elapsed});
     case recording::RecordingPhase::pausing:
-    case recording::RecordingPhase::paused: return localized(QStringLiteral("录屏已暂停 {0}"), {elapsed});
-    case recording::RecordingPhase::saving: return localized("正在保存录屏…");
+    case recording::RecordingPhase::paused: return foundation::localized(QStringLiteral("录屏已暂停 {0}"), {elapsed});
+    case recording::RecordingPhase::saving: return foundation::localized("正在保存录屏…");
     default: return std::nullopt;
     }
 }
@@ -460,8 +460,8 @@ void RecordingControls::recordingFinished(const std::optional<QString>& file, co
     }
     m_hadSetup = m_hadRecording = false;
     if (file) {
-        AppFeedback::shared().play(FeedbackEvent::recordStop);
-        standardDefaults().setValue(recording::kFormerLastRecordingPathKey, *file);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::recordStop);
+        foundation::standardDefaults().setValue(recording::kFormerLastRecordingPathKey, *file);
         qCInfo(lcApp).noquote() << "recording saved:" << *file;
         hangFinishedRecording(*file);
         return;
@@ -484,12 +484,12 @@ void RecordingControls::hangFinishedRecording(const QString& file)
     }
     qCInfo(lcApp).noquote() << "recording handed to the shelf:" << file;
     // The shelf takes the file in off the main thread; a quit waits for its answer.
-    shelf->hangRecording(file, weakly(*this, [](RecordingControls& c, const std::optional<QString>& refusal) {
+    shelf->hangRecording(file, foundation::weakly(*this, [](RecordingControls& c, const std::optional<QString>& refusal) {
         if (refusal) {
-            AppFeedback::shared().play(FeedbackEvent::failure);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
             if (ShelfPort* shelf = c.m_peers.shelf()) {
                 shelf->reveal(3.0);
-                shelf->showStatus(localized("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
+                shelf->showStatus(foundation::localized("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
             }
             qCWarning(lcApp).noquote() << "the shelf did not take the recording:" << *refusal;
         }
@@ -547,7 +547,7 @@ void RecordingControls::discard()
         m_session->cancel();
     }
     if (IslandPort* island = m_peers.island()) {
-        island->showToast(localized("已丢弃录屏"), QStringLiteral("trash"), screen);
+        island->showToast(foundation::localized("已丢弃录屏"), QStringLiteral("trash"), screen);
     }
 }
 
@@ -559,7 +559,7 @@ void RecordingControls::changeMode(bool fullScreen)
     if (fullScreen) {
         try {
             m_session->switchToFullScreen();
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             showShellError(error.message());
             return;
         }
@@ -591,11 +591,11 @@ void RecordingControls::cycleQuality()
     const auto next = recording::RecordingQuality((quint8(m_session->quality()) + 1) % 3);
     try {
         m_session->setQuality(next);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         showShellError(error.message());
         return;
     }
-    AppFeedback::shared().play(FeedbackEvent::adjust);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     refreshSetup();
 }
 
@@ -621,7 +621,7 @@ void RecordingControls::toggleMicrophone()
     refreshSetup();
     // Linux asks no permission for the microphone: only a missing device is refused.
     if (!m_session->microphone()) {
-        showShellError(localized("未检测到麦克风，请先连接耳机或麦克风。"));
+        showShellError(foundation::localized("未检测到麦克风，请先连接耳机或麦克风。"));
     }
 }
 
@@ -630,7 +630,7 @@ void RecordingControls::toggleCursor()
     if (m_session && m_session->phase() == recording::RecordingPhase::ready) {
         const bool on = !m_session->showCursor();
         m_session->setShowCursor(on);
-        AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
+        foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
         refreshSetup();
     }
 }
@@ -685,10 +685,10 @@ void RecordingControls::rescueOnUnmount(const QString& volumePath)
     const recording::RecordingPhase phase = m_session->phase();
     if (isRunning(phase)) {
         m_session->stop();
-        text = localized("保存磁盘已拔出，正在尝试抢救录屏");
+        text = foundation::localized("保存磁盘已拔出，正在尝试抢救录屏");
     } else if (phase == recording::RecordingPhase::ready) {
         m_session->finish(std::nullopt, true, false);
-        text = localized("保存磁盘已拔出，已取消录屏");
+        text = foundation::localized("保存磁盘已拔出，已取消录屏");
     } else {
         return;
     }
@@ -703,7 +703,7 @@ void RecordingControls::scheduleLaunchCleanup()
 {
     platform::service<platform::Clock>().after(kLaunchCleanupDelay, [] {
         const std::optional<QString> temporary = platform::privateTemporaryFolder();
-        const QString recordings = recordingFolderURL(standardDefaults()).toLocalFile();
+        const QString recordings = foundation::recordingFolderURL(foundation::standardDefaults()).toLocalFile();
         std::shared_ptr<platform::Mounts> mounts = platform::sharedService<platform::Mounts>();
         const QDateTime now = QDateTime::currentDateTime();
         QThreadPool::globalInstance()->start([temporary, recordings, mounts, now] {

@@ -20,10 +20,10 @@ namespace vq::app {
 
 QStringList resetAllSettingsKeys()
 {
-    QStringList keys{kShortcutsPreferenceKey, kScreenshotSaveFolderKey, kRecordingSaveFolderKey,
+    QStringList keys{kShortcutsPreferenceKey, foundation::kScreenshotSaveFolderKey, foundation::kRecordingSaveFolderKey,
                      skin::kStitchBackgroundColorSetting.key};
     for (const QStringList& owned :
-         {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), FeedbackSettings::resetKeys(),
+         {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), foundation::FeedbackSettings::resetKeys(),
           support::SupportSettings::resetKeys(), skin::MenuSettings::resetKeys(), recording::recordingResetKeys(),
           editor::EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), skin::sliderResetKeys(),
           capture::TimedCaptureSettings::resetKeys()}) {

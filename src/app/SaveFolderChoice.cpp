@@ -14,8 +14,8 @@ namespace vq::app {
 const SaveFolderKind& SaveFolderKind::screenshots()
 {
     static const SaveFolderKind kind{
-        kScreenshotSaveFolderKey,
-        screenshotFolderURL,
+        foundation::kScreenshotSaveFolderKey,
+        foundation::screenshotFolderURL,
         QStringLiteral("Screenshots"),
         QStringLiteral("Vorquell/截图"),
         QStringLiteral("设置截图保存位置"),
@@ -34,8 +34,8 @@ const SaveFolderKind& SaveFolderKind::screenshots()
 const SaveFolderKind& SaveFolderKind::recordings()
 {
     static const SaveFolderKind kind{
-        kRecordingSaveFolderKey,
-        recordingFolderURL,
+        foundation::kRecordingSaveFolderKey,
+        foundation::recordingFolderURL,
         QStringLiteral("Recordings"),
         QStringLiteral("Vorquell/录屏"),
         QStringLiteral("设置录屏保存位置"),
@@ -53,7 +53,7 @@ const SaveFolderKind& SaveFolderKind::recordings()
 
 QString storeSaveFolder(const SaveFolderKind& kind, const QUrl& folder, platform::Preferences& preferences)
 {
-    const QString notAFolder = localized(QStringLiteral("请选择一个文件夹"));
+    const QString notAFolder = foundation::localized(QStringLiteral("请选择一个文件夹"));
     if (!folder.isLocalFile()) {
         return notAFolder;
     }
@@ -70,7 +70,7 @@ QString storeSaveFolder(const SaveFolderKind& kind, const QUrl& folder, platform
     if (!written) {
         qCInfo(lcApp) << "save folder not writable:" << path << file.errorString();
         QFile::remove(probe);
-        return localized(QStringLiteral("无法写入这个文件夹，请选择其他保存位置"));
+        return foundation::localized(QStringLiteral("无法写入这个文件夹，请选择其他保存位置"));
     }
     preferences.setValue(kind.key, path);
     if (!QFile::remove(probe)) {
@@ -81,7 +81,7 @@ QString storeSaveFolder(const SaveFolderKind& kind, const QUrl& folder, platform
 
 QString saveFolderName(const SaveFolderKind& kind, const platform::Preferences& preferences)
 {
-    return saveFolderDisplayName(preferences, kind.resolver, kind.subfolder, kind.defaultNameKey);
+    return foundation::saveFolderDisplayName(preferences, kind.resolver, kind.subfolder, kind.defaultNameKey);
 }
 
 QString ensureSaveFolder(const SaveFolderKind& kind, const platform::Preferences& preferences)

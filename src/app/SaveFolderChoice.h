@@ -10,7 +10,7 @@ namespace vq::app {
 // The two save folders differ only in these.
 struct SaveFolderKind {
     QString key;
-    SaveFolderResolver resolver;
+    foundation::SaveFolderResolver resolver;
     QString subfolder;
     QString defaultNameKey;
     QString panelTitle;

@@ -159,7 +159,7 @@ public:
     {
         // The worker never looks at the owner: it posts to the application, which outlives every
         // task, and the owner, held weakly, is reached on the main thread if it is still there.
-        auto back = weakly(m_owner, [done = std::move(done)](ScrollingControls&) { done(); });
+        auto back = foundation::weakly(m_owner, [done = std::move(done)](ScrollingControls&) { done(); });
         QThreadPool::globalInstance()->start([work = std::move(work), back = std::move(back)]() mutable {
             work();
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(back), Qt::QueuedConnection);
@@ -218,7 +218,7 @@ public:
             m_controller->endCaptureOperation();
         }
         if (IslandPort* island = islandPort()) {
-            island->showToast(localized(QStringLiteral("已取消长截图")), QStringLiteral("xmark.circle"), m_screen);
+            island->showToast(foundation::localized(QStringLiteral("已取消长截图")), QStringLiteral("xmark.circle"), m_screen);
         }
     }
 
@@ -229,7 +229,7 @@ public:
         if (IslandPort* island = islandPort()) {
             island->clearScrolling();
         }
-        relieveMallocPressure();
+        foundation::relieveMallocPressure();
         // The session is inside its own call: it goes at the next turn of the event loop.
         // Queued on the owner, the call goes with it when the owner is deleted first.
         QMetaObject::invokeMethod(&m_owner, [&owner = m_owner] {
@@ -255,7 +255,7 @@ private:
 
 ScrollingControls::ScrollingControls(ShellPeers* peers)
     : m_peers(peers),
-      m_speed(scrollAutoSpeedFromStored(platform::readSetting(standardDefaults(), ShellSettings::scrollAutoSpeed)))
+      m_speed(scrollAutoSpeedFromStored(platform::readSetting(foundation::standardDefaults(), ShellSettings::scrollAutoSpeed)))
 {
 }
 
@@ -266,7 +266,7 @@ void ScrollingControls::setSpeed(ScrollAutoSpeed speed)
     static constexpr double kStored[] = {0.5, 1.0, 2.0, 4.0};
     const int index = std::clamp(static_cast<int>(speed), 0, 3);
     m_speed = static_cast<ScrollAutoSpeed>(index);
-    platform::writeSetting(standardDefaults(), ShellSettings::scrollAutoSpeed, kStored[index]);
+    platform::writeSetting(foundation::standardDefaults(), ShellSettings::scrollAutoSpeed, kStored[index]);
     if (hasSession()) {
         m_host->requests().speedChanged = true;
     }

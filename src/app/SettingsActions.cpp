@@ -34,7 +34,7 @@ SettingsActions::~SettingsActions()
 
 bool SettingsActions::isDarkTheme() const
 {
-    return platform::readSetting(standardDefaults(), shelf::ShelfSettings::darkCord);
+    return platform::readSetting(foundation::standardDefaults(), shelf::ShelfSettings::darkCord);
 }
 
 void SettingsActions::applyAppearance()
@@ -54,7 +54,7 @@ void SettingsActions::applyAppearance()
 void SettingsActions::toggleDarkTheme()
 {
     const bool dark = !isDarkTheme();
-    platform::writeSetting(standardDefaults(), shelf::ShelfSettings::darkCord, dark);
+    platform::writeSetting(foundation::standardDefaults(), shelf::ShelfSettings::darkCord, dark);
     if (ShelfPort* shelf = m_peers.shelf()) {
         shelf->applyDarkTheme(dark);
     }
@@ -65,16 +65,16 @@ void SettingsActions::toggleDarkTheme()
 
 void SettingsActions::toggleSound()
 {
-    const bool wasOn = AppFeedback::shared().soundEnabled();
-    platform::writeSetting(standardDefaults(), FeedbackSettings::soundEnabled, !wasOn);
+    const bool wasOn = foundation::AppFeedback::shared().soundEnabled();
+    platform::writeSetting(foundation::standardDefaults(), foundation::FeedbackSettings::soundEnabled, !wasOn);
     if (wasOn) {
-        AppFeedback::shared().stopAllSounds();
+        foundation::AppFeedback::shared().stopAllSounds();
     }
 }
 
 void SettingsActions::toggleHaptics()
 {
-    platform::writeSetting(standardDefaults(), FeedbackSettings::hapticsEnabled, !AppFeedback::shared().hapticsEnabled());
+    platform::writeSetting(foundation::standardDefaults(), foundation::FeedbackSettings::hapticsEnabled, !foundation::AppFeedback::shared().hapticsEnabled());
 }
 
 skin::PirkMenuRow::ToggleState SettingsActions::loginItemRowState() const
@@ -82,18 +82,18 @@ skin::PirkMenuRow::ToggleState SettingsActions::loginItemRowState() const
     using Status = platform::LoginItem::Status;
     switch (platform::service<platform::LoginItem>().status()) {
     case Status::notRegistered:
-        return {false, localized("开机自动启动"), localized("已关闭：登录后不会自动启动 Vorquell。开启后由桌面的自动启动管理。")};
+        return {false, foundation::localized("开机自动启动"), foundation::localized("已关闭：登录后不会自动启动 Vorquell。开启后由桌面的自动启动管理。")};
     case Status::enabled:
-        return {true, localized("开机自动启动"), localized("已开启：登录后自动启动 Vorquell。关闭开关即可停用。")};
+        return {true, foundation::localized("开机自动启动"), foundation::localized("已开启：登录后自动启动 Vorquell。关闭开关即可停用。")};
     case Status::requiresApproval:
-        return {false, localized("开机自动启动 · 待允许"), localized("系统尚未允许，当前未开启。点击开关打开系统登录项设置，允许 Vorquell 后再打开菜单查看状态。")};
+        return {false, foundation::localized("开机自动启动 · 待允许"), foundation::localized("系统尚未允许，当前未开启。点击开关打开系统登录项设置，允许 Vorquell 后再打开菜单查看状态。")};
     case Status::notFound:
-        return {false, localized("开机自动启动 · 未就绪"),
-                localized("自动启动项指向的程序已不存在。开启可重新注册；当前未确认启用。")};
+        return {false, foundation::localized("开机自动启动 · 未就绪"),
+                foundation::localized("自动启动项指向的程序已不存在。开启可重新注册；当前未确认启用。")};
     case Status::unknown:
         break;
     }
-    return {false, localized("开机自动启动"), localized("暂时无法确认自动启动状态，请在桌面设置中检查。")};
+    return {false, foundation::localized("开机自动启动"), foundation::localized("暂时无法确认自动启动状态，请在桌面设置中检查。")};
 }
 
 void SettingsActions::loginItemSwitchChanged()
@@ -119,19 +119,19 @@ void SettingsActions::loginItemSwitchChanged()
     if (!ok) {
         qCWarning(lcApp) << "login item not changed:" << error;
         m_menu.cancelPendingPresentation();
-        showShellError(localized("未能更改开机自动启动，设置未生效。请检查自动启动文件夹的权限。"));
+        showShellError(foundation::localized("未能更改开机自动启动，设置未生效。请检查自动启动文件夹的权限。"));
     }
 }
 
 skin::PirkMenuRow::ToggleState SettingsActions::airDropIntakeRowState() const
 {
-    return {platform::readSetting(standardDefaults(), ShellSettings::airDropIntake), localized("自动接管隔空投送"),
-            localized("开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。")};
+    return {platform::readSetting(foundation::standardDefaults(), ShellSettings::airDropIntake), foundation::localized("自动接管隔空投送"),
+            foundation::localized("开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。")};
 }
 
 void SettingsActions::toggleAirDropIntake()
 {
-    auto& preferences = standardDefaults();
+    auto& preferences = foundation::standardDefaults();
     m_airDrop.toggle();
     skin::PirkPopup* popup = m_menu.popup();
     if (!popup) {
@@ -157,38 +157,38 @@ void SettingsActions::toggleAirDropIntake()
 
 void SettingsActions::chooseAirDropScheme(bool keepInFinder)
 {
-    auto& preferences = standardDefaults();
+    auto& preferences = foundation::standardDefaults();
     if (!platform::readSetting(preferences, ShellSettings::airDropIntake)) {
         return;
     }
     platform::writeSetting(preferences, ShellSettings::airDropScheme,
                            keepInFinder ? QStringLiteral("keepInFinder") : QStringLiteral("shelfOnly"));
     // The monitor reads the choice when it hands over each batch.
-    AppFeedback::shared().play(FeedbackEvent::adjust);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     if (ShelfPort* shelf = m_peers.shelf()) {
         shelf->reveal(2.2);
-        shelf->showStatus(keepInFinder ? localized("隔空投送：挂入展示架并存入访达") : localized("隔空投送：仅暂存到展示架"), 2.6);
+        shelf->showStatus(keepInFinder ? foundation::localized("隔空投送：挂入展示架并存入访达") : foundation::localized("隔空投送：仅暂存到展示架"), 2.6);
     }
 }
 
 void SettingsActions::setRecordingQuality(recording::RecordingQuality quality)
 {
-    saveRecordingQualitySetting(standardDefaults(), quality);
-    AppFeedback::shared().play(FeedbackEvent::adjust);
-    m_peers.toast(localized(QStringLiteral("录屏画质：{0}"), {localized(recordingQualityLongLabelKey(quality))}),
+    saveRecordingQualitySetting(foundation::standardDefaults(), quality);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
+    m_peers.toast(foundation::localized(QStringLiteral("录屏画质：{0}"), {foundation::localized(recordingQualityLongLabelKey(quality))}),
                 recordingQualitySymbol(quality));
 }
 
 void SettingsActions::setAutomaticUpdateChecks(bool on)
 {
-    platform::writeSetting(standardDefaults(), support::SupportSettings::automaticUpdateChecks, on);
+    platform::writeSetting(foundation::standardDefaults(), support::SupportSettings::automaticUpdateChecks, on);
     if (support::UpdateController* updates = m_updateWiring.updates()) {
         updates->reschedule();
         if (on) {
             updates->checkIfDue(platform::service<platform::Clock>().wallTime());
         }
     }
-    AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
+    foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
 }
 
 } // namespace vq::app

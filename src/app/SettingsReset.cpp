@@ -22,18 +22,18 @@ void SettingsReset::confirmResetAllSettings()
 {
     m_menu.cancelPendingPresentation();
     const bool confirmed = shellAlertRunners().confirm(
-        localized("确定全部恢复预设？"),
-        localized("将把快捷键、保存位置、展示架外观与胶囊悬停提示、微风轻摆、音效触感、录屏画质与存储、录屏声音、定时截图记忆、打码样式及水印偏好全部恢复为初始状态。\n\n已保存的截图录屏和展示架暂存图片不会被删除。"),
-        localized("取消"), localized("全部恢复预设"));
+        foundation::localized("确定全部恢复预设？"),
+        foundation::localized("将把快捷键、保存位置、展示架外观与胶囊悬停提示、微风轻摆、音效触感、录屏画质与存储、录屏声音、定时截图记忆、打码样式及水印偏好全部恢复为初始状态。\n\n已保存的截图录屏和展示架暂存图片不会被删除。"),
+        foundation::localized("取消"), foundation::localized("全部恢复预设"));
     if (confirmed) {
-        resetAllSettings(standardDefaults(), true);
+        resetAllSettings(foundation::standardDefaults(), true);
     }
 }
 
 void SettingsReset::resetAllSettings(platform::Preferences& preferences, bool announce)
 {
     removeAllResettableSettings(preferences);
-    if (&preferences == &standardDefaults()) {
+    if (&preferences == &foundation::standardDefaults()) {
         m_scrolling.forgetSpeed();
         m_shortcuts.resetToDefaults();
         m_airDrop.followSwitch();
@@ -48,7 +48,7 @@ void SettingsReset::resetAllSettings(platform::Preferences& preferences, bool an
         m_settings.applyAppearance();
     }
     if (announce) {
-        AppFeedback::shared().play(FeedbackEvent::undo);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::undo);
     }
 }
 

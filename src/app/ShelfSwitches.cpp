@@ -22,7 +22,7 @@ void ShelfSwitches::toggleBreeze()
     shelf->setBreezeEnabled(on);
     const bool empty = shelf->recordCount() == 0;
     if (on) {
-        const QString text = localized("已开启微风轻摆");
+        const QString text = foundation::localized("已开启微风轻摆");
         if (empty) {
             m_peers.toast(text, QStringLiteral("wind"));
         } else {
@@ -30,7 +30,7 @@ void ShelfSwitches::toggleBreeze()
             shelf->showStatus(text, 2.6);
         }
     } else {
-        const QString text = localized("已关闭微风轻摆");
+        const QString text = foundation::localized("已关闭微风轻摆");
         if (!empty && shelf->isRevealed()) {
             shelf->showStatus(text, 2.6);
         } else {
@@ -56,22 +56,22 @@ void ShelfSwitches::toggleShelfPause(bool announce)
     if (announce && m_menu.isOpen()) {
         m_menu.close();
     }
-    if (!platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused) && shelf->isShelfEnabled()) {
+    if (!platform::readSetting(foundation::standardDefaults(), shelf::ShelfSettings::paused) && shelf->isShelfEnabled()) {
         silence();
         if (announce) {
-            AppFeedback::shared().play(FeedbackEvent::toggleOff);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOff);
             const auto& binding = shortcutBinding(m_shortcuts.bindings(), ShortcutAction::silenceShelf);
-            const QString text = !binding ? localized("已静默展示架 · 可在菜单恢复")
-                                          : localized(QStringLiteral("已静默展示架 · 按 {0} 恢复"), {binding->displayText()});
+            const QString text = !binding ? foundation::localized("已静默展示架 · 可在菜单恢复")
+                                          : foundation::localized(QStringLiteral("已静默展示架 · 按 {0} 恢复"), {binding->displayText()});
             m_peers.shelfPauseToast(true, text);
         }
         return;
     }
     resumeShelf();
     if (announce) {
-        AppFeedback::shared().play(FeedbackEvent::toggleOn);
-        shelf->showStatus(localized("展示架已恢复"), 2.6);
-        m_peers.shelfPauseToast(false, localized("展示架已恢复"));
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOn);
+        shelf->showStatus(foundation::localized("展示架已恢复"), 2.6);
+        m_peers.shelfPauseToast(false, foundation::localized("展示架已恢复"));
     }
 }
 
@@ -81,10 +81,10 @@ void ShelfSwitches::resumeShelf()
     if (!shelf) {
         return;
     }
-    platform::writeSetting(standardDefaults(), shelf::ShelfSettings::paused, false);
+    platform::writeSetting(foundation::standardDefaults(), shelf::ShelfSettings::paused, false);
     shelf->schedulePointerTick(0.08);
     if (!shelf->isShelfEnabled()) {
-        platform::writeSetting(standardDefaults(), shelf::ShelfSettings::enabled, true);
+        platform::writeSetting(foundation::standardDefaults(), shelf::ShelfSettings::enabled, true);
         shelf->schedulePointerTick(0.08);
     }
     shelf->reveal(2.0);
@@ -96,7 +96,7 @@ void ShelfSwitches::shelfSwitchChanged()
     if (!shelf) {
         return;
     }
-    if (!platform::readSetting(standardDefaults(), shelf::ShelfSettings::paused) && shelf->isShelfEnabled()) {
+    if (!platform::readSetting(foundation::standardDefaults(), shelf::ShelfSettings::paused) && shelf->isShelfEnabled()) {
         silence();
     } else {
         resumeShelf();

@@ -33,7 +33,7 @@ namespace {
 // Where an editor opened from a shelf item closes: the shelf shows and the item's card, if any.
 EditorWiring::Retract retractOnto(shelf::FilmShelfController& shelf, const QUuid& id)
 {
-    return weaklyOr(shelf, std::optional<QRectF>(), [id](shelf::FilmShelfController& target) {
+    return foundation::weaklyOr(shelf, std::optional<QRectF>(), [id](shelf::FilmShelfController& target) {
         target.reveal(EditorWiring::kRetractReveal);
         return target.cardScreenFrame(id);
     });
@@ -45,11 +45,11 @@ bool ShelfWiring::createShelf()
 {
     std::unique_ptr<shelf::FilmShelfController> controller;
     try {
-        controller = std::make_unique<shelf::FilmShelfController>(std::nullopt, standardDefaults());
-    } catch (const PirkError& error) {
+        controller = std::make_unique<shelf::FilmShelfController>(std::nullopt, foundation::standardDefaults());
+    } catch (const foundation::PirkError& error) {
         // The program runs on without a shelf; the menu and the hot keys keep working.
         qCWarning(lcApp) << "the shelf could not be opened; running without a shelf:" << error.message();
-        showShellError(localized(QStringLiteral("展示架暂时无法载入：{0}"), {error.message()}));
+        showShellError(foundation::localized(QStringLiteral("展示架暂时无法载入：{0}"), {error.message()}));
         return false;
     }
     if (const std::optional<QString>& notice = controller->store().openingNotice()) {
@@ -82,7 +82,7 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     QObject::connect(shelf, &Shelf::compareRequested, this, [this, shelf](const QList<QUuid>& ids, const QList<QImage>&) {
         m_comparisons.openRecords(ids, shelf);
     });
-    controller.stitching().setPreviewOpener(weakly(*this, controller, [](ShelfWiring& wiring, Shelf& shelf, const Shelf::StitchPreview& preview) {
+    controller.stitching().setPreviewOpener(foundation::weakly(*this, controller, [](ShelfWiring& wiring, Shelf& shelf, const Shelf::StitchPreview& preview) {
         wiring.openStitchPreview(preview, shelf);
     }));
     QObject::connect(shelf, &Shelf::stitchComposed, this, [this, shelf](const Shelf::StitchPreview& preview) {
@@ -92,7 +92,7 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     QObject::connect(shelf, &Shelf::externalDragBeckonChanged, this, [this](bool beckoning, const platform::ScreenRef& screen) {
         islandBeckon(beckoning, screen);
     });
-    controller.setTopRevealSuppression(weaklyOr(*this, false, [](ShelfWiring& wiring, QPointF point) {
+    controller.setTopRevealSuppression(foundation::weaklyOr(*this, false, [](ShelfWiring& wiring, QPointF point) {
         return wiring.shouldSuppressTopReveal(point);
     }));
     QObject::connect(shelf, &Shelf::expandedChanged, this, [this](bool expanded) {
@@ -102,10 +102,10 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     });
     QObject::connect(shelf, &Shelf::pauseRequested, this, [this] { m_shelfSwitches.toggleShelfPause(true); });
     QObject::connect(shelf, &Shelf::longShotRequested, this, [this] {
-        m_captures.startCapture(CaptureRequest(CaptureMode::longShot));
+        m_captures.startCapture(foundation::CaptureRequest(foundation::CaptureMode::longShot));
     });
     QObject::connect(shelf, &Shelf::regionShotRequested, this, [this] {
-        m_captures.startCapture(CaptureRequest(CaptureMode::region));
+        m_captures.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     });
     QObject::connect(shelf, &Shelf::regionRecordingRequested, this, [this] { m_captures.toggleRegionRecording(); });
 }
@@ -130,7 +130,7 @@ void ShelfWiring::openRecentFromMenu(const QUuid& id, const QRectF& anchor)
     if (shelf && shelf->openItem(id, anchor)) {
         return;
     }
-    showShellError(localized(QStringLiteral("最近截图已更新，请重新打开菜单。")));
+    showShellError(foundation::localized(QStringLiteral("最近截图已更新，请重新打开菜单。")));
 }
 
 void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPreview& preview,
@@ -148,12 +148,12 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     m_menu.cancelPendingPresentation();
     m_menu.dismiss();
     // Taken before the preview puts the stitch on the clipboard.
-    const auto clipboard = std::make_shared<PasteboardSnapshot>(snapshotPasteboard());
+    const auto clipboard = std::make_shared<foundation::PasteboardSnapshot>(foundation::snapshotPasteboard());
     editor::EditorOpenOptions options;
     const qlonglong count = sources;
     options.hint = preview.direction == Direction::vertical
-        ? localized(QStringLiteral("竖向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count})
-        : localized(QStringLiteral("横向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count});
+        ? foundation::localized(QStringLiteral("竖向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count})
+        : foundation::localized(QStringLiteral("横向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count});
     options.hintTone = 1;
     options.motionSource = preview.sourceRect;
     options.stitch = editor::StitchRequest{preview.sources, preview.alignedSources, preview.direction, preview.gap,
@@ -161,7 +161,7 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     if (preview.standIn) {
         // Opened on the cards' thumbnails laid out as the stitch will be; the composed image
         // takes their place (and goes to the clipboard) when it arrives.
-        options.image = standInImage(preview.standIn->size);
+        options.image = foundation::standInImage(preview.standIn->size);
         options.stitch->picture = preview.standIn->picture;
         options.stitch->frames = preview.standIn->itemFrames;
     } else {
@@ -176,7 +176,7 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     }
     editor::StitchMode* mode = opened->stitchMode();
     // The clipboard is put back even when the shelf went first.
-    const auto dropStitch = weakly(*target, [id](shelf::FilmShelfController& owner) {
+    const auto dropStitch = foundation::weakly(*target, [id](shelf::FilmShelfController& owner) {
         owner.stitching().cancel(id);
         owner.removeRecord(id);
     });
@@ -184,7 +184,7 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
     QObject::disconnect(mode, &editor::StitchMode::shelfStitchCancelled, nullptr, nullptr);
     QObject::connect(mode, &editor::StitchMode::shelfStitchCancelled, mode, [dropStitch, clipboard] {
         dropStitch();
-        restorePasteboard(*clipboard);
+        foundation::restorePasteboard(*clipboard);
     });
     // The editor stored the spacing and colour; the direction leads the shelf's next stitch.
     QObject::disconnect(mode, &editor::StitchMode::preferenceChanged, &shelf, nullptr);

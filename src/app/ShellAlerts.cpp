@@ -80,7 +80,7 @@ ScopedShellAlertRunners::~ScopedShellAlertRunners()
 
 void showShellError(const QString& informativeText)
 {
-    AppFeedback::shared().play(FeedbackEvent::failure);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
     if (shellAlertRunners().error) {
         shellAlertRunners().error(informativeText);
     }

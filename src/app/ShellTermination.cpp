@@ -55,15 +55,15 @@ bool ShellTermination::requestTermination()
     }
     m_quittingAfterRecording = true;
     recording->stop();
-    m_peers.toast(localized(QStringLiteral("正在保存录屏，保存后退出")), QStringLiteral("record.circle"));
+    m_peers.toast(foundation::localized(QStringLiteral("正在保存录屏，保存后退出")), QStringLiteral("record.circle"));
     qCInfo(lcApp) << "quit waits for the recording to be saved";
-    m_quitDeadline = clock().after(kQuitWaitSeconds, weakly(*this, [](ShellTermination& shell) {
+    m_quitDeadline = clock().after(kQuitWaitSeconds, foundation::weakly(*this, [](ShellTermination& shell) {
         if (shell.m_terminated) {
             return;
         }
         shell.m_quitDeadline = 0;
         qCWarning(lcApp) << "the recording was not saved within" << kQuitWaitSeconds << "s; quitting without it";
-        shell.m_peers.captureToast().show(localized(QStringLiteral("录屏未能及时保存完毕，Vorquell 已退出")),
+        shell.m_peers.captureToast().show(foundation::localized(QStringLiteral("录屏未能及时保存完毕，Vorquell 已退出")),
                                                 std::nullopt, 2.0);
         shell.willTerminate();
     }));
@@ -96,7 +96,7 @@ void ShellTermination::willTerminate()
     m_shortcuts.backend().unregisterAll();
     // A lazily offered copy is encoded now and handed to a clipboard manager, so it can still
     // be pasted once the program has ended.
-    handLazyPNGToClipboardManager();
+    foundation::handLazyPNGToClipboardManager();
     qCInfo(lcApp) << "terminated";
     Q_EMIT terminated();
 }

@@ -25,7 +25,7 @@ public:
     void install();
 
     // HotKeyActions.
-    void startCapture(const CaptureRequest& request) override;
+    void startCapture(const foundation::CaptureRequest& request) override;
     void beginColorPicking() override;
     void toggleRegionRecording() override;
     void toggleShelfPause(bool announce) override;

@@ -17,7 +17,7 @@ QImage statusItemIcon(int size, bool darkPanel, bool badge, StatusRecordingMark 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QColor ink = darkPanel ? Qt::white : Qt::black;
-    if (const auto logo = skinImage(QStringLiteral("status-logo"))) {
+    if (const auto logo = foundation::skinImage(QStringLiteral("status-logo"))) {
         // The logo is a template: only its alpha counts, painted in the panel's ink.
         QImage tinted = logo->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);

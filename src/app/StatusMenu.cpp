@@ -59,8 +59,8 @@ skin::PirkPopup* StatusMenu::popup() const
 void StatusMenu::showItem()
 {
     m_item = std::make_unique<StatusItem>();
-    m_item->setAccessibleName(localized(QStringLiteral("Vorquell 截图")));
-    m_item->setToolTip(localized(QStringLiteral("Vorquell · 截图与展示架")));
+    m_item->setAccessibleName(foundation::localized(QStringLiteral("Vorquell 截图")));
+    m_item->setToolTip(foundation::localized(QStringLiteral("Vorquell · 截图与展示架")));
     connect(m_item.get(), &StatusItem::clicked, this, [this] { toggleMenu(false); });
     connect(m_item.get(), &StatusItem::doubleClicked, this, [this] { toggleMenu(true); });
     m_item->show();
@@ -100,7 +100,7 @@ void StatusMenu::presentAnew(bool allowFallback)
 void StatusMenu::toggleMenu(bool doubleClick)
 {
     if (doubleClick) {
-        m_captures.startCapture(CaptureRequest(CaptureMode::region));  // closes the menu
+        m_captures.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));  // closes the menu
         return;
     }
     if (isOpen()) {
@@ -129,7 +129,7 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
     if (m_item) {
         const auto rect = m_item->iconRect();
         if (rect) {
-            if (const ScreenRef screen = screenForRect(*rect)) {
+            if (const platform::ScreenRef screen = foundation::screenForRect(*rect)) {
                 anchor = statusItemAnchor(*rect, screen->frame);
             }
         }
@@ -142,7 +142,7 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
     }
     if (!anchor) {
         if (allowFallback && attempt > kFallbackAttempt) {
-            const ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+            const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
             if (!screen) {
                 clock().cancel(m_presentationWork);
                 m_presentationWork = 0;
@@ -150,7 +150,7 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
             }
             anchor = fallbackMenuAnchor(screen->visibleFrame);
         } else if (attempt <= kLastAttempt) {
-            m_presentationWork = clock().after(kRetryDelay, weakly(*this, [token, attempt, allowFallback](StatusMenu& menu) {
+            m_presentationWork = clock().after(kRetryDelay, foundation::weakly(*this, [token, attempt, allowFallback](StatusMenu& menu) {
                 menu.m_presentationWork = 0;
                 menu.presentMenu(token, attempt + 1, allowFallback);
             }));
@@ -248,19 +248,19 @@ void StatusMenu::updateStatusItemBadge(const std::optional<QString>& availableVe
 
 QString StatusMenu::statusAccessibleName() const
 {
-    return localized(m_availableVersion ? QStringLiteral("Vorquell 有新版") : QStringLiteral("Vorquell 截图"));
+    return foundation::localized(m_availableVersion ? QStringLiteral("Vorquell 有新版") : QStringLiteral("Vorquell 截图"));
 }
 
 QString StatusMenu::statusToolTip() const
 {
     if (m_availableVersion) {
-        return localized(QStringLiteral("Vorquell {0} 已发布。"), {QStringLiteral("v") + *m_availableVersion});
+        return foundation::localized(QStringLiteral("Vorquell {0} 已发布。"), {QStringLiteral("v") + *m_availableVersion});
     }
     if (m_recordingStatus) {
         return *m_recordingStatus;
     }
     const QString note = m_shortcuts.unavailableNote();
-    return note.isEmpty() ? localized(QStringLiteral("Vorquell · 截图与展示架")) : note;
+    return note.isEmpty() ? foundation::localized(QStringLiteral("Vorquell · 截图与展示架")) : note;
 }
 
 void StatusMenu::setRecordingStatus(const std::optional<QString>& status)

@@ -69,7 +69,7 @@ bool SupportWindows::automaticChecks() const
 {
     const support::UpdateController* updates = m_updateWiring.updates();
     return updates ? updates->automaticChecksEnabled()
-                   : platform::readSetting(standardDefaults(), support::SupportSettings::automaticUpdateChecks);
+                   : platform::readSetting(foundation::standardDefaults(), support::SupportSettings::automaticUpdateChecks);
 }
 
 bool SupportWindows::checking() const
@@ -98,11 +98,11 @@ void SupportWindows::showHelp()
     for (int i = 0; i < titles.size(); ++i) {
         QString keys;
         if (i < bindings.size()) {
-            keys = bindings.at(i) ? bindings.at(i)->displayText() : localized("未设置");
+            keys = bindings.at(i) ? bindings.at(i)->displayText() : foundation::localized("未设置");
         }
         rows.append({titles.at(i), keys});
     }
-    const platform::Preferences& preferences = standardDefaults();
+    const platform::Preferences& preferences = foundation::standardDefaults();
     m_help = new support::ProductHelpController(rows, saveFolderName(SaveFolderKind::screenshots(), preferences),
                                                 saveFolderName(SaveFolderKind::recordings(), preferences));
     m_help->setAttribute(Qt::WA_DeleteOnClose);
@@ -130,20 +130,20 @@ void SupportWindows::showAbout()
     QObject::connect(about, &About::automaticChecksToggled, about,
                      [this](bool on) { m_settings.setAutomaticUpdateChecks(on); });
     QObject::connect(about, &About::checkUpdatesRequested, about, [this] {
-        AppFeedback::shared().play(FeedbackEvent::tap);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::tap);
         if (support::UpdateController* updates = m_updateWiring.updates()) {
             updates->checkNow(true);
         }
     });
     QObject::connect(about, &About::feedbackRequested, about, [this] {
-        AppFeedback::shared().play(FeedbackEvent::tap);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::tap);
         if (m_about) {
             m_about->close();
         }
         showFeedback();
     });
     QObject::connect(about, &About::websiteRequested, about, [] {
-        AppFeedback::shared().play(FeedbackEvent::tap);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::tap);
         platform::service<platform::Workspace>().openUrl(support::productWebsiteURL());
     });
     QObject::connect(about, &About::contactSupportRequested, about, [this] { contactSupport(); });
@@ -187,7 +187,7 @@ void SupportWindows::showFeedback()
 
 void SupportWindows::contactSupport()
 {
-    AppFeedback::shared().play(FeedbackEvent::tap);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::tap);
     const QString address = support::supportMailAddress();
     platform::service<platform::Workspace>().openUrlReporting(support::supportMailURL(), [this, address](bool opened) {
         if (opened) {
@@ -201,7 +201,7 @@ void SupportWindows::contactSupport()
         }
         if (ShelfPort* shelf = m_peers.shelf()) {
             shelf->reveal(2.6);
-            shelf->showStatus(localized("已复制联系邮箱：{0}", {address}), 2.6);
+            shelf->showStatus(foundation::localized("已复制联系邮箱：{0}", {address}), 2.6);
         }
     });
 }

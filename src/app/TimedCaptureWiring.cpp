@@ -23,7 +23,7 @@ TimedCaptureWiring::TimedCaptureWiring(ShellPeers& peers, capture::CaptureContro
 {
     // The timed capture is this wiring's, and the peers outlive both.
     m_timed->setRecordingCheck([peers = &peers] { return peers->recording() != nullptr; });
-    m_timed->setDarkStyleCheck([] { return readSetting(standardDefaults(), shelf::ShelfSettings::darkCord); });
+    m_timed->setDarkStyleCheck([] { return readSetting(foundation::standardDefaults(), shelf::ShelfSettings::darkCord); });
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     if (onX) {
         m_timed->setEscapeCheck([] { return platform::service<platform::HotKeys>().isKeyDown(platform::kEscapeKeyCode); });

@@ -22,7 +22,7 @@ UpdateWiring::~UpdateWiring() = default;
 void UpdateWiring::create()
 {
     // A feed address in the preferences replaces the build's own; both are checked alike.
-    const QString configured = platform::readSetting(standardDefaults(), ShellSettings::updateFeedURL);
+    const QString configured = platform::readSetting(foundation::standardDefaults(), ShellSettings::updateFeedURL);
     auto feed = support::UpdateFeed::make(configured.isEmpty() ? support::bundleUpdateFeedURLString()
                                                                 : std::optional<QString>(configured));
     if (!configured.isEmpty() && !feed) {
@@ -33,7 +33,7 @@ void UpdateWiring::create()
                                                : QStringLiteral("(not an address)"));
     }
     m_updates = std::make_unique<support::UpdateController>(std::move(feed));
-    m_updates->availabilityChanged = weakly(m_menu, [](StatusMenu& menu, const std::optional<support::UpdateRelease>& release) {
+    m_updates->availabilityChanged = foundation::weakly(m_menu, [](StatusMenu& menu, const std::optional<support::UpdateRelease>& release) {
         menu.updateStatusItemBadge(release ? std::optional<QString>(release->version) : std::nullopt);
     });
     m_updates->checkingChanged = [this](bool checking) {

@@ -27,7 +27,7 @@ void AreaCapture::selectRegion(int entry, std::optional<QRectF> rect)
         return;
     }
     const CapturedScreen screen = m_entries[entry];
-    if (m_mode == CaptureMode::recordRegion && rect) {
+    if (m_mode == foundation::CaptureMode::recordRegion && rect) {
         closeOverlays();
         if (hears(&AreaCapture::recordRegionChosen)) {
             Q_EMIT recordRegionChosen(screen.screen, *rect);
@@ -37,7 +37,7 @@ void AreaCapture::selectRegion(int entry, std::optional<QRectF> rect)
         }
         return;
     }
-    finishRegionSelection(rect, screen, m_mode == CaptureMode::longShot);
+    finishRegionSelection(rect, screen, m_mode == foundation::CaptureMode::longShot);
 }
 
 void AreaCapture::selectWindow(int entry, const TargetWindow& window, bool withShadow)
@@ -46,7 +46,7 @@ void AreaCapture::selectWindow(int entry, const TargetWindow& window, bool withS
         return;
     }
     const CapturedScreen screen = m_entries[entry];
-    if (m_mode == CaptureMode::recordRegion) {
+    if (m_mode == foundation::CaptureMode::recordRegion) {
         closeOverlays();
         if (hears(&AreaCapture::recordRegionChosen)) {
             Q_EMIT recordRegionChosen(screen.screen, window.frame);
@@ -55,7 +55,7 @@ void AreaCapture::selectWindow(int entry, const TargetWindow& window, bool withS
         }
         return;
     }
-    if (m_mode == CaptureMode::longShot) {
+    if (m_mode == foundation::CaptureMode::longShot) {
         finishWindowLongShot(window, screen, withShadow);
         return;
     }
@@ -75,7 +75,7 @@ void AreaCapture::finishMeasurement(int entry, double width, double height, doub
 
 AreaCapture::~AreaCapture() = default;
 
-bool AreaCapture::presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode)
+bool AreaCapture::presentSelectionOverlay(const QList<CapturedScreen>& entries, foundation::CaptureMode mode)
 {
     m_entries = entries;
     m_mode = mode;
@@ -162,11 +162,11 @@ void AreaCapture::finishRegionSelection(std::optional<QRectF> rect, const Captur
     qCDebug(lcCapture) << "area" << *rect << "of" << frame << "cropped to" << crop.size();
     m_controller.setLastAnchor(globalAnchor(frame, *rect));
     if (!isLongShot) {
-        deliver(crop, localized(QStringLiteral("框选截图 {0} × {1}"), {crop.width(), crop.height()}));
+        deliver(crop, foundation::localized(QStringLiteral("框选截图 {0} × {1}"), {crop.width(), crop.height()}));
         return;
     }
     if (rect->height() < 120 || rect->width() < 80 || !hears(&AreaCapture::scrollCaptureRequested)) {
-        const QString text = localized(QStringLiteral("选区过小，已保留这一屏"));
+        const QString text = foundation::localized(QStringLiteral("选区过小，已保留这一屏"));
         deliver(crop, text, text);
         return;
     }
@@ -199,7 +199,7 @@ void AreaCapture::finishWindowSelection(const TargetWindow& window, const Captur
                 m_controller.handleCaptureFailure(error);
                 return;
             }
-            deliver(image, localized(QStringLiteral("单窗口截图 {0} × {1}"), {image.width(), image.height()}));
+            deliver(image, foundation::localized(QStringLiteral("单窗口截图 {0} × {1}"), {image.width(), image.height()}));
         });
 }
 
@@ -232,7 +232,7 @@ void AreaCapture::finishWindowLongShot(const TargetWindow& window, const Capture
     } catch (const std::exception& e) {
         qCWarning(lcCapture) << "styling the window frame failed, delivered as cut:" << e.what();
     }
-    const QString text = localized(QStringLiteral("选区过小，已保留这一屏"));
+    const QString text = foundation::localized(QStringLiteral("选区过小，已保留这一屏"));
     deliver(image, text, text);
 }
 

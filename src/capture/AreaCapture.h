@@ -29,7 +29,7 @@ public:
     ~AreaCapture() override;
 
     // What the capture host forwards: open the overlays over the frozen displays, close them.
-    bool presentSelectionOverlay(const QList<CapturedScreen>& entries, CaptureMode mode);
+    bool presentSelectionOverlay(const QList<CapturedScreen>& entries, foundation::CaptureMode mode);
     bool closeOverlays();
     bool overlaysOpen() const;
     SelectionOverlays& overlays() { return *m_overlays; }
@@ -75,7 +75,7 @@ private:
     CaptureController& m_controller;
     std::unique_ptr<SelectionOverlays> m_overlays;
     QList<CapturedScreen> m_entries;
-    CaptureMode m_mode = CaptureMode::region;
+    foundation::CaptureMode m_mode = foundation::CaptureMode::region;
     WindowPixelsReader m_readWindowPixels;
 };
 

@@ -34,15 +34,15 @@ bool isPermissionError(const std::exception_ptr& error)
     try {
         std::rethrow_exception(error);
     } catch (const platform::PlatformError& e) {
-        return isScreenCapturePermissionError(e);
+        return foundation::isScreenCapturePermissionError(e);
     } catch (...) {
         return false;
     }
 }
 
-void playFeedback(FeedbackEvent event)
+void playFeedback(foundation::FeedbackEvent event)
 {
-    AppFeedback::shared().play(event);
+    foundation::AppFeedback::shared().play(event);
 }
 
 // The full-screen capture's PNG is encoded on a pool of its own, its bands too: what the global
@@ -95,13 +95,13 @@ ScreenLayout CaptureController::currentLayout() const
 {
     ScreenLayout layout;
     layout.screens = platform::service<platform::Screens>().screens();
-    layout.primaryHeight = primaryScreenHeight(900.0);
+    layout.primaryHeight = foundation::primaryScreenHeight(900.0);
     return layout;
 }
 
-void CaptureController::startCapture(const CaptureRequest& request)
+void CaptureController::startCapture(const foundation::CaptureRequest& request)
 {
-    const CaptureMode mode = request.kind;
+    const foundation::CaptureMode mode = request.kind;
     if (request.delay > 0 || request.quiet) {
         qCWarning(lcCapture) << "a delayed capture belongs to the timed capture; request ignored";
         return;
@@ -132,7 +132,7 @@ void CaptureController::clearScreen(const std::function<void()>& hide, std::func
     std::function<void()> stop = [this, refused = std::move(refused)] {
         pictureTaken();
         if (refused) {
-            refused(std::make_exception_ptr(PirkError(localized(QStringLiteral(
+            refused(std::make_exception_ptr(foundation::PirkError(foundation::localized(QStringLiteral(
                 "窗口管理器没有及时收起 Vorquell 的窗口，为免把它们拍进去，这次没有截图。")))));
         }
     };
@@ -156,7 +156,7 @@ void CaptureController::clearScreen(const std::function<void()>& hide, std::func
         },
         go, stop);
     if (!waits) {
-        platform::service<platform::Clock>().after(0.0, weakly(*this, [go](CaptureController&) { go(); }));
+        platform::service<platform::Clock>().after(0.0, foundation::weakly(*this, [go](CaptureController&) { go(); }));
     }
 }
 
@@ -170,7 +170,7 @@ void CaptureController::pictureTaken()
     }
 }
 
-void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
+void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid& operation)
 {
     if (!checkOperation(operation, true)) {
         return;
@@ -182,11 +182,11 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
         if (checkOperation(operation, true)) {
             handleCaptureFailure(error);
         } else {
-            qCInfo(lcCapture) << "dropped the failure of a finished capture:" << errorText(error);
+            qCInfo(lcCapture) << "dropped the failure of a finished capture:" << foundation::errorText(error);
         }
     };
-    if (mode == CaptureMode::full) {
-        const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    if (mode == foundation::CaptureMode::full) {
+        const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
         if (!screen) {
             endCaptureOperation();
             return;
@@ -213,7 +213,7 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
                 runner([image, png, encoded] {
                     std::optional<QByteArray> encoding;
                     try {
-                        encoding = pngData(image, capturePNGPool());
+                        encoding = foundation::pngData(image, capturePNGPool());
                     } catch (const std::exception& e) {
                         qCWarning(lcCapture) << "PNG encoding failed, delivery encodes again:" << e.what();
                     }
@@ -262,7 +262,7 @@ void CaptureController::runCaptureTask(CaptureMode mode, const QUuid& operation)
 void CaptureController::prepareFullScreen()
 {
     QSize pixels;
-    if (const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation())) {
+    if (const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation())) {
         m_flash->prepareMarquee(screen);
         pixels = (screen->frame.size() * screen->backingScaleFactor).toSize();
     }
@@ -272,7 +272,7 @@ void CaptureController::prepareFullScreen()
             QImage blank(pixels, QImage::Format_RGB32);
             blank.fill(Qt::black);
             try {
-                pngData(blank, capturePNGPool());
+                foundation::pngData(blank, capturePNGPool());
             } catch (const std::exception& e) {
                 qCWarning(lcCapture) << "the PNG encoder's warm-up failed:" << e.what();
             }
@@ -286,7 +286,7 @@ void CaptureController::releaseKeptMemory()
     m_flash->releaseIdlePanels();
     m_offMain([capture = platform::sharedService<platform::ScreenCapture>()] {
         capture->relinquish();
-        relieveMallocPressure();
+        foundation::relieveMallocPressure();
     });
 }
 
@@ -336,8 +336,8 @@ bool CaptureController::ensureCapturePermission()
         return true;
     }
     capture.requestPermission();
-    showPermissionAlert(localized(QStringLiteral("需要屏幕录制权限")),
-                        localized(QStringLiteral("请在「系统设置 → 隐私与安全 → 录屏与系统录音」允许 Vorquell，然后退出并重新打开 Vorquell。")),
+    foundation::showPermissionAlert(foundation::localized(QStringLiteral("需要屏幕录制权限")),
+                        foundation::localized(QStringLiteral("请在「系统设置 → 隐私与安全 → 录屏与系统录音」允许 Vorquell，然后退出并重新打开 Vorquell。")),
                         QString());
     return false;
 }
@@ -387,14 +387,14 @@ void CaptureController::handleCaptureFailure(const std::exception_ptr& error)
     m_host.restoreArrowCursorIfCrosshair();
     endCaptureOperation();
     if (isPermissionError(error)) {
-        showPermissionAlert(localized(QStringLiteral("需要重新允许屏幕录制权限")),
-                            localized(QStringLiteral("系统刚刚停用或重置了 Vorquell 的屏幕录制权限（macOS 会定期重新确认）。请在「系统设置 → 隐私与安全 → 录屏与系统录音」重新开启，必要时重启 Vorquell。")),
+        foundation::showPermissionAlert(foundation::localized(QStringLiteral("需要重新允许屏幕录制权限")),
+                            foundation::localized(QStringLiteral("系统刚刚停用或重置了 Vorquell 的屏幕录制权限（macOS 会定期重新确认）。请在「系统设置 → 隐私与安全 → 录屏与系统录音」重新开启，必要时重启 Vorquell。")),
                             QString());
         return;
     }
-    const QString message = localized(QStringLiteral("截图失败：{0}"), {errorText(error)});
+    const QString message = foundation::localized(QStringLiteral("截图失败：{0}"), {foundation::errorText(error)});
     qCWarning(lcCapture) << "capture failed:" << message;
-    playFeedback(FeedbackEvent::failure);
+    playFeedback(foundation::FeedbackEvent::failure);
     m_host.showFailureAlert(message);
 }
 
@@ -406,7 +406,7 @@ void CaptureController::finishFullScreenCapture(const platform::ScreenRef& scree
     }
     qCDebug(lcCapture) << "full-screen picture taken after" << m_sinceStart.elapsed() << "ms";
     m_flash->flashFullScreenMarquee(screen);
-    playFeedback(FeedbackEvent::capture);
+    playFeedback(foundation::FeedbackEvent::capture);
     m_lastAnchor = screen->frame;
     // The hand-off is the running capture's; its end arrives through the controller's own watcher.
     png->whenFinished([this, image, operation, handOff = png.get()](CapturePNGHandOff::Outcome outcome) {
@@ -419,7 +419,7 @@ void CaptureController::finishFullScreenCapture(const platform::ScreenRef& scree
         qCDebug(lcCapture) << "full-screen PNG encoded after" << m_sinceStart.elapsed() << "ms";
         CaptureDelivery delivery;
         delivery.image = image;
-        delivery.caption = localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
+        delivery.caption = foundation::localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
         delivery.encodedPNG = std::move(outcome.png);
         delivery.onPasteboard = outcome.onClipboard;
         delivery.soundAlreadyPlayed = true;
@@ -456,7 +456,7 @@ void CaptureController::openEditorForDelivery(const CaptureDelivery& delivery, c
         // No editor in this build yet: keep the picture on the clipboard so it is not lost.
         qCWarning(lcCapture) << "no editor to show the capture; copied it to the clipboard instead";
         try {
-            copyPNGToPasteboard(delivery.image, delivery.encodedPNG);
+            foundation::copyPNGToPasteboard(delivery.image, delivery.encodedPNG);
         } catch (const std::exception& e) {
             qCWarning(lcCapture) << "clipboard write failed:" << e.what();
         }
@@ -474,12 +474,12 @@ void CaptureController::openEditorForDelivery(const CaptureDelivery& delivery, c
 void CaptureController::keepCaptureTheShelfRefused(const CaptureDelivery& delivery, bool pasteboardFailed,
                                                     const std::optional<QRectF>& anchor)
 {
-    const QString status = localized(QStringLiteral("展示架暂存失败，图片已在预览中保留，可手动保存"));
+    const QString status = foundation::localized(QStringLiteral("展示架暂存失败，图片已在预览中保留，可手动保存"));
     if (m_targets.editor) {
         // The editor keeps the picture and copies it itself when the clipboard refused it.
         openEditorForDelivery(delivery, status, pasteboardFailed, 3);
         if (!delivery.soundAlreadyPlayed) {
-            playFeedback(FeedbackEvent::capture);
+            playFeedback(foundation::FeedbackEvent::capture);
         }
         return;
     }
@@ -487,7 +487,7 @@ void CaptureController::keepCaptureTheShelfRefused(const CaptureDelivery& delive
     // shelf does not hold it.
     if (pasteboardFailed) {
         try {
-            copyPNGToPasteboard(delivery.image, delivery.encodedPNG);
+            foundation::copyPNGToPasteboard(delivery.image, delivery.encodedPNG);
         } catch (const std::exception& e) {
             qCWarning(lcCapture) << "clipboard write failed again:" << e.what();
         }
@@ -496,7 +496,7 @@ void CaptureController::keepCaptureTheShelfRefused(const CaptureDelivery& delive
     if (m_targets.toast) {
         m_targets.toast->show(status, 2.6, anchor);
     }
-    playFeedback(FeedbackEvent::failure);
+    playFeedback(foundation::FeedbackEvent::failure);
 }
 
 void CaptureController::deliverCapture(const CaptureDelivery& delivery)
@@ -515,7 +515,7 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
     if (!shelf || !shelf->isShelfEnabled()) {
         openEditorForDelivery(delivery, delivery.caption, true, 2);
         if (!delivery.soundAlreadyPlayed) {
-            playFeedback(FeedbackEvent::capture);
+            playFeedback(foundation::FeedbackEvent::capture);
         }
         return;
     }
@@ -523,20 +523,20 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
     std::optional<QByteArray> png = delivery.encodedPNG;
     if (!png) {
         try {
-            png = pngData(delivery.image);
+            png = foundation::pngData(delivery.image);
         } catch (const std::exception& e) {
             qCInfo(lcCapture) << "PNG encoding failed; the clipboard and the shelf encode again:" << e.what();
         }
     }
     if (!delivery.soundAlreadyPlayed) {
-        playFeedback(FeedbackEvent::capture);
+        playFeedback(foundation::FeedbackEvent::capture);
     }
     bool pasteboardFailed = false;
     if (delivery.onPasteboard) {
-        noteCapturePNGOnPasteboard();
+        foundation::noteCapturePNGOnPasteboard();
     } else {
         try {
-            copyCapturePNGToPasteboard(delivery.image, png);
+            foundation::copyCapturePNGToPasteboard(delivery.image, png);
         } catch (const std::exception& e) {
             qCWarning(lcCapture) << "clipboard write failed:" << e.what();
             pasteboardFailed = true;
@@ -556,7 +556,7 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
     // answered at once; the toast waits until the shelf has kept it.
     const std::optional<QRectF> anchor = m_lastAnchor;
     shelf->acceptCapture(delivery.image, png, delivery.quiet,
-                         weakly(*this, [delivery, png, pasteboardFailed, anchor](
+                         foundation::weakly(*this, [delivery, png, pasteboardFailed, anchor](
                                            CaptureController& controller, const shelf::CaptureArrivalOutcome& outcome) {
                              if (!outcome.kept) {
                                  CaptureDelivery refused = delivery;
@@ -571,7 +571,7 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
 void CaptureController::announceStored(const CaptureDelivery& delivery, const shelf::CaptureArrivalOutcome& outcome,
                                        bool pasteboardFailed, const std::optional<QRectF>& anchor)
 {
-    const platform::ScreenRef anchorScreen = screenForRect(anchor);
+    const platform::ScreenRef anchorScreen = foundation::screenForRect(anchor);
     const bool quiet = delivery.quiet;
     const QUuid& id = outcome.id;
     const qint64 evicted = outcome.evicted;
@@ -580,7 +580,7 @@ void CaptureController::announceStored(const CaptureDelivery& delivery, const sh
             m_targets.shelf->quietForIsland();
         }
         m_lastIslandCapture = IslandCapture{id, delivery.image, anchorScreen};
-        const QString title = pasteboardFailed ? localized(QStringLiteral("已暂存")) : localized(QStringLiteral("已复制"));
+        const QString title = pasteboardFailed ? foundation::localized(QStringLiteral("已暂存")) : foundation::localized(QStringLiteral("已复制"));
         m_targets.island->confirmTimedCapture(id, islandThumbnail(delivery.image), title, anchorScreen);
         // The shelf stays up out of the island's way: its word about being full comes as a toast.
         if (m_targets.toast && !outcome.capacityNotice.isEmpty()) {
@@ -590,11 +590,11 @@ void CaptureController::announceStored(const CaptureDelivery& delivery, const sh
         if (evicted > 0) {
             QString text;
             if (delivery.toastText) {
-                text = *delivery.toastText + QStringLiteral(" · ") + localized(QStringLiteral("挂架已满，最早 1 项已被顶掉"));
+                text = *delivery.toastText + QStringLiteral(" · ") + foundation::localized(QStringLiteral("挂架已满，最早 1 项已被顶掉"));
             } else if (pasteboardFailed) {
-                text = localized(QStringLiteral("已截图并暂存 · 挂架已满，最早 1 项已被顶掉"));
+                text = foundation::localized(QStringLiteral("已截图并暂存 · 挂架已满，最早 1 项已被顶掉"));
             } else {
-                text = localized(QStringLiteral("已截图，可直接粘贴 · 挂架已满，最早 1 项已被顶掉"));
+                text = foundation::localized(QStringLiteral("已截图，可直接粘贴 · 挂架已满，最早 1 项已被顶掉"));
             }
             m_targets.toast->show(text, 2.6, anchor);
         } else {
@@ -602,9 +602,9 @@ void CaptureController::announceStored(const CaptureDelivery& delivery, const sh
             if (delivery.toastText) {
                 text = *delivery.toastText;
             } else if (pasteboardFailed) {
-                text = localized(QStringLiteral("已截图并暂存，复制失败，请单击胶片重试"));
+                text = foundation::localized(QStringLiteral("已截图并暂存，复制失败，请单击胶片重试"));
             } else {
-                text = localized(QStringLiteral("已截图，可直接粘贴到输入框"));
+                text = foundation::localized(QStringLiteral("已截图，可直接粘贴到输入框"));
             }
             m_targets.toast->show(text, 1.5, anchor);
         }

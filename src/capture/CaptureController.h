@@ -66,7 +66,7 @@ public:
 
     // Takes a request's picture at once; a delayed (and quiet) one is the timed capture's, which
     // counts it down and takes the picture itself.
-    void startCapture(const CaptureRequest& request);
+    void startCapture(const foundation::CaptureRequest& request);
     // Readies the full-screen capture so that the first is as quick as the next: the grab's
     // shared memory and picture buffers and the PNG encoder's threads (off the main thread), and
     // the marquee's panel for the screen under the pointer.
@@ -144,7 +144,7 @@ private:
     template <class Result>
     static std::shared_ptr<QPromise<Result>> promiseTo(QObject* receiver, std::function<void(Result)> done);
 
-    void runCaptureTask(CaptureMode mode, const QUuid& operation);
+    void runCaptureTask(foundation::CaptureMode mode, const QUuid& operation);
     bool checkOperation(const QUuid& operation, bool restoreCursor);
     // Keeps the running operation's PNG off the clipboard; false when it is already on its way.
     bool voidPNGHandOff();
@@ -181,7 +181,7 @@ std::shared_ptr<QPromise<Result>> CaptureController::promiseTo(QObject* receiver
     auto promise = std::make_shared<QPromise<Result>>();
     promise->start();
     // A promise dropped before its work ran is cancelled, holds nothing and reaches nothing.
-    deliverLater(promise->future(), receiver, std::move(done));
+    foundation::deliverLater(promise->future(), receiver, std::move(done));
     return promise;
 }
 

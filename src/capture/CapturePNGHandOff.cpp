@@ -22,7 +22,7 @@ void CapturePNGHandOff::claim()
         m_offering = true;
         clipboard = m_clipboard;
     }
-    const bool taken = clipboard->claimServedOffMain(kPNGMimeType);
+    const bool taken = clipboard->claimServedOffMain(foundation::kPNGMimeType);
     std::lock_guard lock(m_mutex);
     m_claimed = taken;
     m_offering = taken;
@@ -53,13 +53,13 @@ void CapturePNGHandOff::encoded(std::optional<QByteArray> png)
     if (claimed) {
         // Without a PNG the claim is given up (the readers are refused) and the main thread writes
         // what the delivery encodes again; a claim another program's copy ended is not retried.
-        const bool taken = clipboard->provideClaimed(kPNGMimeType, made) && made;
+        const bool taken = clipboard->provideClaimed(foundation::kPNGMimeType, made) && made;
         std::lock_guard lock(m_mutex);
         m_outcome.onClipboard = taken;
         return;
     }
     // Outside the lock: the clipboard waits for the X server, and a cancel must not wait for it.
-    const bool taken = clipboard->writeServedOffMain(kPNGMimeType, data);
+    const bool taken = clipboard->writeServedOffMain(foundation::kPNGMimeType, data);
     std::lock_guard lock(m_mutex);
     m_outcome.onClipboard = taken;
     m_offering = taken;  // refused: nothing changed, so a cancel can still void the operation

@@ -17,9 +17,9 @@ namespace {
 constexpr double kMinimumWindowSide = 48.0;
 constexpr double kMinimumOverlap = 24.0;
 
-PirkError noDisplayError()
+foundation::PirkError noDisplayError()
 {
-    return PirkError(localized(QStringLiteral("没有可截图的显示器")));
+    return foundation::PirkError(foundation::localized(QStringLiteral("没有可截图的显示器")));
 }
 
 quint32 screenNumber(const ScreenInfo& screen)

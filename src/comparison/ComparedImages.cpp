@@ -8,7 +8,7 @@ namespace vq::comparison {
 QList<QImage> readComparedImages(int count, const std::function<QImage(int)>& read)
 {
     QList<QImage> images(count);
-    png::parallelFor(count, [&](int i) { images[i] = read(i); });
+    foundation::png::parallelFor(count, [&](int i) { images[i] = read(i); });
     return images;
 }
 

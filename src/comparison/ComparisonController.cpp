@@ -34,7 +34,7 @@ QList<QImage> standIns(const QList<QSize>& sizes)
 {
     QList<QImage> images;
     for (const QSize& size : sizes) {
-        images.append(standInImage(size));
+        images.append(foundation::standInImage(size));
     }
     return images;
 }
@@ -57,7 +57,7 @@ ComparisonController::ComparisonController(const QList<QImage>& images, std::opt
 {
     m_window = new skin::FloatingWindow;
     m_window->setObjectName(QStringLiteral("vorquell-comparison"));
-    m_window->setWindowTitle(localized(QStringLiteral("Vorquell · {0} 张图片对比"), {qlonglong(images.size())}));
+    m_window->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · {0} 张图片对比"), {qlonglong(images.size())}));
     if (platform::service<platform::Compositing>().running()) {
         m_window->setAttribute(Qt::WA_TranslucentBackground);
     }
@@ -68,7 +68,7 @@ ComparisonController::ComparisonController(const QList<QImage>& images, std::opt
     applyAppearance();
 
     // Sized and centred on the visible frame of the screen the images came from.
-    const ScreenRef screen = screenForRect(sourceRect);
+    const platform::ScreenRef screen = foundation::screenForRect(sourceRect);
     const QRectF visible = screen ? toQt(screen->visibleFrame) : QRectF(0, 0, 1280, 800);
     const QSizeF size = comparisonWindowSize(visible);
     const QSizeF minimum = comparisonMinimumSize(visible);
@@ -76,7 +76,7 @@ ComparisonController::ComparisonController(const QList<QImage>& images, std::opt
     m_window->setGeometry(QRectF(visible.center() - QPointF(size.width() / 2, size.height() / 2), size).toRect());
 
     connect(m_surface, &ComparisonSurface::dismissRequested, this, &ComparisonController::closeWithMotion);
-    m_window->onKey = weaklyOr(*this, false, [](ComparisonController& controller, QKeyEvent* event) {
+    m_window->onKey = foundation::weaklyOr(*this, false, [](ComparisonController& controller, QKeyEvent* event) {
         return controller.m_surface && controller.m_surface->handleKey(event);
     });
     m_surface->layoutNow();
@@ -138,8 +138,8 @@ void ComparisonController::closeWithMotion()
                                 -frame.height() * 0.025);
     }
     qCInfo(lcComparison) << "comparison closing";
-    editor::previewmotion::close(m_window, target, weakly(*this, [](ComparisonController& controller) { controller.finishClose(); }),
-                                 weaklyOr(*m_surface, QImage(), [](ComparisonSurface& surface) { return surface.motionPicture(); }));
+    editor::previewmotion::close(m_window, target, foundation::weakly(*this, [](ComparisonController& controller) { controller.finishClose(); }),
+                                 foundation::weaklyOr(*m_surface, QImage(), [](ComparisonSurface& surface) { return surface.motionPicture(); }));
 }
 
 void ComparisonController::closeImmediately()
@@ -161,7 +161,7 @@ void ComparisonController::finishClose()
     }
     m_closed = true;
     // The clipboard keeps its data (encoded off the main thread) once the images go.
-    prepareLazyPNGInBackground();
+    foundation::prepareLazyPNGInBackground();
     if (m_surface) {
         m_surface->teardown();
     }
@@ -175,7 +175,7 @@ void ComparisonController::finishClose()
     // Once: m_closed is set above.
     Q_EMIT closed();
     malloc_trim(0);
-    scheduleMemoryRelief(1.5);
+    foundation::scheduleMemoryRelief(1.5);
 }
 
 void ComparisonController::setReturnTarget(std::function<std::optional<QRectF>()> target)
@@ -188,7 +188,7 @@ void ComparisonController::keepWindowOnScreen()
     if (m_closing || !m_window) {
         return;
     }
-    const ScreenRef screen = screenForWindow(m_window->windowHandle());
+    const platform::ScreenRef screen = foundation::screenForWindow(m_window->windowHandle());
     if (!screen) {
         return;
     }

@@ -17,7 +17,7 @@ namespace vq::comparison {
 
 ComparisonPane::ComparisonPane(int index, const QImage& image, QWidget* surface)
     : m_index(index), m_canvas(new editor::ImageCanvas(image)), m_viewport(new editor::ImageViewport(m_canvas, surface)),
-      m_label(new QLabel(surface)), m_document(std::make_unique<editor::EditorDocument>(image, kPaneHistoryBytes, copyImageToPasteboard))
+      m_label(new QLabel(surface)), m_document(std::make_unique<editor::EditorDocument>(image, kPaneHistoryBytes, foundation::copyImageToPasteboard))
 {
     // Pane entries carry no smart masks: a history step leaves the user's mask style alone.
     m_document->setRestoresMaskStyle(false);
@@ -71,7 +71,7 @@ void ComparisonPane::adoptDecoded(const QImage& image)
     }
 }
 
-bool ComparisonPane::restyleMasks(editor::MaskStyle style, const MaskColor& colour, bool pushUndo, bool* redrew)
+bool ComparisonPane::restyleMasks(editor::MaskStyle style, const foundation::MaskColor& colour, bool pushUndo, bool* redrew)
 {
     return editor::redrawMasks(*m_document, m_lastMaskOperation, style, colour, pushUndo, redrew);
 }
@@ -79,7 +79,7 @@ bool ComparisonPane::restyleMasks(editor::MaskStyle style, const MaskColor& colo
 QString ComparisonPane::labelText() const
 {
     const QImage& image = displayed();
-    return localized(QStringLiteral("图片 {0} · {1} × {2}"), {m_index + 1, image.width(), image.height()});
+    return foundation::localized(QStringLiteral("图片 {0} · {1} × {2}"), {m_index + 1, image.width(), image.height()});
 }
 
 void ComparisonPane::refreshLabel()
@@ -140,7 +140,7 @@ void ComparisonPane::teardown()
     // Every image reference goes, so the memory relief after closing can return it.
     m_output.reset();
     m_notes.reset();
-    m_document = std::make_unique<editor::EditorDocument>(blankPixelImage(), kPaneHistoryBytes);
+    m_document = std::make_unique<editor::EditorDocument>(foundation::blankPixelImage(), kPaneHistoryBytes);
 }
 
 } // namespace vq::comparison

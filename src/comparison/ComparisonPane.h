@@ -57,7 +57,7 @@ public:
     void forgetMaskOperation() { m_lastMaskOperation.reset(); }
     // Redraws the last mask (else every mask the pane's state can restyle) in style and colour;
     // false when that fails, the pane unchanged.
-    bool restyleMasks(editor::MaskStyle style, const MaskColor& colour, bool pushUndo, bool* redrew = nullptr);
+    bool restyleMasks(editor::MaskStyle style, const foundation::MaskColor& colour, bool pushUndo, bool* redrew = nullptr);
 
     // Until its image is decoded the pane holds a stand-in of the image's size and draws a
     // reduced picture over the whole image rectangle; nothing is edited meanwhile.

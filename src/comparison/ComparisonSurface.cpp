@@ -54,8 +54,8 @@ namespace vq::comparison {
 ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* parent)
     : skin::FlippedView(parent), m_session(std::make_unique<editor::AnnotationSession>(static_cast<editor::AnnotationSessionHost&>(*this))),
       m_zoom(new editor::ZoomControls(this)), m_zoomHint(new editor::ZoomHintView(this)),
-      m_sync(new QCheckBox(localized(QStringLiteral("同步缩放")), this)),
-      m_closeButton(new QPushButton(localized(QStringLiteral("退出对比")), this)), m_pill(new skin::PillBar(this)),
+      m_sync(new QCheckBox(foundation::localized(QStringLiteral("同步缩放")), this)),
+      m_closeButton(new QPushButton(foundation::localized(QStringLiteral("退出对比")), this)), m_pill(new skin::PillBar(this)),
       m_badge(new skin::HUDLabel(this)), m_tooltip(new skin::HUDLabel(this))
 {
     editor::describeToolButtons();
@@ -86,16 +86,16 @@ ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* paren
     m_sync->setChecked(true);
     m_sync->setFont(skin::interfaceFont(12));
     connect(m_sync, &QCheckBox::toggled, this, [this](bool on) {
-        AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
+        foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
         setSync(on);
     });
     m_closeButton->setFont(skin::interfaceFont(12, QFont::Medium));
-    m_closeButton->setToolTip(localized(QStringLiteral("退出对比 · Esc")));
+    m_closeButton->setToolTip(foundation::localized(QStringLiteral("退出对比 · Esc")));
     m_closeButton->setObjectName(QStringLiteral("comparison-close"));
     connect(m_closeButton, &QPushButton::clicked, this, &ComparisonSurface::dismissRequested);
     const auto adjusting = [this](auto action) {
         return [this, action] {
-            AppFeedback::shared().play(FeedbackEvent::adjust);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
             action(*this);
         };
     };
@@ -149,8 +149,8 @@ void ComparisonSurface::wirePane(int i)
                 commitStroke(points, tool, ink, i);
             });
     connect(canvas, &editor::ImageCanvas::penShapeSnapped, this, [this](const QString& name) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
-        showBadge(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false, 5);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
+        showBadge(foundation::localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false, 5);
     });
     connect(canvas, &editor::ImageCanvas::rightClicked, this, &ComparisonSurface::escape);
     connect(canvas, &editor::ImageCanvas::imageRectChanged, this, [this, i] {
@@ -184,45 +184,45 @@ void ComparisonSurface::wirePane(int i)
     });
 
     editor::EditorNotesHost host;
-    host.document = weaklyOr(*this, static_cast<editor::EditorDocument*>(nullptr), [i](ComparisonSurface& surface) {
+    host.document = foundation::weaklyOr(*this, static_cast<editor::EditorDocument*>(nullptr), [i](ComparisonSurface& surface) {
         return surface.m_tornDown ? nullptr : &surface.pane(i).document();
     });
-    host.busy = weaklyOr(*this, true,
+    host.busy = foundation::weaklyOr(*this, true,
                          [](ComparisonSurface& surface) { return surface.m_tornDown || surface.waitingForImages(); });
-    host.showBadge = weakly(*this, [](ComparisonSurface& surface, const QString& text, bool failure, int tone) {
+    host.showBadge = foundation::weakly(*this, [](ComparisonSurface& surface, const QString& text, bool failure, int tone) {
         surface.showBadge(text, failure, tone);
     });
-    host.quietBadge = weakly(*this, [](ComparisonSurface& surface) {
+    host.quietBadge = foundation::weakly(*this, [](ComparisonSurface& surface) {
         if (!surface.m_badge->failure()) {
             surface.m_badgeDismiss.cancel();
             surface.m_badge->hide();
         }
         surface.hideTooltip();
     });
-    host.activateNoteTool = weakly(*this, [i](ComparisonSurface& surface) {
+    host.activateNoteTool = foundation::weakly(*this, [i](ComparisonSurface& surface) {
         surface.activatePane(i);
         surface.m_session->choose(editor::ToolId::note);
         surface.refreshToolbar();
     });
-    host.refreshToolbar = weakly(*this, [](ComparisonSurface& surface) { surface.refreshToolbar(); });
-    host.focusWindow = weakly(*this, [](ComparisonSurface& surface) {
+    host.refreshToolbar = foundation::weakly(*this, [](ComparisonSurface& surface) { surface.refreshToolbar(); });
+    host.focusWindow = foundation::weakly(*this, [](ComparisonSurface& surface) {
         if (surface.window()) {
             surface.window()->raise();
             surface.window()->activateWindow();
         }
     });
     // The pill stays inside its pane, beside the note where it hides the least of it.
-    host.pillArea = weaklyOr(*this, QRectF(), [i](ComparisonSurface& surface) {
+    host.pillArea = foundation::weaklyOr(*this, QRectF(), [i](ComparisonSurface& surface) {
         return QRectF(surface.pane(i).viewport()->geometry()).adjusted(8, 8, -8, -8);
     });
     host.pillFrame = placeNoteConfirmPill;
-    host.presentExcluding = weakly(*this, [i](ComparisonSurface& surface, const std::optional<QUuid>& excluded) {
+    host.presentExcluding = foundation::weakly(*this, [i](ComparisonSurface& surface, const std::optional<QUuid>& excluded) {
         if (!surface.m_tornDown) {
             ComparisonPane& target = surface.pane(i);
             target.overlays().present(target.document().state(), target.displayed(), excluded);
         }
     });
-    host.placedBadge = localized(QStringLiteral("注释已放置 · 拖动移动 · 双击改字"));
+    host.placedBadge = foundation::localized(QStringLiteral("注释已放置 · 拖动移动 · 双击改字"));
     p.setNotes(std::make_unique<editor::EditorNotes>(canvas, this, std::move(host)));
     p.setOutput(std::make_unique<editor::EditorOutput>(document, static_cast<editor::EditorActionHost&>(*this)));
 }
@@ -447,7 +447,7 @@ void ComparisonSurface::showBadge(const QString& text, bool failure, int tone)
         return;
     }
     if (failure) {
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
     }
     qCInfo(lcComparison).noquote() << "comparison badge" << text;
     m_badgeDismiss.cancel();
@@ -472,7 +472,7 @@ void ComparisonSurface::applyOutcome(const std::optional<editor::EditorOutcome>&
         return;
     }
     if (outcome->sound) {
-        AppFeedback::shared().play(*outcome->sound);
+        foundation::AppFeedback::shared().play(*outcome->sound);
     }
     showBadge(outcome->badge, outcome->failure, 5);
 }
@@ -553,13 +553,13 @@ void ComparisonSurface::escape()
     annotations::NoteInteraction& notes = p.notes()->interaction();
     if (notes.mode() != annotations::NoteInteraction::Mode::idle) {
         notes.cancelDraft();
-        showBadge(localized(QStringLiteral("已取消这条注释的修改")), false, 3);
+        showBadge(foundation::localized(QStringLiteral("已取消这条注释的修改")), false, 3);
         return;
     }
     if (!p.canvas()->points().isEmpty()) {
         p.canvas()->resetPenSnap();
         p.canvas()->setPoints({});
-        showBadge(localized(QStringLiteral("已取消这一笔")), false, 5);
+        showBadge(foundation::localized(QStringLiteral("已取消这一笔")), false, 5);
         return;
     }
     if (!activeTool().isEmpty()) {
@@ -568,7 +568,7 @@ void ComparisonSurface::escape()
         }
         m_session->setAnnotating(false);
         refreshToolbar();
-        showBadge(localized(QStringLiteral("已退出标注")), false, 5);
+        showBadge(foundation::localized(QStringLiteral("已退出标注")), false, 5);
         return;
     }
     Q_EMIT dismissRequested();
@@ -693,7 +693,7 @@ void ComparisonSurface::teardown()
     QObject::disconnect(m_zoom, nullptr, this, nullptr);
     m_zoomLink->disconnect(this);
     for (skin::HUDButton* button : m_pill->buttons()) {
-        disconnectOwnSignals(*button);
+        foundation::disconnectOwnSignals(*button);
     }
     for (auto& p : m_panes) {
         p->teardown();
@@ -747,8 +747,8 @@ void ComparisonSurface::refreshToolbar()
     const skin::ToolGroups before = m_pill->configuredGroups();
     m_pill->setButtons(
         comparisonToolGroups(activeTool()),
-        weakly(*this, [](ComparisonSurface& surface, const QString& identifier) { surface.performTool(identifier); }),
-        weakly(*this, [](ComparisonSurface& surface, skin::HUDButton* button, bool hovering) {
+        foundation::weakly(*this, [](ComparisonSurface& surface, const QString& identifier) { surface.performTool(identifier); }),
+        foundation::weakly(*this, [](ComparisonSurface& surface, skin::HUDButton* button, bool hovering) {
             surface.toolHoverChanged(button, hovering);
         }));
     const bool mosaic = editor::redactionStyleIsMosaic();
@@ -760,33 +760,33 @@ void ComparisonSurface::refreshToolbar()
         std::function<void()> longPress;
         QString title;
         if (id == maskButton()) {
-            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showMaskStyleMenu(false); });
+            longPress = foundation::weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showMaskStyleMenu(false); });
             title = maskButtonTitle(mosaic, m_maskColor);
         } else if (id == QLatin1String("undo")) {
-            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.undoAll(); });
+            longPress = foundation::weakly(*this, [](ComparisonSurface& surface) { surface.undoAll(); });
         } else if (isShapeTool(id)) {
-            longPress = weakly(*this, [id](ComparisonSurface& surface) { surface.showStrokeWidthMenu(id); });
+            longPress = foundation::weakly(*this, [id](ComparisonSurface& surface) { surface.showStrokeWidthMenu(id); });
             const QString label = editor::strokeWidthLabel(strokeScale(id));
-            title = id == penButton() ? localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {label})
-                               : localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
-                                           {localized(editor::toolDescriptor(strokeTool(id)).nameKey), label});
+            title = id == penButton() ? foundation::localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {label})
+                               : foundation::localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
+                                           {foundation::localized(editor::toolDescriptor(strokeTool(id)).nameKey), label});
         } else if (id == noteButton()) {
-            title = localized(QStringLiteral("注释 · 先写后放"));
+            title = foundation::localized(QStringLiteral("注释 · 先写后放"));
         } else if (id == QLatin1String("noteSize")) {
             refreshStepper(button);
-            title = localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
+            title = foundation::localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
                               {qlonglong(std::lround(notes.currentFontSize()))});
         } else if (id == QLatin1String("noteColor")) {
             const QColor colour = notes.currentTextColor();
             button->setSwatchColor(colour, skin::HUDButton::SwatchField::ink);
-            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showNoteColorMenu(); });
-            title = localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"), {annotations::noteTextColorName(colour)});
+            longPress = foundation::weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showNoteColorMenu(); });
+            title = foundation::localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"), {annotations::noteTextColorName(colour)});
         } else if (id == QLatin1String("ink")) {
-            longPress = weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showInkMenu(); });
-            title = localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));
+            longPress = foundation::weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showInkMenu(); });
+            title = foundation::localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));
         } else if (id == QLatin1String("close")) {
-            title = localized(QStringLiteral("退出对比 · Esc"));
-            button->setAccessibleName(localized(QStringLiteral("退出对比")));
+            title = foundation::localized(QStringLiteral("退出对比 · Esc"));
+            button->setAccessibleName(foundation::localized(QStringLiteral("退出对比")));
         }
         if (id != QLatin1String("noteColor")) {
             button->setSwatchColor(ink, skin::HUDButton::SwatchField::ink);
@@ -888,11 +888,11 @@ void ComparisonSurface::performTool(const QString& id)
     const auto mode = notes.mode();
     const bool typingNow = mode == annotations::NoteInteraction::Mode::typing || mode == annotations::NoteInteraction::Mode::editing;
     if (id == QLatin1String("ink") && notes.enabled() && (typingNow || notes.selectedID())) {
-        const quint64 before = AppFeedback::shared().playRequestCount();
+        const quint64 before = foundation::AppFeedback::shared().playRequestCount();
         m_session->cycleInk();
         notes.setLeaderColor(m_session->ink().current());
-        if (AppFeedback::shared().playRequestCount() == before) {
-            AppFeedback::shared().play(FeedbackEvent::adjust);
+        if (foundation::AppFeedback::shared().playRequestCount() == before) {
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
         }
         refreshToolbar();
         return;
@@ -917,8 +917,8 @@ void ComparisonSurface::performTool(const QString& id)
     }
     if (id == QLatin1String("undo") && typingNow) {
         notes.cancelDraft();
-        AppFeedback::shared().play(FeedbackEvent::undo);
-        showBadge(localized(QStringLiteral("已取消这条注释的修改")), false, 3);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::undo);
+        showBadge(foundation::localized(QStringLiteral("已取消这条注释的修改")), false, 3);
         refreshToolbar();
         return;
     }
@@ -940,24 +940,24 @@ void ComparisonSurface::performTool(const QString& id)
             return;
         }
         m_session->choose(chosen->id());
-        AppFeedback::shared().play(FeedbackEvent::toolSelect);
-        showBadge(id == penButton() ? localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形"))
-                             : localized(QStringLiteral("在图上拖拽即可标注")),
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toolSelect);
+        showBadge(id == penButton() ? foundation::localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形"))
+                             : foundation::localized(QStringLiteral("在图上拖拽即可标注")),
                   false, 5);
         refreshToolbar();
     } else if (chosen && chosen->id() == editor::ToolId::note) {
         m_session->choose(editor::ToolId::note);
-        AppFeedback::shared().play(FeedbackEvent::toolSelect);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toolSelect);
         refreshToolbar();
         active().notes()->interaction().beginDraft(m_session->ink().current());
     } else if (chosen && editor::isMaskTool(chosen->id())) {
         m_session->choose(chosen->id());
-        AppFeedback::shared().play(FeedbackEvent::toolSelect);
-        showBadge(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false, 5);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toolSelect);
+        showBadge(foundation::localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false, 5);
         refreshToolbar();
     } else if (id == QLatin1String("ink")) {
         m_session->cycleInk();
-        AppFeedback::shared().play(FeedbackEvent::adjust);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
         refreshToolbar();
     } else if (id == QLatin1String("undo")) {
         undo();
@@ -967,15 +967,15 @@ void ComparisonSurface::performTool(const QString& id)
             endColorPanel();
         }
         m_session->setAnnotating(false);
-        AppFeedback::shared().play(FeedbackEvent::toggleOff);
-        showBadge(localized(QStringLiteral("已退出标注")), false, 5);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOff);
+        showBadge(foundation::localized(QStringLiteral("已退出标注")), false, 5);
         refreshToolbar();
     } else if (id == QLatin1String("copy")) {
         copyActiveImage();
     } else if (id == QLatin1String("save")) {
         saveActiveImage();
     } else if (id == QLatin1String("close")) {
-        AppFeedback::shared().play(FeedbackEvent::toggleOff);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOff);
         Q_EMIT dismissRequested();
     } else {
         refreshToolbar();
@@ -1006,7 +1006,7 @@ void ComparisonSurface::presentMenu(skin::PirkMenuRows rows, bool keepTyping)
     if (m_popup) {
         m_popup->dismiss();
     }
-    AppFeedback::shared().play(FeedbackEvent::tap);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::tap);
     const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QCursor::pos());
     m_popup = std::make_unique<skin::PirkPopup>(std::move(rows), false, true, nullptr, std::nullopt, anchor);
     if (keepTyping) {
@@ -1105,7 +1105,7 @@ QSize ComparisonSurface::noteImageSize() const
     return active().document().state().source.size();
 }
 
-void ComparisonSurface::chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
+void ComparisonSurface::chooseMaskColor(const foundation::MaskColor& colour, bool showBadge, bool fromPanel)
 {
     setMaskColor(colour, showBadge, fromPanel);
 }

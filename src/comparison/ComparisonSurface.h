@@ -70,7 +70,7 @@ public:
     skin::PirkPopup* popup() const { return m_popup.get(); }
     const editor::InkChoice& ink() const;
     const editor::StrokeScales& strokeScales() const;
-    MaskColor maskColor() const override { return m_maskColor; }
+    foundation::MaskColor maskColor() const override { return m_maskColor; }
     bool maskPanelUndoPushed() const { return m_maskPanelUndoPushed; }
     editor::ColorPanelTarget colorPanelTarget() const;
 
@@ -119,7 +119,7 @@ public:
     // Shapes and masks.
     void commitStroke(const QList<QPointF>& points, editor::ToolId tool, const QColor& ink, int paneIndex);
     void setMaskStyle(bool mosaic);
-    void setMaskColor(const MaskColor& colour, bool announce, bool fromPanel);
+    void setMaskColor(const foundation::MaskColor& colour, bool announce, bool fromPanel);
 
     // The picture of the window the closing motion shrinks: the card, every pane's image (its
     // reduced copy) where its viewport shows it, the labels and the bars.
@@ -171,7 +171,7 @@ private:
     double noteFontScale() const override;
     void setNoteFontScale(double scale) override;
     QSize noteImageSize() const override;
-    void chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel) override;
+    void chooseMaskColor(const foundation::MaskColor& colour, bool showBadge, bool fromPanel) override;
     void chooseMosaicMasks() override;
     void maskPanelReset() override;
     void otherPanelColor(editor::ColorPanelTarget, const QColor&) override {}
@@ -204,7 +204,7 @@ private:
     skin::HUDLabel* m_badge;
     skin::HUDLabel* m_tooltip;
     int m_activeIndex = 0;
-    MaskColor m_maskColor;
+    foundation::MaskColor m_maskColor;
     bool m_maskPanelUndoPushed = false;
     std::unique_ptr<skin::PirkPopup> m_popup;
     std::function<QUrl(int)> m_imageSaver;

@@ -26,15 +26,15 @@ void ComparisonSurface::copyActiveImage()
         return;
     }
     try {
-        copyImageToPasteboard(active().displayed());
-    } catch (const PirkError& error) {
+        foundation::copyImageToPasteboard(active().displayed());
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcComparison) << "the pane was not copied:" << error.message();
-        showBadge(localized(QStringLiteral("复制失败，请重试")), true, 5);
+        showBadge(foundation::localized(QStringLiteral("复制失败，请重试")), true, 5);
         return;
     }
     qCInfo(lcComparison) << "comparison copied pane" << m_activeIndex;
-    AppFeedback::shared().play(FeedbackEvent::copy);
-    showBadge(localized(QStringLiteral("已复制图片 {0}"), {m_activeIndex + 1}), false, 5);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
+    showBadge(foundation::localized(QStringLiteral("已复制图片 {0}"), {m_activeIndex + 1}), false, 5);
 }
 
 void ComparisonSurface::saveActiveImage()
@@ -47,7 +47,7 @@ void ComparisonSurface::saveActiveImage()
     editor::EditorOutput* output = active().output();
     const int index = m_activeIndex;
     if (m_imageSaver) {
-        output->setSaveHandler(weaklyOr(*this, QUrl(), [index](ComparisonSurface& surface) {
+        output->setSaveHandler(foundation::weaklyOr(*this, QUrl(), [index](ComparisonSurface& surface) {
             return surface.m_imageSaver ? surface.m_imageSaver(index) : QUrl();
         }));
     } else {
@@ -121,7 +121,7 @@ void ComparisonSurface::commitStroke(const QList<QPointF>& points, editor::ToolI
     std::optional<editor::EditorOutcome> outcome = result.outcome;
     if (result.committed && outcome && !outcome->failure && tool == editor::ToolId::mosaicMask) {
         // In a pane a mosaic is an annotation like the shapes: only the solid cover says it redacted.
-        outcome->badge = localized(QStringLiteral("已标注 · ⌘Z 可撤销"));
+        outcome->badge = foundation::localized(QStringLiteral("已标注 · ⌘Z 可撤销"));
     }
     applyOutcome(outcome);
 }
@@ -138,18 +138,18 @@ void ComparisonSurface::setMaskStyle(bool mosaic)
     }
     ComparisonPane& p = active();
     if (!p.restyleMasks(mosaic ? editor::MaskStyle::mosaic : editor::MaskStyle::black, m_maskColor, true)) {
-        showBadge(localized(QStringLiteral("样式切换失败，可撤销后重试")), true, 5);
+        showBadge(foundation::localized(QStringLiteral("样式切换失败，可撤销后重试")), true, 5);
         return;
     }
     refreshToolbar();
-    AppFeedback::shared().play(FeedbackEvent::adjust);
-    const QString look = mosaic ? localized(QStringLiteral("像素马赛克"))
-        : m_maskColor == MaskColor{} ? localized(QStringLiteral("黑色遮盖"))
-                                     : localized(QStringLiteral("{0}遮盖"), {m_maskColor.menuTitle()});
-    showBadge(localized(QStringLiteral("已切换为")) + look, false, 5);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
+    const QString look = mosaic ? foundation::localized(QStringLiteral("像素马赛克"))
+        : m_maskColor == foundation::MaskColor{} ? foundation::localized(QStringLiteral("黑色遮盖"))
+                                     : foundation::localized(QStringLiteral("{0}遮盖"), {m_maskColor.menuTitle()});
+    showBadge(foundation::localized(QStringLiteral("已切换为")) + look, false, 5);
 }
 
-void ComparisonSurface::setMaskColor(const MaskColor& colour, bool announce, bool fromPanel)
+void ComparisonSurface::setMaskColor(const foundation::MaskColor& colour, bool announce, bool fromPanel)
 {
     if (m_tornDown) {
         return;
@@ -169,15 +169,15 @@ void ComparisonSurface::setMaskColor(const MaskColor& colour, bool announce, boo
         m_maskPanelUndoPushed = true;
     }
     if (!ok) {
-        showBadge(localized(QStringLiteral("样式切换失败，可撤销后重试")), true, 5);
+        showBadge(foundation::localized(QStringLiteral("样式切换失败，可撤销后重试")), true, 5);
         return;
     }
     refreshToolbar();
     if (!fromPanel) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     }
     if (announce) {
-        showBadge(localized(QStringLiteral("遮盖颜色：{0}"), {colour.menuTitle()}), false, 5);
+        showBadge(foundation::localized(QStringLiteral("遮盖颜色：{0}"), {colour.menuTitle()}), false, 5);
     }
 }
 

@@ -45,7 +45,7 @@ PaneOverlays::PaneOverlays(editor::ImageCanvas* canvas, QWidget* viewport)
 {
     m_masks->setMasksOnly(true);
     // Image pixels into the canvas's coordinates at its zoom and scroll position.
-    const auto toCanvas = weaklyOr(*canvas, QTransform(), [](editor::ImageCanvas& shown) {
+    const auto toCanvas = foundation::weaklyOr(*canvas, QTransform(), [](editor::ImageCanvas& shown) {
         if (shown.image().isNull()) {
             return QTransform();
         }

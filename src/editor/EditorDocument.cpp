@@ -168,7 +168,7 @@ std::optional<QString> EditorDocument::copyDisplayed()
     }
     try {
         m_pasteboardWriter(m_displayed);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         return error.message();
     }
     return std::nullopt;
@@ -183,13 +183,13 @@ std::optional<EditorOutcome> EditorDocument::undo()
         QImage flat;
         try {
             flat = renderCurrentState();
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             return failureOutcome(error.message());
         }
         m_cardTheme = CardTheme::none;
         setDisplayed(flat);
         copyDisplayed();
-        return EditorOutcome{localized(QStringLiteral("已退出卡片预览")), false, std::nullopt};
+        return EditorOutcome{foundation::localized(QStringLiteral("已退出卡片预览")), false, std::nullopt};
     }
     if (m_history.isEmpty()) {
         return std::nullopt;
@@ -197,7 +197,7 @@ std::optional<EditorOutcome> EditorDocument::undo()
     // Render the entry before anything moves: a failed render leaves stacks and state alone.
     const EditorState entry = m_history.newest(m_state.source);
     if (entry.source.isNull()) {
-        return failureOutcome(localized(QStringLiteral("图片过大或无法分配内存")));
+        return failureOutcome(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
     }
     QImage image;
     if (m_cardTheme == m_entryCardTheme && sameEditing(entry, m_entryState)) {
@@ -205,7 +205,7 @@ std::optional<EditorOutcome> EditorDocument::undo()
     } else {
         try {
             image = entry.render();
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             return failureOutcome(error.message());
         }
     }
@@ -216,7 +216,7 @@ std::optional<EditorOutcome> EditorDocument::undo()
     if (const auto copyError = copyDisplayed()) {
         return failureOutcome(*copyError);
     }
-    return EditorOutcome{localized(QStringLiteral("已撤销一步")), false, FeedbackEvent::undo};
+    return EditorOutcome{foundation::localized(QStringLiteral("已撤销一步")), false, foundation::FeedbackEvent::undo};
 }
 
 std::optional<EditorOutcome> EditorDocument::redo()
@@ -227,7 +227,7 @@ std::optional<EditorOutcome> EditorDocument::redo()
     QImage image;
     try {
         image = m_redoHistory.entries().last().render();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         return failureOutcome(error.message());
     }
     EditorState restored = m_redoHistory.takeNewest();
@@ -238,7 +238,7 @@ std::optional<EditorOutcome> EditorDocument::redo()
     if (const auto copyError = copyDisplayed()) {
         return failureOutcome(*copyError);
     }
-    return EditorOutcome{localized(QStringLiteral("已重做一步")), false, FeedbackEvent::redo};
+    return EditorOutcome{foundation::localized(QStringLiteral("已重做一步")), false, foundation::FeedbackEvent::redo};
 }
 
 std::optional<EditorOutcome> EditorDocument::revertAll()
@@ -252,9 +252,9 @@ std::optional<EditorOutcome> EditorDocument::revertAll()
     m_cardTheme = m_entryCardTheme;
     setDisplayed(m_entryDisplay);
     if (copyDisplayed()) {
-        return failureOutcome(localized(QStringLiteral("已全部撤销，复制失败，可点复制重试")));
+        return failureOutcome(foundation::localized(QStringLiteral("已全部撤销，复制失败，可点复制重试")));
     }
-    return EditorOutcome{localized(QStringLiteral("已全部撤销 · 恢复本次编辑前")), false, FeedbackEvent::undo};
+    return EditorOutcome{foundation::localized(QStringLiteral("已全部撤销 · 恢复本次编辑前")), false, foundation::FeedbackEvent::undo};
 }
 
 std::optional<EditorOutcome> EditorDocument::restoreOriginal()
@@ -274,7 +274,7 @@ std::optional<EditorOutcome> EditorDocument::restoreOriginal()
     if (const auto copyError = copyDisplayed()) {
         qCWarning(lcEditor) << "restoring the original: the copy failed:" << *copyError;
     }
-    return EditorOutcome{localized(QStringLiteral("已恢复未打码的原图")), false, FeedbackEvent::undo};
+    return EditorOutcome{foundation::localized(QStringLiteral("已恢复未打码的原图")), false, foundation::FeedbackEvent::undo};
 }
 
 std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, bool* committed, bool keepCoveredOnly,
@@ -286,7 +286,7 @@ std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, 
     QImage image;
     try {
         image = changed.render();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         return failureOutcome(error.message());
     }
     if (keepCoveredOnly && !isSameImage(m_state.source, m_original) && !isSameImage(m_state.source, m_entryState.source)) {

@@ -17,7 +17,7 @@ namespace vq::editor {
 struct EditorOutcome {
     QString badge;
     bool failure = false;
-    std::optional<FeedbackEvent> sound;
+    std::optional<foundation::FeedbackEvent> sound;
 };
 
 // Where annotate mode started: the live state, what was shown, the card and the undo stack.
@@ -47,8 +47,8 @@ public:
     // The live state.
     const EditorState& state() const { return m_state; }
     // The colour new masks are drawn in.
-    const MaskColor& maskColor() const { return m_maskColor; }
-    void setMaskColor(const MaskColor& colour) { m_maskColor = colour; }
+    const foundation::MaskColor& maskColor() const { return m_maskColor; }
+    void setMaskColor(const foundation::MaskColor& colour) { m_maskColor = colour; }
     // While the window waits for its image or a recognition runs, history steps do nothing.
     bool busy() const { return m_busy; }
     void setBusy(bool busy) { m_busy = busy; }
@@ -134,7 +134,7 @@ Q_SIGNALS:
 
 private:
     EditorState m_state;
-    MaskColor m_maskColor;
+    foundation::MaskColor m_maskColor;
     bool m_busy = false;
     bool m_restoresMaskStyle = true;
     PasteboardWriter m_pasteboardWriter;

@@ -93,7 +93,7 @@ EditorState EditorHistoryStack::newest(const QImage& newerSource) const
         // In the memory of a bitmap that went, as an edit's: fresh pages cost more than the copy.
         try {
             rebuilt = BitmapRecycling::copyOf(newerSource);
-        } catch (const PirkError&) {
+        } catch (const foundation::PirkError&) {
         }
     } else {
         rebuilt = newerSource.copy();

@@ -32,7 +32,7 @@ struct EditorState {
     QImage source;
     QList<QRectF> smartRects;
     MaskStyle smartStyle = MaskStyle::black;
-    MaskColor smartMaskColor;
+    foundation::MaskColor smartMaskColor;
     QList<annotations::NoteAnnotation> notes;
     std::optional<ShapePresentation> shapePresentation;
     std::optional<annotations::WatermarkMark> watermark;

@@ -51,7 +51,7 @@ StatePresentation presentState(const EditorState& state, const PresentationInput
         if (state.watermark && hasMasks && inputs.renderWithoutWatermark) {
             try {
                 patchSource = inputs.renderWithoutWatermark();
-            } catch (const PirkError& error) {
+            } catch (const foundation::PirkError& error) {
                 qCWarning(lcEditor) << "the masks' patches are cut from the watermarked image:" << error.message();
             }
         }

@@ -180,7 +180,7 @@ int BitmapRecycling::kept()
 
 void BitmapRecycling::prepare(QSize size, int blocks)
 {
-    if (!isBitmapSizeAllowed(size.width(), size.height())) {
+    if (!foundation::isBitmapSizeAllowed(size.width(), size.height())) {
         return;
     }
     const size_t bytes = size_t(size.width()) * size_t(size.height()) * 4;
@@ -217,14 +217,14 @@ QImage BitmapRecycling::copyOf(const QImage& image)
 {
     const qsizetype bytes = qsizetype(image.width()) * image.height() * 4;
     if (image.isNull() || bytes < kSmallestRecycled || bytes > kLargestRecycled
-        || !isBitmapSizeAllowed(image.width(), image.height())) {
-        return makeRGBABitmapContext(image);
+        || !foundation::isBitmapSizeAllowed(image.width(), image.height())) {
+        return foundation::makeRGBABitmapContext(image);
     }
     Block block = takeKept(size_t(bytes));
     if (!block.data) {
         block = {static_cast<uchar*>(std::malloc(size_t(bytes))), size_t(bytes)};
         if (!block.data) {
-            throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
         }
     }
     QImage bitmap(block.data, image.width(), image.height(), qsizetype(image.width()) * 4,

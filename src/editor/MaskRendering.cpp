@@ -23,7 +23,7 @@ QImage inBitmapFormat(const QImage& image)
     }
     QImage converted = image.convertToFormat(kBitmapFormat);
     if (converted.isNull()) {
-        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
     }
     return converted;
 }
@@ -57,7 +57,7 @@ double mosaicBlockSize(const QSize& clipped)
     return std::clamp(std::min(clipped.width(), clipped.height()) * 0.22, 8.0, 26.0);
 }
 
-QImage drawSolidMasks(const QImage& image, const QList<QRectF>& rects, const MaskColor& color)
+QImage drawSolidMasks(const QImage& image, const QList<QRectF>& rects, const foundation::MaskColor& color)
 {
     QImage bitmap = bitmapHolding(image);
     const uchar pixel[4] = {color.red, color.green, color.blue, 255};
@@ -80,7 +80,7 @@ QImage drawSolidMasks(const QImage& image, const QList<QRectF>& rects, const Mas
 void drawMosaicMasks(QImage& bitmap, const QList<QRectF>& rects, const QImage& image)
 {
     if (bitmap.format() != kBitmapFormat || bitmap.size() != image.size()) {
-        throw PirkError(localized(QStringLiteral("图像处理失败")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("图像处理失败")));
     }
     // Every block is read from the unmasked image, so overlapping rectangles pixelate once.
     const QImage pixels = inBitmapFormat(image);
@@ -92,7 +92,7 @@ void drawMosaicMasks(QImage& bitmap, const QList<QRectF>& rects, const QImage& i
         const double block = mosaicBlockSize(area.size());
         const int columns = std::max(1, int(std::floor(area.width() / block)));
         const int rows = std::max(1, int(std::floor(area.height() / block)));
-        QImage small = makeRGBABitmapContext(columns, rows);
+        QImage small = foundation::makeRGBABitmapContext(columns, rows);
         // Cell (i, j) covers the pixels whose scaled position falls in it, the same mapping the
         // blocks are drawn back with.
         auto cellStart = [](int index, int cells, int length) { return int(qint64(index) * length / cells); };

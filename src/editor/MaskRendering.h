@@ -23,7 +23,7 @@ QRect maskFillRect(const QRectF& rect, const QSize& imageSize);
 double mosaicBlockSize(const QSize& clipped);
 
 // A copy of image with each rectangle (grown, clipped) filled opaque with color.
-QImage drawSolidMasks(const QImage& image, const QList<QRectF>& rects, const MaskColor& color);
+QImage drawSolidMasks(const QImage& image, const QList<QRectF>& rects, const foundation::MaskColor& color);
 
 // Pixelates each rectangle (grown, clipped) of bitmap, which holds image, in place: the crop of
 // the unmasked image is averaged down to max(1, w / b) x max(1, h / b) pixels and each of them

@@ -108,7 +108,7 @@ QList<QRectF> recognizeBandRectangles(platform::TextRecognizer& recognizer, cons
 {
     const QImage band = image.copy(0, bandTop, image.width(), bandHeight);
     if (band.isNull()) {
-        throw PirkError(localized(QStringLiteral("无法读取 OCR 分片")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("无法读取 OCR 分片")));
     }
     auto request = std::make_shared<std::atomic<bool>>(false);
     if (cancellation && !cancellation->registerRequest(request)) {

@@ -115,7 +115,7 @@ QStringList recognitionLanguages(const QString& localization)
 
 QStringList recognitionLanguages()
 {
-    return recognitionLanguages(preferredLocalization());
+    return recognitionLanguages(foundation::preferredLocalization());
 }
 
 } // namespace vq::editor

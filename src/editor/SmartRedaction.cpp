@@ -37,7 +37,7 @@ QImage pixelsUnderShapes(const EditorState& state)
     const QImage masked = source.format() == format ? source : source.convertToFormat(format);
     QImage image = shapes->base.format() == format ? shapes->base.copy() : shapes->base.convertToFormat(format);
     if (image.isNull() || masked.isNull()) {
-        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
     }
     for (const QRectF& rect : shapes->rects) {
         const QRect fill = maskFillRect(rect, source.size());
@@ -99,9 +99,9 @@ void SmartRedaction::cancel()
 {
     abandon();
     m_host.setRecognizing(false);
-    AppFeedback::shared().play(FeedbackEvent::toggleOff);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOff);
     qCInfo(lcEditor) << "smart redaction cancelled";
-    m_host.showOutcome(localized(QStringLiteral("已取消智能识别")), false);
+    m_host.showOutcome(foundation::localized(QStringLiteral("已取消智能识别")), false);
 }
 
 void SmartRedaction::removeSmartMasks()
@@ -112,7 +112,7 @@ void SmartRedaction::removeSmartMasks()
     std::optional<EditorOutcome> failure;
     try {
         failure = m_document.commit(next, next.render(), true);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         failure = EditorOutcome{error.message(), true, std::nullopt};
     }
     if (failure) {
@@ -121,8 +121,8 @@ void SmartRedaction::removeSmartMasks()
         return;
     }
     m_host.refreshToolbar();
-    AppFeedback::shared().play(FeedbackEvent::toggleOff);
-    m_host.showOutcome(localized(QStringLiteral("已取消智能打码，手动修改保留")), false);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOff);
+    m_host.showOutcome(foundation::localized(QStringLiteral("已取消智能打码，手动修改保留")), false);
 }
 
 void SmartRedaction::start()
@@ -132,20 +132,20 @@ void SmartRedaction::start()
         const QImage flat = m_document.renderCurrentState();
         m_document.setCardTheme(CardTheme::none);
         m_document.setDisplayed(flat);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the live state did not render before recognition:" << error.message();
         m_host.showOutcome(error.message(), true);
     }
     const quint64 operation = ++m_operation;
     m_cancellation = std::make_shared<RecognitionCancellation>();
     m_host.setRecognizing(true);
-    AppFeedback::shared().play(FeedbackEvent::toolSelect);
-    m_host.showOutcome(localized(QStringLiteral("正在识别数字和敏感信息 · 再点可取消")), false);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toolSelect);
+    m_host.showOutcome(foundation::localized(QStringLiteral("正在识别数字和敏感信息 · 再点可取消")), false);
 
     QImage image = m_document.state().source;
     try {
         image = recognitionImage(m_document.state());
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "recognising the edited picture as it stands:" << error.message();
     }
     const MaskStyle style = redactionStyleIsMosaic() ? MaskStyle::mosaic : MaskStyle::black;
@@ -159,7 +159,7 @@ void SmartRedaction::start()
         try {
             rects = recognize(image, cancellation.get());
         } catch (const RecognitionCancelled&) {
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcEditor) << "recognition failed:" << error.message();
         } catch (const platform::PlatformError& error) {
             qCWarning(lcEditor) << "recognition failed:" << error.description();
@@ -169,7 +169,7 @@ void SmartRedaction::start()
         return rects;
     };
     // Back on the main thread; a gone editor drops the result.
-    runOffMain(this, std::move(work), [this, operation, style](Found rects) { finish(operation, style, std::move(rects)); });
+    foundation::runOffMain(this, std::move(work), [this, operation, style](Found rects) { finish(operation, style, std::move(rects)); });
 }
 
 void SmartRedaction::finish(quint64 operation, MaskStyle style, std::optional<QList<QRectF>> rects)
@@ -182,12 +182,12 @@ void SmartRedaction::finish(quint64 operation, MaskStyle style, std::optional<QL
     m_host.setRecognizing(false);
     if (!rects) {
         qCInfo(lcEditor).noquote() << kFinishedLog << "failed";
-        m_host.showOutcome(localized(QStringLiteral("识别失败，可手动打码")), true);
+        m_host.showOutcome(foundation::localized(QStringLiteral("识别失败，可手动打码")), true);
         return;
     }
     qCInfo(lcEditor).noquote() << kFinishedLog << rects->size();
     if (rects->isEmpty()) {
-        m_host.showOutcome(localized(QStringLiteral("未发现数字或敏感信息，可手动补打码")), false);
+        m_host.showOutcome(foundation::localized(QStringLiteral("未发现数字或敏感信息，可手动补打码")), false);
         return;
     }
     EditorState next = m_document.state();
@@ -197,18 +197,18 @@ void SmartRedaction::finish(quint64 operation, MaskStyle style, std::optional<QL
     std::optional<EditorOutcome> failure;
     try {
         failure = m_document.commit(next, next.render(), true);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         failure = EditorOutcome{error.message(), true, std::nullopt};
     }
     if (failure) {
         qCWarning(lcEditor) << "the smart masks were not applied:" << failure->badge;
         m_host.refreshToolbar();
-        m_host.showOutcome(localized(QStringLiteral("识别失败，可手动打码")), true);
+        m_host.showOutcome(foundation::localized(QStringLiteral("识别失败，可手动打码")), true);
         return;
     }
     m_host.refreshToolbar();
-    AppFeedback::shared().play(FeedbackEvent::commit);
-    m_host.showOutcome(localized(QStringLiteral("已智能打码 {0} 处 · 再点可取消"), {rects->size()}), false);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
+    m_host.showOutcome(foundation::localized(QStringLiteral("已智能打码 {0} 处 · 再点可取消"), {rects->size()}), false);
 }
 
 } // namespace vq::editor

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -166,4 +166,4 @@ QByteArray AcousticBank::soundData(FeedbackEvent event)
     return it.value();
 }
 
-} // namespace vq
+} // namespace vq::foundation

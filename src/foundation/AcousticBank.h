@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace vq {
+namespace vq::foundation {
 
 // The feedback sounds, synthesised (the program ships no sound files): per event one or two
 // pulses of a decaying sine tone with a slight downward glide, a second partial and a burst of
@@ -52,4 +52,4 @@ private:
     QHash<FeedbackEvent, QByteArray> m_cache;
 };
 
-} // namespace vq
+} // namespace vq::foundation

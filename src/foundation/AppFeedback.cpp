@@ -10,7 +10,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -199,4 +199,4 @@ void lightHapticTick()
     AppFeedback::shared().lightHapticTick();
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -11,11 +11,11 @@
 #include <limits>
 #include <memory>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class SoundPlayer;
 }
+
+namespace vq::foundation {
 
 // Turns a feedback event into a short sound and a haptic pattern. Throttles repeats per event,
 // lets a failure mute the rest for a moment, keeps at most four sounds playing and honours the
@@ -83,4 +83,4 @@ private:
 // AppFeedback::shared().lightHapticTick().
 void lightHapticTick();
 
-} // namespace vq
+} // namespace vq::foundation

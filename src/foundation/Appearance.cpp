@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <QWidget>
 
-namespace vq {
+namespace vq::foundation {
 
 bool isDarkAppearance(const QWidget* widget)
 {
@@ -12,4 +12,4 @@ bool isDarkAppearance(const QWidget* widget)
     return palette.color(QPalette::Window).lightness() < 128;
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -2,7 +2,7 @@
 
 #include "foundation/RGBABitmap.h"
 
-namespace vq {
+namespace vq::foundation {
 
 // The largest bitmap the bounds allow, at four bytes a pixel, in whole megabytes rounded up: the
 // allocation limit for decoders (QImageReader::setAllocationLimit), so no decoder allocates more
@@ -13,4 +13,4 @@ constexpr int bitmapAllocationLimitMegabytes()
     return int((kMaxBitmapPixels * 4 + megabyte - 1) / megabyte);
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -6,7 +6,7 @@
 
 #include <QMutex>
 
-namespace vq {
+namespace vq::foundation {
 
 QImage blankPixelImage()
 {
@@ -24,4 +24,4 @@ QImage blankPixelImage()
     return image;
 }
 
-} // namespace vq
+} // namespace vq::foundation

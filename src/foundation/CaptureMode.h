@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vq {
+namespace vq::foundation {
 
 // What a capture takes: the one kind every way of asking for a capture speaks (the hot keys, the
 // menu, the shelf's capture button, the island, the timed capture). The timed capture offers
@@ -14,4 +14,4 @@ enum class CaptureMode : int {
     screenRuler = 4,
 };
 
-} // namespace vq
+} // namespace vq::foundation

@@ -2,7 +2,7 @@
 
 #include "foundation/CaptureMode.h"
 
-namespace vq {
+namespace vq::foundation {
 
 // One ask for a capture, the same value from the hot key, the menu, the shelf, the island or the
 // timed capture's staging down to where the picture is taken: what to take, after how many
@@ -27,4 +27,4 @@ struct CaptureRequest {
     friend constexpr bool operator==(const CaptureRequest&, const CaptureRequest&) = default;
 };
 
-} // namespace vq
+} // namespace vq::foundation

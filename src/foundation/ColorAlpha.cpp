@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq {
+namespace vq::foundation {
 
 QColor withAlpha(QColor colour, double alpha)
 {
@@ -15,4 +15,4 @@ QColor withAlphaScaled(const QColor& colour, double factor)
     return withAlpha(colour, colour.alphaF() * factor);
 }
 
-} // namespace vq
+} // namespace vq::foundation

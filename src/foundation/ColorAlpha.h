@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-namespace vq {
+namespace vq::foundation {
 
 // The colour at the given alpha (clamped to 0...1), whatever alpha it had.
 QColor withAlpha(QColor colour, double alpha);
@@ -11,4 +11,4 @@ QColor withAlpha(QColor colour, double alpha);
 // stays proportionally fainter than an opaque one.
 QColor withAlphaScaled(const QColor& colour, double factor);
 
-} // namespace vq
+} // namespace vq::foundation

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vq {
+namespace vq::foundation {
 
 QRectF integralRect(const QRectF& rect)
 {
@@ -32,4 +32,4 @@ QList<DisplaySnapshot> displaySnapshots()
     return result;
 }
 
-} // namespace vq
+} // namespace vq::foundation

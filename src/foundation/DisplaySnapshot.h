@@ -3,7 +3,7 @@
 #include <QList>
 #include <QRectF>
 
-namespace vq {
+namespace vq::foundation {
 
 // One display's state, comparable across calls: a list of these tells a real change of the
 // display configuration from a spurious notification.
@@ -22,4 +22,4 @@ QList<DisplaySnapshot> displaySnapshots();
 // The smallest rectangle of whole points around rect (an empty rectangle for an empty one).
 QRectF integralRect(const QRectF& rect);
 
-} // namespace vq
+} // namespace vq::foundation

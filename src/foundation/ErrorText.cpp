@@ -3,7 +3,7 @@
 #include "foundation/PirkError.h"
 #include "platform/PlatformError.h"
 
-namespace vq {
+namespace vq::foundation {
 
 QString errorText(const std::exception_ptr& error, const QString& fallback)
 {
@@ -20,4 +20,4 @@ QString errorText(const std::exception_ptr& error, const QString& fallback)
     }
 }
 
-} // namespace vq
+} // namespace vq::foundation

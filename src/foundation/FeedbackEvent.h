@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vq {
+namespace vq::foundation {
 
 // What an action's feedback says about it; each has a sound, a volume and a haptic pattern.
 enum class FeedbackEvent {
@@ -30,4 +30,4 @@ inline constexpr std::array<FeedbackEvent, 15> allFeedbackEvents{
     FeedbackEvent::toolSelect, FeedbackEvent::adjust,   FeedbackEvent::failure,
 };
 
-} // namespace vq
+} // namespace vq::foundation

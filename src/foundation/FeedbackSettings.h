@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace vq {
+namespace vq::foundation {
 
 // The feedback switches, read afresh at every use (readSetting: only a stored Boolean counts).
 struct FeedbackSettings {
@@ -14,4 +14,4 @@ struct FeedbackSettings {
     static QStringList resetKeys() { return {soundEnabled.key, hapticsEnabled.key}; }
 };
 
-} // namespace vq
+} // namespace vq::foundation

@@ -1,3 +1,7 @@
 #include "foundation/FoundationLog.h"
 
+namespace vq::foundation {
+
 Q_LOGGING_CATEGORY(lcFoundation, "vorquell.foundation")
+
+} // namespace vq::foundation

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -62,4 +62,4 @@ bool isDarkColor(const QColor& colour)
     return 0.2126 * rgb.redF() + 0.7152 * rgb.greenF() + 0.0722 * rgb.blueF() < 0.34;
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::foundation {
 
 // "#" and six upper-case hexadecimal digits of the colour's sRGB red, green and blue; components
 // at or above 1 give FF, negative ones 00. An invalid colour gives "#FFFFFF".
@@ -19,4 +19,4 @@ std::optional<QColor> colorFromHexString(const QString& text);
 // (gamma-encoded) sRGB components, is below 0.34. An invalid colour is not dark.
 bool isDarkColor(const QColor& colour);
 
-} // namespace vq
+} // namespace vq::foundation

@@ -2,7 +2,7 @@
 
 #include <QRectF>
 
-namespace vq {
+namespace vq::foundation {
 
 // The rectangle shrunk by dx on the left and right and dy at the bottom and top (negative insets
 // grow it). No clamping: an inset beyond half the size gives a negative width or height.
@@ -11,4 +11,4 @@ inline QRectF insetRect(double dx, double dy, const QRectF& rect)
     return {rect.x() + dx, rect.y() + dy, rect.width() - 2.0 * dx, rect.height() - 2.0 * dy};
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -10,7 +10,7 @@
 
 #include <malloc.h>
 
-namespace vq {
+namespace vq::foundation {
 
 
 LazyPNGPasteboardProvider::LazyPNGPasteboardProvider(QImage image) : m_image(std::move(image)) {}
@@ -88,4 +88,4 @@ int LazyPNGPasteboardProvider::encodeCount() const
     return m_encodes;
 }
 
-} // namespace vq
+} // namespace vq::foundation

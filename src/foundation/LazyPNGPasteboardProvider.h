@@ -9,7 +9,7 @@
 #include <mutex>
 #include <optional>
 
-namespace vq {
+namespace vq::foundation {
 
 // The data provider of one lazy PNG copy: the image is encoded when a reader first asks (or when
 // the editor closes), once, and the PNG is cached; the image is released as soon as it is.
@@ -42,4 +42,4 @@ private:
     int m_encodes = 0;
 };
 
-} // namespace vq
+} // namespace vq::foundation

@@ -12,7 +12,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -304,4 +304,4 @@ void installLocalizationTableForTesting(const QString& language, const QHash<QSt
     cache().templates.reserve(512);
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::foundation {
 
 // Looks up an interface text by its Simplified-Chinese key in the tables of the user's language
 // and fills the placeholders "{0}", "{1}", ... from args. Never fails: a missing translation
@@ -36,4 +36,4 @@ void overrideUILanguagesForTesting(std::optional<QStringList> languages);
 // Adds or replaces the table of a language, as if the program shipped it.
 void installLocalizationTableForTesting(const QString& language, const QHash<QString, QString>& table);
 
-} // namespace vq
+} // namespace vq::foundation

@@ -2,7 +2,7 @@
 
 #include "foundation/Localized.h"
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -62,4 +62,4 @@ QString maskStyleName(bool mosaic)
     return mosaic ? localized(QStringLiteral("像素马赛克")) : localized(QStringLiteral("黑色遮盖"));
 }
 
-} // namespace vq
+} // namespace vq::foundation

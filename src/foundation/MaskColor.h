@@ -4,7 +4,7 @@
 #include <QList>
 #include <QString>
 
-namespace vq {
+namespace vq::foundation {
 
 // The opaque solid colour of a mask.
 struct MaskColor {
@@ -34,4 +34,4 @@ const QList<MaskColorPreset>& maskColorPresets();
 // The name of a mask style: the pixel mosaic, or the solid (black) cover.
 QString maskStyleName(bool mosaic);
 
-} // namespace vq
+} // namespace vq::foundation

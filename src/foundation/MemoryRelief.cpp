@@ -10,7 +10,7 @@
 
 #include <malloc.h>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -123,4 +123,4 @@ void removeMemoryReliefHandler(MemoryRelief::HandlerId id)
     MemoryRelief::shared().removeHandler(id);
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -7,11 +7,11 @@
 #include <memory>
 #include <utility>
 
-namespace vq {
-
-namespace platform {
+namespace vq::platform {
 class Clock;
 }
+
+namespace vq::foundation {
 
 // The owners of the caches a relief empties, in the order they are emptied.
 enum class MemoryReliefStage {
@@ -77,4 +77,4 @@ void relieveMallocPressure();
 MemoryRelief::HandlerId addMemoryReliefHandler(MemoryReliefStage stage, std::function<void()> handler);
 void removeMemoryReliefHandler(MemoryRelief::HandlerId id);
 
-} // namespace vq
+} // namespace vq::foundation

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <mutex>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -130,4 +130,4 @@ NotchGeometry notchGeometry(const platform::ScreenRef& screen)
                                 screen->frame, screen->visibleFrame, screen->safeAreaTop);
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::foundation {
 
 // The stored values 0 to 3 are kept.
 enum class NotchKind { notch = 0, oversizedNotch = 1, none = 2, insetOnly = 3 };
@@ -33,4 +33,4 @@ NotchGeometry computeNotchGeometry(const std::optional<QRectF>& topLeftArea, con
 // The notch geometry of a screen (real screens on Linux report no inset: kind none).
 NotchGeometry notchGeometry(const platform::ScreenRef& screen);
 
-} // namespace vq
+} // namespace vq::foundation

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace vq {
+namespace vq::foundation {
 
 // Hands a future's result to done on the receiver's thread, later, through the receiver's event
 // loop (never inside this call, even when the work is already over), and never once the receiver
@@ -36,4 +36,4 @@ void runOffMain(QObject* receiver, Work work, Done done)
     deliverLater(QtConcurrent::run(QThreadPool::globalInstance(), std::move(work)), receiver, std::move(done));
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -3,7 +3,7 @@
 #include <QMetaMethod>
 #include <QObject>
 
-namespace vq {
+namespace vq::foundation {
 
 // Ends every connection of the signals T itself declares (not those of its base classes), so a
 // view that closes tells nobody anything afterwards while Qt's own connections stay.
@@ -19,4 +19,4 @@ void disconnectOwnSignals(T& object)
     }
 }
 
-} // namespace vq
+} // namespace vq::foundation

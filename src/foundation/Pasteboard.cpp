@@ -10,7 +10,7 @@
 
 #include <QThreadPool>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -187,4 +187,4 @@ bool restorePasteboard(const PasteboardSnapshot& snapshot)
     return true;
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-namespace vq {
+namespace vq::foundation {
 
 inline const QString kPNGMimeType = QStringLiteral("image/png");
 
@@ -70,4 +70,4 @@ PasteboardSnapshot snapshotPasteboard();
 // holds the program's own contents. Returns whether anything was restored or cleared.
 bool restorePasteboard(const PasteboardSnapshot& snapshot);
 
-} // namespace vq
+} // namespace vq::foundation

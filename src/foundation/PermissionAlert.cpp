@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QUrl>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 PermissionAlertRunner& installedRunner()
@@ -63,4 +63,4 @@ void showPermissionAlert(const QString& message, const QString& informativeText,
     }
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace vq {
+namespace vq::foundation {
 
 // What the permission alert shows; the buttons are "打开系统设置" then "稍后", localised.
 struct PermissionAlertContent {
@@ -27,4 +27,4 @@ PermissionAlertChoice runPermissionAlertBox(const PermissionAlertContent& conten
 // otherwise nothing is opened. Main thread.
 void showPermissionAlert(const QString& message, const QString& informativeText, const QString& settingsLink);
 
-} // namespace vq
+} // namespace vq::foundation

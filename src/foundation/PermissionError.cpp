@@ -1,6 +1,6 @@
 #include "foundation/PermissionError.h"
 
-namespace vq {
+namespace vq::foundation {
 
 bool isScreenCapturePermissionError(const platform::PlatformError& error)
 {
@@ -14,4 +14,4 @@ bool isScreenCapturePermissionError(const platform::PlatformError& error)
             || text.contains(QLatin1String("screen")));
 }
 
-} // namespace vq
+} // namespace vq::foundation

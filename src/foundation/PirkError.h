@@ -4,7 +4,7 @@
 
 #include <exception>
 
-namespace vq {
+namespace vq::foundation {
 
 // The program's general error: one user-facing message, already localised by the thrower.
 // Callers show the message unchanged.
@@ -20,4 +20,4 @@ private:
     QByteArray m_utf8;
 };
 
-} // namespace vq
+} // namespace vq::foundation

@@ -5,7 +5,7 @@
 #include "foundation/PirkError.h"
 #include "foundation/png/PngEncoder.h"
 
-namespace vq {
+namespace vq::foundation {
 
 QByteArray pngData(const QImage& image, QThreadPool* pool)
 {
@@ -19,4 +19,4 @@ QByteArray pngData(const QImage& image, QThreadPool* pool)
     return *std::move(png);
 }
 
-} // namespace vq
+} // namespace vq::foundation

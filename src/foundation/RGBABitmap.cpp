@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -68,4 +68,4 @@ QImage makeRGBABitmapContext(const QImage& contents)
     return bitmap;
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-namespace vq {
+namespace vq::foundation {
 
 // Size bounds of every bitmap the program makes.
 inline constexpr int kMaxBitmapSide = 40'000;
@@ -26,4 +26,4 @@ QImage makeUnclearedRGBABitmap(int width, int height);
 // Never shares pixels with contents. Same bounds and error.
 QImage makeRGBABitmapContext(const QImage& contents);
 
-} // namespace vq
+} // namespace vq::foundation

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -104,4 +104,4 @@ std::optional<QString> missingVolumeName(const QUrl& folder, const platform::Mou
     return parts[diskIndex];
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-namespace vq {
+namespace vq::foundation {
 
 // Preference keys of the two save folders: absolute paths; absent, empty or relative values
 // mean the default folder.
@@ -41,4 +41,4 @@ QString saveFolderDisplayName(const platform::Preferences& preferences, const Sa
 std::optional<QString> missingVolumeName(const QUrl& folder, const platform::Mounts& mounts,
                                          const QString& userName = platform::currentUserName());
 
-} // namespace vq
+} // namespace vq::foundation

@@ -16,7 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -64,4 +64,4 @@ QUrl saveImageAsPNG(const QImage& image, const QString& prefix)
     return QUrl::fromLocalFile(path);
 }
 
-} // namespace vq
+} // namespace vq::foundation

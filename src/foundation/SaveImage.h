@@ -4,7 +4,7 @@
 #include <QString>
 #include <QUrl>
 
-namespace vq {
+namespace vq::foundation {
 
 // Writes image as "<prefix>_<UUID>.png" into the screenshot folder (created when missing) and
 // returns the file's URL. The file appears whole or not at all. Throws PirkError when the folder
@@ -13,4 +13,4 @@ namespace vq {
 // Main thread. All callers pass the prefix "Shot".
 QUrl saveImageAsPNG(const QImage& image, const QString& prefix);
 
-} // namespace vq
+} // namespace vq::foundation

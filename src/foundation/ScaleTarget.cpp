@@ -8,7 +8,7 @@ extern "C" {
 
 #include <cstring>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 constexpr int kPaddedPixels = 64;
@@ -80,4 +80,4 @@ QImage ScaleTarget::toImage(QImage::Format format) const
     return image;
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -6,7 +6,7 @@
 
 struct AVFrame;
 
-namespace vq {
+namespace vq::foundation {
 
 // The destination of one sws_scale: a picture whose rows libswscale may fill in whole vectors.
 // Its vector code writes past the last pixel of a row (up to the next multiple of 16 or 32
@@ -39,4 +39,4 @@ private:
     AVFrame* m_frame = nullptr;
 };
 
-} // namespace vq
+} // namespace vq::foundation

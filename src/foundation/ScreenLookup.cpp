@@ -3,7 +3,7 @@
 #include "platform/Screens.h"
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -159,4 +159,4 @@ double primaryScreenHeight(double defaultHeight)
     return screens.isEmpty() ? defaultHeight : screens.first()->frame.height();
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -10,7 +10,7 @@
 
 class QWindow;
 
-namespace vq {
+namespace vq::foundation {
 
 using platform::ScreenRef;
 
@@ -48,4 +48,4 @@ double primaryScreenHeight(double defaultHeight);
 // Half-open containment: the minimum edges belong to the rectangle, the maximum edges do not.
 bool rectContainsPoint(const QRectF& rect, const QPointF& point);
 
-} // namespace vq
+} // namespace vq::foundation

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QImageReader>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 const QString kKeptName = QStringLiteral("status-logo");
@@ -45,4 +45,4 @@ QStringList cachedSkinImageNames()
     return names;
 }
 
-} // namespace vq
+} // namespace vq::foundation

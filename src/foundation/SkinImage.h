@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::foundation {
 
 // The skin image of that name (the resource ":/Skin/<name>.png"), or nullopt when there is none
 // or it cannot be read. Found images are cached; misses are not, so a later call tries again.
@@ -20,4 +20,4 @@ void trimSkinImageCache();
 // The names currently cached, sorted.
 QStringList cachedSkinImageNames();
 
-} // namespace vq
+} // namespace vq::foundation

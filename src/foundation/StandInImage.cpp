@@ -7,7 +7,7 @@
 
 #include <sys/mman.h>
 
-namespace vq {
+namespace vq::foundation {
 
 namespace {
 
@@ -76,4 +76,4 @@ bool isStandInImage(const QImage& image)
     return live.data.contains(image.constBits());
 }
 
-} // namespace vq
+} // namespace vq::foundation

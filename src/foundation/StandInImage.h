@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QSize>
 
-namespace vq {
+namespace vq::foundation {
 
 // A transparent image of size that costs no memory until written: its pixels are fresh
 // anonymous pages mapped read-only, so the first write detaches a private copy. It stands for
@@ -16,4 +16,4 @@ QImage standInImage(QSize size);
 // of them costs time and memory. Any thread.
 bool isStandInImage(const QImage& image);
 
-} // namespace vq
+} // namespace vq::foundation

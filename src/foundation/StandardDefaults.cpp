@@ -2,11 +2,11 @@
 
 #include "platform/Services.h"
 
-namespace vq {
+namespace vq::foundation {
 
 platform::Preferences& standardDefaults()
 {
     return platform::service<platform::Preferences>();
 }
 
-} // namespace vq
+} // namespace vq::foundation

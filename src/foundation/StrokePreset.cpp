@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vq {
+namespace vq::foundation {
 
 std::optional<StrokePreset> matchingStrokePreset(const QList<StrokePreset>& presets, double width)
 {
@@ -14,4 +14,4 @@ std::optional<StrokePreset> matchingStrokePreset(const QList<StrokePreset>& pres
     return std::nullopt;
 }
 
-} // namespace vq
+} // namespace vq::foundation

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vq {
+namespace vq::foundation {
 
 // A named stroke width (the list itself belongs to the editor).
 struct StrokePreset {
@@ -18,4 +18,4 @@ struct StrokePreset {
 // The first preset whose width is within 0.01 of width; nullopt when none is.
 std::optional<StrokePreset> matchingStrokePreset(const QList<StrokePreset>& presets, double width);
 
-} // namespace vq
+} // namespace vq::foundation

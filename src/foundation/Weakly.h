@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace vq {
+namespace vq::foundation {
 
 // A callback that reaches its owner only while the owner lives: handed to another object's onX
 // closure or to a scheduled task, it does nothing once the owner is gone, so whoever keeps it
@@ -50,4 +50,4 @@ auto weaklyOr(Owner& owner, R fallback, F f)
     };
 }
 
-} // namespace vq
+} // namespace vq::foundation

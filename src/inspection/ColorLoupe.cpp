@@ -125,7 +125,7 @@ void ColorLoupe::draw(QPainter& p, const std::optional<SampleColor>& sample, con
     text(p, QStringLiteral("RGB"), {12, 140}, caption, white(0.68));
     text(p, QStringLiteral("%1, %2, %3").arg(sample->red()).arg(sample->green()).arg(sample->blue()), {42, 139},
          skin::interfaceFont(11.5, QFont::DemiBold), Qt::white);
-    const QString space = localized(QStringLiteral("色彩空间"));
+    const QString space = foundation::localized(QStringLiteral("色彩空间"));
     text(p, space, {12, 161}, caption, white(0.68));
     // A longer translation of the caption pushes the value right instead of under it.
     const double valueX = std::max(68.0, 12 + std::ceil(QFontMetricsF(caption).horizontalAdvance(space)) + 6);

@@ -75,13 +75,13 @@ long long roundedPixels(double value)
 
 QString measurementSummaryText(double width, double height, double distance)
 {
-    return localized(QStringLiteral("宽 {0} px · 高 {1} px · 距离 {2} px"),
+    return foundation::localized(QStringLiteral("宽 {0} px · 高 {1} px · 距离 {2} px"),
                      {count(width), count(height), distanceText(distance)});
 }
 
 QString measurementClipboardText(double width, double height, double distance)
 {
-    return localized(QStringLiteral("宽度: {0} px\n高度: {1} px\n距离: {2} px"),
+    return foundation::localized(QStringLiteral("宽度: {0} px\n高度: {1} px\n距离: {2} px"),
                      {count(width), count(height), distanceText(distance)});
 }
 

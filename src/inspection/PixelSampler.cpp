@@ -17,12 +17,12 @@ PixelSampler PixelSampler::fromImage(const QImage& image)
     const qint64 w = image.width();
     const qint64 h = image.height();
     if (image.isNull() || w < 1 || h < 1 || w * h > std::numeric_limits<int>::max() / 4) {
-        throw PirkError(localized(QStringLiteral("无法准备取色图片")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("无法准备取色图片")));
     }
     // RGBA8888 premultiplied is the byte order red, green, blue, alpha on every host.
     QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     if (rgba.isNull()) {
-        throw PirkError(localized(QStringLiteral("无法准备取色图片")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("无法准备取色图片")));
     }
     PixelSampler sampler;
     sampler.width = w;

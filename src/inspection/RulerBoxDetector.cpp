@@ -49,8 +49,8 @@ std::optional<RulerBoxDetector> RulerBoxDetector::create(const QImage& image, QS
 
     QImage copy;
     try {
-        copy = makeRGBABitmapContext(width, height);
-    } catch (const PirkError& error) {
+        copy = foundation::makeRGBABitmapContext(width, height);
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcInspection) << "no copy of" << width << "x" << height << "pixels for box detection:"
                                 << error.message();
         return std::nullopt;

@@ -61,7 +61,7 @@ void drawBox(QPainter& p, const RulerMeasurementDrawing& r, const QRectF& rect)
     const double cap = r.snapped ? 11 : 9;
     const double cornerWidth = r.snapped ? 2.1 : 1.9;
 
-    p.fillRect(rect, withAlpha(r.primary, fillAlpha));
+    p.fillRect(rect, foundation::withAlpha(r.primary, fillAlpha));
     QPainterPath grown;
     grown.addRect(rect.adjusted(-0.5, -0.5, 0.5, 0.5));
     stroke(p, grown, black(0.36), 1);
@@ -80,18 +80,18 @@ void drawBox(QPainter& p, const RulerMeasurementDrawing& r, const QRectF& rect)
         stroke(p, corners, cornerColour, cornerWidth, Qt::SquareCap);
     }
     if (!r.snapped && rect.width() >= 14 && rect.height() >= 14) {
-        QPen dashed(withAlpha(r.secondary, 0.55), 0.9);
+        QPen dashed(foundation::withAlpha(r.secondary, 0.55), 0.9);
         dashed.setDashPattern({4 / 0.9, 4 / 0.9});
         p.setPen(dashed);
         p.drawLine(r.start, r.end);
     }
     if (rect.width() >= 64) {
         const QString text = pixelsText(r.width);
-        drawRulerLabel(p, text, withAlpha(r.primary, 0.94), RulerLabelSize::compact,
+        drawRulerLabel(p, text, foundation::withAlpha(r.primary, 0.94), RulerLabelSize::compact,
                        rulerWidthLabelCentre(rect, text, r.bounds, r.avoidRects), r.bounds);
     }
     if (rect.height() >= 54) {
-        drawRulerLabel(p, pixelsText(r.height), withAlpha(r.primary, 0.94), RulerLabelSize::compact,
+        drawRulerLabel(p, pixelsText(r.height), foundation::withAlpha(r.primary, 0.94), RulerLabelSize::compact,
                        rulerHeightLabelCentre(rect, r.bounds), r.bounds);
     }
 }
@@ -203,7 +203,7 @@ void drawRulerTicks(QPainter& p, const QColor& colour, const QRectF& rect)
 {
     const QPainterPath path = rulerTicksPath(rect);
     if (!path.isEmpty()) {
-        stroke(p, path, withAlpha(colour, 0.58), 0.75);
+        stroke(p, path, foundation::withAlpha(colour, 0.58), 0.75);
     }
 }
 

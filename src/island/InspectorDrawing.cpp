@@ -26,7 +26,7 @@ void drawInspectorPill(IslandDrawContext& c, const B& id, const QString& symbolN
     const bool pr = c.isPressed(id), hv = c.isHovered(id);
     fillCapsule(c.p, R, pr ? c.tint(0.17, 0.25) : hv ? c.tint(0.115, 0.17) : c.tint(0.065, 0.11));
     strokeInset(c.p, R, 0.45, std::max(h / 2 - 0.45, 1.0), c.tint(0.11, 0.16), 0.75);
-    const QColor F = c.light ? hexColor(0x26303E, 0.88) : withAlpha(Qt::white, 0.9);
+    const QColor F = c.light ? hexColor(0x26303E, 0.88) : foundation::withAlpha(Qt::white, 0.9);
     const double L = c.sizes.textWidth(label, IslandFont::system(11.5, kMedium));
     const QImage image = symbol(c, symbolName, 10.5, F);
     const double contentW = image.isNull() ? L : 16.5 + L;
@@ -102,7 +102,7 @@ void drawInspectorExpanded(IslandDrawContext& c, const IslandInspectorData& d)
         const QPainterPath swatch = skin::continuousRoundedRectPath(*l.colorSwatchRect, 4.5);
         c.p.fillPath(swatch, sampleQColor(colour));
         c.p.save();
-        c.p.setPen(QPen(c.light ? hexColor(0x374252, 0.28) : withAlpha(Qt::white, 0.85), 1.1));
+        c.p.setPen(QPen(c.light ? hexColor(0x374252, 0.28) : foundation::withAlpha(Qt::white, 0.85), 1.1));
         c.p.drawPath(swatch);
         c.p.restore();
         const QString hex = colour.hexString();
@@ -113,16 +113,16 @@ void drawInspectorExpanded(IslandDrawContext& c, const IslandInspectorData& d)
             const bool isSelected = entry.index == selected;
             c.p.save();
             c.p.setBrush(Qt::NoBrush);
-            c.p.setPen(QPen(c.light ? hexColor(0x374252, 0.22) : withAlpha(Qt::black, 0.45), 0.5));
+            c.p.setPen(QPen(c.light ? hexColor(0x374252, 0.22) : foundation::withAlpha(Qt::black, 0.45), 0.5));
             c.p.drawEllipse(entry.rect.adjusted(-0.6, -0.6, 0.6, 0.6));
             c.p.setBrush(sampleQColor(entry.color));
-            c.p.setPen(QPen(withAlpha(Qt::white, isSelected ? 1.0 : 0.42), isSelected ? 1.8 : 0.75));
+            c.p.setPen(QPen(foundation::withAlpha(Qt::white, isSelected ? 1.0 : 0.42), isSelected ? 1.8 : 0.75));
             c.p.drawEllipse(entry.rect);
             c.p.restore();
         }
         if (l.pickColorRect) {
             drawInspectorPill(c, B::plain(B::inspectorPickColor), QStringLiteral("eyedropper.halffull"),
-                              localized(QStringLiteral("吸色")), *l.pickColorRect);
+                              foundation::localized(QStringLiteral("吸色")), *l.pickColorRect);
         }
         if (l.clearColorRect) {
             drawInspectorCloseButton(c, B::plain(B::inspectorClearColor), *l.clearColorRect);
@@ -139,7 +139,7 @@ void drawInspectorExpanded(IslandDrawContext& c, const IslandInspectorData& d)
     if (l.rulerIconRect && l.sizeTitleOrigin) {
         const QImage ruler = symbol(c, QStringLiteral("ruler"), 11, c.secondaryText());
         drawSymbol(c, ruler, QPointF(l.rulerIconRect->left(), roundPoint(l.rulerIconRect->center().y() - symbolSize(ruler).height() / 2)));
-        const QString title = localized(QStringLiteral("像素尺寸"));
+        const QString title = foundation::localized(QStringLiteral("像素尺寸"));
         const IslandFont titleFont = IslandFont::system(12, kSemibold);
         drawTextLine(c, title, titleFont, c.primaryText(), TextAlign::left,
                      QRectF(*l.sizeTitleOrigin, QSizeF(c.sizes.textWidth(title, titleFont) + 6, 22)));
@@ -149,7 +149,7 @@ void drawInspectorExpanded(IslandDrawContext& c, const IslandInspectorData& d)
                          TextAlign::center, *l.scaleBadgeRect);
         }
         if (l.remeasureRect) {
-            drawInspectorPill(c, B::plain(B::inspectorRemeasure), QStringLiteral("ruler"), localized(QStringLiteral("重测")),
+            drawInspectorPill(c, B::plain(B::inspectorRemeasure), QStringLiteral("ruler"), foundation::localized(QStringLiteral("重测")),
                               *l.remeasureRect);
         }
         if (l.clearMeasurementRect) {

@@ -119,7 +119,7 @@ private:
 QString islandControlAccessibleName(const IslandButtonID& id)
 {
     if (id.kind == IslandButtonID::inspectorClearColor || id.kind == IslandButtonID::inspectorClearMeasurement) {
-        return localized(QStringLiteral("关闭常驻数据"));
+        return foundation::localized(QStringLiteral("关闭常驻数据"));
     }
     return {};
 }

@@ -32,7 +32,7 @@ void drawShadow(IslandDrawContext& c, const QPainterPath& body)
     if (!c.in.translucent) {
         return;  // no compositor: what lies outside the body is cut away, a shadow there would be black
     }
-    const QColor colour = withAlpha(Qt::black, c.light ? 0.12 : 0.26);
+    const QColor colour = foundation::withAlpha(Qt::black, c.light ? 0.12 : 0.26);
     const QImage shadow = c.cache.shadow(body, c.bounds.size(), colour, c.scale);
     c.p.save();
     if (usesPillBody(c.in.model)) {
@@ -75,24 +75,24 @@ void drawRim(IslandDrawContext& c, const QPainterPath& body)
     clipToBand(c);
     if (m.metrics.kind == IslandNotchKind::fallback) {
         QLinearGradient g(QPointF(c.body.center().x(), 7), QPointF(c.body.center().x(), c.body.bottom()));
-        g.setColorAt(0, withAlpha(Qt::white, 0));
-        g.setColorAt(1, withAlpha(Qt::white, 0.15));
+        g.setColorAt(0, foundation::withAlpha(Qt::white, 0));
+        g.setColorAt(1, foundation::withAlpha(Qt::white, 0.15));
         c.p.fillRect(c.bounds, g);
     } else if (c.light) {
         c.p.fillRect(c.bounds, hexColor(0x374252, 0.12));
     } else {
         const bool notched = m.metrics.kind == IslandNotchKind::notch || m.metrics.kind == IslandNotchKind::tallInset;
-        c.p.fillRect(c.bounds, withAlpha(Qt::white, notched ? 0.14 : 0.11));
+        c.p.fillRect(c.bounds, foundation::withAlpha(Qt::white, notched ? 0.14 : 0.11));
     }
     c.p.restore();
 }
 
 void drawBeckon(IslandDrawContext& c)
 {
-    const QString text = localized(QStringLiteral("拖到顶部暂存"));
+    const QString text = foundation::localized(QStringLiteral("拖到顶部暂存"));
     const double t = c.sizes.textWidth(text, IslandFont::system(12, QFont::DemiBold));
     const double x0 = groupStart(c, 21 + t, false);
-    drawSymbolCentredAt(c, QStringLiteral("tray.and.arrow.down.fill"), 11.5, withAlpha(c.primaryText(), 0.92), x0,
+    drawSymbolCentredAt(c, QStringLiteral("tray.and.arrow.down.fill"), 11.5, foundation::withAlpha(c.primaryText(), 0.92), x0,
                         c.content.center().y());
     drawLabel(c, text, c.primaryText(), true, TextAlign::left, QRectF(x0 + 21, c.content.top(), t + 4, c.content.height()),
               12);

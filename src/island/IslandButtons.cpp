@@ -33,7 +33,7 @@ IslandButtonLayout titledButtonRow(const QList<std::pair<IslandButtonID, const c
     QList<double> widths;
     double W = lead + 9 + 1 + 9 - 5;
     for (const auto& [id, title] : buttons) {
-        widths.append(z.textWidth(localized(title), sys(11.5, medium)) + 33);
+        widths.append(z.textWidth(foundation::localized(title), sys(11.5, medium)) + 33);
         W += widths.last() + 5;
     }
     const double y = roundPoint(c.center().y() - height / 2);
@@ -131,7 +131,7 @@ IslandButtonLayout IslandViewModel::buttonLayout(const IslandSizes& z) const
         if (s->saving) {
             return out;
         }
-        const QString discardTitle = confirmingDiscard ? localized("确认丢弃？") : localized("丢弃");
+        const QString discardTitle = confirmingDiscard ? foundation::localized("确认丢弃？") : foundation::localized("丢弃");
         const double shortcut = z.hintPart(s->shortcutText);
         const auto anchor = notchRectInView();
         const double y = roundPoint(C.center().y() - 12);
@@ -139,14 +139,14 @@ IslandButtonLayout IslandViewModel::buttonLayout(const IslandSizes& z) const
         if (!anchor) {
             const double pauseW = z.pauseButtonWidth(s->paused, sys(11.5, semibold));
             const double stopW
-                = std::max(z.textWidth(localized("停止并保存"), sys(11.5, semibold)) + shortcut + (s->shortcutText.isEmpty() ? 28 : 32), 0.0);
+                = std::max(z.textWidth(foundation::localized("停止并保存"), sys(11.5, semibold)) + shortcut + (s->shortcutText.isEmpty() ? 28 : 32), 0.0);
             const double discardW = z.textWidth(discardTitle, sys(11.5, semibold)) + 20;
             discard = QRectF(C.right() - 12 - discardW, y, discardW, 24);
             stop = QRectF(discard.left() - 7 - stopW, y, stopW, 24);
             pause = QRectF(stop.left() - 7 - pauseW, y, pauseW, 24);
         } else if (hovered) {
             const double pauseW = z.pauseButtonWidth(s->paused, sys(12, semibold));
-            const double stopW = std::max(z.textWidth(localized("停止并保存"), sys(12, semibold)) + shortcut + 40, 108.0);
+            const double stopW = std::max(z.textWidth(foundation::localized("停止并保存"), sys(12, semibold)) + shortcut + 40, 108.0);
             const double discardW = z.textWidth(discardTitle, sys(12, medium)) + 22;
             const double W = pauseW + 10 + stopW + 10 + discardW;
             const double x0 = roundPoint(C.center().x() - W / 2);
@@ -170,9 +170,9 @@ IslandButtonLayout IslandViewModel::buttonLayout(const IslandSizes& z) const
         add(B::plain(B::recordingDiscard), discard);
     } else if (const auto* s = stateAs<CountdownState>(state)) {
         const double labelW
-            = z.textWidth(localized(QStringLiteral("{0} 秒后{1}"), {s->remaining, s->actionText}), dig(12, semibold));
-        const double nowW = z.textWidth(localized("立即抓"), sys(11.5, semibold)) + 20;
-        const double cancelW = z.textWidth(localized("取消"), sys(11.5, semibold)) + 20;
+            = z.textWidth(foundation::localized(QStringLiteral("{0} 秒后{1}"), {s->remaining, s->actionText}), dig(12, semibold));
+        const double nowW = z.textWidth(foundation::localized("立即抓"), sys(11.5, semibold)) + 20;
+        const double cancelW = z.textWidth(foundation::localized("取消"), sys(11.5, semibold)) + 20;
         const double W = 27 + labelW + 12 + nowW + 6 + cancelW;
         const double x0 = rowStart(C, W);
         const double y = roundPoint(C.center().y() - 11);
@@ -197,7 +197,7 @@ IslandButtonLayout IslandViewModel::buttonLayout(const IslandSizes& z) const
         }
         out = titledButtonRow(buttons, 24 + 8 + T, 24, C, z);
     } else if (const auto* s = stateAs<EmptyShelfState>(state)) {
-        const double M = z.textWidth(localized("截图会挂在这里"), sys(12, medium));
+        const double M = z.textWidth(foundation::localized("截图会挂在这里"), sys(12, medium));
         QList<std::pair<B, const char*>> buttons
             = {{B::plain(B::emptyShelfCapture), "框选"}, {B::plain(B::emptyShelfLongShot), "长截图"}, {B::plain(B::emptyShelfPaste), "粘贴"}};
         if (s->canUndo) {
@@ -237,7 +237,7 @@ InspectorExpandedLayout IslandViewModel::inspectorExpandedLayout(const IslandIns
     const double C = std::max(P - 28, 120.0);
     const auto anchor = notchRectInView();
     const double y0 = anchor ? anchor->bottom() + 4 : body.top() + 8;
-    const QString copiedTitle = QStringLiteral("✓ ") + localized("已复制");
+    const QString copiedTitle = QStringLiteral("✓ ") + foundation::localized("已复制");
     const auto titleFor = [&](IslandInspectorCopyTarget t, const QString& normal) {
         return data.copied == t ? copiedTitle : normal;
     };
@@ -246,7 +246,7 @@ InspectorExpandedLayout IslandViewModel::inspectorExpandedLayout(const IslandIns
     if (!data.colors.isEmpty()) {
         const inspection::SampleColor c = data.selectedColor();
         const QRectF clear(x0 + C - 20, y0 + 2, 20, 20);
-        const double wp = z.textWidth(localized("吸色"), sys(11.5, medium)) + 33;
+        const double wp = z.textWidth(foundation::localized("吸色"), sys(11.5, medium)) + 33;
         const QRectF pick(clear.left() - 6 - wp, y0 + 1, wp, 22);
         l.clearColorRect = clear;
         l.pickColorRect = pick;
@@ -290,7 +290,7 @@ InspectorExpandedLayout IslandViewModel::inspectorExpandedLayout(const IslandIns
             sy = r + 42 + 15;
         }
         const QRectF clear(x0 + C - 20, sy + 1, 20, 20);
-        const double wr = z.textWidth(localized("重测"), sys(11.5, medium)) + 33;
+        const double wr = z.textWidth(foundation::localized("重测"), sys(11.5, medium)) + 33;
         const QRectF remeasure(clear.left() - 6 - wr, sy, wr, 22);
         l.clearMeasurementRect = clear;
         l.remeasureRect = remeasure;
@@ -299,7 +299,7 @@ InspectorExpandedLayout IslandViewModel::inspectorExpandedLayout(const IslandIns
         if (mm.scale > 1.01) {
             const QString text = QStringLiteral("@") + roundedInteger(mm.scale) + QStringLiteral("x");
             const double w = z.textWidth(text, dig(10.5, semibold)) + 10;
-            const double x = x0 + 18 + z.textWidth(localized("像素尺寸"), sys(12, semibold)) + 6;
+            const double x = x0 + 18 + z.textWidth(foundation::localized("像素尺寸"), sys(12, semibold)) + 6;
             const QRectF badge(x, sy + 3, w, 16);
             if (badge.right() <= remeasure.left() - 6) {
                 l.scaleBadgeRect = badge;
@@ -310,7 +310,7 @@ InspectorExpandedLayout IslandViewModel::inspectorExpandedLayout(const IslandIns
         l.buttons.append({B::plain(B::inspectorClearMeasurement), clear});
         const double ty = sy + 28;
         const auto card = [&](IslandInspectorCopyTarget t, const char* title, const QString& value, double x, double w) {
-            InspectorExpandedLayout::Card c{t, titleFor(t, localized(title)), value, QRectF(x, ty, w, 42)};
+            InspectorExpandedLayout::Card c{t, titleFor(t, foundation::localized(title)), value, QRectF(x, ty, w, 42)};
             l.sizeCards.append(c);
             l.buttons.append({B::copy(t), c.rect});
         };

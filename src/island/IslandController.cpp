@@ -185,7 +185,7 @@ void IslandController::setEscapeGrabFactory(std::function<std::shared_ptr<platfo
 
 platform::ScreenRef IslandController::screenUnderMouse() const
 {
-    return screenContaining(platform::service<platform::Screens>().mouseLocation());
+    return foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
 }
 
 bool IslandController::isShowingInspector() const
@@ -448,7 +448,7 @@ void IslandController::showShelfPauseToast(bool paused, const QString& message, 
 void IslandController::showCopiedColorToast(const inspection::SampleColor& color, inspection::ColorCopyFormat format,
                                             const platform::ScreenRef& screen)
 {
-    const QString subtitle = colorFormatName(format) + QStringLiteral(" · ") + localized(QStringLiteral("已复制"));
+    const QString subtitle = colorFormatName(format) + QStringLiteral(" · ") + foundation::localized(QStringLiteral("已复制"));
     placeToast({IslandToastKind::copied(color), colorText(color, format), subtitle}, screen);
     // Under the pointer the toast stays; leaving arms its shorter dismissal.
     if (!m_dismissal->pointerHovering()) {

@@ -167,7 +167,7 @@ QColor IslandDrawContext::dividerColor() const
 
 QColor IslandDrawContext::tint(double lightAlpha, double darkAlpha) const
 {
-    return light ? hexColor(0x374252, lightAlpha) : withAlpha(Qt::white, darkAlpha);
+    return light ? hexColor(0x374252, lightAlpha) : foundation::withAlpha(Qt::white, darkAlpha);
 }
 
 } // namespace vq::island

@@ -4,28 +4,28 @@
 
 namespace vq::island {
 
-IslandGeometry islandGeometry(const NotchGeometry& n)
+IslandGeometry islandGeometry(const foundation::NotchGeometry& n)
 {
     IslandGeometry g;
     g.screenFrame = n.frame;
     g.visibleFrame = n.visibleFrame;
     g.topInset = n.safeAreaTop;
     switch (n.kind) {
-    case NotchKind::notch:
+    case foundation::NotchKind::notch:
         g.kind = IslandNotchKind::notch;
         g.anchorRect = n.notchRect.value_or(QRectF());
         g.cutoutRect = g.anchorRect;
         break;
-    case NotchKind::oversizedNotch:
+    case foundation::NotchKind::oversizedNotch:
         g.kind = IslandNotchKind::tallInset;
         g.cutoutRect = n.anchorRect.value_or(QRectF());
         break;
-    case NotchKind::insetOnly:
+    case foundation::NotchKind::insetOnly:
         g.kind = IslandNotchKind::fallback;
         g.anchorRect = n.anchorRect.value_or(QRectF());
         g.cutoutRect = g.anchorRect;
         break;
-    case NotchKind::none:
+    case foundation::NotchKind::none:
         g.kind = IslandNotchKind::none;
         break;
     }
@@ -36,7 +36,7 @@ IslandGeometry islandGeometry(const NotchGeometry& n)
 
 IslandGeometry islandGeometry(const platform::ScreenRef& screen)
 {
-    return islandGeometry(notchGeometry(screen));
+    return islandGeometry(foundation::notchGeometry(screen));
 }
 
 IslandGeometry defaultIslandGeometry()

@@ -22,7 +22,7 @@ struct IslandGeometry {
     bool operator==(const IslandGeometry&) const = default;
 };
 
-IslandGeometry islandGeometry(const NotchGeometry& notch);
+IslandGeometry islandGeometry(const foundation::NotchGeometry& notch);
 IslandGeometry islandGeometry(const platform::ScreenRef& screen);
 // A plain 1440 x 900 display with a 25-point menu bar, until a real screen is known.
 IslandGeometry defaultIslandGeometry();

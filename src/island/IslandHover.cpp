@@ -175,7 +175,7 @@ void IslandHover::collapseIfStillOutside()
 
 void IslandHover::tap()
 {
-    lightHapticTick();
+    foundation::lightHapticTick();
     m_intent.cancel();
     m_collapse.cancel();
     m_pinned = true;
@@ -184,7 +184,7 @@ void IslandHover::tap()
     // The observation may outlive this object for a moment (endPin keeps it until its event is
     // done), so its handler holds the hover weakly.
     m_outsideGlobal = platform::service<platform::GlobalInputMonitor>().observeButtonPresses(
-        weakly(*this, [](IslandHover& hover, platform::GlobalInputMonitor::Button) { hover.pinnedMousePressed(false); }));
+        foundation::weakly(*this, [](IslandHover& hover, platform::GlobalInputMonitor::Button) { hover.pinnedMousePressed(false); }));
     if (!m_outsideGlobal) {
         qCInfo(lcIsland) << "no global pointer observation; the pin ends on the program's own input";
     }

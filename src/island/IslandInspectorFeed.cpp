@@ -19,7 +19,7 @@ void IslandInspectorFeed::set(IslandInspectorData data, const platform::ScreenRe
     // A new reading stays on the screen the inspector is on; a first one goes under the pointer.
     platform::ScreenRef target = screen ? screen : (current && current->screen ? current->screen : nullptr);
     if (!target) {
-        target = screenContaining(platform::service<platform::Screens>().mouseLocation());
+        target = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     }
     m_slots.setInspector(IslandSlot<IslandInspectorData>{std::move(data), target});
     scheduleCopiedReset(m_slots.inspector()->state.copied);

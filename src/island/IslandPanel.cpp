@@ -27,7 +27,7 @@ QRectF lerp(const QRectF& a, const QRectF& b, double t)
 IslandPanel::IslandPanel(const IslandTextMeasurer& measurer)
 {
     m_window = std::make_unique<skin::FloatingWindow>(nullptr, Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
-    m_window->setWindowTitle(QStringLiteral("Vorquell · ") + localized(QStringLiteral("灵动岛")));
+    m_window->setWindowTitle(QStringLiteral("Vorquell · ") + foundation::localized(QStringLiteral("灵动岛")));
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_window->setNonActivating(true);
     m_window->setClickThrough(true);

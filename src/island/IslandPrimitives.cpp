@@ -34,7 +34,7 @@ QColor slate(double alpha)
 
 QColor white(double alpha)
 {
-    return withAlpha(Qt::white, alpha);
+    return foundation::withAlpha(Qt::white, alpha);
 }
 
 // Pressed wins over hovered.
@@ -226,9 +226,9 @@ void drawKeyCap(IslandDrawContext& c, const QString& text, bool onDark, double x
     if (text.isEmpty() || width <= 0) {
         return;
     }
-    const QColor fill = onDark ? white(0.19) : withAlpha(Qt::black, 0.08);
-    const QColor stroke = onDark ? white(0.28) : withAlpha(Qt::black, 0.14);
-    const QColor label = onDark ? white(0.95) : withAlpha(skin::paletteInk(), 0.76);
+    const QColor fill = onDark ? white(0.19) : foundation::withAlpha(Qt::black, 0.08);
+    const QColor stroke = onDark ? white(0.28) : foundation::withAlpha(Qt::black, 0.14);
+    const QColor label = onDark ? white(0.95) : foundation::withAlpha(skin::paletteInk(), 0.76);
     const QRectF r(x, y, width, 16);
     c.p.fillPath(skin::continuousRoundedRectPath(r, 4.5), fill);
     c.p.save();
@@ -281,15 +281,15 @@ void drawPillButton(IslandDrawContext& c, const IslandButtonID& id, const QStrin
             gc.p.save();
             gc.p.setPen(Qt::NoPen);
             if (!still) {
-                gc.p.setBrush(withAlpha(g, 0.1 + 0.2 * ph));
+                gc.p.setBrush(foundation::withAlpha(g, 0.1 + 0.2 * ph));
                 const double halo = 7 + 1.8 * ph;
                 gc.p.drawEllipse(centre, halo, halo);
             }
             gc.p.setBrush(Qt::NoBrush);
-            gc.p.setPen(QPen(withAlpha(g, still ? 0.82 : 0.52 + 0.42 * ph), 1.2));
+            gc.p.setPen(QPen(foundation::withAlpha(g, still ? 0.82 : 0.52 + 0.42 * ph), 1.2));
             gc.p.drawEllipse(centre, 5.4, 5.4);
             gc.p.setPen(Qt::NoPen);
-            gc.p.setBrush(withAlpha(g, still ? 0.92 : 0.8 + 0.2 * ph));
+            gc.p.setBrush(foundation::withAlpha(g, still ? 0.92 : 0.8 + 0.2 * ph));
             const double dot = still ? 2.9 : 2.9 + 0.35 * ph;
             gc.p.drawEllipse(centre, dot, dot);
             gc.p.restore();
@@ -456,11 +456,11 @@ void drawPulseDot(IslandDrawContext& c, const QColor& colour, bool pulsing, QPoi
         dc.p.save();
         dc.p.setPen(Qt::NoPen);
         if (pulsing) {
-            dc.p.setBrush(withAlpha(colour, 0.1 + 0.2 * ph));
+            dc.p.setBrush(foundation::withAlpha(colour, 0.1 + 0.2 * ph));
             const double halo = 5.2 + 1.8 * ph;
             dc.p.drawEllipse(centre, halo, halo);
         }
-        dc.p.setBrush(withAlpha(colour, pulsing ? 0.8 + 0.2 * ph : 0.92));
+        dc.p.setBrush(foundation::withAlpha(colour, pulsing ? 0.8 + 0.2 * ph : 0.92));
         dc.p.drawEllipse(centre, 3.6, 3.6);
         dc.p.restore();
     };
@@ -481,7 +481,7 @@ void drawColorSwatch(IslandDrawContext& c, const inspection::SampleColor& colour
     const double r = diameter / 2;
     c.p.save();
     c.p.setBrush(Qt::NoBrush);
-    c.p.setPen(QPen(c.light ? slate(0.22) : withAlpha(Qt::black, 0.45), 0.5));
+    c.p.setPen(QPen(c.light ? slate(0.22) : foundation::withAlpha(Qt::black, 0.45), 0.5));
     c.p.drawEllipse(centre, r + 0.6, r + 0.6);
     c.p.setPen(Qt::NoPen);
     c.p.setBrush(sampleQColor(colour));

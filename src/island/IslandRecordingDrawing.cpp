@@ -25,7 +25,7 @@ QColor stopRed(const IslandDrawContext& c)
 
 QString discardTitle(const IslandDrawContext& c)
 {
-    return c.in.model.confirmingDiscard ? localized(QStringLiteral("确认丢弃？")) : localized(QStringLiteral("丢弃"));
+    return c.in.model.confirmingDiscard ? foundation::localized(QStringLiteral("确认丢弃？")) : foundation::localized(QStringLiteral("丢弃"));
 }
 
 void drawDot(IslandDrawContext& c, const RecordingState& s, QPointF centre)
@@ -36,7 +36,7 @@ void drawDot(IslandDrawContext& c, const RecordingState& s, QPointF centre)
 void drawPause(IslandDrawContext& c, const RecordingState& s, const QRectF& rect, std::optional<QColor> tint)
 {
     drawPillButton(c, B::plain(B::recordingPause),
-                   s.paused ? localized(QStringLiteral("继续")) : localized(QStringLiteral("暂停")),
+                   s.paused ? foundation::localized(QStringLiteral("继续")) : foundation::localized(QStringLiteral("暂停")),
                    s.paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), rect,
                    (s.paused ? PillStyle::filled() : PillStyle::plain()).withTint(tint));
 }
@@ -46,7 +46,7 @@ void drawStop(IslandDrawContext& c, const RecordingState& s, const QRectF& r, do
               double squareRadius, double squareGap)
 {
     fillCapsule(c.p, r, stopRed(c));
-    const QString title = localized(QStringLiteral("停止并保存"));
+    const QString title = foundation::localized(QStringLiteral("停止并保存"));
     const double tw = c.sizes.textWidth(title, IslandFont::system(fontSize, kSemibold));
     const double k = c.sizes.keyHintWidth(s.shortcutText);
     const double contents = tw + squareGap + (k > 0 ? 5.5 : 0) + k;
@@ -64,7 +64,7 @@ void drawDiscard(IslandDrawContext& c, const QRectF& rect)
 {
     const B id = B::plain(B::recordingDiscard);
     if (c.in.model.confirmingDiscard) {
-        fillCapsule(c.p, rect, withAlpha(skin::paletteAlertRed(), c.isPressed(id) ? 1.0 : 0.9));
+        fillCapsule(c.p, rect, foundation::withAlpha(skin::paletteAlertRed(), c.isPressed(id) ? 1.0 : 0.9));
         drawLabel(c, discardTitle(c), Qt::white, true, TextAlign::center, rect, 11.5);
     } else {
         drawPillButton(c, id, discardTitle(c), {}, rect);
@@ -76,11 +76,11 @@ void drawFloating(IslandDrawContext& c, const RecordingState& s)
     const QRectF C = c.content;
     const QRectF D(C.left() + 12, C.center().y() - 3.8, 7.6, 7.6);
     drawDot(c, s, D.center());
-    const bool timeHidden = s.saving && s.elapsedText == localized(QStringLiteral("保存中"));
+    const bool timeHidden = s.saving && s.elapsedText == foundation::localized(QStringLiteral("保存中"));
     const double E = timeHidden ? 0 : c.sizes.textWidth(s.elapsedText, IslandFont::monoDigits(12, kSemibold));
     double x = D.right() + 7;
     if (s.paused && !s.saving) {
-        const QString label = localized(QStringLiteral("已暂停"));
+        const QString label = foundation::localized(QStringLiteral("已暂停"));
         const double p = c.sizes.textWidth(label, IslandFont::system(11, kSemibold));
         drawLabel(c, label, c.light ? hexColor(0xC67C0E) : kAmber, true, TextAlign::left, QRectF(x, C.top(), p + 4, C.height()), 11);
         x += p + 6;
@@ -92,7 +92,7 @@ void drawFloating(IslandDrawContext& c, const RecordingState& s)
     }
     if (s.saving) {
         const double x1 = timeHidden ? D.right() + 8 : x + 7;
-        drawLabel(c, localized(QStringLiteral("正在保存…")), c.secondaryText(), false,
+        drawLabel(c, foundation::localized(QStringLiteral("正在保存…")), c.secondaryText(), false,
                   timeHidden ? TextAlign::left : TextAlign::right,
                   QRectF(x1, C.top(), std::max(C.right() - x1 - 10, 20.0), C.height()), 11.5);
         return;
@@ -101,7 +101,7 @@ void drawFloating(IslandDrawContext& c, const RecordingState& s)
     const double y0 = roundPoint(C.center().y() - 12);
     const double discardW = c.sizes.textWidth(discardTitle(c), F) + 20;
     const QRectF discard(C.right() - 12 - discardW, y0, discardW, 24);
-    const double stopW = c.sizes.hintedButtonWidth(localized(QStringLiteral("停止并保存")), F, s.shortcutText, 0,
+    const double stopW = c.sizes.hintedButtonWidth(foundation::localized(QStringLiteral("停止并保存")), F, s.shortcutText, 0,
                                                     s.shortcutText.isEmpty() ? 28 : 32);
     const QRectF stop(discard.left() - 7 - stopW, y0, stopW, 24);
     const double pauseW = c.sizes.pauseButtonWidth(s.paused, F);
@@ -145,11 +145,11 @@ void drawLeftWing(IslandDrawContext& c, const RecordingState& s, const QRectF& L
 {
     const QRectF D(LW.left() + 2, LW.center().y() - 3.8, 7.6, 7.6);
     drawDot(c, s, D.center());
-    const QString label = s.saving ? localized(QStringLiteral("保存中"))
-                          : s.paused ? localized(QStringLiteral("已暂停"))
+    const QString label = s.saving ? foundation::localized(QStringLiteral("保存中"))
+                          : s.paused ? foundation::localized(QStringLiteral("已暂停"))
                                      : QStringLiteral("REC");
     const double lw = c.sizes.textWidth(label, IslandFont::system(10.5, QFont::Bold));
-    drawLabel(c, label, s.paused ? kAmber : withAlpha(Qt::white, 0.92), true, TextAlign::left,
+    drawLabel(c, label, s.paused ? kAmber : foundation::withAlpha(Qt::white, 0.92), true, TextAlign::left,
               QRectF(D.right() + 6, LW.top(), std::max(20.0, LW.right() - D.right() - 6), LW.height()), 10.5);
     if ((s.systemAudio || s.microphone) && !s.saving && !s.paused) {
         double x = D.right() + 6 + lw + 9;
@@ -166,7 +166,7 @@ void drawLeftWing(IslandDrawContext& c, const RecordingState& s, const QRectF& L
 void drawCompact(IslandDrawContext& c, const RecordingState& s, const QRectF& RW)
 {
     const double r = s.saving ? 0 : 6 + 18;
-    drawDigitsLine(c, s.elapsedText, withAlpha(Qt::white, s.paused ? 0.84 : 1.0), TextAlign::right,
+    drawDigitsLine(c, s.elapsedText, foundation::withAlpha(Qt::white, s.paused ? 0.84 : 1.0), TextAlign::right,
                    QRectF(RW.left(), RW.top(), std::max(20.0, RW.width() - r), RW.height()), 11.5);
     if (s.saving) {
         return;
@@ -176,7 +176,7 @@ void drawCompact(IslandDrawContext& c, const RecordingState& s, const QRectF& RW
     c.p.setPen(Qt::NoPen);
     if (s.paused) {
         const double a = s.pauseChanging ? 0.46 : c.isPressed(B::plain(B::recordingPause)) ? 1.0 : 0.92;
-        c.p.setBrush(withAlpha(kAmber, a));
+        c.p.setBrush(foundation::withAlpha(kAmber, a));
         c.p.drawEllipse(Q);
         c.p.restore();
         const QImage play = symbol(c, QStringLiteral("play.fill"), 8.2, hexColor(0x18181C));
@@ -196,12 +196,12 @@ void drawCompact(IslandDrawContext& c, const RecordingState& s, const QRectF& RW
 
 void drawExpanded(IslandDrawContext& c, const RecordingState& s, const QRectF& RW)
 {
-    drawDigitsLine(c, s.elapsedText, withAlpha(Qt::white, s.paused ? 0.84 : 1.0), TextAlign::right,
+    drawDigitsLine(c, s.elapsedText, foundation::withAlpha(Qt::white, s.paused ? 0.84 : 1.0), TextAlign::right,
                    QRectF(RW.left(), RW.top(), RW.width() - 2, RW.height()), 11.5);
     const QRectF C = c.content;
     const IslandFont F = IslandFont::system(12, kSemibold);
     const double pauseW = c.sizes.pauseButtonWidth(s.paused, F);
-    const double stopW = c.sizes.hintedButtonWidth(localized(QStringLiteral("停止并保存")), F, s.shortcutText, 108, 40);
+    const double stopW = c.sizes.hintedButtonWidth(foundation::localized(QStringLiteral("停止并保存")), F, s.shortcutText, 108, 40);
     const double discardW = c.sizes.textWidth(discardTitle(c), IslandFont::system(12, QFont::Medium)) + 22;
     const double x0 = roundPoint(C.center().x() - (pauseW + 10 + stopW + 10 + discardW) / 2);
     const double y0 = roundPoint(C.center().y() - 12);
@@ -213,7 +213,7 @@ void drawExpanded(IslandDrawContext& c, const RecordingState& s, const QRectF& R
     drawPause(c, s, pause, s.paused ? skin::paletteInk() : QColor(Qt::white));
     const QRectF S(pause.right() + 10, y0, stopW, 24);
     drawStop(c, s, S, 12, 8.4, 2, 14.4);
-    strokeInset(c.p, S, 0.5, 23.0 / 2, withAlpha(Qt::white, 0.22), 0.8);
+    strokeInset(c.p, S, 0.5, 23.0 / 2, foundation::withAlpha(Qt::white, 0.22), 0.8);
     if (s.pauseChanging) {
         c.p.restore();
     }

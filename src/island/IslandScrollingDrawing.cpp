@@ -34,7 +34,7 @@ void drawStatusDot(IslandDrawContext& c, const ScrollingState& s, const QRectF& 
         const double g = 0.45 * (1.6 * p + 2.2);
         dc.p.save();
         dc.p.setPen(Qt::NoPen);
-        dc.p.setBrush(withAlpha(kSky, 0.18 + 0.24 * p));
+        dc.p.setBrush(foundation::withAlpha(kSky, 0.18 + 0.24 * p));
         dc.p.drawEllipse(Dt.adjusted(-g, -g, g, g));
         dc.p.setBrush(kSky);
         dc.p.drawEllipse(Dt.adjusted(0.35, 0.35, -0.35, -0.35));
@@ -68,17 +68,17 @@ void drawPauseButton(IslandDrawContext& c, const ScrollingState& s, const QRectF
         const double a = pr ? 0.9 : hv ? 1.0 : 0.96;
         c.p.save();
         c.p.setClipPath(capsulePath(P), Qt::IntersectClip);
-        fillAngledGradient(c.p, P, 0, {{0, withAlpha(kSky, a)}, {1, hexColor(0x0EA5E9, a)}});
+        fillAngledGradient(c.p, P, 0, {{0, foundation::withAlpha(kSky, a)}, {1, hexColor(0x0EA5E9, a)}});
         c.p.restore();
-        strokeInset(c.p, P, 0.5, (P.height() - 1) / 2, withAlpha(Qt::white, 0.32), 0.8);
+        strokeInset(c.p, P, 0.5, (P.height() - 1) / 2, foundation::withAlpha(Qt::white, 0.32), 0.8);
         text = Qt::white;
     } else {
         fillCapsule(c.p, P, pr ? c.tint(0.16, 0.24) : hv ? c.tint(0.12, 0.18) : c.tint(0.08, 0.13));
         strokeInset(c.p, P, 0.5, (P.height() - 1) / 2, c.tint(0.14, 0.16), 0.8);
         text = c.primaryText();
     }
-    const QString title = s.paused ? localized(QStringLiteral("开始")) : localized(QStringLiteral("暂停"));
-    const QString key = localized(QStringLiteral("空格"));
+    const QString title = s.paused ? foundation::localized(QStringLiteral("开始")) : foundation::localized(QStringLiteral("暂停"));
+    const QString key = foundation::localized(QStringLiteral("空格"));
     const double kw = c.sizes.textWidth(key, IslandFont::system(9.5, kSemibold)) + 8;
     const double tw = c.sizes.textWidth(title, IslandFont::system(11.5, kSemibold));
     const QImage image = symbol(c, s.paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), 9.5, text);
@@ -87,8 +87,8 @@ void drawPauseButton(IslandDrawContext& c, const ScrollingState& s, const QRectF
     drawSymbol(c, image, QPointF(x0, roundPoint(P.center().y() - symbolSize(image).height() / 2)));
     drawLabel(c, title, text, true, TextAlign::left, QRectF(x0 + iw + 4, P.top(), tw + 2, P.height()), 11.5);
     const QRectF K(x0 + iw + 4 + tw + 5, roundPoint(P.center().y() - 7.5), kw, 15);
-    drawInlineKey(c, key, K, s.paused ? withAlpha(Qt::white, 0.22) : c.tint(0.11, 0.14),
-                  s.paused ? withAlpha(Qt::white, 0.95) : c.secondaryText());
+    drawInlineKey(c, key, K, s.paused ? foundation::withAlpha(Qt::white, 0.22) : c.tint(0.11, 0.14),
+                  s.paused ? foundation::withAlpha(Qt::white, 0.95) : c.secondaryText());
 }
 
 void drawSpeedChip(IslandDrawContext& c, const ScrollingState& s, ScrollAutoSpeed speed, const QRectF& Q)
@@ -99,9 +99,9 @@ void drawSpeedChip(IslandDrawContext& c, const ScrollingState& s, ScrollAutoSpee
         c.p.save();
         c.p.setClipPath(capsulePath(Q), Qt::IntersectClip);
         fillAngledGradient(c.p, Q, 0, skin::brandGradient(1));
-        c.p.fillRect(Q, c.light ? withAlpha(Qt::white, 0.12) : withAlpha(Qt::black, 0.22));
+        c.p.fillRect(Q, c.light ? foundation::withAlpha(Qt::white, 0.12) : foundation::withAlpha(Qt::black, 0.22));
         c.p.restore();
-        strokeInset(c.p, Q, 0.5, (Q.height() - 1) / 2, withAlpha(Qt::white, c.light ? 0.36 : 0.28), 0.9);
+        strokeInset(c.p, Q, 0.5, (Q.height() - 1) / 2, foundation::withAlpha(Qt::white, c.light ? 0.36 : 0.28), 0.9);
         text = Qt::white;
     } else {
         if (c.isPressed(id)) {
@@ -109,7 +109,7 @@ void drawSpeedChip(IslandDrawContext& c, const ScrollingState& s, ScrollAutoSpee
         } else if (c.isHovered(id)) {
             fillCapsule(c.p, Q, c.tint(0.08, 0.13));
         }
-        text = c.light ? hexColor(0x26303E, 0.68) : withAlpha(Qt::white, 0.68);
+        text = c.light ? hexColor(0x26303E, 0.68) : foundation::withAlpha(Qt::white, 0.68);
     }
     drawDigitsLine(c, scrollSpeedLabel(speed), text, TextAlign::center, Q, 11);
 }
@@ -126,14 +126,14 @@ void drawDoneButton(IslandDrawContext& c, const QRectF& D)
     }
     fillCapsule(c.p, D, fill);
     const QColor text = c.light ? QColor(Qt::white) : skin::paletteInk();
-    const QString title = localized(QStringLiteral("完成"));
+    const QString title = foundation::localized(QStringLiteral("完成"));
     const QString key = QStringLiteral("⏎");
     const double tw = c.sizes.textWidth(title, IslandFont::system(11.5, kSemibold));
     const double kw = c.sizes.textWidth(key, IslandFont::system(9.5, kSemibold)) + 7;
     const double x0 = roundPoint(D.center().x() - (tw + 4 + kw) / 2);
     drawLabel(c, title, text, true, TextAlign::left, QRectF(x0, D.top(), tw + 2, D.height()), 11.5);
     const QRectF K(x0 + tw + 4, roundPoint(D.center().y() - 7.5), kw, 15);
-    drawInlineKey(c, key, K, c.light ? withAlpha(Qt::white, 0.18) : withAlpha(Qt::black, 0.10), withAlpha(text, 0.84));
+    drawInlineKey(c, key, K, c.light ? foundation::withAlpha(Qt::white, 0.18) : foundation::withAlpha(Qt::black, 0.10), foundation::withAlpha(text, 0.84));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ void drawQualityBadge(IslandDrawContext& c, const QRectF& b, const QString& text
     strokeInset(c.p, b, 0.45, std::max(h / 2 - 0.45, 1.0), hv ? c.tint(0.3, 0.38) : c.tint(0.2, 0.25), 0.85);
     const double q = c.sizes.textWidth(text, IslandFont::monoDigits(11, kSemibold));
     const QImage chevron = symbol(c, QStringLiteral("chevron.up.chevron.down"), 8,
-                                  c.light ? hexColor(0x26303E, 0.72) : withAlpha(Qt::white, 0.76));
+                                  c.light ? hexColor(0x26303E, 0.72) : foundation::withAlpha(Qt::white, 0.76));
     const double group = chevron.isNull() ? q : q + 3.5 + 8;
     const double x0 = roundPoint(b.center().x() - group / 2);
     drawDigitsLine(c, text, c.primaryText(), TextAlign::left, QRectF(x0, b.top(), q + 2, h), 11);
@@ -42,7 +42,7 @@ void drawTimedSetup(IslandDrawContext& c, const TimedSetupState& s)
     const auto r1 = c.buttonRect(B::plain(B::timedFullScreen));
     if (r0 && r1) {
         const QRectF sw(r0->left() - 2, r0->top() - 2, r1->right() - r0->left() + 4, r0->height() + 4);
-        drawModeSwitch(c, B::plain(B::timedRegion), B::plain(B::timedFullScreen), s.mode == 1, localized("框选"), localized("全屏"), sw,
+        drawModeSwitch(c, B::plain(B::timedRegion), B::plain(B::timedFullScreen), s.mode == 1, foundation::localized("框选"), foundation::localized("全屏"), sw,
                        *r0, *r1);
         drawDivider(c, sw.right() + 7);
     }
@@ -60,11 +60,11 @@ void drawTimedSetup(IslandDrawContext& c, const TimedSetupState& s)
         } else if (c.isHovered(id)) {
             fillCapsule(c.p, *rect, c.tint(0.07, 0.12));
         }
-        const QColor text = c.light ? hexColor(0x26303E, selected ? 1.0 : 0.68) : withAlpha(Qt::white, selected ? 1.0 : 0.72);
+        const QColor text = c.light ? hexColor(0x26303E, selected ? 1.0 : 0.68) : foundation::withAlpha(Qt::white, selected ? 1.0 : 0.72);
         drawDigitsLine(c, QString::number(n) + QLatin1Char('s'), text, TextAlign::center, *rect, 11.5);
     }
     if (const auto start = c.buttonRect(B::plain(B::timedStart))) {
-        drawPillButton(c, B::plain(B::timedStart), localized(QStringLiteral("开始 {0}s"), {s.seconds}),
+        drawPillButton(c, B::plain(B::timedStart), foundation::localized(QStringLiteral("开始 {0}s"), {s.seconds}),
                        QStringLiteral("timer"), *start, PillStyle::filled());
     }
     if (const auto close = c.buttonRect(B::plain(B::timedCancel))) {
@@ -79,7 +79,7 @@ void drawRecordingSetup(IslandDrawContext& c, const RecordingSetupState& s)
         c.p.save();
         c.p.setOpacity(c.p.opacity() * 0.44);  // everything but the start button reads as waiting
     }
-    drawModeSwitch(c, B::plain(B::recordingRegion), B::plain(B::recordingFullScreen), s.fullScreen, localized("框选"), localized("全屏"),
+    drawModeSwitch(c, B::plain(B::recordingRegion), B::plain(B::recordingFullScreen), s.fullScreen, foundation::localized("框选"), foundation::localized("全屏"),
                    l.switchRect, l.regionSegmentRect, l.fullSegmentRect);
     drawDivider(c, l.switchDividerX);
     if (l.sizeTextRect) {
@@ -91,24 +91,24 @@ void drawRecordingSetup(IslandDrawContext& c, const RecordingSetupState& s)
     if (l.infoDividerX) {
         drawDivider(c, *l.infoDividerX);
     }
-    drawToggleChip(c, B::plain(B::recordingToggleSystemAudio), localized("系统声音"), QStringLiteral("speaker.wave.2.fill"),
+    drawToggleChip(c, B::plain(B::recordingToggleSystemAudio), foundation::localized("系统声音"), QStringLiteral("speaker.wave.2.fill"),
                    QStringLiteral("speaker.slash"), l.systemAudioRect, s.systemAudio,
                    LevelBars{[](const IslandDrawInputs&) { return 0.46; }, 0});  // fixed, not the live level
-    drawToggleChip(c, B::plain(B::recordingToggleMicrophone), localized("麦克风"), QStringLiteral("mic.fill"),
+    drawToggleChip(c, B::plain(B::recordingToggleMicrophone), foundation::localized("麦克风"), QStringLiteral("mic.fill"),
                    QStringLiteral("mic.slash"), l.microphoneRect, s.microphone,
                    LevelBars{[](const IslandDrawInputs& in) { return std::max(in.microphoneLevel, 0.18); }, 1.9});
-    drawToggleChip(c, B::plain(B::recordingToggleCursor), localized("显示鼠标"), QStringLiteral("cursorarrow"),
+    drawToggleChip(c, B::plain(B::recordingToggleCursor), foundation::localized("显示鼠标"), QStringLiteral("cursorarrow"),
                    QStringLiteral("cursorarrow.slash"), l.cursorRect, s.showCursor, std::nullopt);
     if (s.starting) {
         c.p.restore();
-        drawPillButton(c, B::plain(B::recordingStart), localized("正在开始…"), {}, l.startRect);
+        drawPillButton(c, B::plain(B::recordingStart), foundation::localized("正在开始…"), {}, l.startRect);
         c.p.save();
         c.p.setOpacity(c.p.opacity() * 0.38);
         drawPillButton(c, B::plain(B::recordingCancelSetup), {}, QStringLiteral("xmark"), l.closeRect);
         c.p.restore();
         return;
     }
-    drawPillButton(c, B::plain(B::recordingStart), localized("开始录屏"), {}, l.startRect,
+    drawPillButton(c, B::plain(B::recordingStart), foundation::localized("开始录屏"), {}, l.startRect,
                    {.prominent = true,
                     .tint = c.light ? hexColor(0xFF6064) : skin::paletteAlertRed(),
                     .hint = s.shortcutText,
@@ -118,7 +118,7 @@ void drawRecordingSetup(IslandDrawContext& c, const RecordingSetupState& s)
 
 void drawCountdown(IslandDrawContext& c, const CountdownState& s)
 {
-    const QString text = localized(QStringLiteral("{0} 秒后{1}"), {s.remaining, s.actionText});
+    const QString text = foundation::localized(QStringLiteral("{0} 秒后{1}"), {s.remaining, s.actionText});
     const double t = c.sizes.textWidth(text, IslandFont::monoDigits(12, kSemibold));
     const auto now = c.buttonRect(B::plain(B::countdownCaptureNow));
     const auto cancel = c.buttonRect(B::plain(B::countdownCancel));
@@ -128,10 +128,10 @@ void drawCountdown(IslandDrawContext& c, const CountdownState& s)
     drawProgressRing(c, s.progress, QPointF(x0, roundPoint(c.content.center().y() - 9)));
     drawDigitsLine(c, text, c.primaryText(), TextAlign::left, QRectF(x0 + 27, c.content.top(), t + 4, c.content.height()), 12);
     if (now) {
-        drawPillButton(c, B::plain(B::countdownCaptureNow), localized("立即抓"), {}, *now, PillStyle::filled());
+        drawPillButton(c, B::plain(B::countdownCaptureNow), foundation::localized("立即抓"), {}, *now, PillStyle::filled());
     }
     if (cancel) {
-        drawPillButton(c, B::plain(B::countdownCancel), localized("取消"), {}, *cancel);
+        drawPillButton(c, B::plain(B::countdownCancel), foundation::localized("取消"), {}, *cancel);
     }
 }
 

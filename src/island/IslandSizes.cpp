@@ -34,16 +34,16 @@ double IslandSizes::hintPart(const QString& hint) const
 
 double IslandSizes::pauseButtonWidth(bool paused, const IslandFont& font) const
 {
-    const QString label = paused ? localized("继续") : localized("暂停");
+    const QString label = paused ? foundation::localized("继续") : foundation::localized("暂停");
     return std::max(std::ceil(m.width(label, font) + 16.5 + 20), 56.0);
 }
 
 double IslandSizes::recordStartButtonWidth(bool starting, const QString& hint) const
 {
     if (starting) {
-        return m.width(localized("正在开始…"), sys(11.5, semibold)) + 20;
+        return m.width(foundation::localized("正在开始…"), sys(11.5, semibold)) + 20;
     }
-    return m.width(localized("开始录屏"), sys(11.5, semibold)) + 16.5 + hintPart(hint) + 20;
+    return m.width(foundation::localized("开始录屏"), sys(11.5, semibold)) + 16.5 + hintPart(hint) + 20;
 }
 
 double IslandSizes::hintedButtonWidth(const QString& title, const IslandFont& font, const QString& hint,
@@ -54,35 +54,35 @@ double IslandSizes::hintedButtonWidth(const QString& title, const IslandFont& fo
 
 IslandSizes::TimedSetupWidths IslandSizes::timedSetupContentWidth(int seconds) const
 {
-    const double regionW = m.width(localized("框选"), sys(11.5, semibold)) + 16;
-    const double fullW = m.width(localized("全屏"), sys(11.5, semibold)) + 16;
+    const double regionW = m.width(foundation::localized("框选"), sys(11.5, semibold)) + 16;
+    const double fullW = m.width(foundation::localized("全屏"), sys(11.5, semibold)) + 16;
     const double switchW = regionW + fullW + 4;
     double chips = 0;
     for (int s : {3, 5, 10}) {
         chips += m.width(QString::number(s) + QLatin1Char('s'), dig(11.5, semibold)) + 14;
     }
     chips += 8;
-    const double start = m.width(localized(QStringLiteral("开始 {0}s"), {seconds}), sys(11.5, semibold)) + 36;
+    const double start = m.width(foundation::localized(QStringLiteral("开始 {0}s"), {seconds}), sys(11.5, semibold)) + 36;
     return {regionW, fullW, switchW + 15 + chips + 10 + start + 7 + 24, start};
 }
 
 double IslandSizes::recordingSetupContentWidth(const RecordingSetupState& s) const
 {
-    const double switchW = m.width(localized("框选"), sys(11.5, semibold)) + 16 + m.width(localized("全屏"), sys(11.5, semibold)) + 16 + 4;
+    const double switchW = m.width(foundation::localized("框选"), sys(11.5, semibold)) + 16 + m.width(foundation::localized("全屏"), sys(11.5, semibold)) + 16 + 4;
     const double z = m.width(s.outputSizeText, dig(11.5, semibold));
     const double q = qualityBadgeWidth(s.qualityText);
     const double i = (z > 0 && q > 0) ? z + 7 + q : std::max(z, q);
     const double info = i > 0 ? i + 30 : 15;
-    const double system = m.width(localized("系统声音"), sys(11.5, medium)) + 51;
-    const double microphone = m.width(localized("麦克风"), sys(11.5, medium)) + 51;
-    const double cursor = m.width(localized("显示鼠标"), sys(11.5, medium)) + 33;
+    const double system = m.width(foundation::localized("系统声音"), sys(11.5, medium)) + 51;
+    const double microphone = m.width(foundation::localized("麦克风"), sys(11.5, medium)) + 51;
+    const double cursor = m.width(foundation::localized("显示鼠标"), sys(11.5, medium)) + 33;
     const double start = recordStartButtonWidth(s.starting, s.shortcutText);
     return switchW + info + system + 5 + microphone + 5 + cursor + 9 + start + 7 + 24;
 }
 
 double IslandSizes::capturedActionsContentWidth(const QString& statusText, bool offersShelf) const
 {
-    const auto B = [this](const char* label) { return m.width(localized(label), sys(11.5, medium)) + 33; };
+    const auto B = [this](const char* label) { return m.width(foundation::localized(label), sys(11.5, medium)) + 33; };
     double c = m.width(statusText, sys(12, medium)) + 51 + B("标注") + 5 + B("保存") + 5 + B("分享");
     if (offersShelf) {
         c += B("展示架") + 5;
@@ -92,8 +92,8 @@ double IslandSizes::capturedActionsContentWidth(const QString& statusText, bool 
 
 double IslandSizes::emptyShelfContentWidth(bool canUndo) const
 {
-    const auto B = [this](const char* label) { return m.width(localized(label), sys(11.5, medium)) + 33; };
-    double c = m.width(localized("截图会挂在这里"), sys(12, medium)) + 40 + B("框选") + 5 + B("长截图") + 5 + B("粘贴");
+    const auto B = [this](const char* label) { return m.width(foundation::localized(label), sys(11.5, medium)) + 33; };
+    double c = m.width(foundation::localized("截图会挂在这里"), sys(12, medium)) + 40 + B("框选") + 5 + B("长截图") + 5 + B("粘贴");
     if (canUndo) {
         c += B("撤销") + 5;
     }
@@ -102,17 +102,17 @@ double IslandSizes::emptyShelfContentWidth(bool canUndo) const
 
 double IslandSizes::countdownContentWidth(const CountdownState& s) const
 {
-    const double text = m.width(localized(QStringLiteral("{0} 秒后{1}"), {s.remaining, s.actionText}), dig(12, semibold));
-    return text + 27 + 12 + (m.width(localized("立即抓"), sys(11.5, semibold)) + 20) + 6
-        + (m.width(localized("取消"), sys(11.5, semibold)) + 20);
+    const double text = m.width(foundation::localized(QStringLiteral("{0} 秒后{1}"), {s.remaining, s.actionText}), dig(12, semibold));
+    return text + 27 + 12 + (m.width(foundation::localized("立即抓"), sys(11.5, semibold)) + 20) + 6
+        + (m.width(foundation::localized("取消"), sys(11.5, semibold)) + 20);
 }
 
 IslandSizes::ScrollingLayout IslandSizes::scrollingLayout(int frames, bool hasThumbnail, const QRectF& bounds) const
 {
     ScrollingLayout l;
     const double framesW = std::max(m.width(framesText(frames), dig(12, semibold)), m.width(framesText(120), dig(12, semibold)));
-    const double spaceKey = m.width(localized("空格"), sys(9.5, semibold)) + 8;
-    const double pauseW = std::max(m.width(localized("暂停"), sys(11.5, semibold)), m.width(localized("开始"), sys(11.5, semibold))) + 14 + 5
+    const double spaceKey = m.width(foundation::localized("空格"), sys(9.5, semibold)) + 8;
+    const double pauseW = std::max(m.width(foundation::localized("暂停"), sys(11.5, semibold)), m.width(foundation::localized("开始"), sys(11.5, semibold))) + 14 + 5
         + spaceKey + 16;
     QList<double> chipWidths;
     double speedsW = 9;
@@ -121,7 +121,7 @@ IslandSizes::ScrollingLayout IslandSizes::scrollingLayout(int frames, bool hasTh
         chipWidths.append(w);
         speedsW += w;
     }
-    const double doneW = m.width(QStringLiteral("⏎"), sys(9.5, semibold)) + 7 + m.width(localized("完成"), sys(11.5, semibold)) + 4 + 16;
+    const double doneW = m.width(QStringLiteral("⏎"), sys(9.5, semibold)) + 7 + m.width(foundation::localized("完成"), sys(11.5, semibold)) + 4 + 16;
     l.totalWidth = (hasThumbnail ? 35 : 13) + framesW + 7 + 26 + 15 + pauseW + 8 + speedsW + 15 + doneW + 6 + 24;
 
     const double left = std::max(bounds.left() + 12, roundPoint(bounds.center().x() - l.totalWidth / 2));
@@ -161,8 +161,8 @@ IslandSizes::RecordingSetupLayout IslandSizes::recordingSetupLayout(const QRectF
     s.starting = starting;
     s.shortcutText = shortcutText;
     const double total = recordingSetupContentWidth(s);
-    const double regionW = m.width(localized("框选"), sys(11.5, semibold)) + 16;
-    const double fullW = m.width(localized("全屏"), sys(11.5, semibold)) + 16;
+    const double regionW = m.width(foundation::localized("框选"), sys(11.5, semibold)) + 16;
+    const double fullW = m.width(foundation::localized("全屏"), sys(11.5, semibold)) + 16;
     const double switchW = regionW + fullW + 4;
     const double z = m.width(outputSizeText, dig(11.5, semibold));
     const double q = qualityBadgeWidth(qualityText);
@@ -190,9 +190,9 @@ IslandSizes::RecordingSetupLayout IslandSizes::recordingSetupLayout(const QRectF
     if (i > 0) {
         l.infoDividerX = infoEnd + 7;
     }
-    const double system = m.width(localized("系统声音"), sys(11.5, medium)) + 51;
-    const double microphone = m.width(localized("麦克风"), sys(11.5, medium)) + 51;
-    const double cursor = m.width(localized("显示鼠标"), sys(11.5, medium)) + 33;
+    const double system = m.width(foundation::localized("系统声音"), sys(11.5, medium)) + 51;
+    const double microphone = m.width(foundation::localized("麦克风"), sys(11.5, medium)) + 51;
+    const double cursor = m.width(foundation::localized("显示鼠标"), sys(11.5, medium)) + 33;
     const double start = recordStartButtonWidth(starting, shortcutText);
     l.systemAudioRect = QRectF(left + switchW + info, row, system, 24);
     l.microphoneRect = QRectF(l.systemAudioRect.right() + 5, row, microphone, 24);
@@ -213,11 +213,11 @@ double IslandSizes::recordingWing(const RecordingState& s) const
 {
     const double E = m.width(s.elapsedText, dig(12, semibold));
     if (s.saving) {
-        return std::max({E + 24, 72.0, m.width(localized("保存中"), sys(10.5, bold)) + 35.6});
+        return std::max({E + 24, 72.0, m.width(foundation::localized("保存中"), sys(10.5, bold)) + 35.6});
     }
     const int n = int(s.systemAudio) + int(s.microphone);
     const double meters = (s.paused || n == 0) ? 0 : 28.0 * n + 10 + 8.0 * (n - 1);
-    const QString label = s.paused ? localized("已暂停") : QStringLiteral("REC");
+    const QString label = s.paused ? foundation::localized("已暂停") : QStringLiteral("REC");
     return std::max({E + 44, 72.0, m.width(label, sys(10.5, bold)) + 25.6 + meters + 10});
 }
 
@@ -225,15 +225,15 @@ QSizeF IslandSizes::recordingSize(const IslandGeometry& g, const RecordingState&
                                   double cap) const
 {
     const double E = m.width(s.elapsedText, dig(12, semibold));
-    const QString discardLabel = confirming ? localized("确认丢弃？") : localized("丢弃");
-    const QString stopTitle = localized("停止并保存");
+    const QString discardLabel = confirming ? foundation::localized("确认丢弃？") : foundation::localized("丢弃");
+    const QString stopTitle = foundation::localized("停止并保存");
     if (g.isAnchorless) {
         if (s.saving) {
-            return {std::min(E + 27 + 14 + m.width(localized("正在保存…"), sys(11.5, medium)) + 14, cap) + 36, 48};
+            return {std::min(E + 27 + 14 + m.width(foundation::localized("正在保存…"), sys(11.5, medium)) + 14, cap) + 36, 48};
         }
         const int n = int(s.systemAudio) + int(s.microphone);
         const double meters = (s.paused || n == 0) ? 0 : 28.0 * n + 10 + 8.0 * (n - 1);
-        const double status = s.paused ? m.width(localized("已暂停"), sys(11, semibold)) + 6 + 27 : 27;
+        const double status = s.paused ? m.width(foundation::localized("已暂停"), sys(11, semibold)) + 6 + 27 : 27;
         const double pause = pauseButtonWidth(s.paused, sys(11.5, semibold));
         const double stop = hintedButtonWidth(stopTitle, sys(11.5, semibold), s.shortcutText, 0,
                                               s.shortcutText.isEmpty() ? 28 : 32);
@@ -296,7 +296,7 @@ QSizeF IslandSizes::toastSize(const IslandGeometry& g, const ToastState& t, doub
     double cNotch = 0;
     if (t.kind.kind == IslandToastKind::copiedColor) {
         const QString value = t.title.isEmpty() ? t.kind.color.hexString() : t.title;
-        const QString second = t.subtitle.value_or(localized("已复制"));
+        const QString second = t.subtitle.value_or(foundation::localized("已复制"));
         const double v = m.width(value, dig(12.5, semibold));
         const double u = m.width(second, sys(11.5, medium));
         c = v + u + 81.5;
@@ -351,7 +351,7 @@ QSizeF IslandSizes::preferredSize(const IslandGeometry& g, const IslandState& st
         return toastSize(g, *s, cap);
     }
     if (std::holds_alternative<BeckonState>(state)) {
-        const double text = m.width(localized("拖到顶部暂存"), sys(12, semibold));
+        const double text = m.width(foundation::localized("拖到顶部暂存"), sys(12, semibold));
         if (floating) {
             return {std::min(std::max(text + 54, 164.0), cap) + 36, 48};
         }

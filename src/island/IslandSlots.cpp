@@ -17,7 +17,7 @@ std::optional<std::pair<IslandState, platform::ScreenRef>> IslandSlots::resolve(
         if (result) {
             return;
         }
-        if (auto screen = resolveScreen(stored)) {
+        if (auto screen = foundation::resolveScreen(stored)) {
             result = std::make_pair(state, std::move(screen));
         }
     };

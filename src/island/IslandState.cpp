@@ -83,7 +83,7 @@ QString pixelSizeText(double width, double height)
 
 QString framesText(int frames)
 {
-    return frames == 1 ? localized(QStringLiteral("1 帧")) : localized(QStringLiteral("{0} 帧"), {frames});
+    return frames == 1 ? foundation::localized(QStringLiteral("1 帧")) : foundation::localized(QStringLiteral("{0} 帧"), {frames});
 }
 
 std::optional<QString> logicalSizeText(double width, double height, double scale)

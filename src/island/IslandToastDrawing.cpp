@@ -34,7 +34,7 @@ void drawButtons(IslandDrawContext& c, const QList<ButtonLook>& buttons)
 void drawCopiedColor(IslandDrawContext& c, const ToastState& s)
 {
     const QString value = s.title;
-    const QString caption = s.subtitle.value_or(localized(QStringLiteral("已复制")));
+    const QString caption = s.subtitle.value_or(foundation::localized(QStringLiteral("已复制")));
     const IslandFont valueFont = IslandFont::monoDigits(12.5, QFont::DemiBold);
     const IslandFont captionFont = IslandFont::system(11.5, kMedium);
     const double v = c.sizes.textWidth(value, valueFont);
@@ -69,19 +69,19 @@ void drawCapturedActions(IslandDrawContext& c, const CapturedActionsState& s)
     drawDivider(c, x0 + 32 + t + 9);
     using A = IslandCapturedAction;
     QList<ButtonLook> buttons = {
-        {B::action(A::annotate), localized(QStringLiteral("标注")), QStringLiteral("pencil.tip.crop.circle"), false},
-        {B::action(A::save), localized(QStringLiteral("保存")), QStringLiteral("square.and.arrow.down"), false},
-        {B::action(A::share), localized(QStringLiteral("分享")), QStringLiteral("square.and.arrow.up"), false},
+        {B::action(A::annotate), foundation::localized(QStringLiteral("标注")), QStringLiteral("pencil.tip.crop.circle"), false},
+        {B::action(A::save), foundation::localized(QStringLiteral("保存")), QStringLiteral("square.and.arrow.down"), false},
+        {B::action(A::share), foundation::localized(QStringLiteral("分享")), QStringLiteral("square.and.arrow.up"), false},
     };
     if (s.offersShelf) {
-        buttons.append({B::action(A::shelf), localized(QStringLiteral("展示架")), QStringLiteral("rectangle.stack"), false});
+        buttons.append({B::action(A::shelf), foundation::localized(QStringLiteral("展示架")), QStringLiteral("rectangle.stack"), false});
     }
     drawButtons(c, buttons);
 }
 
 void drawEmptyShelf(IslandDrawContext& c, const EmptyShelfState& s)
 {
-    const QString text = localized(QStringLiteral("截图会挂在这里"));
+    const QString text = foundation::localized(QStringLiteral("截图会挂在这里"));
     const double t = c.sizes.textWidth(text, IslandFont::system(12, kMedium));
     const double x0 = groupStart(c, c.sizes.emptyShelfContentWidth(s.canUndo));
     drawSymbolCentredAt(c, QStringLiteral("photo.on.rectangle.angled"), 11.5, c.secondaryText(), x0, c.content.center().y());
@@ -89,12 +89,12 @@ void drawEmptyShelf(IslandDrawContext& c, const EmptyShelfState& s)
               QRectF(x0 + 21, c.content.top(), t + 4, c.content.height()), 12);
     drawDivider(c, x0 + 21 + t + 9);
     QList<ButtonLook> buttons = {
-        {B::plain(B::emptyShelfCapture), localized(QStringLiteral("框选")), QStringLiteral("viewfinder"), true},
-        {B::plain(B::emptyShelfLongShot), localized(QStringLiteral("长截图")), QStringLiteral("scroll"), false},
-        {B::plain(B::emptyShelfPaste), localized(QStringLiteral("粘贴")), QStringLiteral("plus.rectangle.on.rectangle"), false},
+        {B::plain(B::emptyShelfCapture), foundation::localized(QStringLiteral("框选")), QStringLiteral("viewfinder"), true},
+        {B::plain(B::emptyShelfLongShot), foundation::localized(QStringLiteral("长截图")), QStringLiteral("scroll"), false},
+        {B::plain(B::emptyShelfPaste), foundation::localized(QStringLiteral("粘贴")), QStringLiteral("plus.rectangle.on.rectangle"), false},
     };
     if (s.canUndo) {
-        buttons.append({B::plain(B::emptyShelfUndo), localized(QStringLiteral("撤销")), QStringLiteral("arrow.uturn.backward"), false});
+        buttons.append({B::plain(B::emptyShelfUndo), foundation::localized(QStringLiteral("撤销")), QStringLiteral("arrow.uturn.backward"), false});
     }
     drawButtons(c, buttons);
 }

@@ -282,7 +282,7 @@ void IslandView::releaseAt(const QPointF& point)
     for (const auto& [id, rect] : m.buttonLayout(m_sizes)) {
         if (id == pressed) {
             if (grown(rect, 9, 8).contains(point)) {
-                lightHapticTick();
+                foundation::lightHapticTick();
                 dispatch(id, rect);
             }
             return;
@@ -348,34 +348,34 @@ QString IslandView::accessibleLabel() const
 {
     const IslandState& s = m_model.state;
     if (const auto* t = stateAs<TimedSetupState>(s)) {
-        return joined({localized("定时截图"), t->mode == 1 ? localized("全屏") : localized("框选"), QString::number(t->seconds) + QLatin1Char('s')});
+        return joined({foundation::localized("定时截图"), t->mode == 1 ? foundation::localized("全屏") : foundation::localized("框选"), QString::number(t->seconds) + QLatin1Char('s')});
     }
     if (const auto* r = stateAs<RecordingSetupState>(s)) {
         if (r->starting) {
-            return localized("正在开始…");
+            return foundation::localized("正在开始…");
         }
-        return joined({r->fullScreen ? localized("全屏录屏") : localized("选区录屏"), r->outputSizeText, r->qualityText,
-                       r->shortcutText.isEmpty() ? localized("开始录屏") : localized("开始录屏") + QLatin1Char(' ') + r->shortcutText});
+        return joined({r->fullScreen ? foundation::localized("全屏录屏") : foundation::localized("选区录屏"), r->outputSizeText, r->qualityText,
+                       r->shortcutText.isEmpty() ? foundation::localized("开始录屏") : foundation::localized("开始录屏") + QLatin1Char(' ') + r->shortcutText});
     }
     if (const auto* r = stateAs<RecordingState>(s)) {
         if (r->saving) {
-            return localized("正在保存…");
+            return foundation::localized("正在保存…");
         }
-        const QString stop = r->shortcutText.isEmpty() ? localized("停止并保存录屏") : localized("停止并保存录屏") + QLatin1Char(' ') + r->shortcutText;
-        return joined({r->paused ? localized("继续录屏") : localized("暂停录屏"), stop, r->elapsedText});
+        const QString stop = r->shortcutText.isEmpty() ? foundation::localized("停止并保存录屏") : foundation::localized("停止并保存录屏") + QLatin1Char(' ') + r->shortcutText;
+        return joined({r->paused ? foundation::localized("继续录屏") : foundation::localized("暂停录屏"), stop, r->elapsedText});
     }
     if (const auto* c = stateAs<CountdownState>(s)) {
-        return joined({localized(QStringLiteral("{0} 秒后{1}"), {c->remaining, c->actionText}), localized("立即抓"), localized("取消")});
+        return joined({foundation::localized(QStringLiteral("{0} 秒后{1}"), {c->remaining, c->actionText}), foundation::localized("立即抓"), foundation::localized("取消")});
     }
     if (const auto* sc = stateAs<ScrollingState>(s)) {
         return joined({framesText(sc->frames),
-                       (sc->paused ? localized("开始") : localized("暂停")) + QLatin1Char(' ') + scrollSpeedLabel(sc->speed), localized("完成")});
+                       (sc->paused ? foundation::localized("开始") : foundation::localized("暂停")) + QLatin1Char(' ') + scrollSpeedLabel(sc->speed), foundation::localized("完成")});
     }
     if (const auto* a = stateAs<CapturedActionsState>(s)) {
-        return joined({a->statusText, localized("标注"), localized("保存"), localized("分享")});
+        return joined({a->statusText, foundation::localized("标注"), foundation::localized("保存"), foundation::localized("分享")});
     }
     if (const auto* e = stateAs<EmptyShelfState>(s)) {
-        return joined({localized("截图会挂在这里"), localized("框选"), localized("长截图"), localized("粘贴"), e->canUndo ? localized("撤销") : QString()});
+        return joined({foundation::localized("截图会挂在这里"), foundation::localized("框选"), foundation::localized("长截图"), foundation::localized("粘贴"), e->canUndo ? foundation::localized("撤销") : QString()});
     }
     if (const auto* t = stateAs<ToastState>(s)) {
         return joined({t->title, t->subtitle.value_or(QString())});
@@ -383,10 +383,10 @@ QString IslandView::accessibleLabel() const
     if (const auto* d = stateAs<IslandInspectorData>(s)) {
         const QString label = joined({d->colors.isEmpty() ? QString() : d->selectedColor().hexString(),
                                       d->measurement ? pixelSizeText(d->measurement->widthPx, d->measurement->heightPx) : QString()});
-        return label.isEmpty() ? localized("色号与尺寸常驻灵动岛") : label;
+        return label.isEmpty() ? foundation::localized("色号与尺寸常驻灵动岛") : label;
     }
     if (std::holds_alternative<BeckonState>(s)) {
-        return localized("拖到顶部暂存");
+        return foundation::localized("拖到顶部暂存");
     }
     return {};
 }

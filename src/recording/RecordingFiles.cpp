@@ -59,7 +59,7 @@ bool isStorageFailure(const platform::PlatformError& error)
 
 QString noValidRecording()
 {
-    return localized(QStringLiteral("没有生成有效录屏，请重新录制。"));
+    return foundation::localized(QStringLiteral("没有生成有效录屏，请重新录制。"));
 }
 
 // Creates the folder and its missing parents; the last one with the given mode.
@@ -190,7 +190,7 @@ QString moveRecordingToDestination(const QString& source, const QString& recordi
         throw fileError(QStringLiteral("read ") + source, errno);
     }
     if (!S_ISREG(info.st_mode) || info.st_size <= 0) {
-        throw PirkError(noValidRecording());
+        throw foundation::PirkError(noValidRecording());
     }
     if (!QDir().mkpath(recordingFolder)) {
         throw fileError(QStringLiteral("create ") + recordingFolder, errno ? errno : EIO);
@@ -255,7 +255,7 @@ QString mergeRecordingSegments(const QStringList& segments, const QString& outpu
 {
     const QStringList usable = usableSegments(segments);
     if (usable.isEmpty()) {
-        throw PirkError(noValidRecording());
+        throw foundation::PirkError(noValidRecording());
     }
     if (usable.size() == 1) {
         // Moved, never copied or encoded again.
@@ -283,7 +283,7 @@ QString mergeRecordingSegments(const QStringList& segments, const QString& outpu
     }
     if (joined.appended == 0 || joined.seconds <= 0) {
         QFile::remove(output);
-        throw PirkError(noValidRecording());
+        throw foundation::PirkError(noValidRecording());
     }
     ::chmod(QFile::encodeName(output).constData(), 0600);
     return output;
@@ -308,12 +308,12 @@ std::optional<qint64> availableCapacity(const QString& path)
 
 void checkRecordingVolume(const QString& folder, qint64 bytes, const platform::Mounts& mounts, const CapacityProbe& capacity)
 {
-    if (const auto disk = missingVolumeName(QUrl::fromLocalFile(folder), mounts)) {
-        throw PirkError(localized(QStringLiteral("录屏保存位置所在磁盘「{0}」未连接，请接回硬盘或在「录屏设置」中更换保存位置。"), {*disk}));
+    if (const auto disk = foundation::missingVolumeName(QUrl::fromLocalFile(folder), mounts)) {
+        throw foundation::PirkError(foundation::localized(QStringLiteral("录屏保存位置所在磁盘「{0}」未连接，请接回硬盘或在「录屏设置」中更换保存位置。"), {*disk}));
     }
     const auto free = capacity ? capacity(folder) : std::nullopt;
     if (free && *free < bytes) {
-        throw PirkError(localized(QStringLiteral("目标磁盘剩余空间不足（低于 300 MB），请先清理空间或更换录屏保存位置。")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("目标磁盘剩余空间不足（低于 300 MB），请先清理空间或更换录屏保存位置。")));
     }
 }
 

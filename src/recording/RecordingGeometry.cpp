@@ -14,7 +14,7 @@ RecordingGeometry makeRecordingGeometry(const QRectF& requested, const QSizeF& d
     const QRectF clipped = requested.normalized().intersected(QRectF(QPointF(0, 0), displaySize));
     if (clipped.isEmpty() || clipped.width() < 32 || clipped.height() < 32 || !(backingScale > 0)
         || !std::isfinite(backingScale)) {
-        throw PirkError(localized(QStringLiteral("录屏区域至少需要 32 × 32 点，请重新框选。")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("录屏区域至少需要 32 × 32 点，请重新框选。")));
     }
     RecordingGeometry geometry;
     geometry.rect = clipped;

@@ -42,7 +42,7 @@ platform::Clock& clock()
 // Takes a key marked with textKey, so the text-table check sees it.
 RecordingFailure failureOf(const char* key)
 {
-    return RecordingFailure::fromMessage(localized(QString::fromUtf8(key)));
+    return RecordingFailure::fromMessage(foundation::localized(QString::fromUtf8(key)));
 }
 
 // A callback for another thread: each call runs f(recorder, arguments...) on the main thread,
@@ -50,7 +50,7 @@ RecordingFailure failureOf(const char* key)
 template <class F>
 auto onMain(RegionRecorder& recorder, F f)
 {
-    return [guarded = weakly(recorder, std::move(f))](auto... arguments) {
+    return [guarded = foundation::weakly(recorder, std::move(f))](auto... arguments) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [guarded, arguments...] { guarded(arguments...); }, Qt::QueuedConnection);
     };
@@ -60,7 +60,7 @@ auto onMain(RegionRecorder& recorder, F f)
 
 bool RecordingFailure::isPermissionWithdrawn() const
 {
-    return !domain.isEmpty() && isScreenCapturePermissionError(platform::PlatformError(domain, code, message));
+    return !domain.isEmpty() && foundation::isScreenCapturePermissionError(platform::PlatformError(domain, code, message));
 }
 
 bool RecordingFailure::isUserStopped() const
@@ -77,7 +77,7 @@ RegionRecorder::RegionRecorder(Options options, QObject* parent)
     m_displayID = screen && screen->displayNumber ? *screen->displayNumber : 0;
     m_geometry = makeRecordingGeometry(m_options.captureRect, m_capturedScreenSize, m_capturedBackingScale, m_quality);
 
-    const platform::Preferences& preferences = standardDefaults();
+    const platform::Preferences& preferences = foundation::standardDefaults();
     m_systemAudio = preferences.boolValue(kRecordingSystemAudioKey, false);
     m_microphone = preferences.boolValue(kRecordingMicrophoneKey, false);
     m_showCursor = preferences.boolValue(kRecordingShowCursorKey, true);
@@ -85,9 +85,9 @@ RegionRecorder::RegionRecorder(Options options, QObject* parent)
     if (m_microphone && !platform::service<platform::CaptureBackend>().microphoneAvailable()) {
         m_microphone = false;
     }
-    m_chrome.action = {localized(QStringLiteral("开始录屏")), m_options.shortcutLabel, false, true, true};
-    m_chrome.pause = {localized(QStringLiteral("暂停")), QString(), false, false, false};
-    m_chrome.setStatus(localized(QStringLiteral("准备录屏")));
+    m_chrome.action = {foundation::localized(QStringLiteral("开始录屏")), m_options.shortcutLabel, false, true, true};
+    m_chrome.pause = {foundation::localized(QStringLiteral("暂停")), QString(), false, false, false};
+    m_chrome.setStatus(foundation::localized(QStringLiteral("准备录屏")));
     m_soundHold = std::move(m_options.soundHold);
     updateSoundHold();
 }
@@ -107,15 +107,15 @@ QString RegionRecorder::summaryText() const
 {
     QString audio;
     if (m_systemAudio && m_microphone) {
-        audio = localized(QStringLiteral("含系统声音与麦克风"));
+        audio = foundation::localized(QStringLiteral("含系统声音与麦克风"));
     } else if (m_systemAudio) {
-        audio = localized(QStringLiteral("含系统声音"));
+        audio = foundation::localized(QStringLiteral("含系统声音"));
     } else if (m_microphone) {
-        audio = localized(QStringLiteral("含麦克风"));
+        audio = foundation::localized(QStringLiteral("含麦克风"));
     } else {
-        audio = localized(QStringLiteral("无声"));
+        audio = foundation::localized(QStringLiteral("无声"));
     }
-    return localized(QStringLiteral("输出 {0} × {1} px · {2} 帧 · {3}"),
+    return foundation::localized(QStringLiteral("输出 {0} × {1} px · {2} 帧 · {3}"),
                      {qlonglong(m_geometry.outputSize.width()), qlonglong(m_geometry.outputSize.height()),
                       recordingPreset(m_quality).framesPerSecond, audio});
 }
@@ -140,7 +140,7 @@ void RegionRecorder::setSystemAudio(bool on)
         return;
     }
     m_systemAudio = on;
-    standardDefaults().setValue(kRecordingSystemAudioKey, on);
+    foundation::standardDefaults().setValue(kRecordingSystemAudioKey, on);
     updateSoundHold();
 }
 
@@ -151,7 +151,7 @@ void RegionRecorder::setMicrophone(bool on)
         return;
     }
     m_microphone = effective;
-    standardDefaults().setValue(kRecordingMicrophoneKey, effective);
+    foundation::standardDefaults().setValue(kRecordingMicrophoneKey, effective);
     updateSoundHold();
     if (phase() == RecordingPhase::ready) {
         if (effective) {
@@ -168,7 +168,7 @@ void RegionRecorder::setShowCursor(bool on)
         return;
     }
     m_showCursor = on;
-    standardDefaults().setValue(kRecordingShowCursorKey, on);
+    foundation::standardDefaults().setValue(kRecordingShowCursorKey, on);
 }
 
 void RegionRecorder::setShortcutLabel(const QString& label)
@@ -232,11 +232,11 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     if (!found) {
         if (running) {
             stop();
-            return {ScreenChangeOutcome::message, localized(QStringLiteral("录屏显示器已断开，正在保存已录制内容"))};
+            return {ScreenChangeOutcome::message, foundation::localized(QStringLiteral("录屏显示器已断开，正在保存已录制内容"))};
         }
         if (phase() == RecordingPhase::ready) {
             finish(std::nullopt, true, false);
-            return {ScreenChangeOutcome::message, localized(QStringLiteral("录屏显示器已断开，已取消录屏"))};
+            return {ScreenChangeOutcome::message, foundation::localized(QStringLiteral("录屏显示器已断开，已取消录屏"))};
         }
         return {};
     }
@@ -247,7 +247,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     if (running) {
         if (std::abs(found->backingScaleFactor - m_capturedBackingScale) > 0.01 || sizeChanged) {
             stop();
-            return {ScreenChangeOutcome::message, localized(QStringLiteral("屏幕分辨率已变化，已自动停止并保存录屏"))};
+            return {ScreenChangeOutcome::message, foundation::localized(QStringLiteral("屏幕分辨率已变化，已自动停止并保存录屏"))};
         }
         Q_EMIT geometryChanged();
         return {ScreenChangeOutcome::refitted, {}};
@@ -255,7 +255,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     if (phase() == RecordingPhase::saving) {
         return {};
     }
-    const QString refit = localized(QStringLiteral("屏幕分辨率已变化，请重新框选录屏区域"));
+    const QString refit = foundation::localized(QStringLiteral("屏幕分辨率已变化，请重新框选录屏区域"));
     const QRectF bounds(QPointF(0, 0), size);
     QRectF rect = m_options.fullScreen ? bounds : m_options.captureRect.normalized().intersected(bounds);
     if (rect.isEmpty() || rect.width() < 32 || rect.height() < 32) {
@@ -264,7 +264,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     }
     try {
         m_geometry = makeRecordingGeometry(rect, size, found->backingScaleFactor, m_quality);
-    } catch (const PirkError&) {
+    } catch (const foundation::PirkError&) {
         finish(std::nullopt, true, false);
         return {ScreenChangeOutcome::message, refit};
     }
@@ -283,7 +283,7 @@ void RegionRecorder::setQuality(RecordingQuality quality)
     }
     m_geometry = makeRecordingGeometry(m_options.captureRect, m_capturedScreenSize, m_capturedBackingScale, quality);
     m_quality = quality;
-    saveRecordingQualitySetting(standardDefaults(), quality);
+    saveRecordingQualitySetting(foundation::standardDefaults(), quality);
 }
 
 void RegionRecorder::setPhase(RecordingPhase phase)
@@ -372,10 +372,10 @@ void RegionRecorder::beginSession()
     m_hasBegunSession = false;
     changeChrome([&](RecordingChrome& c) {
         c.showAudioToggles = false;
-        c.setStatus(localized(QStringLiteral("正在开始…")));
+        c.setStatus(foundation::localized(QStringLiteral("正在开始…")));
         c.action.enabled = false;
         c.cancelShown = false;
-        c.pause = {localized(QStringLiteral("暂停")), QString(), false, false, false};
+        c.pause = {foundation::localized(QStringLiteral("暂停")), QString(), false, false, false};
     });
     Q_EMIT beginStarted();
     // The recording reads the microphone itself from now on.
@@ -386,7 +386,7 @@ void RegionRecorder::beginSession()
     updateSoundHold();
     if (m_wantsSystemAudioAtStart) {
         // The monitor of the sound output would record the program's own sounds.
-        AppFeedback::shared().holdSoundsSilent();
+        foundation::AppFeedback::shared().holdSoundsSilent();
         m_holdsSoundsSilent = true;
     }
     post([this] { prepare(); });
@@ -400,7 +400,7 @@ void RegionRecorder::prepare()
     try {
         // Linux has no microphone permission: only the device has to exist.
         if (m_wantsMicrophoneAtStart && !platform::service<platform::CaptureBackend>().microphoneAvailable()) {
-            throw PirkError(localized(QStringLiteral("未检测到麦克风，请先连接耳机或关闭麦克风开关再录屏。")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("未检测到麦克风，请先连接耳机或关闭麦克风开关再录屏。")));
         }
         const QString destination = m_options.destination;
         checkRecordingVolume(destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(), m_capacityProbe);
@@ -409,10 +409,10 @@ void RegionRecorder::prepare()
                                           QStringLiteral("cannot create ") + destination);
         }
         if (!QFileInfo(destination).isWritable()) {
-            throw PirkError(localized(QStringLiteral("录屏保存位置不可写，请在菜单「录屏 → 录屏设置」里更换保存位置。")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("录屏保存位置不可写，请在菜单「录屏 → 录屏设置」里更换保存位置。")));
         }
         m_sessionFolder = makeRecordingSessionFolder(destination);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         finish(RecordingFailure::fromMessage(error.message()), false, false);
         return;
     } catch (const platform::PlatformError& error) {
@@ -436,11 +436,11 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
             savingStep();
             finalize();
         } else {
-            finish(failureOf(textKey("录屏启动超时，请重试。")), false, false);
+            finish(failureOf(foundation::textKey("录屏启动超时，请重试。")), false, false);
         }
     });
     if (!m_sessionFolder) {
-        onFailure(failureOf(textKey("录屏临时目录不可用，请重试。")));
+        onFailure(failureOf(foundation::textKey("录屏临时目录不可用，请重试。")));
         return;
     }
     const QString segment = QDir(*m_sessionFolder).filePath(segmentFileName(m_segmentIndex));
@@ -458,7 +458,7 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
         return;
     }
     if (!displays.contains(m_displayID)) {
-        onFailure(failureOf(textKey("录屏显示器已断开，请重新选择。")));
+        onFailure(failureOf(foundation::textKey("录屏显示器已断开，请重新选择。")));
         return;
     }
     const platform::CaptureBackend::Capabilities capabilities = backend.capabilities();
@@ -496,7 +496,7 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
 
     // Whether the recorder still wants the capture that has just started (or failed to): false once
     // it ended or is gone, and what has started is then stopped.
-    auto wanted = weaklyOr(*this, false, [onFailure](RegionRecorder& r, const std::optional<RecordingFailure>& failure) {
+    auto wanted = foundation::weaklyOr(*this, false, [onFailure](RegionRecorder& r, const std::optional<RecordingFailure>& failure) {
         if (r.phase() == RecordingPhase::finished) {
             return false;
         }
@@ -568,7 +568,7 @@ void RegionRecorder::scheduleClock(double second)
 void RegionRecorder::updateClock(double atLeast)
 {
     m_lastElapsedText = elapsedText(std::max(elapsedSeconds(), atLeast));
-    changeChrome([&](RecordingChrome& c) { c.setStatus(localized(QStringLiteral("● 正在录屏  ")) + m_lastElapsedText); });
+    changeChrome([&](RecordingChrome& c) { c.setStatus(foundation::localized(QStringLiteral("● 正在录屏  ")) + m_lastElapsedText); });
     Q_EMIT elapsedChanged(m_lastElapsedText);
 }
 
@@ -585,9 +585,9 @@ void RegionRecorder::savingStep()
 {
     setPhase(RecordingPhase::saving);
     changeChrome([&](RecordingChrome& c) {
-        c.setStatus(localized(QStringLiteral("正在保存…")));
+        c.setStatus(foundation::localized(QStringLiteral("正在保存…")));
         c.action.enabled = false;
-        c.pause = {localized(QStringLiteral("暂停")), c.pause.shortcut, false, false, false};
+        c.pause = {foundation::localized(QStringLiteral("暂停")), c.pause.shortcut, false, false, false};
     });
     Q_EMIT elapsedChanged(m_lastElapsedText);
 }
@@ -614,7 +614,7 @@ void RegionRecorder::stopCapture()
     stopClock();
     setBorder(false, false);
     savingStep();
-    armWatchdog(kStopTimeout, RecordingPhase::saving, [this] { finish(failureOf(textKey("保存超时，临时录屏已保留。")), false, false); });
+    armWatchdog(kStopTimeout, RecordingPhase::saving, [this] { finish(failureOf(foundation::textKey("保存超时，临时录屏已保留。")), false, false); });
     stopCaptureTask(m_stream);
 }
 
@@ -635,13 +635,13 @@ void RegionRecorder::pauseCapture()
     setBorder(false, true);
     changeChrome([&](RecordingChrome& c) {
         c.statusColor = kAmber;
-        c.setStatus(localized(QStringLiteral("正在暂停…")), true);
+        c.setStatus(foundation::localized(QStringLiteral("正在暂停…")), true);
         c.action.enabled = false;
-        c.pause = {localized(QStringLiteral("继续")), c.pause.shortcut, false, false, true};
+        c.pause = {foundation::localized(QStringLiteral("继续")), c.pause.shortcut, false, false, true};
     });
     Q_EMIT elapsedChanged(m_lastElapsedText);
     armWatchdog(kPauseTimeout, RecordingPhase::pausing,
-                [this] { finish(failureOf(textKey("暂停录屏超时，临时录屏已保留。")), false, false); });
+                [this] { finish(failureOf(foundation::textKey("暂停录屏超时，临时录屏已保留。")), false, false); });
     stopCaptureTask(m_stream);
 }
 
@@ -650,9 +650,9 @@ void RegionRecorder::startNextSegment()
     setPhase(RecordingPhase::resuming);
     changeChrome([&](RecordingChrome& c) {
         c.statusColor = kAmber;
-        c.setStatus(localized(QStringLiteral("正在继续…")));
+        c.setStatus(foundation::localized(QStringLiteral("正在继续…")));
         c.action.enabled = false;
-        c.pause = {localized(QStringLiteral("暂停")), c.pause.shortcut, false, false, true};
+        c.pause = {foundation::localized(QStringLiteral("暂停")), c.pause.shortcut, false, false, true};
     });
     Q_EMIT elapsedChanged(m_lastElapsedText);
     post([this] {
@@ -662,7 +662,7 @@ void RegionRecorder::startNextSegment()
         try {
             checkRecordingVolume(m_options.destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(),
                                  m_capacityProbe);
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             resumeFailed(RecordingFailure::fromMessage(error.message()));
             return;
         }
@@ -702,15 +702,15 @@ void RegionRecorder::recordingStarted(StreamId id)
     }
     setBorder(true, false);
     changeChrome([&](RecordingChrome& c) {
-        c.action = {localized(QStringLiteral("停止并保存")), m_options.shortcutLabel, true, true, true};
-        c.pause = {localized(QStringLiteral("暂停")), c.pause.shortcut, false, true, true};
+        c.action = {foundation::localized(QStringLiteral("停止并保存")), m_options.shortcutLabel, true, true, true};
+        c.pause = {foundation::localized(QStringLiteral("暂停")), c.pause.shortcut, false, true, true};
         c.statusColor = kAlertRed;
     });
     if (!m_hasBegunSession) {
         m_hasBegunSession = true;
         Q_EMIT began();
     } else if (found == RecordingPhase::resuming) {
-        AppFeedback::shared().play(AppFeedback::Event::toggleOn);
+        foundation::AppFeedback::shared().play(foundation::AppFeedback::Event::toggleOn);
     }
     updateClock();
     scheduleClock(std::floor(elapsedSeconds()) + 1);
@@ -753,11 +753,11 @@ void RegionRecorder::segmentFinished(StreamId id)
         return;
     case RecordingPhase::starting:
         // The segment ended before it reported its start: nothing would move the session on.
-        finish(failureOf(textKey("录屏未能开始，请重试。")), false, false);
+        finish(failureOf(foundation::textKey("录屏未能开始，请重试。")), false, false);
         return;
     case RecordingPhase::resuming:
         if (usableSegments(m_completedSegments).isEmpty()) {
-            finish(failureOf(textKey("录屏未能开始，请重试。")), false, false);
+            finish(failureOf(foundation::textKey("录屏未能开始，请重试。")), false, false);
         } else {
             savingStep();
             finalize();
@@ -774,11 +774,11 @@ void RegionRecorder::showPausedLook()
     setBorder(false, true);
     changeChrome([&](RecordingChrome& c) {
         c.statusColor = kAmber;
-        c.setStatus(localized(QStringLiteral("已暂停  ")) + m_lastElapsedText, true);
-        c.action = {localized(QStringLiteral("停止并保存")), m_options.shortcutLabel, true, true, true};
-        c.pause = {localized(QStringLiteral("继续")), c.pause.shortcut, false, true, true};
+        c.setStatus(foundation::localized(QStringLiteral("已暂停  ")) + m_lastElapsedText, true);
+        c.action = {foundation::localized(QStringLiteral("停止并保存")), m_options.shortcutLabel, true, true, true};
+        c.pause = {foundation::localized(QStringLiteral("继续")), c.pause.shortcut, false, true, true};
     });
-    AppFeedback::shared().play(AppFeedback::Event::toggleOff);
+    foundation::AppFeedback::shared().play(foundation::AppFeedback::Event::toggleOff);
     Q_EMIT elapsedChanged(m_lastElapsedText);
 }
 
@@ -802,7 +802,7 @@ void RegionRecorder::streamStopped(StreamId id, const RecordingFailure& error)
             setBorder(false, false);
             savingStep();
             armWatchdog(kStopTimeout, RecordingPhase::saving,
-                        [this] { finish(failureOf(textKey("保存超时，临时录屏已保留。")), false, false); });
+                        [this] { finish(failureOf(foundation::textKey("保存超时，临时录屏已保留。")), false, false); });
             return;
         case RecordingPhase::pausing:
         case RecordingPhase::saving:
@@ -825,21 +825,21 @@ void RegionRecorder::finalize()
     const QString destination = m_options.destination;
     const std::optional<QString> folder = m_sessionFolder;
     armWatchdog(kFinaliseTimeout, RecordingPhase::saving,
-                [this] { finish(failureOf(textKey("保存超时，临时录屏已保留。")), false, false); });
+                [this] { finish(failureOf(foundation::textKey("保存超时，临时录屏已保留。")), false, false); });
 
-    auto fail = weakly(*this, [](RegionRecorder& r, const RecordingFailure& failure) {
+    auto fail = foundation::weakly(*this, [](RegionRecorder& r, const RecordingFailure& failure) {
         if (r.phase() == RecordingPhase::saving) {
             r.finish(failure, false, true);
         }
     });
-    auto deliver = weakly(*this, [destination, fail](RegionRecorder& r, const QString& file) {
+    auto deliver = foundation::weakly(*this, [destination, fail](RegionRecorder& r, const QString& file) {
         if (r.phase() != RecordingPhase::saving) {
             return;  // ended meanwhile: the file stays in the session folder
         }
         try {
             const QDateTime now = QDateTime::fromMSecsSinceEpoch(qint64(clock().wallTime() * 1000.0));
             r.completeRecording(moveRecordingToDestination(file, destination, now));
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             fail(RecordingFailure::fromMessage(error.message()));
         } catch (const platform::PlatformError& error) {
             fail(RecordingFailure::fromPlatform(error));
@@ -848,7 +848,7 @@ void RegionRecorder::finalize()
     post([segments, folder, fail, deliver] {
         const QStringList usable = usableSegments(segments);
         if (usable.isEmpty()) {
-            fail(failureOf(textKey("没有生成录屏文件。")));
+            fail(failureOf(foundation::textKey("没有生成录屏文件。")));
             return;
         }
         if (usable.size() == 1) {
@@ -857,7 +857,7 @@ void RegionRecorder::finalize()
             return;
         }
         if (!folder) {
-            fail(failureOf(textKey("录屏临时目录不可用，请重试。")));
+            fail(failureOf(foundation::textKey("录屏临时目录不可用，请重试。")));
             return;
         }
         const QString merged = QDir(*folder).filePath(kMergedRecordingName);
@@ -865,7 +865,7 @@ void RegionRecorder::finalize()
             std::optional<RecordingFailure> failure;
             try {
                 mergeRecordingSegments(usable, merged);
-            } catch (const PirkError& error) {
+            } catch (const foundation::PirkError& error) {
                 failure = RecordingFailure::fromMessage(error.message());
             } catch (const platform::PlatformError& error) {
                 failure = RecordingFailure::fromPlatform(error);
@@ -907,7 +907,7 @@ void RegionRecorder::releaseSilentHold()
 {
     if (m_holdsSoundsSilent) {
         m_holdsSoundsSilent = false;
-        AppFeedback::shared().releaseSilentHold();
+        foundation::AppFeedback::shared().releaseSilentHold();
     }
 }
 
@@ -929,7 +929,7 @@ void RegionRecorder::updateSoundHold()
 
 void RegionRecorder::relieve()
 {
-    relieveMallocPressure();
+    foundation::relieveMallocPressure();
 }
 
 QString RegionRecorder::ordinaryFailureMessage(const RecordingFailure& error, const std::optional<QString>& folder,
@@ -942,12 +942,12 @@ QString RegionRecorder::ordinaryFailureMessage(const RecordingFailure& error, co
     const QStringList usable = usableSegments(candidates);
     QString kept;
     if (!usable.isEmpty()) {
-        kept = localized(QStringLiteral("\n临时文件：")) + (usable.size() >= 2 && folder ? *folder : usable.front());
+        kept = foundation::localized(QStringLiteral("\n临时文件：")) + (usable.size() >= 2 && folder ? *folder : usable.front());
     } else if (folder) {
         QDir(*folder).removeRecursively();
         folderDropped = true;
     }
-    return localized(QStringLiteral("录屏失败：{0}{1}"), {error.message, kept});
+    return foundation::localized(QStringLiteral("录屏失败：{0}{1}"), {error.message, kept});
 }
 
 void RegionRecorder::finish(std::optional<RecordingFailure> error, bool cancelled, bool duringFinalisation)
@@ -994,13 +994,13 @@ void RegionRecorder::finish(std::optional<RecordingFailure> error, bool cancelle
             }
         } else {
             // Kept files are always named, so the user can find what was recorded.
-            message = localized(QStringLiteral("已录制的内容保留在：{0}"),
+            message = foundation::localized(QStringLiteral("已录制的内容保留在：{0}"),
                                 {usable.size() >= 2 && folder ? *folder : usable.front()});
         }
         declined = true;
     } else if (error && duringFinalisation) {
-        const QString where = folder ? *folder : kept ? *kept : localized(QStringLiteral("临时目录"));
-        message = localized(QStringLiteral("保存失败：{0}\n录屏仍保留在：{1}"), {error->message, where});
+        const QString where = folder ? *folder : kept ? *kept : foundation::localized(QStringLiteral("临时目录"));
+        message = foundation::localized(QStringLiteral("保存失败：{0}\n录屏仍保留在：{1}"), {error->message, where});
     } else if (error) {
         message = ordinaryFailureMessage(*error, folder, folderDropped);
     }

@@ -16,7 +16,7 @@ namespace vq::scroll {
 template <class F>
 auto CaptureSession::whileRunning(F f)
 {
-    return weakly(*this, [f = std::move(f)](CaptureSession& session, auto&&... arguments) {
+    return foundation::weakly(*this, [f = std::move(f)](CaptureSession& session, auto&&... arguments) {
         if (session.m_phase != Phase::ended) {
             f(session, std::forward<decltype(arguments)>(arguments)...);
         }
@@ -102,8 +102,8 @@ void CaptureSession::nextCycle()
 
 QString CaptureSession::stopReason() const
 {
-    return m_requests.screenChangeStop ? localized(QStringLiteral("屏幕分辨率已变化，已保存已截取内容"))
-                                       : localized(QStringLiteral("已手动完成"));
+    return m_requests.screenChangeStop ? foundation::localized(QStringLiteral("屏幕分辨率已变化，已保存已截取内容"))
+                                       : foundation::localized(QStringLiteral("已手动完成"));
 }
 
 void CaptureSession::cycle()
@@ -127,7 +127,7 @@ void CaptureSession::cycle()
         // the capture stays paused and says why, instead of resuming and never scrolling.
         if (m_paused && !m_scroller.canScroll()) {
             qCWarning(lcScroll) << "automatic scrolling refused: the X server has no XTest";
-            m_host.showToast(localized(QStringLiteral("无法自动滚动：X 服务器缺少 XTest 扩展")), 2.8);
+            m_host.showToast(foundation::localized(QStringLiteral("无法自动滚动：X 服务器缺少 XTest 扩展")), 2.8);
             showState(false);
             return;
         }
@@ -260,7 +260,7 @@ void CaptureSession::miss()
     m_paused = true;
     m_misses = 0;
     m_host.showState(frames(), height(), m_latest, true);
-    m_host.showToast(localized(QStringLiteral("已滚动到底部，按回车或点「完成」保存")), 2.6);
+    m_host.showToast(foundation::localized(QStringLiteral("已滚动到底部，按回车或点「完成」保存")), 2.6);
     qCInfo(lcScroll) << "scrolling capture paused: the content stopped moving";
     cycle();
 }
@@ -284,9 +284,9 @@ void CaptureSession::append(const QImage& frame, const ScrollMatch& match)
                                << match.headerHeight << ", footer " << match.footerHeight << ", height " << height();
     if (m_store->truncated()) {
         // Wide captures stop below 32000 rows (the store's memory bound): the limit that applied.
-        finish(localized(QStringLiteral("已达到 {0} 像素上限"), {m_store->maxHeight()}));
+        finish(foundation::localized(QStringLiteral("已达到 {0} 像素上限"), {m_store->maxHeight()}));
     } else if (m_store->frames() >= kFrameLimit) {
-        finish(localized(QStringLiteral("已达到 120 帧上限")));
+        finish(foundation::localized(QStringLiteral("已达到 120 帧上限")));
     } else {
         m_misses = 0;
         cycle();
@@ -339,8 +339,8 @@ void CaptureSession::deliverComposed(QImage image, int frameCount, bool truncate
             return;
         }
         const QString text =
-            frameCount < 2 ? localized(QStringLiteral("未能可靠拼接，保留这一屏"))
-                           : localized(QStringLiteral("长图 {0} × {1} · {2} 帧 · {3}"),
+            frameCount < 2 ? foundation::localized(QStringLiteral("未能可靠拼接，保留这一屏"))
+                           : foundation::localized(QStringLiteral("长图 {0} × {1} · {2} 帧 · {3}"),
                                        {result.width(), result.height(), frameCount, reason});
         const bool notice = frameCount >= kFrameLimit || frameCount == 1 || truncated;
         qCInfo(lcScroll).noquote() << "scrolling capture delivered:" << result.width() << "x" << result.height()
@@ -385,8 +385,8 @@ void CaptureSession::failure(std::exception_ptr error)
         image = m_latest;
     }
     m_store->reset();
-    const QString reason = errorText(error, localized(QStringLiteral("图像处理失败")));
-    const QString text = localized(QStringLiteral("滚动中断，保留已捕获内容：{0}"), {reason});
+    const QString reason = foundation::errorText(error, foundation::localized(QStringLiteral("图像处理失败")));
+    const QString text = foundation::localized(QStringLiteral("滚动中断，保留已捕获内容：{0}"), {reason});
     qCWarning(lcScroll).noquote() << "scrolling capture interrupted:" << reason;
     m_host.deliver(image, text, text);
     end();

@@ -29,8 +29,8 @@ SampledFrame sampleColumns(const QImage& image)
 {
     const int width = image.width();
     const int height = image.height();
-    if (!isBitmapSizeAllowed(width, height)) {
-        makeRGBABitmapContext(width, height);  // refuses with the factory's own error
+    if (!foundation::isBitmapSizeAllowed(width, height)) {
+        foundation::makeRGBABitmapContext(width, height);  // refuses with the factory's own error
     }
 
     SampledFrame frame;
@@ -50,7 +50,7 @@ SampledFrame sampleColumns(const QImage& image)
         source = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         if (source.isNull()) {
             qCWarning(lcScroll) << "a frame of" << image.size() << "could not be converted for sampling";
-            throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
         }
     }
 

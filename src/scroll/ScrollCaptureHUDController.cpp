@@ -55,7 +55,7 @@ ScrollCaptureHUDController::ScrollCaptureHUDController(QRectF region, QRectF scr
     m_border->setAttribute(Qt::WA_ShowWithoutActivating);
     m_border->setNonActivating(true);
     m_border->setClickThrough(true);
-    m_border->setWindowTitle(localized(QStringLiteral("Vorquell · 滚动区域")));
+    m_border->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 滚动区域")));
     m_frameView = new ScrollFrameBorderView(m_geometry.railRect(), m_geometry.regionInWindow(), m_geometry.cueCentre(), std::move(spectrum), m_border);
     m_frameView->setPaused(paused);
     place();

@@ -23,7 +23,7 @@ constexpr qint64 kPixelBudget = 96'000'000;
 [[noreturn]] void throwInvalidRegion()
 {
     qCWarning(lcScroll) << "a frame does not fit the strips stitched so far";
-    throw PirkError(localized(QStringLiteral("拼接区域无效")));
+    throw foundation::PirkError(foundation::localized(QStringLiteral("拼接区域无效")));
 }
 
 // A copy of count full-width rows from top; a null image when they do not lie inside image.
@@ -82,7 +82,7 @@ void copyRowsAsRGBA(const QImage& part, uchar* to, qsizetype bytesPerLine, int r
         const QImage rgba = part.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
         if (rgba.isNull()) {
             qCWarning(lcScroll) << "a strip of" << part.size() << "could not be converted for composing";
-            throw PirkError(localized(QStringLiteral("图像处理失败")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("图像处理失败")));
         }
         copyRowsAsRGBA(rgba, to, bytesPerLine, rows, width);
     }
@@ -113,7 +113,7 @@ struct Session::Rows {
         void* data = ::mmap(nullptr, rows->bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (data == MAP_FAILED) {
             qCWarning(lcScroll) << "no room for" << capacity << "rows of" << width << "pixels";
-            throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
         }
         // Large pages: far fewer faults while the rows are first written.
         ::madvise(data, rows->bytes, MADV_HUGEPAGE);
@@ -256,7 +256,7 @@ QImage Session::compose() const
     if (m_strips.size() == 1 && !m_currentFooter) {
         return m_strips.first();
     }
-    QImage canvas = makeRGBABitmapContext(m_width, m_bodyHeight + m_currentFooterHeight);
+    QImage canvas = foundation::makeRGBABitmapContext(m_width, m_bodyHeight + m_currentFooterHeight);
 
     // Rows are copied, not painted: the result is exact and the raster engine's coordinate
     // range (32,767) does not limit the height.

@@ -8,8 +8,8 @@ QHash<QString, QImage>& hudIconCache()
 {
     static QHash<QString, QImage> cache;
     // Memory relief empties the cache; icons are rendered again on the next draw.
-    static const MemoryRelief::HandlerId relief =
-        addMemoryReliefHandler(MemoryReliefStage::toolbarIcons, [] { cache.clear(); });
+    static const foundation::MemoryRelief::HandlerId relief =
+        foundation::addMemoryReliefHandler(foundation::MemoryReliefStage::toolbarIcons, [] { cache.clear(); });
     Q_UNUSED(relief);
     return cache;
 }

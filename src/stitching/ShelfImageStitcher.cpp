@@ -43,12 +43,12 @@ std::optional<Direction> directionFromName(const QString& name)
 LayoutPlan layoutPlan(const QList<QSizeF>& sizes, Direction direction, qint64 gap, qint64 border)
 {
     if (sizes.size() < 2) {
-        throw PirkError(localized(QStringLiteral("请至少选择 2 张图片")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("请至少选择 2 张图片")));
     }
     for (const QSizeF& size : sizes) {
         // Written so that NaN fails too.
         if (!(size.width() >= 1 && size.height() >= 1)) {
-            throw PirkError(localized(QStringLiteral("拼图失败，部分图片无法读取")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("拼图失败，部分图片无法读取")));
         }
     }
     gap = std::clamp<qint64>(gap, 0, kMaxGap);

@@ -34,7 +34,7 @@ QImage resampled(const QImage& image, const PixelSize& size)
         return image;
     }
     try {
-        QImage target = makeUnclearedRGBABitmap(int(size.width), int(size.height));
+        QImage target = foundation::makeUnclearedRGBABitmap(int(size.width), int(size.height));
         // An opaque source stays opaque: the copy is composed 1:1 and can be viewed in the result.
         const bool opaque = !image.hasAlphaChannel();
         if (opaque) {
@@ -45,7 +45,7 @@ QImage resampled(const QImage& image, const PixelSize& size)
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(0, 0, double(size.width), double(size.height)), image);
         return target;
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcStitching) << "a stitch source keeps its size:" << error.message();
         return image;
     }
@@ -126,7 +126,7 @@ QList<QImage> alignStitchSources(const QList<QImage>& images, Direction directio
     LayoutPlan plan;
     try {
         plan = layoutPlan(pixelSizes(images), direction, 0, 0);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCInfo(lcStitching) << "stitch sources not aligned:" << error.message();
         return images;
     }
@@ -147,17 +147,17 @@ StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImag
         useAligned = aligned[i].width() == plan.sizes[i].width && aligned[i].height() == plan.sizes[i].height;
     }
     const QList<QImage>& drawn = useAligned ? aligned : images;
-    if (!isBitmapSizeAllowed(plan.canvasWidth, plan.canvasHeight)) {
-        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+    if (!foundation::isBitmapSizeAllowed(plan.canvasWidth, plan.canvasHeight)) {
+        throw foundation::PirkError(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
     }
     // Every pixel is written once below, band by band: the result's fresh memory is touched
     // where it is drawn, by several threads, instead of cleared, filled and then drawn over.
-    QImage canvas = makeUnclearedRGBABitmap(int(plan.canvasWidth), int(plan.canvasHeight));
+    QImage canvas = foundation::makeUnclearedRGBABitmap(int(plan.canvasWidth), int(plan.canvasHeight));
     // Scaled drawing samples across band edges: it keeps to one band.
     const int bands = useAligned ? std::clamp(canvas.height() / kBandRows, 1, kMaxBands) : 1;
     uchar* const bits = canvas.bits();  // taken once: bits() is no call for several threads
     std::atomic<bool> failed = false;
-    png::parallelFor(bands, [&](int band) {
+    foundation::png::parallelFor(bands, [&](int band) {
         const int top = int(qint64(canvas.height()) * band / bands);
         const int bottom = int(qint64(canvas.height()) * (band + 1) / bands);
         // A view of the band's rows in the result's own memory (no copy, nothing shared).
@@ -168,7 +168,7 @@ StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImag
         }
     });
     if (failed) {
-        throw PirkError(localized(QStringLiteral("拼图生成失败")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("拼图生成失败")));
     }
     QList<QImage> views(drawn.size());
     // Copied 1:1 with the Source mode (composeBand): the frame holds exactly the item's pixels.

@@ -21,12 +21,12 @@ StitchStandIn stitchStandIn(const QList<QSize>& sizes, const QList<QImage>& pict
     }
     const LayoutPlan plan = layoutPlan(pixelSizes, direction, gap, border);
     // Refused here as the composition would refuse it, before any window opens on it.
-    if (!isBitmapSizeAllowed(plan.canvasWidth, plan.canvasHeight)) {
-        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+    if (!foundation::isBitmapSizeAllowed(plan.canvasWidth, plan.canvasHeight)) {
+        throw foundation::PirkError(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
     }
     const double scale =
         std::min(1.0, double(std::max(longestSide, 1)) / double(std::max(plan.canvasWidth, plan.canvasHeight)));
-    QImage picture = makeRGBABitmapContext(std::max(1, int(std::lround(plan.canvasWidth * scale))),
+    QImage picture = foundation::makeRGBABitmapContext(std::max(1, int(std::lround(plan.canvasWidth * scale))),
                                            std::max(1, int(std::lround(plan.canvasHeight * scale))));
     picture.fill(background.alpha != 0 ? background.color() : QColor(Qt::transparent));
     QPainter painter(&picture);

@@ -45,20 +45,20 @@ platform::Notifications& notifications()
 
 QString releaseText(const UpdateRelease& release)
 {
-    return localized(QStringLiteral("Vorquell {0} 已发布。"), {QStringLiteral("v") + release.version});
+    return foundation::localized(QStringLiteral("Vorquell {0} 已发布。"), {QStringLiteral("v") + release.version});
 }
 
 // The default alert: application-modal, and the download page opens in the browser only on request.
 void messageBoxAlert(const QString& text, const std::optional<QUrl>& page, std::function<void(bool)> dismissed)
 {
-    auto* box = new QMessageBox(QMessageBox::Information, localized(QStringLiteral("Vorquell 更新")), text);
+    auto* box = new QMessageBox(QMessageBox::Information, foundation::localized(QStringLiteral("Vorquell 更新")), text);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     QPushButton* open = nullptr;
     if (page) {
-        open = box->addButton(localized(QStringLiteral("打开下载页")), QMessageBox::AcceptRole);
+        open = box->addButton(foundation::localized(QStringLiteral("打开下载页")), QMessageBox::AcceptRole);
     }
-    QPushButton* close = box->addButton(localized(QStringLiteral("关闭")), QMessageBox::RejectRole);
+    QPushButton* close = box->addButton(foundation::localized(QStringLiteral("关闭")), QMessageBox::RejectRole);
     box->setDefaultButton(open ? open : close);
     QObject::connect(box, &QMessageBox::finished, box, [box, open, dismissed = std::move(dismissed)] {
         if (dismissed) {
@@ -144,7 +144,7 @@ void UpdateController::start()
     }
     reschedule();
     cancelLaunchCheck();
-    m_launchCheckTask = clock().after(kFirstCheckDelay, weakly(*this, [](UpdateController& updates) {
+    m_launchCheckTask = clock().after(kFirstCheckDelay, foundation::weakly(*this, [](UpdateController& updates) {
         updates.m_launchCheckTask = 0;
         updates.checkIfDue(clock().wallTime());
     }));
@@ -170,7 +170,7 @@ void UpdateController::reschedule()
         return;
     }
     if (m_timer == 0) {
-        m_timer = clock().every(kTimerInterval, weakly(*this, [](UpdateController& updates) { updates.checkIfDue(clock().wallTime()); }));
+        m_timer = clock().every(kTimerInterval, foundation::weakly(*this, [](UpdateController& updates) { updates.checkIfDue(clock().wallTime()); }));
     }
 }
 
@@ -208,7 +208,7 @@ void UpdateController::checkNow(bool manual)
     if (!m_feed || !runningBuild()) {
         // Nothing was checked: saying the version is the latest would be a result never found.
         if (manual) {
-            showAlert(localized(QStringLiteral("更新频道暂未配置。")), std::nullopt);
+            showAlert(foundation::localized(QStringLiteral("更新频道暂未配置。")), std::nullopt);
         }
         return;
     }
@@ -231,7 +231,7 @@ void UpdateController::beginCheck()
     const quint64 id = ++m_checkId;
     m_fetch = new UpdateFetch(m_feed->url, *runningBuild(), systemVersion(),
                               tlsConfiguration.value_or(exchangeTlsConfiguration()),
-                              weakly(*this, [id](UpdateController& updates, std::optional<UpdateResult> result) {
+                              foundation::weakly(*this, [id](UpdateController& updates, std::optional<UpdateResult> result) {
                                   if (id != updates.m_checkId) {
                                       return;  // a stale answer
                                   }
@@ -252,7 +252,7 @@ void UpdateController::finishCheck(std::optional<UpdateResult> result)
     }
     if (!result) {
         if (manual) {
-            showAlert(localized(QStringLiteral("暂时无法检查更新，请稍后重试。")), std::nullopt);
+            showAlert(foundation::localized(QStringLiteral("暂时无法检查更新，请稍后重试。")), std::nullopt);
         }
         return;
     }
@@ -267,7 +267,7 @@ void UpdateController::finishCheck(std::optional<UpdateResult> result)
                 announce(release);
             }
         } else {
-            showAlert(releaseText(release), release.downloadPage, weakly(*this, [build = release.build](UpdateController&, bool) {
+            showAlert(releaseText(release), release.downloadPage, foundation::weakly(*this, [build = release.build](UpdateController&, bool) {
                 preferences().setValue(kLastAnnouncedBuildKey, build);
             }));
         }
@@ -277,7 +277,7 @@ void UpdateController::finishCheck(std::optional<UpdateResult> result)
         cacheRelease(std::nullopt);
         setAvailable(std::nullopt);
         if (manual) {
-            showAlert(localized(QStringLiteral("有新版 {0}，需要系统 {1} 或更高版本。"),
+            showAlert(foundation::localized(QStringLiteral("有新版 {0}，需要系统 {1} 或更高版本。"),
                                 {QStringLiteral("v") + result->release->version,
                                  result->release->minimumSystemVersion}),
                       std::nullopt);
@@ -287,7 +287,7 @@ void UpdateController::finishCheck(std::optional<UpdateResult> result)
         cacheRelease(std::nullopt);
         setAvailable(std::nullopt);
         if (manual) {
-            showAlert(localized(QStringLiteral("你使用的已是最新版本。")), std::nullopt);
+            showAlert(foundation::localized(QStringLiteral("你使用的已是最新版本。")), std::nullopt);
         }
         break;
     }
@@ -341,12 +341,12 @@ void UpdateController::announce(const UpdateRelease& release)
     if (preferences().integerValue(kLastAnnouncedBuildKey) >= release.build) {
         return;
     }
-    notifications().authorization(weakly(*this, [release](UpdateController& updates, platform::Notifications::Authorization status) {
+    notifications().authorization(foundation::weakly(*this, [release](UpdateController& updates, platform::Notifications::Authorization status) {
         using A = platform::Notifications::Authorization;
         if (status == A::authorized) {
             updates.post(release);
         } else if (status == A::notDetermined) {
-            notifications().requestAuthorization(true, weakly(updates, [release](UpdateController& asked, bool granted) {
+            notifications().requestAuthorization(true, foundation::weakly(updates, [release](UpdateController& asked, bool granted) {
                 if (granted) {
                     asked.post(release);
                 }
@@ -363,7 +363,7 @@ void UpdateController::post(const UpdateRelease& release)
     }
     platform::NotificationRequest request;
     request.identifier = notificationID;
-    request.title = localized(QStringLiteral("Vorquell 有新版"));
+    request.title = foundation::localized(QStringLiteral("Vorquell 有新版"));
     request.body = releaseText(release);
     request.sound = true;
     notifications().post(request, [build = release.build](bool accepted) {
@@ -378,12 +378,12 @@ void UpdateController::post(const UpdateRelease& release)
 void UpdateController::enableNotifications()
 {
     if (!m_feed) {
-        showAlert(localized(QStringLiteral("更新频道暂未配置。")), std::nullopt);
+        showAlert(foundation::localized(QStringLiteral("更新频道暂未配置。")), std::nullopt);
         return;
     }
-    notifications().requestAuthorization(false, weakly(*this, [](UpdateController& updates, bool granted) {
+    notifications().requestAuthorization(false, foundation::weakly(*this, [](UpdateController& updates, bool granted) {
         if (!granted) {
-            updates.showAlert(localized(QStringLiteral("请在系统设置的「通知」中允许 Vorquell。")), std::nullopt);
+            updates.showAlert(foundation::localized(QStringLiteral("请在系统设置的「通知」中允许 Vorquell。")), std::nullopt);
             return;
         }
         if (updates.automaticChecksEnabled() && updates.m_available) {

@@ -55,7 +55,7 @@ void UpdateFetch::start()
     connect(m_reply, &QNetworkReply::finished, this, &UpdateFetch::onFinished);
 
     armIdleTimeout();
-    m_totalTask = clock().after(kTotalTimeout, weakly(*this, [](UpdateFetch& fetch) {
+    m_totalTask = clock().after(kTotalTimeout, foundation::weakly(*this, [](UpdateFetch& fetch) {
         fetch.m_totalTask = 0;
         fetch.fail("the transfer took too long");
     }));
@@ -64,7 +64,7 @@ void UpdateFetch::start()
 void UpdateFetch::armIdleTimeout()
 {
     clock().cancel(m_idleTask);
-    m_idleTask = clock().after(kIdleTimeout, weakly(*this, [](UpdateFetch& fetch) {
+    m_idleTask = clock().after(kIdleTimeout, foundation::weakly(*this, [](UpdateFetch& fetch) {
         fetch.m_idleTask = 0;
         fetch.fail("no data for too long");
     }));

@@ -38,7 +38,7 @@ TEST_F(NoteGeometry, LayoutCacheIsFirstInFirstOutOf64)
     EXPECT_NE(NoteTextLayout::layout("key", font, Qt::black, 100), base);
     EXPECT_EQ(NoteTextLayout::layout("key", font, Qt::white, 0.2), NoteTextLayout::layout("key", font, Qt::white, -5));
 
-    relieveMemory();
+    foundation::relieveMemory();
     EXPECT_EQ(NoteTextLayout::cacheCount(), 0);
 }
 

@@ -96,8 +96,8 @@ TEST_F(NoteSizeAndColour, PresetsAndNames)
 
     QStringList dark;
     for (const auto& preset : noteTextColorPresets()) {
-        EXPECT_EQ(hexRGBString(preset.colour), preset.hex);
-        if (isDarkColor(preset.colour)) {
+        EXPECT_EQ(foundation::hexRGBString(preset.colour), preset.hex);
+        if (foundation::isDarkColor(preset.colour)) {
             dark << preset.name;
         }
     }
@@ -107,9 +107,9 @@ TEST_F(NoteSizeAndColour, PresetsAndNames)
     EXPECT_EQ(noteTextColorName(QColor(1, 2, 3)), "#010203");
 
     // Cycling: the next preset, wrapping; a colour that is none of them goes to white.
-    EXPECT_EQ(hexRGBString(nextNoteTextColor(Qt::white)), "#FFE066");
-    EXPECT_EQ(hexRGBString(nextNoteTextColor(QColor(0x1C, 0x1E, 0x22))), "#FFFFFF");
-    EXPECT_EQ(hexRGBString(nextNoteTextColor(QColor(1, 2, 3))), "#FFFFFF");
+    EXPECT_EQ(foundation::hexRGBString(nextNoteTextColor(Qt::white)), "#FFE066");
+    EXPECT_EQ(foundation::hexRGBString(nextNoteTextColor(QColor(0x1C, 0x1E, 0x22))), "#FFFFFF");
+    EXPECT_EQ(foundation::hexRGBString(nextNoteTextColor(QColor(1, 2, 3))), "#FFFFFF");
 }
 
 TEST_F(NoteSizeAndColour, SettingsAreRemovedAtTheirDefaults)
@@ -126,7 +126,7 @@ TEST_F(NoteSizeAndColour, SettingsAreRemovedAtTheirDefaults)
 
     saveNoteTextColor(QColor(0xFF, 0xE0, 0x66), preferences);
     EXPECT_EQ(preferences.value("noteTextColor")->toString(), "#FFE066");
-    EXPECT_EQ(hexRGBString(readNoteTextColor(preferences)), "#FFE066");
+    EXPECT_EQ(foundation::hexRGBString(readNoteTextColor(preferences)), "#FFE066");
     saveNoteTextColor(Qt::white, preferences);
     EXPECT_FALSE(preferences.contains("noteTextColor"));
 }
@@ -158,13 +158,13 @@ TEST_F(NoteSizeAndColour, StoredSettingsAreReadTolerantly)
     for (const QVariant& garbage : {QVariant(QStringLiteral("#12345")), QVariant(42.0), QVariant(QByteArray("ff0000"))}) {
         platform::MemoryPreferences preferences;
         preferences.setValue("noteTextColor", garbage);
-        EXPECT_EQ(hexRGBString(readNoteTextColor(preferences)), "#FFFFFF") << garbage.toString().toStdString();
+        EXPECT_EQ(foundation::hexRGBString(readNoteTextColor(preferences)), "#FFFFFF") << garbage.toString().toStdString();
     }
 }
 
 TEST_F(NoteSizeAndColour, EnglishTitlesShip)
 {
-    overrideUILanguagesForTesting(QStringList{"en-GB"});
+    foundation::overrideUILanguagesForTesting(QStringList{"en-GB"});
     QStringList untranslated;
     for (const auto& preset : noteFontSizePresets()) {
         if (preset.title() == preset.name) {
@@ -180,6 +180,6 @@ TEST_F(NoteSizeAndColour, EnglishTitlesShip)
         untranslated << notePlaceholderText();
     }
     EXPECT_EQ(noteTextColorName(QColor(0x1C, 0x1E, 0x22)), "Charcoal");
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(", ").toStdString();
 }

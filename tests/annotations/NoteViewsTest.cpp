@@ -117,13 +117,13 @@ TEST_F(NoteViews, TheDecorationDrawsAtAnyScaleAndAHoveredHandleGrowsALittle)
 
 TEST_F(NoteViews, ThePillMeasuresFollowItsScale)
 {
-    const NoteConfirmPillLayout plain(1, localized(QStringLiteral("确定")), false);
+    const NoteConfirmPillLayout plain(1, foundation::localized(QStringLiteral("确定")), false);
     EXPECT_EQ(plain.gap(), 2.5);
     EXPECT_EQ(plain.height(), 29);
     EXPECT_EQ(plain.secondaryWidth(), 24);
-    const NoteConfirmPillLayout editing(1, localized(QStringLiteral("完成")), true);
+    const NoteConfirmPillLayout editing(1, foundation::localized(QStringLiteral("完成")), true);
     EXPECT_EQ(editing.secondaryWidth(),
-              std::ceil(std::max(24.0, 15 + measureTextWidth(localized(QStringLiteral("取消")), editing.cancelFont()))));
+              std::ceil(std::max(24.0, 15 + measureTextWidth(foundation::localized(QStringLiteral("取消")), editing.cancelFont()))));
     EXPECT_EQ(plain.preferredSize(), QSizeF(plain.confirmWidth() + 7.5 + 24, 29));
     const NoteConfirmPillLayout small(0.1, QString(), false);
     EXPECT_EQ(small.height(), 20);
@@ -184,7 +184,7 @@ TEST_F(NoteViews, APillClickCountsOnlyWhenReleasedOnThePressedSegment)
     EXPECT_EQ(secondaries, 1);
 
     EXPECT_EQ(pill.accessibilityText(), "确定 · 删除注释");
-    pill.setLabel(localized(QStringLiteral("完成")));
+    pill.setLabel(foundation::localized(QStringLiteral("完成")));
     pill.setEditingMode(true);
     EXPECT_EQ(pill.toolTip(), "完成 · 取消");
 }

@@ -91,7 +91,7 @@ QString decodeError(const QByteArray& data)
 {
     try {
         decodeWatermarkLogo(data);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         return error.message();
     }
     return {};
@@ -170,7 +170,7 @@ TEST_F(Watermark, PresetTables)
     EXPECT_EQ(margins, QStringList({"紧贴 0.02", "标准 0.04", "适中 0.06", "宽松 0.09", "宽裕 0.14"}));
 
     // Every title and the logo error read in English where English is asked for.
-    overrideUILanguagesForTesting(QStringList{"en-US"});
+    foundation::overrideUILanguagesForTesting(QStringList{"en-US"});
     QStringList untranslated;
     for (const auto& preset : watermarkColorPresets()) {
         untranslated << (preset.title() == preset.name ? preset.name : QString());
@@ -179,7 +179,7 @@ TEST_F(Watermark, PresetTables)
         untranslated << (preset.title() == preset.name ? preset.name : QString());
     }
     untranslated << (decodeError("x") == kLogoError ? kLogoError : QString());
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
     untranslated.removeAll(QString());
     EXPECT_TRUE(untranslated.isEmpty()) << untranslated.join(", ").toStdString();
 }
@@ -393,10 +393,10 @@ TEST_F(Watermark, LogoFilesAreMeasuredBeforeTheyAreRead)
     try {
         readWatermarkLogoFile(path);
         FAIL() << "a file over the limit was accepted";
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         EXPECT_EQ(error.message(), kLogoError);
     }
-    EXPECT_THROW(readWatermarkLogoFile(folder.filePath("missing.png")), PirkError);
+    EXPECT_THROW(readWatermarkLogoFile(folder.filePath("missing.png")), foundation::PirkError);
 }
 
 namespace {

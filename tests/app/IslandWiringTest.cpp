@@ -77,8 +77,8 @@ TEST_F(IslandWiringTest, TheLaunchCreatesTheIslandWhichTakesTheShellsToastsAndLo
     auto& island = controllerOf(app);
     shell(app).settings().setRecordingQuality(RecordingQuality::fullHD1080p30);
     ASSERT_TRUE(island.toastState());
-    EXPECT_EQ(island.toastState()->state.title, localized(QStringLiteral("录屏画质：{0}"),
-                                                          {localized(recordingQualityLongLabelKey(RecordingQuality::fullHD1080p30))}));
+    EXPECT_EQ(island.toastState()->state.title, foundation::localized(QStringLiteral("录屏画质：{0}"),
+                                                          {foundation::localized(recordingQualityLongLabelKey(RecordingQuality::fullHD1080p30))}));
     EXPECT_FALSE(shell(app).peers().captureToast().panel() && shell(app).peers().captureToast().panel()->isVisible());
     EXPECT_FALSE(island.darkAppearance());
     shell(app).settings().toggleDarkTheme();
@@ -288,7 +288,7 @@ TEST_F(IslandWiringTest, AnOpenOverlayKeepsTheMenuAwayAndADisplayChangeSaysWhyIt
     CaptureWiring& capturing = *shell(app).captures().wiring();
     // Whether an overlay is open: it is brought forward.
     const auto overlayOpen = [&capturing] { return capturing.bringOverlaysForward(); };
-    shell(app).captures().startCapture(CaptureRequest(CaptureMode::region));
+    shell(app).captures().startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     for (int i = 0; i < 500 && !overlayOpen(); ++i) {
         QThreadPool::globalInstance()->waitForDone(10);
         QCoreApplication::processEvents();
@@ -304,7 +304,7 @@ TEST_F(IslandWiringTest, AnOpenOverlayKeepsTheMenuAwayAndADisplayChangeSaysWhyIt
     EXPECT_FALSE(overlayOpen());
     EXPECT_FALSE(capturing.controller().busy());
     ASSERT_TRUE(island.toastState());
-    EXPECT_EQ(island.toastState()->state.title, localized(QStringLiteral("显示器配置已变化，请重新框选")));
+    EXPECT_EQ(island.toastState()->state.title, foundation::localized(QStringLiteral("显示器配置已变化，请重新框选")));
     EXPECT_EQ(island.toastState()->state.kind.symbolName, QStringLiteral("display"));
 }
 
@@ -360,7 +360,7 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
             return false;
         };
         switch (c.running) {
-        case Running::selection: shell(app).captures().startCapture(CaptureRequest(CaptureMode::region)); break;
+        case Running::selection: shell(app).captures().startCapture(foundation::CaptureRequest(foundation::CaptureMode::region)); break;
         case Running::picking: shell(app).captures().beginColorPicking(); break;
         case Running::staging: shell(app).captures().beginTimedCapture(); break;
         case Running::countdown:
@@ -392,7 +392,7 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
         EXPECT_FALSE(running());
         EXPECT_FALSE(capturing.controller().busy());
         ASSERT_TRUE(island.toastState());
-        EXPECT_EQ(island.toastState()->state.title, localized(QString::fromUtf8(c.toast)));
+        EXPECT_EQ(island.toastState()->state.title, foundation::localized(QString::fromUtf8(c.toast)));
         EXPECT_EQ(island.toastState()->state.kind.symbolName, QString::fromUtf8(c.symbol));
     }
 }
@@ -488,8 +488,8 @@ TEST_F(IslandWiringTest, ALazyCopyIsEncodedWhenAnEditorClosesAndAtQuit)
     options.image = image;
     editor::Editor* editor = shell(app).editors().open(options, {});
     ASSERT_TRUE(editor);
-    copyImageToPasteboard(image);
-    const auto closed = currentLazyPNGProvider();
+    foundation::copyImageToPasteboard(image);
+    const auto closed = foundation::currentLazyPNGProvider();
     ASSERT_TRUE(closed);
     EXPECT_FALSE(closed->hasCachedPNG());
     editor->prepareToClose();
@@ -497,8 +497,8 @@ TEST_F(IslandWiringTest, ALazyCopyIsEncodedWhenAnEditorClosesAndAtQuit)
     EXPECT_TRUE(closed->hasCachedPNG());
     EXPECT_FALSE(closed->holdsImage());  // the clipboard keeps the small PNG, not the image
 
-    copyImageToPasteboard(image);
-    const auto last = currentLazyPNGProvider();
+    foundation::copyImageToPasteboard(image);
+    const auto last = foundation::currentLazyPNGProvider();
     app.termination().quit();
     EXPECT_TRUE(last->hasCachedPNG());  // ready for the clipboard manager's read
     EXPECT_EQ(last->encodeCount(), 1);
@@ -521,7 +521,7 @@ protected:
     static const skin::PirkMenuRow* row(const skin::PirkMenuRows& rows, const char* title)
     {
         for (const skin::PirkMenuRow& r : rows) {
-            if (r.title == localized(QString::fromUtf8(title))) {
+            if (r.title == foundation::localized(QString::fromUtf8(title))) {
                 return &r;
             }
         }
@@ -536,7 +536,7 @@ TEST_F(UpdateWiringTest, AKnownReleaseShowsOnTheStatusItemAndItsRowOpensTheAlert
     PirkApp app;
     app.launch();
     ASSERT_TRUE(shell(app).updateWiring().updates());
-    EXPECT_EQ(shell(app).menu().statusAccessibleName(), localized(QStringLiteral("Vorquell 有新版")));
+    EXPECT_EQ(shell(app).menu().statusAccessibleName(), foundation::localized(QStringLiteral("Vorquell 有新版")));
     QStringList alerts;
     shell(app).updateWiring().updates()->presentUpdateAlert = [&](const QString& text, const std::optional<QUrl>&, std::function<void(bool)>) {
         alerts.append(text);

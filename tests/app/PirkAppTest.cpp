@@ -171,9 +171,9 @@ TEST_F(PirkAppTest, ToolTipPrecedence)
     EXPECT_EQ(shell(app).menu().statusToolTip(), shell(app).shortcuts().unavailableNote());
     EXPECT_FALSE(shell(app).menu().statusToolTip().isEmpty());
     shell(app).menu().updateStatusItemBadge(QStringLiteral("1.2"));
-    EXPECT_EQ(shell(app).menu().statusToolTip(), localized("Vorquell {0} 已发布。", {"v1.2"}));
+    EXPECT_EQ(shell(app).menu().statusToolTip(), foundation::localized("Vorquell {0} 已发布。", {"v1.2"}));
     EXPECT_TRUE(shell(app).menu().statusItem()->hasBadge());
-    EXPECT_EQ(shell(app).menu().statusAccessibleName(), localized("Vorquell 有新版"));
+    EXPECT_EQ(shell(app).menu().statusAccessibleName(), foundation::localized("Vorquell 有新版"));
     shell(app).menu().updateStatusItemBadge(std::nullopt);
     EXPECT_FALSE(shell(app).menu().statusItem()->hasBadge());
 }
@@ -186,18 +186,18 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     PirkApp app;
     skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
     const QStringList expected{
-        "", localized("截图"), localized("框选截图"), localized("滚动长截图"), localized("全屏截图"), localized("定时截图"), localized("截图设置"),
-        localized("录屏"), localized("选区录屏"), localized("全屏录屏"), localized("录屏设置"), localized("工具"), localized("屏幕吸色"), localized("屏幕像素标尺"),
-        localized("灵动岛展示架"), localized("展示架"), localized("隔空投送入架"), localized("挂入剪贴板图片"), localized("打开图片…"), "—", localized("设置"),
-        localized("开机自动启动"), localized("全部恢复预设…"), localized("使用说明"), localized("关于 Vorquell"), localized("退出 Vorquell"),
+        "", foundation::localized("截图"), foundation::localized("框选截图"), foundation::localized("滚动长截图"), foundation::localized("全屏截图"), foundation::localized("定时截图"), foundation::localized("截图设置"),
+        foundation::localized("录屏"), foundation::localized("选区录屏"), foundation::localized("全屏录屏"), foundation::localized("录屏设置"), foundation::localized("工具"), foundation::localized("屏幕吸色"), foundation::localized("屏幕像素标尺"),
+        foundation::localized("灵动岛展示架"), foundation::localized("展示架"), foundation::localized("隔空投送入架"), foundation::localized("挂入剪贴板图片"), foundation::localized("打开图片…"), "—", foundation::localized("设置"),
+        foundation::localized("开机自动启动"), foundation::localized("全部恢复预设…"), foundation::localized("使用说明"), foundation::localized("关于 Vorquell"), foundation::localized("退出 Vorquell"),
     };
     EXPECT_EQ(rowTitles(rows), expected);
-    EXPECT_EQ(rowTitled(rows, localized("框选截图"))->detail, "Ctrl+Alt+S");
-    EXPECT_EQ(rowTitled(rows, localized("全屏截图"))->detail, localized("未设置"));
-    EXPECT_EQ(rowTitled(rows, localized("全屏截图"))->shortcutAction, 2);
-    EXPECT_EQ(rowTitled(rows, localized("录屏设置"))->detail, "4K 60 ›");
-    EXPECT_EQ(rowTitled(rows, localized("隔空投送入架"))->detail, localized("已关闭") + " ›");
-    EXPECT_EQ(rowTitled(rows, localized("展示架"))->toggle, true);  // on without a shelf
+    EXPECT_EQ(rowTitled(rows, foundation::localized("框选截图"))->detail, "Ctrl+Alt+S");
+    EXPECT_EQ(rowTitled(rows, foundation::localized("全屏截图"))->detail, foundation::localized("未设置"));
+    EXPECT_EQ(rowTitled(rows, foundation::localized("全屏截图"))->shortcutAction, 2);
+    EXPECT_EQ(rowTitled(rows, foundation::localized("录屏设置"))->detail, "4K 60 ›");
+    EXPECT_EQ(rowTitled(rows, foundation::localized("隔空投送入架"))->detail, foundation::localized("已关闭") + " ›");
+    EXPECT_EQ(rowTitled(rows, foundation::localized("展示架"))->toggle, true);  // on without a shelf
 
     // A running recording: pause, stop-and-save, discard, no full-screen row; an update row before quit.
     auto recording = std::make_shared<FakeRecording>();
@@ -205,16 +205,16 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     shell(app).menu().updateStatusItemBadge(QStringLiteral("2.0"));
     rows = shell(app).menuContent().statusMenuRows();
     const QStringList titles = rowTitles(rows);
-    EXPECT_EQ(titles.mid(7, 5), (QStringList{localized("录屏"), localized("暂停录屏"), localized("停止并保存录屏"), localized("丢弃录屏"), localized("录屏设置")}));
-    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{localized("关于 Vorquell"), localized("有可用更新"), localized("退出 Vorquell")}));
+    EXPECT_EQ(titles.mid(7, 5), (QStringList{foundation::localized("录屏"), foundation::localized("暂停录屏"), foundation::localized("停止并保存录屏"), foundation::localized("丢弃录屏"), foundation::localized("录屏设置")}));
+    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{foundation::localized("关于 Vorquell"), foundation::localized("有可用更新"), foundation::localized("退出 Vorquell")}));
     recording->currentPhase = RecordingPhase::ready;
-    EXPECT_TRUE(rowTitles(shell(app).menuContent().statusMenuRows()).contains(localized("开始录屏")));
+    EXPECT_TRUE(rowTitles(shell(app).menuContent().statusMenuRows()).contains(foundation::localized("开始录屏")));
 
     // The header: the shelf's count and state.
-    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, foundation::localized("{0} 项暂存 · {1}", {0, foundation::localized("就绪")}));
     shell(app).peers().setShelf(std::make_unique<FakeShelf>());
     preferences->setValue("vorQuell.shelfPaused", true);
-    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {3, localized("已静默")}));
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, foundation::localized("{0} 项暂存 · {1}", {3, foundation::localized("已静默")}));
 }
 
 // The stop rows show while a capture runs and cancel it; a recording hides the plain stop row.
@@ -224,13 +224,13 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
     app.launch();
     const auto stopRow = [&](const char* title) -> std::optional<skin::PirkMenuRow> {
         const skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
-        const skin::PirkMenuRow* row = rowTitled(rows, localized(title));
+        const skin::PirkMenuRow* row = rowTitled(rows, foundation::localized(title));
         return row ? std::optional<skin::PirkMenuRow>(*row) : std::nullopt;
     };
     EXPECT_FALSE(stopRow("停止当前选取/长截图"));
 
     // The full-screen capture is busy until its picture arrives: stop makes the late picture void.
-    shell(app).captures().startCapture(CaptureRequest(CaptureMode::full));
+    shell(app).captures().startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     ASSERT_TRUE(shell(app).captures().isBusy());
     EXPECT_FALSE(stopRow("取消定时截图"));
     auto recording = std::make_shared<FakeRecording>();
@@ -265,40 +265,40 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
 TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
 {
     PirkApp app;
-    EXPECT_EQ(rowTitled(shell(app).menuContent().captureSettingsRows(), localized("恢复默认保存位置")), nullptr);
+    EXPECT_EQ(rowTitled(shell(app).menuContent().captureSettingsRows(), foundation::localized("恢复默认保存位置")), nullptr);
     // The folder's whole name: the row draws it, elided only when it has no room.
-    const QString folderName = localized("Vorquell/截图");
+    const QString folderName = foundation::localized("Vorquell/截图");
     ASSERT_GT(folderName.size(), 0);
     for (const skin::PirkMenuRow& row : shell(app).menuContent().captureSettingsRows()) {
         if (!row.detail.isEmpty()) {
             EXPECT_EQ(row.detail, folderName);
         }
     }
-    overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
     const skin::PirkMenuRows english = shell(app).menuContent().captureSettingsRows();
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
     EXPECT_TRUE(std::any_of(english.begin(), english.end(),
                             [](const skin::PirkMenuRow& row) { return row.detail == QStringLiteral("Vorquell/Screenshots"); }));
     preferences->setValue("screenshotSaveFolder", QStringLiteral("relative"));
     preferences->setValue("recordingSaveFolder", QStringLiteral("relative"));
-    EXPECT_NE(rowTitled(shell(app).menuContent().captureSettingsRows(), localized("恢复默认保存位置")), nullptr);
-    EXPECT_EQ(rowTitled(shell(app).menuContent().recordingSettingsRows(), localized("恢复默认保存位置")), nullptr);
+    EXPECT_NE(rowTitled(shell(app).menuContent().captureSettingsRows(), foundation::localized("恢复默认保存位置")), nullptr);
+    EXPECT_EQ(rowTitled(shell(app).menuContent().recordingSettingsRows(), foundation::localized("恢复默认保存位置")), nullptr);
 
     preferences->setValue("recordingQuality", QStringLiteral("2k60"));
     const skin::PirkMenuRows quality = shell(app).menuContent().recordingSettingsRows();
-    EXPECT_FALSE(rowTitled(quality, localized("4K · 60 帧（超清）"))->checked);
-    EXPECT_TRUE(rowTitled(quality, localized("2K · 60 帧（高清）"))->checked);
+    EXPECT_FALSE(rowTitled(quality, foundation::localized("4K · 60 帧（超清）"))->checked);
+    EXPECT_TRUE(rowTitled(quality, foundation::localized("2K · 60 帧（高清）"))->checked);
 
     skin::PirkMenuRows airDrop = shell(app).menuContent().airDropRows();
-    EXPECT_TRUE(rowTitled(airDrop, localized("仅暂存到展示架"))->disabled);
+    EXPECT_TRUE(rowTitled(airDrop, foundation::localized("仅暂存到展示架"))->disabled);
     shell(app).settings().chooseAirDropScheme(true);  // intake off: nothing changes
     EXPECT_FALSE(preferences->contains("vorQuell.airDropStorageScheme"));
     shell(app).settings().toggleAirDropIntake();
     shell(app).settings().chooseAirDropScheme(true);
     airDrop = shell(app).menuContent().airDropRows();
-    EXPECT_TRUE(rowTitled(airDrop, localized("挂入展示架并存入访达"))->checked);
-    EXPECT_FALSE(rowTitled(airDrop, localized("仅暂存到展示架"))->checked);
-    EXPECT_EQ(airDropMenuStatusText(*preferences), localized("存访达") + " ›");
+    EXPECT_TRUE(rowTitled(airDrop, foundation::localized("挂入展示架并存入访达"))->checked);
+    EXPECT_FALSE(rowTitled(airDrop, foundation::localized("仅暂存到展示架"))->checked);
+    EXPECT_EQ(airDropMenuStatusText(*preferences), foundation::localized("存访达") + " ›");
 }
 
 // A Downloads folder that only tells whether it is watched; its listing can be refused.
@@ -362,7 +362,7 @@ TEST_F(PirkAppTest, TheIntakeSwitchStartsAndStopsTheDownloadsWatch)
     EXPECT_TRUE(settlesTo([&] { return !shell(app).airDrop().isWatching(); }));
     EXPECT_EQ(preferences->value("vorQuell.airDropAutoShelf"), QVariant(false));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(localized("需要「下载」文件夹权限"))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].startsWith(foundation::localized("需要「下载」文件夹权限"))) << errors[0].toStdString();
 }
 
 TEST_F(PirkAppTest, LaunchWatchesDownloadsWhenTheIntakeIsOnAndQuitStopsIt)
@@ -421,7 +421,7 @@ TEST_F(PirkAppTest, LoginItemSwitchAndItsRefusal)
     loginItem->current = platform::LoginItem::Status::notRegistered;
     loginItem->needsApproval = true;
     shell(app).settings().loginItemSwitchChanged();
-    EXPECT_EQ(shell(app).settings().loginItemRowState().title, localized("开机自动启动 · 待允许"));
+    EXPECT_EQ(shell(app).settings().loginItemRowState().title, foundation::localized("开机自动启动 · 待允许"));
     EXPECT_EQ(loginItem->settingsOpened, 1);
 }
 
@@ -459,7 +459,7 @@ TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
     shell(app).saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     const QString folder = workspace->opened().last().toLocalFile();
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_EQ(errors, QStringList{localized(QStringLiteral("文件夹已就绪，但没有程序能打开它：{0}。请安装文件管理器，或手动打开这个路径。"),
+    EXPECT_EQ(errors, QStringList{foundation::localized(QStringLiteral("文件夹已就绪，但没有程序能打开它：{0}。请安装文件管理器，或手动打开这个路径。"),
                                             {folder})});
     // A folder that cannot be made asks for another one, and nothing is opened.
     errors.clear();
@@ -467,7 +467,7 @@ TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     preferences->setValue(SaveFolderKind::screenshots().key, blocker.fileName() + QStringLiteral("/shots"));
     shell(app).saveFolders().openSaveFolder(SaveFolderKind::screenshots());
-    EXPECT_EQ(errors, QStringList{localized("无法打开保存位置，请重新选择保存文件夹。")});
+    EXPECT_EQ(errors, QStringList{foundation::localized("无法打开保存位置，请重新选择保存文件夹。")});
     EXPECT_EQ(workspace->opened().size(), 2);
 }
 
@@ -592,7 +592,7 @@ TEST_F(PirkAppTest, FilesFromALaterStartAreAnsweredForOnceHungOrRefused)
     };
     ask({home.file("shot.png")});
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer, (platform::InstanceAnswer{false, localized("展示架暂时不可用，文件未挂上展示架")}));
+    EXPECT_EQ(*answer, (platform::InstanceAnswer{false, foundation::localized("展示架暂时不可用，文件未挂上展示架")}));
     ask({"/nonexistent.png"});
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->ok);

@@ -251,7 +251,7 @@ TEST_F(RecordingControlsTest, OnlyARealDisplayChangeReachesTheRecording)
 TEST_F(RecordingControlsTest, AnUnmountStopsOrCancelsOnlyTheSessionOnThatDisk)
 {
     const QString disk = tempHome.file("media/me/Disk");
-    preferences->setValue(kRecordingSaveFolderKey, disk + "/Recordings");
+    preferences->setValue(foundation::kRecordingSaveFolderKey, disk + "/Recordings");
     PirkApp app;
     app.launch();
     shell(app).recording().toggleFullScreenRecording();
@@ -265,7 +265,7 @@ TEST_F(RecordingControlsTest, AnUnmountStopsOrCancelsOnlyTheSessionOnThatDisk)
     EXPECT_EQ(islandOf(app).toastState()->state.title, QStringLiteral("保存磁盘已拔出，已取消录屏"));
 
     // A running recording is stopped, so what was recorded is saved while that can be.
-    preferences->setValue(kRecordingSaveFolderKey, tempHome.file("Recordings"));
+    preferences->setValue(foundation::kRecordingSaveFolderKey, tempHome.file("Recordings"));
     shell(app).recording().toggleFullScreenRecording();
     shell(app).recording().begin();
     ASSERT_TRUE(waitUntil([&] { return shell(app).recording().phase() == RecordingPhase::recording; }));

@@ -59,11 +59,11 @@ TEST(SaveFolderChoice, RefusesWhatIsNoWritableFolderAndStoresNothing)
         QString error;
     };
     const Case cases[] = {
-        {QUrl("https://example.com/folder"), localized("请选择一个文件夹")},
-        {QUrl::fromLocalFile(dir.filePath("plain.txt")), localized("请选择一个文件夹")},
-        {QUrl::fromLocalFile(dir.filePath("missing")), localized("请选择一个文件夹")},
+        {QUrl("https://example.com/folder"), foundation::localized("请选择一个文件夹")},
+        {QUrl::fromLocalFile(dir.filePath("plain.txt")), foundation::localized("请选择一个文件夹")},
+        {QUrl::fromLocalFile(dir.filePath("missing")), foundation::localized("请选择一个文件夹")},
         // The kernel's process folder takes no new files, not even from root.
-        {QUrl::fromLocalFile("/proc"), localized("无法写入这个文件夹，请选择其他保存位置")},
+        {QUrl::fromLocalFile("/proc"), foundation::localized("无法写入这个文件夹，请选择其他保存位置")},
     };
     platform::MemoryPreferences preferences;
     for (const Case& c : cases) {
@@ -183,8 +183,8 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_FALSE(readSetting(now, support::SupportSettings::automaticUpdateChecks));
     EXPECT_EQ(readSetting(now, support::SupportSettings::lastAnnouncedUpdateBuild), 321);
     EXPECT_EQ(readSetting(now, ShellSettings::updateFeedURL), "https://mirror.invalid/feed.json");
-    EXPECT_FALSE(readSetting(now, FeedbackSettings::soundEnabled));
-    EXPECT_FALSE(readSetting(now, FeedbackSettings::hapticsEnabled));
+    EXPECT_FALSE(readSetting(now, foundation::FeedbackSettings::soundEnabled));
+    EXPECT_FALSE(readSetting(now, foundation::FeedbackSettings::hapticsEnabled));
     EXPECT_EQ(recording::recordingQualitySetting(now), recording::RecordingQuality::qhd2k60);
     EXPECT_EQ(capture::loadTimedCaptureMode(now), capture::TimedCaptureMode::full);
     EXPECT_EQ(capture::loadTimedCaptureSeconds(now), 10);
@@ -195,7 +195,7 @@ TEST(StoredPreferences, AnEarlierVersionsFileReadsThroughTheOwnersTables)
     EXPECT_EQ(readSetting(now, skin::kStitchGapSetting), 24);
     EXPECT_EQ(readSetting(now, skin::kStitchBackgroundColorSetting), "transparent");
     EXPECT_EQ(now.dataValue(kShortcutsPreferenceKey), QByteArray("[null]"));
-    EXPECT_EQ(now.stringValue(kScreenshotSaveFolderKey), "/tmp/shots");
+    EXPECT_EQ(now.stringValue(foundation::kScreenshotSaveFolderKey), "/tmp/shots");
 }
 
 } // namespace

@@ -125,7 +125,7 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
     PirkApp app;
     launch(app);
     ASSERT_NE(shell(app).peers().shelf(), nullptr);
-    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, foundation::localized("{0} 项暂存 · {1}", {0, foundation::localized("就绪")}));
     EXPECT_FALSE(shell(app).menuContent().menuHeaderContent().showsRecentButton());
 
     pressFullScreen(app);
@@ -138,7 +138,7 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
     ASSERT_TRUE(settleUntil([&] { return shell(app).peers().captureToast().panel() != nullptr; })) << "no toast confirms the copy";
 
     const skin::MenuHeaderContent header = shell(app).menuContent().menuHeaderContent();
-    EXPECT_EQ(header.statusText, localized("{0} 项暂存 · {1}", {1, localized("就绪")}));
+    EXPECT_EQ(header.statusText, foundation::localized("{0} 项暂存 · {1}", {1, foundation::localized("就绪")}));
     ASSERT_TRUE(header.showsRecentButton());
     EXPECT_FALSE(header.recentThumbnail->isNull());
 
@@ -162,8 +162,8 @@ TEST_F(ShellWiring, AStoreThatCannotOpenLeavesAShelflessProgramThatStillCaptures
     launch(app);
     EXPECT_EQ(shell(app).peers().shelf(), nullptr);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(localized("展示架暂时无法载入：{0}", {QString()}))) << errors.first().toStdString();
-    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, localized("{0} 项暂存 · {1}", {0, localized("就绪")}));
+    EXPECT_TRUE(errors.first().startsWith(foundation::localized("展示架暂时无法载入：{0}", {QString()}))) << errors.first().toStdString();
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, foundation::localized("{0} 项暂存 · {1}", {0, foundation::localized("就绪")}));
     std::optional<p::InstanceAnswer> answer;
     shell(app).requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {index.fileName()}},
                                          [&answer](const p::InstanceAnswer& given) { answer = given; });
@@ -196,7 +196,7 @@ TEST_F(ShellWiring, FilesFromALaterStartHangOnTheShelf)
     EXPECT_TRUE(shell(app).peers().shelf()->openItem(recent->id, {}));
     EXPECT_FALSE(shell(app).peers().shelf()->openItem(QUuid::createUuid(), {}));
     shell(app).shelfWiring().openRecentFromMenu(QUuid::createUuid(), {});
-    EXPECT_EQ(errors, QStringList{localized("最近截图已更新，请重新打开菜单。")});
+    EXPECT_EQ(errors, QStringList{foundation::localized("最近截图已更新，请重新打开菜单。")});
 }
 
 // The menu's "挂入剪贴板图片" hangs the clipboard's picture through the shelf's own import, as
@@ -208,7 +208,7 @@ TEST_F(ShellWiring, TheMenusPasteRowHangsTheClipboardPicture)
     ASSERT_NE(shell(app).peers().shelf(), nullptr);
     const auto pasteRow = [&app]() -> skin::PirkMenuRow {
         for (const skin::PirkMenuRow& row : shell(app).menuContent().statusMenuRows()) {
-            if (row.title == localized("挂入剪贴板图片")) {
+            if (row.title == foundation::localized("挂入剪贴板图片")) {
                 return row;
             }
         }

@@ -38,7 +38,7 @@ namespace keymod = platform::keymod;
 
 class StatusMenuFieldsTest : public ::testing::Test, protected test::ShellFakes {
 protected:
-    ~StatusMenuFieldsTest() override { overrideUILanguagesForTesting(std::nullopt); }
+    ~StatusMenuFieldsTest() override { foundation::overrideUILanguagesForTesting(std::nullopt); }
 
     // Launches the program and opens its menu from the tray (which tells no geometry offscreen).
     skin::PirkPopup* openMenu(PirkApp& app)
@@ -106,7 +106,7 @@ TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)
     } looks[] = {{"zh-Hans", false}, {"zh-Hans", true}, {"en", false}, {"en", true}};
     for (const auto& look : looks) {
         SCOPED_TRACE(std::string(look.language) + (look.dark ? " dark" : " light"));
-        overrideUILanguagesForTesting(QStringList{look.language});
+        foundation::overrideUILanguagesForTesting(QStringList{look.language});
         preferences->setValue("vorQuell.darkShelfCord", look.dark);
         PirkApp app;
         skin::PirkPopup* popup = openMenu(app);
@@ -157,7 +157,7 @@ TEST_F(StatusMenuFieldsTest, WithTheDefaultCombinationsEveryShortcutTitleReadsWh
     for (const char* language : {"zh-Hans", "en", "zh-Hant", "ja", "de", "ko"}) {
         for (const bool dark : {false, true}) {
             SCOPED_TRACE(std::string(language) + (dark ? " dark" : " light"));
-            overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+            foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
             preferences->setValue("vorQuell.darkShelfCord", dark);
             PirkApp app;
             skin::PirkPopup* popup = openMenu(app);
@@ -198,7 +198,7 @@ TEST_F(StatusMenuFieldsTest, EveryRowReadsWholeInEveryLanguage)
     };
     for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
         SCOPED_TRACE(language);
-        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         PirkApp app;
         const skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
         check(rows, QStringLiteral("menu"));

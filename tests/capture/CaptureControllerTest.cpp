@@ -48,7 +48,7 @@ struct Host : CaptureHost {
         }
     }
     void activatePreviousApplication() override { ++activations; }
-    bool presentSelectionOverlay(const QList<CapturedScreen>&, CaptureMode) override
+    bool presentSelectionOverlay(const QList<CapturedScreen>&, foundation::CaptureMode) override
     {
         ++overlaysShown;
         overlaysOpen = true;
@@ -244,7 +244,7 @@ protected:
 
 TEST_F(Capture, FullScreenDeliversTheDisplayUnderThePointer)
 {
-    controller.startCapture(CaptureRequest(CaptureMode::full));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     EXPECT_TRUE(controller.busy());
     EXPECT_TRUE(shelf.suspended);
     settle();
@@ -272,7 +272,7 @@ TEST_F(Capture, ResultsArrivingAfterTheControllerIsGoneReachNothing)
     gone->setOffMainRunner([&jobs](std::function<void()> job) { jobs.append(std::move(job)); });
     gone->flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
     gone->deliverCapture(delivery());
-    gone->startCapture(CaptureRequest(CaptureMode::full));
+    gone->startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     QCoreApplication::processEvents();
     clock->runDue();  // the shelf has not answered yet
     ASSERT_EQ(jobs.size(), 1) << "the picture";
@@ -292,20 +292,20 @@ TEST_F(Capture, ResultsArrivingAfterTheControllerIsGoneReachNothing)
 
 TEST_F(Capture, SecondRequestWhileBusyAndColourPickingAreIgnored)
 {
-    controller.startCapture(CaptureRequest(CaptureMode::full));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     const QUuid first = controller.captureOperationID();
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     EXPECT_EQ(controller.captureOperationID(), first);
     settle();
     EXPECT_EQ(capture->contentRequests(), 1);
 
     host.colorPicking = true;
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     EXPECT_FALSE(controller.busy());
 
     // A delayed request is the timed capture's: taking it at once would lose its countdown.
     host.colorPicking = false;
-    controller.startCapture(CaptureRequest::timed(CaptureMode::full, 3));
+    controller.startCapture(foundation::CaptureRequest::timed(foundation::CaptureMode::full, 3));
     EXPECT_FALSE(controller.busy());
     settle();
     EXPECT_EQ(capture->contentRequests(), 1);
@@ -313,7 +313,7 @@ TEST_F(Capture, SecondRequestWhileBusyAndColourPickingAreIgnored)
 
 TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
 {
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     clock->runDue();
     EXPECT_EQ(capture->contentRequests(), 1) << "no wait without windows on the screen";
     EXPECT_TRUE(withdrawal->watched().isEmpty());
@@ -326,7 +326,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     const quint64 menuID = menu.windowHandle()->winId();
     host.onDismissPopup = [&menu] { menu.hide(); };
     island.hidden = false;
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
     EXPECT_EQ(capture->contentRequests(), 1) << "the picture waits for the server's word";
     ASSERT_EQ(withdrawal->pendingCount(), 1);
@@ -344,7 +344,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     host.onDismissPopup = nullptr;
     menu.show();
     menu.hide();
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
     EXPECT_EQ(withdrawal->pendingCount(), 1);
     EXPECT_TRUE(withdrawal->hidden().last().contains(menuID));
@@ -356,7 +356,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     // Long gone, it is not.
     clock->advance(1.0);
     const qsizetype watches = withdrawal->watched().size();
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
     EXPECT_EQ(withdrawal->watched().size(), watches);
     EXPECT_EQ(capture->contentRequests(), 4);
@@ -365,7 +365,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     // A window that stays (the About window keeps the others) is not waited for.
     host.aboutVisible = true;
     menu.show();
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
     EXPECT_EQ(withdrawal->pendingCount(), 0);
     EXPECT_EQ(capture->contentRequests(), 5);
@@ -392,7 +392,7 @@ TEST_F(Capture, WindowManagerHoldingOwnWindowsPastTheBoundRefusesThePicture)
         const qsizetype requests = capture->contentRequests();
         host.alerts.clear();
         menu.show();
-        controller.startCapture(CaptureRequest(CaptureMode::region));
+        controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
         settle();
         ASSERT_EQ(withdrawal->pendingCount(), 1) << c.name;
         withdrawal->finish(c.outcome);
@@ -416,7 +416,7 @@ TEST_F(Capture, CancelledWhileWaitingForTheServerTakesNoPicture)
     QWidget menu;
     menu.show();
     host.onDismissPopup = [&menu] { menu.hide(); };
-    controller.startCapture(CaptureRequest(CaptureMode::full));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     settle();
     ASSERT_EQ(withdrawal->pendingCount(), 1);
     controller.cancelRunningOperation();
@@ -429,7 +429,7 @@ TEST_F(Capture, CancelledWhileWaitingForTheServerTakesNoPicture)
 
 TEST_F(Capture, FeedbackOfTheLastCaptureLeavesTheScreenBeforeTheNextPicture)
 {
-    controller.startCapture(CaptureRequest(CaptureMode::full));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     settle();
     ASSERT_TRUE(toast.visible);
     ASSERT_EQ(controller.flash().panelCount(), 1) << "the marquee of the first capture is still up";
@@ -440,7 +440,7 @@ TEST_F(Capture, FeedbackOfTheLastCaptureLeavesTheScreenBeforeTheNextPicture)
         toastInPicture = toast.visible;
         flashPanelsInPicture = controller.flash().panelCount();
     });
-    controller.startCapture(CaptureRequest(CaptureMode::full));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     settle();
     ASSERT_EQ(capture->requests().size(), 2);
     EXPECT_FALSE(toastInPicture);
@@ -453,7 +453,7 @@ TEST_F(Capture, AboutWindowKeepsOwnWindowsAndExcludesOnlyListedOnes)
 {
     host.aboutVisible = true;
     shelf.visible = true;
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     EXPECT_EQ(host.orderedOut, 0);
     EXPECT_FALSE(shelf.suspended);
     EXPECT_EQ(clock->pendingCount(), 1);
@@ -462,7 +462,7 @@ TEST_F(Capture, AboutWindowKeepsOwnWindowsAndExcludesOnlyListedOnes)
     EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{77});
     host.own = {};
     controller.stop();
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
     EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{});
 }
@@ -470,7 +470,7 @@ TEST_F(Capture, AboutWindowKeepsOwnWindowsAndExcludesOnlyListedOnes)
 TEST_F(Capture, StopDuringTheSnapshotEndsTheOperationWithoutOverlay)
 {
     capture->setDuringScreenshot([&] { controller.stop(); });
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
     EXPECT_EQ(host.overlaysShown, 0);
     EXPECT_FALSE(controller.busy());
@@ -506,31 +506,31 @@ TEST_F(Capture, StopCancelsOnlyTheFirstRunningActivity)
 
 TEST_F(Capture, FailuresShowTheirAlerts)
 {
-    QList<PermissionAlertContent> permissionAlerts;
-    setPermissionAlertRunner([&](const PermissionAlertContent& c) {
+    QList<foundation::PermissionAlertContent> permissionAlerts;
+    foundation::setPermissionAlertRunner([&](const foundation::PermissionAlertContent& c) {
         permissionAlerts.append(c);
-        return PermissionAlertChoice::Later;
+        return foundation::PermissionAlertChoice::Later;
     });
     capture->setScreenshotError(p::PlatformError("x", 3, "server gone"));
-    controller.startCapture(CaptureRequest(CaptureMode::full));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     settle();
     EXPECT_EQ(host.alerts, QList<QString>{"截图失败：server gone"});
     EXPECT_FALSE(controller.busy());
 
     capture->setScreenshotError(
         p::PlatformError(p::kScreenCaptureStreamErrorDomain, p::kScreenCaptureUserDeclinedCode, "declined"));
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
     ASSERT_EQ(permissionAlerts.size(), 1);
     EXPECT_EQ(permissionAlerts[0].message, "需要重新允许屏幕录制权限");
 
     capture->setPermission(false);
-    controller.startCapture(CaptureRequest(CaptureMode::region));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     EXPECT_FALSE(controller.busy());
     EXPECT_EQ(capture->permissionRequests(), 1);
     ASSERT_EQ(permissionAlerts.size(), 2);
     EXPECT_EQ(permissionAlerts[1].message, "需要屏幕录制权限");
-    setPermissionAlertRunner({});
+    foundation::setPermissionAlertRunner({});
 }
 
 TEST_F(Capture, CancelWhileEncodingDeliversNothing)
@@ -539,7 +539,7 @@ TEST_F(Capture, CancelWhileEncodingDeliversNothing)
     clipboard->setExternalContents({{"text/plain", "kept"}});
     QList<std::function<void()>> jobs;
     controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
-    controller.startCapture(CaptureRequest(CaptureMode::full));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     settle();
     ASSERT_EQ(jobs.size(), 1);
     jobs.takeFirst()();  // the picture; it starts the encoding at once
@@ -566,7 +566,7 @@ TEST_F(Capture, TheEncodingWorkerPutsThePNGOnTheClipboardAndALaterCancelIsTooLat
     clipboard->setServesOffMain(true);
     QList<std::function<void()>> jobs;
     controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
-    controller.startCapture(CaptureRequest(CaptureMode::full));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     settle();
     ASSERT_EQ(jobs.size(), 1);
     jobs.takeFirst()();  // the picture
@@ -593,7 +593,7 @@ TEST_F(Capture, TheEncodingWorkerPutsThePNGOnTheClipboardAndALaterCancelIsTooLat
 
     // Delivered to the editor, the capture leaves the clipboard to the editor.
     shelf.enabled = false;
-    controller.startCapture(CaptureRequest(CaptureMode::full));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     clock->advance(0.016);  // the first capture's toast was up
     settle();
     while (!jobs.isEmpty()) {
@@ -614,7 +614,7 @@ TEST_F(Capture, TheClipboardIsClaimedWithThePictureBeforeThePNGIsEncoded)
     clipboard->setExternalContents({{"text/plain", "before"}});
     QList<std::function<void()>> jobs;
     controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
-    controller.startCapture(CaptureRequest(CaptureMode::full));
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     settle();
     ASSERT_EQ(jobs.size(), 1);
     jobs.takeFirst()();  // the picture
@@ -739,12 +739,12 @@ TEST_F(Capture, ACaptureTheStoreRefusesIsAnnouncedWithoutAnEditor)
     CaptureController bare{host, DeliveryTargets{&shelf, &toast, &island, nullptr}};
     bare.setOffMainRunner([](std::function<void()> job) { job(); });
     shelf.answer = {};
-    const quint64 soundsBefore = AppFeedback::shared().playRequestCount();
+    const quint64 soundsBefore = foundation::AppFeedback::shared().playRequestCount();
     bare.deliverCapture(delivery());
     settle();
     EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"展示架暂存失败，图片已在预览中保留，可手动保存", 2.6}}));
     EXPECT_TRUE(clipboard->read("image/png")) << "the picture stays on the clipboard";
-    EXPECT_EQ(AppFeedback::shared().playRequestCount(), soundsBefore + 2) << "the capture sound, then the failure";
+    EXPECT_EQ(foundation::AppFeedback::shared().playRequestCount(), soundsBefore + 2) << "the capture sound, then the failure";
     EXPECT_EQ(host.activations, 0);
 }
 

@@ -169,7 +169,7 @@ TEST_F(LoadCaptureTargets, ScreensWithoutDisplaySkippedAndNoneIsAnError)
     try {
         loadCaptureTargets(capture, layout, true, rule);
         FAIL() << "expected an error";
-    } catch (const PirkError& e) {
+    } catch (const foundation::PirkError& e) {
         EXPECT_EQ(e.message(), "没有可截图的显示器");
     }
     // A screen without a number matches a display numbered 0.
@@ -215,7 +215,7 @@ TEST(DisplayCapture, ScreenImageNeedsADisplayWhileRegionFallsBack)
     content.displays = {CaptureDisplay{5, "A", QRect(0, 0, 800, 600)}};
     capture.setContent(content);
     const auto other = screen(6, {0, 0, 800, 600});
-    EXPECT_THROW(captureScreenImage(capture, *other, std::nullopt, {}), PirkError);
+    EXPECT_THROW(captureScreenImage(capture, *other, std::nullopt, {}), foundation::PirkError);
     const QImage image =
         captureScreenRegion(capture, CaptureDisplay{5, "A", QRect(0, 0, 800, 600)}, *other, QRectF(0, 0, 50, 40), {});
     EXPECT_EQ(image.size(), QSize(50, 40));

@@ -50,7 +50,7 @@ TEST(OverlayPromptLanguages, EveryPromptFitsANarrowScreenInEveryLanguage)
 {
     for (const char* language : {"zh-Hans", "en", "zh-Hant", "ja", "de", "ko"}) {
         SCOPED_TRACE(language);
-        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         const int rows = int(std::size(kPrompts));
         QImage sheet(1300, 16 + rows * 44, QImage::Format_ARGB32_Premultiplied);
         sheet.fill(QColor(92, 98, 110));
@@ -59,7 +59,7 @@ TEST(OverlayPromptLanguages, EveryPromptFitsANarrowScreenInEveryLanguage)
         layer.setDark(true);
         layer.setPromptFontSize(kFontSize);
         for (int i = 0; i < rows; ++i) {
-            const QString text = localized(QString::fromUtf8(kPrompts[i]));
+            const QString text = foundation::localized(QString::fromUtf8(kPrompts[i]));
             const double natural = skin::prompt::preferredWidth(text, kFontSize, 1e6);
             EXPECT_LE(natural, kNarrowScreenRoom) << text.toStdString();
             layer.setString(text);
@@ -69,5 +69,5 @@ TEST(OverlayPromptLanguages, EveryPromptFitsANarrowScreenInEveryLanguage)
         painter.end();
         test::keepRendered(sheet, QStringLiteral("overlay-prompts-%1.png").arg(QLatin1String(language)));
     }
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
 }

@@ -9,16 +9,6 @@ using namespace vq::test;
 
 namespace {
 
-// The units whose code still sits in bare vq (or in namespaces named like classes). A unit leaves
-// this list once every one of its headers declares vq::<unit>.
-const QSet<QString>& unitsNotYetInTheirNamespace()
-{
-    static const QSet<QString> units = {
-        "foundation",
-    };
-    return units;
-}
-
 struct NamespaceBlock {
     QString name;  // as written: "vq::shelf", "vq", "" for an anonymous one
     int line = 0;
@@ -110,7 +100,7 @@ TEST(UnitNamespaces, EveryHeaderOfAUnitDeclaresItsUnitsNamespace)
     for (const SourceFile& file : sourceFiles(QStringLiteral("src"))) {
         const QString unit = file.path.section(u'/', 1, 1);
         seen.insert(unit);
-        if (!file.path.endsWith(QStringLiteral(".h")) || unitsNotYetInTheirNamespace().contains(unit)) {
+        if (!file.path.endsWith(QStringLiteral(".h"))) {
             continue;
         }
         if (const auto problem = namespaceProblem(unit, file.text)) {
@@ -119,9 +109,6 @@ TEST(UnitNamespaces, EveryHeaderOfAUnitDeclaresItsUnitsNamespace)
     }
     ASSERT_GT(seen.size(), 10) << "the scan found hardly any units: is the source folder right?";
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
-    for (const QString& unit : unitsNotYetInTheirNamespace()) {
-        EXPECT_TRUE(seen.contains(unit)) << unit.toStdString() << " is listed as not yet moved but has no files";
-    }
 }
 
 // The reading of a header on the shapes that pass and those that do not.

@@ -50,8 +50,8 @@ TEST(ComparedImages, StandInsOfPanesStillDecodingAreNeverReducedNorCached)
     const int reductions = cache.reductions();
     QList<QImage> standIns;
     for (int i = 0; i < 4; ++i) {
-        standIns.append(standInImage(QSize(2880, 1800)));
-        ASSERT_TRUE(isStandInImage(standIns.last()));
+        standIns.append(foundation::standInImage(QSize(2880, 1800)));
+        ASSERT_TRUE(foundation::isStandInImage(standIns.last()));
         cache.prewarm(standIns.last());
         cache.prepare(standIns.last());
     }
@@ -63,9 +63,9 @@ TEST(ComparedImages, StandInsOfPanesStillDecodingAreNeverReducedNorCached)
     // Written to, a stand-in is an image like any other.
     QImage written = standIns[0];
     written.setPixel(0, 0, qRgb(1, 2, 3));
-    EXPECT_FALSE(isStandInImage(written));
-    EXPECT_TRUE(isStandInImage(standIns[0]));
-    EXPECT_FALSE(isStandInImage(decoded));
+    EXPECT_FALSE(foundation::isStandInImage(written));
+    EXPECT_TRUE(foundation::isStandInImage(standIns[0]));
+    EXPECT_FALSE(foundation::isStandInImage(decoded));
     cache.prepare(written);
     EXPECT_TRUE(cache.contains(written));
     cache.purge();

@@ -121,7 +121,7 @@ struct Surface : ::testing::Test {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         editor::MotionImageCache::shared().purge();
-        restorePasteboardItems({});
+        foundation::restorePasteboardItems({});
     }
 
     ComparisonSurface& open(const QList<QImage>& images)
@@ -223,13 +223,13 @@ TEST_F(Surface, TheLastMaskChangesItsLookWithOneUndoEntryPerChoice)
     EXPECT_EQ(document.displayed().pixelColor(30, 30), QColor(Qt::black));
 
     // Dragging through the panel's colours is one undo entry.
-    surface.setMaskColor(MaskColor{200, 0, 0}, false, true);
-    surface.setMaskColor(MaskColor{0, 200, 0}, false, true);
-    surface.setMaskColor(MaskColor{0, 0, 200}, false, true);
+    surface.setMaskColor(foundation::MaskColor{200, 0, 0}, false, true);
+    surface.setMaskColor(foundation::MaskColor{0, 200, 0}, false, true);
+    surface.setMaskColor(foundation::MaskColor{0, 0, 200}, false, true);
     EXPECT_EQ(document.history().size(), 2);
     EXPECT_EQ(document.displayed().pixelColor(30, 30), QColor(0, 0, 200));
     // A menu choice is one each.
-    surface.setMaskColor(MaskColor{255, 255, 255}, true, false);
+    surface.setMaskColor(foundation::MaskColor{255, 255, 255}, true, false);
     EXPECT_EQ(document.history().size(), 3);
     surface.setMaskStyle(true);
     EXPECT_EQ(document.history().size(), 4);
@@ -242,9 +242,9 @@ TEST_F(Surface, TheLastMaskChangesItsLookWithOneUndoEntryPerChoice)
     // After another edit the choice only sets the look of the next mask.
     drag(surface, ToolId::arrow, 0, QRectF(70, 10, 20, 20));
     const qsizetype entries = document.history().size();
-    surface.setMaskColor(MaskColor{200, 0, 0}, true, false);
+    surface.setMaskColor(foundation::MaskColor{200, 0, 0}, true, false);
     EXPECT_EQ(document.history().size(), entries);
-    EXPECT_EQ(surface.maskColor(), (MaskColor{200, 0, 0}));
+    EXPECT_EQ(surface.maskColor(), (foundation::MaskColor{200, 0, 0}));
 }
 
 TEST_F(Surface, ThePillFollowsTheToolAndTheActivePanesHistory)
@@ -327,7 +327,7 @@ TEST_F(Surface, TabCyclesThePanesAndEscBacksOutOneLayerAtATime)
 TEST_F(Surface, CopyPutsTheActivePaneOnTheClipboardAndSaveWritesANewShot)
 {
     const QString folder = home.file(QStringLiteral("Shots"));
-    preferences->setValue(kScreenshotSaveFolderKey, folder);
+    preferences->setValue(foundation::kScreenshotSaveFolderKey, folder);
     ComparisonSurface& surface = open({filled(40, 30, Qt::white), filled(40, 30, Qt::green)});
     key(surface, Qt::Key_Tab);
     drag(surface, ToolId::solidMask, 1, QRectF(0, 0, 20, 30));
@@ -592,7 +592,7 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
     const auto failRenders = [&] {
         editor::EditorRenderPasses failing = passes;
         failing.drawNotes = [](QImage&, const QImage&, const QList<annotations::NoteAnnotation>&) {
-            throw PirkError(QStringLiteral("图片过大或无法分配内存"));
+            throw foundation::PirkError(QStringLiteral("图片过大或无法分配内存"));
         };
         editor::setEditorRenderPasses(failing);
     };
@@ -618,7 +618,7 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
     const QList<std::pair<const char*, std::function<void()>>> edits = {
         {"arrow", [&] { drag(surface, ToolId::arrow, 0, QRectF(120, 80, 40, 20)); }},
         {"mask", [&] { drag(surface, ToolId::solidMask, 0, QRectF(120, 80, 40, 20)); }},
-        {"mask colour", [&] { surface.setMaskColor(MaskColor{200, 0, 0}, true, false); }},
+        {"mask colour", [&] { surface.setMaskColor(foundation::MaskColor{200, 0, 0}, true, false); }},
         {"mask style", [&] { surface.setMaskStyle(true); }},
         {"undo", [&] { surface.undo(); }},
         {"note", [&] { EXPECT_FALSE(notes.storeNote(noteAt({120, 60}, QStringLiteral("c")))); }},

@@ -13,7 +13,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    vq::AppFeedback& feedback = vq::AppFeedback::shared();
+    vq::foundation::AppFeedback& feedback = vq::foundation::AppFeedback::shared();
     const auto waitForSilence = [&feedback] {
         QDeadlineTimer deadline(30'000);
         while (feedback.isSounding() && !deadline.hasExpired()) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     };
     if (app.arguments().value(1) == "--burst") {
         for (size_t index = 0; index < 5; ++index) {
-            feedback.play(vq::allFeedbackEvents[index]);
+            feedback.play(vq::foundation::allFeedbackEvents[index]);
         }
         if (feedback.activePlayerCount() != 4 || !waitForSilence()) {
             std::fprintf(stderr, "vq_play_feedback: the burst did not keep four sounds and end\n");
@@ -34,11 +34,11 @@ int main(int argc, char** argv)
     for (const QString& argument : app.arguments().mid(1)) {
         bool ok = false;
         const int index = argument.toInt(&ok);
-        if (!ok || index < 0 || index >= static_cast<int>(vq::allFeedbackEvents.size())) {
+        if (!ok || index < 0 || index >= static_cast<int>(vq::foundation::allFeedbackEvents.size())) {
             std::fprintf(stderr, "vq_play_feedback: no event %s\n", qPrintable(argument));
             return 2;
         }
-        feedback.play(vq::allFeedbackEvents[static_cast<size_t>(index)]);
+        feedback.play(vq::foundation::allFeedbackEvents[static_cast<size_t>(index)]);
         if (!feedback.isSounding()) {
             std::fprintf(stderr, "vq_play_feedback: event %d did not start a sound\n", index);
             return 1;

@@ -26,13 +26,13 @@ QString rect(const QRectF& r)
     return QStringLiteral("%1,%2,%3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-const char* kindName(vq::NotchKind kind)
+const char* kindName(vq::foundation::NotchKind kind)
 {
     switch (kind) {
-    case vq::NotchKind::notch: return "notch";
-    case vq::NotchKind::oversizedNotch: return "oversizedNotch";
-    case vq::NotchKind::none: return "none";
-    case vq::NotchKind::insetOnly: return "insetOnly";
+    case vq::foundation::NotchKind::notch: return "notch";
+    case vq::foundation::NotchKind::oversizedNotch: return "oversizedNotch";
+    case vq::foundation::NotchKind::none: return "none";
+    case vq::foundation::NotchKind::insetOnly: return "insetOnly";
     }
     return "?";
 }
@@ -55,12 +55,12 @@ int main(int argc, char** argv)
     out << "screens " << screens.size() << "\n";
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const auto& s = screens[i];
-        out << "screen " << i << " name=" << s->name << " id=" << vq::screenDisplayID(s) << " frame=" << rect(s->frame)
+        out << "screen " << i << " name=" << s->name << " id=" << vq::foundation::screenDisplayID(s) << " frame=" << rect(s->frame)
             << " visible=" << rect(s->visibleFrame) << " scale=" << s->backingScaleFactor
-            << " notch=" << kindName(vq::notchGeometry(s).kind) << "\n";
+            << " notch=" << kindName(vq::foundation::notchGeometry(s).kind) << "\n";
     }
-    out << "primaryHeight " << vq::primaryScreenHeight(0) << "\n";
-    const auto snapshots = vq::displaySnapshots();
+    out << "primaryHeight " << vq::foundation::primaryScreenHeight(0) << "\n";
+    const auto snapshots = vq::foundation::displaySnapshots();
     out << "snapshots";
     for (const auto& snapshot : snapshots) {
         out << " " << snapshot.displayID;
@@ -68,13 +68,13 @@ int main(int argc, char** argv)
     out << "\n";
     for (const QString& probe : parser.positionalArguments()) {
         const QStringList xy = probe.split(',');
-        const auto screen = vq::screenContaining(QPointF(xy.value(0).toDouble(), xy.value(1).toDouble()));
+        const auto screen = vq::foundation::screenContaining(QPointF(xy.value(0).toDouble(), xy.value(1).toDouble()));
         out << "at " << probe << " " << (screen ? screen->name : QStringLiteral("-")) << "\n";
     }
     if (!parser.isSet(change)) {
         return 0;
     }
-    vq::ScreenRef kept;
+    vq::platform::ScreenRef kept;
     for (const auto& screen : screens) {
         if (screen->name == parser.value(follow)) {
             kept = screen;
@@ -103,9 +103,9 @@ int main(int argc, char** argv)
         app.processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
-    const vq::ScreenRef resolved = vq::resolveScreen(kept);
+    const vq::platform::ScreenRef resolved = vq::foundation::resolveScreen(kept);
     out << "resolved name=" << (resolved ? resolved->name : QStringLiteral("-"))
         << " frame=" << (resolved ? rect(resolved->frame) : QStringLiteral("-")) << " sameObject=" << (resolved == kept)
-        << " snapshotsChanged=" << (vq::displaySnapshots() != snapshots) << "\n";
+        << " snapshotsChanged=" << (vq::foundation::displaySnapshots() != snapshots) << "\n";
     return 0;
 }

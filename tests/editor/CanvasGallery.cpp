@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         }
         EditorDocument document(fixture);
         document.setPasteboardWriter(nullptr);
-        commitCanvasStroke(document, sample.points, sample.tool, QColor(0xE8, 0x36, 0x2C), {}, MaskColor{});
+        commitCanvasStroke(document, sample.points, sample.tool, QColor(0xE8, 0x36, 0x2C), {}, foundation::MaskColor{});
         painter.setPen(Qt::black);
         painter.drawText(10, y + 12, sample.name + QStringLiteral(": preview | committed"));
         painter.drawImage(10, y + 20, sample.snapFlash ? live : test::renderCanvas(canvas));

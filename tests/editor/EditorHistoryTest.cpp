@@ -58,7 +58,7 @@ struct DocumentFixture : ::testing::Test {
         QObject::connect(&document, &EditorDocument::sessionChanged, [this] { ++sessions; });
         document.setPasteboardWriter([this](const QImage& image) {
             if (failCopies) {
-                throw PirkError(QStringLiteral("剪贴板写入失败，请重试复制"));
+                throw foundation::PirkError(QStringLiteral("剪贴板写入失败，请重试复制"));
             }
             copies.append(image);
         });
@@ -123,7 +123,7 @@ TEST_F(DocumentFixture, UndoBackToTheEntryStateShowsTheEntryImageWithoutRenderin
     auto outcome = document.undo();
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->badge, QStringLiteral("已撤销一步"));
-    EXPECT_EQ(outcome->sound, FeedbackEvent::undo);
+    EXPECT_EQ(outcome->sound, foundation::FeedbackEvent::undo);
     EXPECT_FALSE(isSameImage(document.displayed(), afterFirst)) << "one step back is rendered anew";
 
     ASSERT_TRUE(document.undo());

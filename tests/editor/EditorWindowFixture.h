@@ -92,7 +92,7 @@ struct BasicEditorWindowFixture : ::testing::Test {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         MotionImageCache::shared().purge();
-        restorePasteboardItems({});
+        foundation::restorePasteboardItems({});
     }
 };
 

@@ -162,7 +162,7 @@ TEST(RenderPipeline, ImagesBeyondTheBitmapLimitsCannotBeRendered)
         try {
             state.render();
             ADD_FAILURE() << "rendered";
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             EXPECT_EQ(error.message(), QStringLiteral("图片过大或无法分配内存"));
         }
     }
@@ -183,7 +183,7 @@ TEST(MaskRendering, SolidMasksGrowSixAndFourPixelsAndClipToTheImage)
         EXPECT_EQ(maskFillRect(c.rect, size), c.filled);
     }
     const QImage source = gradientImage(300, 200);
-    const QImage masked = drawSolidMasks(source, {QRectF(10, 10, 100, 20)}, MaskColor{10, 20, 30});
+    const QImage masked = drawSolidMasks(source, {QRectF(10, 10, 100, 20)}, foundation::MaskColor{10, 20, 30});
     EXPECT_EQ(colorAt(masked, 4, 6), QColor(10, 20, 30));
     EXPECT_EQ(colorAt(masked, 115, 33), QColor(10, 20, 30));
     EXPECT_EQ(colorAt(masked, 116, 33), colorAt(source, 116, 33));
@@ -231,7 +231,7 @@ TEST(MaskRendering, OverlappingMosaicRectanglesPixelateTheUnmaskedImageOnce)
 TEST(MaskRendering, MasksReachTheBottomOfImagesTallerThanThePainterRange)
 {
     const QImage tall = gradientImage(1000, 40'000);
-    const QImage solid = drawSolidMasks(tall, {QRectF(100, 39'900, 200, 50)}, MaskColor{1, 2, 3});
+    const QImage solid = drawSolidMasks(tall, {QRectF(100, 39'900, 200, 50)}, foundation::MaskColor{1, 2, 3});
     EXPECT_EQ(colorAt(solid, 150, 39'920), QColor(1, 2, 3));
     EXPECT_EQ(colorAt(solid, 150, 39'800), colorAt(tall, 150, 39'800));
 

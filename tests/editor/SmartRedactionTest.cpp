@@ -35,7 +35,7 @@ using namespace vq::editor;
 namespace {
 
 // Puts a state in place as an edit would, showing the picture the document shows already.
-void putState(EditorDocument& document, const std::function<void(EditorState&)>& change)
+void putRedactionState(EditorDocument& document, const std::function<void(EditorState&)>& change)
 {
     EditorState state = document.state();
     change(state);
@@ -80,7 +80,7 @@ struct GatedRecognizer {
             thread = QThread::currentThreadId();
             changed.wait(guard, [this] { return open; });
             if (fail) {
-                throw PirkError(QStringLiteral("recogniser broke"));
+                throw foundation::PirkError(QStringLiteral("recogniser broke"));
             }
             return answer;
         };
@@ -105,14 +105,14 @@ class SmartRedactionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
+        foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
         document.setPasteboardWriter([this](const QImage& image) { copied.append(image); });
     }
     void TearDown() override
     {
         recognizer.release();
         settle();
-        overrideUILanguagesForTesting(std::nullopt);
+        foundation::overrideUILanguagesForTesting(std::nullopt);
     }
 
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
@@ -222,9 +222,9 @@ TEST(SmartRedactionReading, ThePictureReadLeavesOutShapesButKeepsLaterMasks)
     EditorDocument document{plain(200, 100)};
     EXPECT_TRUE(isSameImage(recognitionImage(document.state()), document.state().source)) << "nothing drawn";
     const QColor red(232, 54, 44);
-    ASSERT_TRUE(commitCanvasStroke(document, {QPointF(20, 20), QPointF(120, 60)}, editor::ToolId::box, red, editor::StrokeScales{}, MaskColor{}).committed);
+    ASSERT_TRUE(commitCanvasStroke(document, {QPointF(20, 20), QPointF(120, 60)}, editor::ToolId::box, red, editor::StrokeScales{}, foundation::MaskColor{}).committed);
     ASSERT_TRUE(commitCanvasStroke(document, {QPointF(140, 30), QPointF(180, 50)}, editor::ToolId::solidMask, red,
-                                   editor::StrokeScales{}, MaskColor{0, 0, 0}).committed);
+                                   editor::StrokeScales{}, foundation::MaskColor{0, 0, 0}).committed);
     const QImage read = recognitionImage(document.state());
     const QImage& source = document.state().source;
     ASSERT_EQ(read.size(), source.size());
@@ -269,7 +269,7 @@ TEST(SmartRedactionReading, ShapesDrawnOverTheTextDoNotHideItFromRecognition)
     EditorDocument boxed{invoice};
     const QPointF from(30, lines[1].box.center().y());
     const QPointF to(lines[2].box.right() + 30, lines[2].box.center().y());
-    ASSERT_TRUE(commitCanvasStroke(boxed, {from, to}, editor::ToolId::box, QColor(232, 54, 44), editor::StrokeScales{}, MaskColor{}).committed);
+    ASSERT_TRUE(commitCanvasStroke(boxed, {from, to}, editor::ToolId::box, QColor(232, 54, 44), editor::StrokeScales{}, foundation::MaskColor{}).committed);
     const QImage drawn = boxed.displayed();
     const QImage boxedMasked = redact(boxed);
     vq::test::keepRendered(drawn, QStringLiteral("smart-redaction-boxed-drawn.png"));
@@ -326,12 +326,12 @@ TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)
     QImage mosaic = bitmapHolding(base);
     drawMosaicMasks(mosaic, rects, base);
     document.pushUndo();
-    putState(document, [&](EditorState& s) { s.source = mosaic; });
+    putRedactionState(document, [&](EditorState& s) { s.source = mosaic; });
     QList<QImage> copied;
     document.setPasteboardWriter([&copied](const QImage& image) { copied.append(image); });
     std::optional<MaskOperation> last = MaskOperation{base, rects, mosaic};
 
-    const MaskColor red{255, 0, 0};
+    const foundation::MaskColor red{255, 0, 0};
     bool redrew = false;
     ASSERT_TRUE(redrawMasks(document, last, MaskStyle::black, red, true, &redrew));
     EXPECT_TRUE(redrew);
@@ -343,7 +343,7 @@ TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)
     EXPECT_EQ(copied.size(), 1);
 
     // Another edit replaced the source: nothing to redraw, nothing pushed.
-    putState(document, [&](EditorState& s) { s.source = base.copy(); });
+    putRedactionState(document, [&](EditorState& s) { s.source = base.copy(); });
     ASSERT_TRUE(redrawMasks(document, last, MaskStyle::mosaic, red, true, &redrew));
     EXPECT_FALSE(redrew);
     EXPECT_EQ(document.history().entries().size(), 2);
@@ -355,14 +355,14 @@ TEST(MaskRestyle, SmartMasksTakeTheNewStyleAndColour)
     platform::ScopedService<platform::Preferences> guard{preferences};
     EditorDocument document(plain(100, 60));
     document.setPasteboardWriter([](const QImage&) {});
-    putState(document, [&](EditorState& s) { s.smartRects = {QRectF(20, 20, 30, 10)}; });
+    putRedactionState(document, [&](EditorState& s) { s.smartRects = {QRectF(20, 20, 30, 10)}; });
     std::optional<MaskOperation> none;
-    ASSERT_TRUE(redrawMasks(document, none, MaskStyle::black, MaskColor{0, 0, 255}, true));
-    EXPECT_EQ(document.state().smartMaskColor, (MaskColor{0, 0, 255}));
+    ASSERT_TRUE(redrawMasks(document, none, MaskStyle::black, foundation::MaskColor{0, 0, 255}, true));
+    EXPECT_EQ(document.state().smartMaskColor, (foundation::MaskColor{0, 0, 255}));
     EXPECT_EQ(document.displayed().pixel(30, 25), qRgb(0, 0, 255));
     EXPECT_EQ(document.history().entries().size(), 1);
     // Without an undo entry (a colour-panel drag already pushed one).
-    ASSERT_TRUE(redrawMasks(document, none, MaskStyle::black, MaskColor{0, 255, 0}, false));
+    ASSERT_TRUE(redrawMasks(document, none, MaskStyle::black, foundation::MaskColor{0, 255, 0}, false));
     EXPECT_EQ(document.history().entries().size(), 1);
     EXPECT_EQ(document.displayed().pixel(30, 25), qRgb(0, 255, 0));
 }

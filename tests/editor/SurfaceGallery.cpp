@@ -133,12 +133,12 @@ int main(int argc, char** argv)
     bool ok = true;
 
     for (const char* language : {"zh-Hans", "en", "de", "ja", "ko", "zh-Hant"}) {
-        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         WatermarkTextPrompt prompt(QStringLiteral("© Vorquell"), 1);
         ok &= vq::test::saveGalleryImage(vq::test::renderOver(prompt, QColor(60, 64, 72)), folder,
                                          QStringLiteral("watermark-prompt-%1.png").arg(QLatin1String(language)));
     }
-    overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
 
     EditorOpenOptions options;
     options.image = documentImage();

@@ -8,8 +8,8 @@
 
 namespace {
 
-using vq::AcousticBank;
-using vq::FeedbackEvent;
+using vq::foundation::AcousticBank;
+using vq::foundation::FeedbackEvent;
 
 quint32 u32(const QByteArray& wav, int offset)
 {
@@ -42,7 +42,7 @@ TEST(AcousticBank, EverySoundIsAWellFormedNormalisedMonoWav)
         {FeedbackEvent::toggleOn, 1499},  {FeedbackEvent::toggleOff, 1411},  {FeedbackEvent::tap, 794},
         {FeedbackEvent::toolSelect, 1058}, {FeedbackEvent::adjust, 662},     {FeedbackEvent::failure, 2822},
     };
-    ASSERT_EQ(std::size(cases), vq::allFeedbackEvents.size());
+    ASSERT_EQ(std::size(cases), vq::foundation::allFeedbackEvents.size());
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.event));
         const QByteArray wav = AcousticBank::render(AcousticBank::recipe(c.event));

@@ -13,7 +13,7 @@
 
 namespace {
 
-using vq::FeedbackEvent;
+using vq::foundation::FeedbackEvent;
 using vq::platform::HapticPattern;
 using E = FeedbackEvent;
 
@@ -25,8 +25,8 @@ protected:
     {
         QList<E> events;
         for (const auto& player : sound->players()) {
-            for (E e : vq::allFeedbackEvents) {
-                if (player->wav() == vq::AcousticBank::render(vq::AcousticBank::recipe(e))) {
+            for (E e : vq::foundation::allFeedbackEvents) {
+                if (player->wav() == vq::foundation::AcousticBank::render(vq::foundation::AcousticBank::recipe(e))) {
                     events.append(e);
                 }
             }
@@ -51,7 +51,7 @@ protected:
     vq::platform::ScopedService<vq::platform::Preferences> preferencesGuard{preferences};
     vq::platform::ScopedService<vq::platform::SoundOutput> soundGuard{sound};
     vq::platform::ScopedService<vq::platform::Haptics> hapticsGuard{haptics};
-    vq::AppFeedback feedback;
+    vq::foundation::AppFeedback feedback;
 };
 
 TEST_F(AppFeedback, RepeatsAreThrottledPerEventAndAFailureMutesTheRest)
@@ -78,7 +78,7 @@ TEST_F(AppFeedback, RepeatsAreThrottledPerEventAndAFailureMutesTheRest)
         // A fresh sound device and feedback per case; the clock moves on.
         sound = std::make_shared<vq::platform::FakeSoundOutput>();
         vq::platform::ScopedService<vq::platform::SoundOutput> caseSound(sound);
-        vq::AppFeedback fresh;
+        vq::foundation::AppFeedback fresh;
         for (const auto& [delay, event] : c.steps) {
             clock->advance(delay);
             fresh.play(event);

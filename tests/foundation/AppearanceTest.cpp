@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::foundation;
 
 TEST(Appearance, DarkWhenTheWindowColourOfTheWidgetIsDark)
 {

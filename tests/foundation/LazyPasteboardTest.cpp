@@ -10,6 +10,7 @@
 #include <thread>
 
 using namespace vq;
+using namespace vq::foundation;
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
-using vq::localized;
+using vq::foundation::localized;
 
 namespace {
 
 class LocalizedTest : public ::testing::Test {
 protected:
-    void TearDown() override { vq::overrideUILanguagesForTesting(std::nullopt); }
+    void TearDown() override { vq::foundation::overrideUILanguagesForTesting(std::nullopt); }
 };
 
 struct FillCase {
@@ -27,7 +27,7 @@ struct FillCase {
 
 TEST_F(LocalizedTest, FillsPlaceholdersByNumberAndLeavesEverythingElseAsWritten)
 {
-    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-CN")});
+    vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-CN")});
     const FillCase cases[] = {
         {"missing key, integers", "框选截图 {0} × {1}", {1440, 900}, "框选截图 1440 × 900"},
         {"no arguments", "框选截图 {0} × {1}", {}, "框选截图 {0} × {1}"},
@@ -69,7 +69,7 @@ TEST_F(LocalizedTest, DescribesArgumentsAsThePlatformDoes)
         {QStringLiteral("照片.png"), "照片.png"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(vq::describeArgument(c.value), c.expected) << c.value.typeName();
+        EXPECT_EQ(vq::foundation::describeArgument(c.value), c.expected) << c.value.typeName();
     }
 }
 
@@ -94,45 +94,45 @@ TEST_F(LocalizedTest, ChoosesTheFirstUserLanguageWithATableElseSimplifiedChinese
         {{}, "zh-Hans"},
     };
     for (const auto& c : cases) {
-        vq::overrideUILanguagesForTesting(c.languages);
-        EXPECT_EQ(vq::preferredLocalization(), c.expected) << c.languages.join(',').toStdString();
+        vq::foundation::overrideUILanguagesForTesting(c.languages);
+        EXPECT_EQ(vq::foundation::preferredLocalization(), c.expected) << c.languages.join(',').toStdString();
     }
 }
 
 TEST_F(LocalizedTest, ReadsTheShippedTableAndFallsBackToTheKey)
 {
-    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("en-US")});
+    vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("en-US")});
     EXPECT_EQ(localized(QStringLiteral("剪贴板写入失败，请重试复制")), "Couldn't write to the clipboard. Please try copying again.");
     EXPECT_EQ(localized(QStringLiteral("保存位置所在磁盘「{0}」未连接，请接回硬盘或在菜单中更换保存位置"), {"Backup"}),
               QString::fromUtf8("The disk \u201cBackup\u201d that holds the save folder is not connected. "
                                 "Reconnect it, or choose another save folder in the menu."));
     EXPECT_EQ(localized(QStringLiteral("没有翻译的文字 {0}"), {3}), "没有翻译的文字 3");
 
-    vq::overrideUILanguagesForTesting(QStringList{});
+    vq::foundation::overrideUILanguagesForTesting(QStringList{});
     EXPECT_EQ(localized(QStringLiteral("剪贴板写入失败，请重试复制")), "剪贴板写入失败，请重试复制");
 }
 
 TEST_F(LocalizedTest, ATranslationMayReorderPlaceholdersAndALanguageChangeIsSeenAtTheNextCall)
 {
     const QString key = QStringLiteral("把 {0} 移到 {1}");
-    vq::installLocalizationTableForTesting(QStringLiteral("xa"), {{key, QStringLiteral("{1} <- {0}")}});
-    vq::installLocalizationTableForTesting(QStringLiteral("xb"), {{key, QStringLiteral("{0} -> {1}")}});
+    vq::foundation::installLocalizationTableForTesting(QStringLiteral("xa"), {{key, QStringLiteral("{1} <- {0}")}});
+    vq::foundation::installLocalizationTableForTesting(QStringLiteral("xb"), {{key, QStringLiteral("{0} -> {1}")}});
 
-    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("xa")});
+    vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xa")});
     EXPECT_EQ(localized(key, {"a", "b"}), "b <- a");
     EXPECT_EQ(localized(key), "{1} <- {0}");  // now from the cache
-    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("xb")});
+    vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xb")});
     EXPECT_EQ(localized(key, {"a", "b"}), "a -> b");
-    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("xa")});
+    vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xa")});
     EXPECT_EQ(localized(key, {"a", "b"}), "b <- a");
 }
 
 TEST_F(LocalizedTest, ThreadsLookingUpWhileTheLanguageChangesGetOneLanguagesTextOrTheOther)
 {
     const QString key = QStringLiteral("并发 {0}");
-    vq::installLocalizationTableForTesting(QStringLiteral("xc"), {{key, QStringLiteral("C {0}")}});
-    vq::installLocalizationTableForTesting(QStringLiteral("xd"), {{key, QStringLiteral("D {0}")}});
-    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("xc")});
+    vq::foundation::installLocalizationTableForTesting(QStringLiteral("xc"), {{key, QStringLiteral("C {0}")}});
+    vq::foundation::installLocalizationTableForTesting(QStringLiteral("xd"), {{key, QStringLiteral("D {0}")}});
+    vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xc")});
     std::atomic<bool> stop = false;
     std::atomic<int> wrong = 0;
     std::vector<std::thread> readers;
@@ -147,13 +147,13 @@ TEST_F(LocalizedTest, ThreadsLookingUpWhileTheLanguageChangesGetOneLanguagesText
         });
     }
     for (int i = 0; i < 2000; ++i) {
-        vq::overrideUILanguagesForTesting(QStringList{i % 2 ? QStringLiteral("xc") : QStringLiteral("xd")});
+        vq::foundation::overrideUILanguagesForTesting(QStringList{i % 2 ? QStringLiteral("xc") : QStringLiteral("xd")});
     }
     stop = true;
     for (auto& reader : readers) {
         reader.join();
     }
     EXPECT_EQ(wrong, 0);
-    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("xd")});
+    vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xd")});
     EXPECT_EQ(localized(key, {7}), "D 7");  // no template of the other language was left behind
 }

@@ -12,12 +12,12 @@
 
 namespace {
 
-using vq::MemoryReliefStage;
+using vq::foundation::MemoryReliefStage;
 
 class MemoryRelief : public ::testing::Test {
 protected:
     std::shared_ptr<vq::platform::FakeClock> clock = std::make_shared<vq::platform::FakeClock>();
-    vq::MemoryRelief relief{clock};
+    vq::foundation::MemoryRelief relief{clock};
     QList<double> runs;  // uptimes of reliefs
 
     void SetUp() override
@@ -59,7 +59,7 @@ TEST_F(MemoryRelief, HandlersRunByStageThenByRegistrationAndCanBeRemoved)
     relief.addHandler(MemoryReliefStage::feedback, [&] { order << "feedback"; });
     relief.addHandler(MemoryReliefStage::motionImages, [&] { order << "motion"; });
     const auto second = relief.addHandler(MemoryReliefStage::motionImages, [&] { order << "motion-2"; });
-    vq::MemoryRelief::HandlerId selfRemoving = 0;
+    vq::foundation::MemoryRelief::HandlerId selfRemoving = 0;
     selfRemoving = relief.addHandler(MemoryReliefStage::urlCache, [&] {
         order << "url";
         relief.removeHandler(selfRemoving);
@@ -85,7 +85,7 @@ TEST(MemoryReliefOnTheClockService, CancelsOnTheClockTheTaskWentTo)
     const auto second = std::make_shared<FakeClock>();
     int runs = 0;
     {
-        vq::MemoryRelief relief;
+        vq::foundation::MemoryRelief relief;
         relief.addHandler(MemoryReliefStage::skinImages, [&] { ++runs; });
         {
             ScopedService<Clock> guard(first);
@@ -106,17 +106,17 @@ TEST(MemoryReliefOnTheClockService, CancelsOnTheClockTheTaskWentTo)
 
 TEST(SharedMemoryRelief, TrimsTheSkinImagesButKeepsTheStatusLogo)
 {
-    ASSERT_TRUE(vq::skinImage("status-logo"));
-    ASSERT_TRUE(vq::skinImage("logo"));
-    vq::relieveMemory();
-    EXPECT_EQ(vq::cachedSkinImageNames(), QStringList{"status-logo"});
+    ASSERT_TRUE(vq::foundation::skinImage("status-logo"));
+    ASSERT_TRUE(vq::foundation::skinImage("logo"));
+    vq::foundation::relieveMemory();
+    EXPECT_EQ(vq::foundation::cachedSkinImageNames(), QStringList{"status-logo"});
 }
 
 TEST(SharedMemoryRelief, ReleasesTheTextRecognizersEngines)
 {
     auto recognizer = std::make_shared<vq::platform::FakeTextRecognizer>();
     vq::platform::ScopedService<vq::platform::TextRecognizer> guard(recognizer);
-    vq::relieveMemory();
+    vq::foundation::relieveMemory();
     EXPECT_EQ(recognizer->releases(), 1);
 }
 
@@ -130,14 +130,14 @@ TEST(SharedMemoryRelief, EmptiesTheSharedFeedbackOnTheClockService)
     ScopedService<vq::platform::Preferences> preferencesGuard(std::make_shared<vq::platform::MemoryPreferences>());
     ScopedService<vq::platform::Haptics> hapticsGuard(std::make_shared<vq::platform::FakeHaptics>());
 
-    vq::AppFeedback& feedback = vq::AppFeedback::shared();
-    feedback.play(vq::FeedbackEvent::save);
+    vq::foundation::AppFeedback& feedback = vq::foundation::AppFeedback::shared();
+    feedback.play(vq::foundation::FeedbackEvent::save);
     EXPECT_EQ(feedback.acousticBank().cachedCount(), 1);
-    vq::scheduleMemoryRelief(1.5);
+    vq::foundation::scheduleMemoryRelief(1.5);
     clock->advance(1.6);
     EXPECT_EQ(feedback.acousticBank().cachedCount(), 0);
     // Nothing from before the relief throttles the next save.
-    feedback.play(vq::FeedbackEvent::save);
+    feedback.play(vq::foundation::FeedbackEvent::save);
     EXPECT_EQ(sound->players().size(), 2);
 }
 

@@ -17,7 +17,7 @@ TEST(OffMain, AResultThatIsAlreadyThereArrivesOnlyThroughTheEventLoop)
 {
     QObject receiver;
     std::optional<int> heard;
-    vq::deliverLater(QtFuture::makeReadyFuture(7), &receiver, [&](int value) { heard = value; });
+    vq::foundation::deliverLater(QtFuture::makeReadyFuture(7), &receiver, [&](int value) { heard = value; });
     EXPECT_FALSE(heard);
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, 7);
@@ -28,7 +28,7 @@ TEST(OffMain, ResultsReachTheReceiverOnItsThreadAndNothingOnceItIsGone)
     for (const bool receiverGoes : {false, true}) {
         auto receiver = std::make_unique<QObject>();
         std::optional<Qt::HANDLE> heardOn;
-        vq::runOffMain(receiver.get(), [] { return QThread::currentThreadId(); }, [&](Qt::HANDLE) {
+        vq::foundation::runOffMain(receiver.get(), [] { return QThread::currentThreadId(); }, [&](Qt::HANDLE) {
             heardOn = QThread::currentThreadId();
         });
         QThreadPool::globalInstance()->waitForDone();
@@ -51,7 +51,7 @@ TEST(OffMain, WorkThatThrewHandsNothingOn)
 {
     QObject receiver;
     bool heard = false;
-    vq::runOffMain(&receiver, []() -> int { throw std::runtime_error("unreadable"); }, [&](int) { heard = true; });
+    vq::foundation::runOffMain(&receiver, []() -> int { throw std::runtime_error("unreadable"); }, [&](int) { heard = true; });
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(heard);

@@ -53,8 +53,8 @@ void processEventsFor(int milliseconds)
 int serve(const QDir& dir)
 {
     const QImage image = generatedImage();
-    vq::copyPNGToPasteboard(image);
-    const auto offered = vq::platform::service<vq::platform::Clipboard>().read(vq::kPNGMimeType);
+    vq::foundation::copyPNGToPasteboard(image);
+    const auto offered = vq::platform::service<vq::platform::Clipboard>().read(vq::foundation::kPNGMimeType);
     if (!offered || QImage::fromData(*offered, "png").convertToFormat(QImage::Format_ARGB32) != image) {
         std::fprintf(stderr, "probe: the offered PNG is not the image\n");
         return 1;
@@ -69,7 +69,7 @@ int serve(const QDir& dir)
 int refused(const QDir& dir)
 {
     // Own the clipboard once and let the X events arrive, so the connection has a server time.
-    vq::copyPNGToPasteboard({}, QByteArray("first"));
+    vq::foundation::copyPNGToPasteboard({}, QByteArray("first"));
     processEventsFor(300);
     writeFile(dir.filePath("waiting"), {});
     QElapsedTimer waited;
@@ -82,8 +82,8 @@ int refused(const QDir& dir)
         QThread::msleep(20);
     }
     try {
-        vq::copyPNGToPasteboard(generatedImage());
-    } catch (const vq::PirkError& error) {
+        vq::foundation::copyPNGToPasteboard(generatedImage());
+    } catch (const vq::foundation::PirkError& error) {
         writeFile(dir.filePath("error.txt"), error.message().toUtf8());
         return 0;
     }

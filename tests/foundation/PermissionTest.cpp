@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::foundation;
 
 TEST(ScreenCapturePermissionError, RecognisesTheDeclinedCodeAndDeclinedWording)
 {

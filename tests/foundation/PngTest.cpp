@@ -130,7 +130,7 @@ TEST_P(PngRoundTrip, DecodesToTheSamePixelsAtEverySize)
             : pattern(size.width(), size.height(), c.alpha).convertToFormat(c.format);
         const std::string what = std::string(c.name) + " " + std::to_string(size.width()) + "x"
             + std::to_string(size.height());
-        const QByteArray png = vq::pngData(image);
+        const QByteArray png = vq::foundation::pngData(image);
         expectSamePixels(decodeWithQt(png), image, what + " (Qt)");
         expectSamePixels(decodeWithSpng(png), image, what + " (libspng)");
     }
@@ -156,12 +156,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Png, WritesOpaqueImagesAsRgbAndTranslucentOnesAsRgba)
 {
     const QImage opaque = pattern(40, 30, false).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    EXPECT_EQ(colourTypeOf(vq::pngData(opaque)), 2);
+    EXPECT_EQ(colourTypeOf(vq::foundation::pngData(opaque)), 2);
     // Only the bottom-right pixel is translucent: the check has to reach the last row.
     QImage almost = opaque;
     almost.setPixel(39, 29, qRgba(0, 0, 0, 254));
-    EXPECT_EQ(colourTypeOf(vq::pngData(almost)), 6);
-    EXPECT_EQ(colourTypeOf(vq::pngData(opaque.convertToFormat(QImage::Format_Grayscale8))), 0);
+    EXPECT_EQ(colourTypeOf(vq::foundation::pngData(almost)), 6);
+    EXPECT_EQ(colourTypeOf(vq::foundation::pngData(opaque.convertToFormat(QImage::Format_Grayscale8))), 0);
 }
 
 // Bands far smaller than the image, so the split is uneven and band edges fall mid-image, with
@@ -169,18 +169,18 @@ TEST(Png, WritesOpaqueImagesAsRgbAndTranslucentOnesAsRgba)
 // last row of the band above, and each band's deflate data must join the next one's.
 TEST(Png, EveryFilterRuleAndEngineSurvivesUnevenBands)
 {
-    using vq::png::DeflateEngine;
-    using vq::png::FilterRule;
+    using vq::foundation::png::DeflateEngine;
+    using vq::foundation::png::FilterRule;
     const QImage image = pattern(101, 203, true).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (DeflateEngine engine : {DeflateEngine::isal, DeflateEngine::zlib}) {
         for (FilterRule rule : {FilterRule::None, FilterRule::Sub, FilterRule::Up, FilterRule::Paeth,
                                 FilterRule::UpOrSubOrPaeth, FilterRule::AnyOfFive}) {
             for (qsizetype bandBytes : {qsizetype(1), qsizetype(7 * 404), qsizetype(1'000'000)}) {
-                vq::png::EncodeSettings settings;
+                vq::foundation::png::EncodeSettings settings;
                 settings.engine = engine;
                 settings.filter = rule;
                 settings.bandBytes = bandBytes;
-                const std::optional<QByteArray> png = vq::png::encodePng(image, settings);
+                const std::optional<QByteArray> png = vq::foundation::png::encodePng(image, settings);
                 const std::string what = "engine " + std::to_string(int(engine)) + ", rule "
                     + std::to_string(int(rule)) + ", band " + std::to_string(bandBytes);
                 ASSERT_TRUE(png) << what;
@@ -196,16 +196,16 @@ TEST(Png, EveryIsalLevelEncodesABusyFrame)
 {
     const QImage image = pattern(1280, 720, false).convertToFormat(QImage::Format_RGB32);
     for (int level : {0, 1, 2, 3}) {
-        vq::png::EncodeSettings settings;
+        vq::foundation::png::EncodeSettings settings;
         settings.level = level;
-        const std::optional<QByteArray> png = vq::png::encodePng(image, settings);
+        const std::optional<QByteArray> png = vq::foundation::png::encodePng(image, settings);
         ASSERT_TRUE(png) << "level " << level;
         expectSamePixels(decodeWithQt(*png), image, "level " + std::to_string(level) + " (Qt)");
         expectSamePixels(decodeWithSpng(*png), image, "level " + std::to_string(level) + " (libspng)");
     }
-    vq::png::EncodeSettings unknown;
+    vq::foundation::png::EncodeSettings unknown;
     unknown.level = 4;
-    EXPECT_FALSE(vq::png::encodePng(image, unknown));
+    EXPECT_FALSE(vq::foundation::png::encodePng(image, unknown));
 }
 
 TEST(Png, EncodesAVeryTallImage)
@@ -219,7 +219,7 @@ TEST(Png, EncodesAVeryTallImage)
         }
     }
     image.setPixel(999, 39'999, qRgba(0, 0, 0, 0));
-    const QByteArray png = vq::pngData(image);
+    const QByteArray png = vq::foundation::pngData(image);
     EXPECT_EQ(colourTypeOf(png), 6);
     expectSamePixels(decodeWithSpng(png), image, "1000x40000");
 }
@@ -231,7 +231,7 @@ TEST(Png, EncodesFromManyPoolThreadsAtOnce)
     const QImage image = pattern(300, 900, true);
     QList<int> jobs(3 * QThreadPool::globalInstance()->maxThreadCount());
     std::iota(jobs.begin(), jobs.end(), 0);
-    const QList<QByteArray> pngs = QtConcurrent::blockingMapped(jobs, [&](int) { return vq::pngData(image); });
+    const QList<QByteArray> pngs = QtConcurrent::blockingMapped(jobs, [&](int) { return vq::foundation::pngData(image); });
     for (const QByteArray& png : pngs) {
         expectSamePixels(decodeWithQt(png), image, "concurrent");
     }
@@ -241,9 +241,9 @@ TEST(Png, RefusesANullImage)
 {
     for (const QImage& image : {QImage(), QImage(0, 0, QImage::Format_ARGB32)}) {
         try {
-            vq::pngData(image);
+            vq::foundation::pngData(image);
             ADD_FAILURE() << "a null image was encoded";
-        } catch (const vq::PirkError& error) {
+        } catch (const vq::foundation::PirkError& error) {
             EXPECT_EQ(error.message(), QStringLiteral("PNG 导出失败"));
         }
     }

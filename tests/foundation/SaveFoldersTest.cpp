@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::foundation;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::foundation;
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 using namespace vq;
+using namespace vq::foundation;
 
 TEST(SkinImage, LoadsShippedImagesCachesThemAndTrimsAllButTheStatusLogo)
 {

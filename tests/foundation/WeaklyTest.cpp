@@ -18,8 +18,8 @@ TEST(Weakly, ReachesTheOwnerWhileItLivesAndNothingAfter)
 {
     auto owner = std::make_unique<Owner>();
     const std::function<void(const QString&, int)> call
-        = vq::weakly(*owner, [](Owner& o, const QString& text, int n) { o.heard << text.repeated(n); });
-    const std::function<int(int)> ask = vq::weaklyOr(*owner, -1, [](Owner& o, int n) { return int(o.heard.size()) + n; });
+        = vq::foundation::weakly(*owner, [](Owner& o, const QString& text, int n) { o.heard << text.repeated(n); });
+    const std::function<int(int)> ask = vq::foundation::weaklyOr(*owner, -1, [](Owner& o, int n) { return int(o.heard.size()) + n; });
     const auto copy = call;
 
     call(QStringLiteral("ab"), 2);
@@ -39,7 +39,7 @@ TEST(Weakly, WithTwoOwnersReachesBothOnlyWhileBothLive)
     for (const bool firstGoes : {true, false}) {
         auto first = std::make_unique<Owner>();
         auto second = std::make_unique<Owner>();
-        const std::function<void(int)> call = vq::weakly(*first, *second, [](Owner& a, Owner& b, int n) {
+        const std::function<void(int)> call = vq::foundation::weakly(*first, *second, [](Owner& a, Owner& b, int n) {
             a.heard << QString::number(n);
             b.heard << QString::number(-n);
         });

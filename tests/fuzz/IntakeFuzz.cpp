@@ -143,7 +143,7 @@ Target imageTarget()
             if (image.width() < 1 || image.height() < 1 || qint64(image.width()) * image.height() > 100'000'000) {
                 broken("decoded image outside the bounds");
             }
-        } catch (const vq::PirkError&) {
+        } catch (const vq::foundation::PirkError&) {
         }
     };
     return target;
@@ -179,13 +179,13 @@ Target pasteboardTarget()
         };
         try {
             check(vq::shelf::loader::sourceFromPasteboard(board));
-        } catch (const vq::PirkError&) {
+        } catch (const vq::foundation::PirkError&) {
         }
         try {
             const auto sources = vq::shelf::loader::sourcesFromDrop(board, 64);
             if (sources.isEmpty() || sources.size() > 64) broken("drop list size");
             for (const auto& source : sources) check(source);
-        } catch (const vq::PirkError&) {
+        } catch (const vq::foundation::PirkError&) {
         }
     };
     return target;
@@ -212,7 +212,7 @@ Target videoTarget(const QString& folder)
                 || media.poster.width() > 512 || media.poster.height() > 512) {
                 broken("video facts outside their ranges");
             }
-        } catch (const vq::PirkError&) {
+        } catch (const vq::foundation::PirkError&) {
         }
     };
     return target;
@@ -237,7 +237,7 @@ Target pdfTarget(const QString& folder)
             vq::shelf::renderPDFPages(input, 2, [](int, int, const QImage& image, const QByteArray&) {
                 if (image.width() > 400 || image.height() > 400) broken("page larger than twice its size");
             }, 200);
-        } catch (const vq::PirkError&) {
+        } catch (const vq::foundation::PirkError&) {
         }
         // Two pages and the opening, each stopped at its limit; generous room for a loaded machine.
         if (clock.elapsed() > limits.openMs + 2 * limits.pageMs + 10'000) broken("a read went past the reader's limits");

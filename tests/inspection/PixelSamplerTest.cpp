@@ -51,7 +51,7 @@ TEST(PixelSampler, BuildsFromAnImageInRGBAOrderAndRefusesAnEmptyOne)
     EXPECT_EQ(s.pixels.size(), 3 * 2 * 4);
     EXPECT_EQ(s.color(0.5, 0.5)->hexString(), QStringLiteral("#FF8000"));
     EXPECT_EQ(s.color(2.9, 1.9)->hexString(), QStringLiteral("#0A141E"));
-    EXPECT_THROW(PixelSampler::fromImage(QImage()), PirkError);
+    EXPECT_THROW(PixelSampler::fromImage(QImage()), foundation::PirkError);
 }
 
 TEST(PixelSampler, TheNeighbourhoodRepeatsTheEdges)

@@ -98,7 +98,7 @@ protected:
 class IslandDrawing : public ::testing::Test {
 protected:
     void SetUp() override { vq::test::pinInterfaceFont(); }
-    void TearDown() override { overrideUILanguagesForTesting(std::nullopt); }
+    void TearDown() override { foundation::overrideUILanguagesForTesting(std::nullopt); }
 };
 
 } // namespace
@@ -298,7 +298,7 @@ TEST_F(IslandDrawing, RecordingDotAndStopButtonColours)
     {
         SCOPED_TRACE("saving: blue and still");
         const auto [dot, body] = dotColour(sample("recording-saving"), 1);
-        EXPECT_TRUE(near(dot, over(withAlpha(skin::paletteAccentBlue(), 0.92), body)));
+        EXPECT_TRUE(near(dot, over(foundation::withAlpha(skin::paletteAccentBlue(), 0.92), body)));
     }
 
     const struct {
@@ -465,7 +465,7 @@ TEST_F(IslandDrawing, TheSelectedSpeedChipAloneCarriesTheGradient)
                                          std::abs(left.blue() - right.blue())});
             EXPECT_GT(spread, 30);
         } else if (speed == ScrollAutoSpeed::fourTimes) {
-            EXPECT_TRUE(near(left, over(withAlpha(Qt::white, 0.13), body)));  // hovered: a tint only
+            EXPECT_TRUE(near(left, over(foundation::withAlpha(Qt::white, 0.13), body)));  // hovered: a tint only
         } else {
             EXPECT_TRUE(near(left, body));
         }
@@ -503,7 +503,7 @@ TEST_F(IslandDrawing, CountdownTextSitsCentredOnTheContent)
     const auto frame = renderIsland(it::floatingScreen(), s, true, 4);
     const IslandViewModel& m = frame.inputs.model;
     const CountdownState& cd = std::get<CountdownState>(s.state);
-    const QString text = localized(QStringLiteral("{0} 秒后{1}"), {cd.remaining, cd.actionText});
+    const QString text = foundation::localized(QStringLiteral("{0} 秒后{1}"), {cd.remaining, cd.actionText});
     const double t = sizes().textWidth(text, IslandFont::monoDigits(12, QFont::DemiBold));
     const double w1 = m.buttonRect(B::plain(B::countdownCaptureNow), sizes())->width();
     const double w2 = m.buttonRect(B::plain(B::countdownCancel), sizes())->width();
@@ -536,7 +536,7 @@ TEST_F(IslandDrawing, TextsFitTheirIslandInBothLanguages)
     } screens[] = {{"floating", it::floatingScreen()}, {"notch", it::notchScreen()},
                    {"fallback", it::fallbackScreen()}, {"tall inset", it::tallInsetScreen()}};
     for (const bool english : {false, true}) {
-        overrideUILanguagesForTesting(english ? QStringList{QStringLiteral("en")} : QStringList{QStringLiteral("zh-Hans")});
+        foundation::overrideUILanguagesForTesting(english ? QStringList{QStringLiteral("en")} : QStringList{QStringLiteral("zh-Hans")});
         for (const auto& screen : screens) {
             for (const IslandSample& s : it::islandSamples(english)) {
                 for (const bool dark : {false, true}) {

@@ -34,7 +34,7 @@ QImage sheet(const IslandGeometry& screen, bool dark, bool english, double scale
         const auto& f = frames.last();
         if (!sample.truncates && (f.truncatedLines > 0 || f.clippedLines > 0)) {
             std::fprintf(stderr, "island_gallery: %s (%s, %gx) cuts %d and clips %d lines\n", qPrintable(sample.name),
-                         qPrintable(preferredLocalization()), scale, f.truncatedLines, f.clippedLines);
+                         qPrintable(foundation::preferredLocalization()), scale, f.truncatedLines, f.clippedLines);
             ++problems;
         }
     }
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     int problems = 0;
     // The sample texts are Chinese or English; the island's own labels come in every shipped language.
     for (const char* language : {"zh-Hans", "en", "zh-Hant", "ja", "de", "ko"}) {
-        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         const bool english = QLatin1String(language) != QLatin1String("zh-Hans");
         for (const auto& s : screens) {
             for (const bool dark : {false, true}) {

@@ -46,9 +46,9 @@ TEST(IslandModel, SizeTextsRoundHalvesAwayFromZero)
 
 TEST(IslandModel, FrameCountReadsInTheSingularForOneFrame)
 {
-    vq::overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
     const QString one = framesText(1), none = framesText(0), many = framesText(60);
-    vq::overrideUILanguagesForTesting(std::nullopt);
+    vq::foundation::overrideUILanguagesForTesting(std::nullopt);
     EXPECT_EQ(one, QStringLiteral("1 frame"));
     EXPECT_EQ(none, QStringLiteral("0 frames"));
     EXPECT_EQ(many, QStringLiteral("60 frames"));

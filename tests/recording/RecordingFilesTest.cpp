@@ -39,7 +39,7 @@ QString messageOf(const std::function<void()>& action)
 {
     try {
         action();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         return error.message();
     }
     return QStringLiteral("<no error>");

@@ -135,15 +135,15 @@ TEST_F(RegionRecorderTest, RecordsPausesResumesAndSavesOneFile)
     EXPECT_TRUE(recorder->chrome().borderRecording);
 
     clock->advance(10.6);
-    const quint64 before = AppFeedback::shared().playRequestCount();
+    const quint64 before = foundation::AppFeedback::shared().playRequestCount();
     pauseRecording();
-    EXPECT_EQ(AppFeedback::shared().playRequestCount(), before + 1) << "the toggle-off sound";
+    EXPECT_EQ(foundation::AppFeedback::shared().playRequestCount(), before + 1) << "the toggle-off sound";
     EXPECT_EQ(recorder->chrome().statusText, QStringLiteral("已暂停  00:10"));
     EXPECT_TRUE(recorder->chrome().statusPauseMark);
     EXPECT_TRUE(recorder->chrome().borderPaused);
     resumeRecording();
     EXPECT_FALSE(recorder->chrome().statusPauseMark);
-    EXPECT_EQ(AppFeedback::shared().playRequestCount(), before + 2) << "the toggle-on sound";
+    EXPECT_EQ(foundation::AppFeedback::shared().playRequestCount(), before + 2) << "the toggle-on sound";
     EXPECT_EQ(began, 1);
     clock->advance(20.7);
     pauseRecording();
@@ -573,9 +573,9 @@ TEST_F(RegionRecorderTest, SegmentsFollowTheSessionSettings)
         EXPECT_EQ(configuration.framesPerSecond, 60);
         EXPECT_TRUE(configuration.capturesAudio);
         EXPECT_FALSE(configuration.showsCursor);
-        EXPECT_TRUE(AppFeedback::shared().soundsHeldSilent()) << "own sounds would be recorded";
+        EXPECT_TRUE(foundation::AppFeedback::shared().soundsHeldSilent()) << "own sounds would be recorded";
         recorder->cancel();
-        EXPECT_FALSE(AppFeedback::shared().soundsHeldSilent());
+        EXPECT_FALSE(foundation::AppFeedback::shared().soundsHeldSilent());
     }
 }
 

@@ -33,7 +33,7 @@ public:
         std::exception_ptr error;
         QImage frame;
         if (grabs == failingGrab) {
-            error = std::make_exception_ptr(vq::PirkError(QStringLiteral("无法截取屏幕")));
+            error = std::make_exception_ptr(vq::foundation::PirkError(QStringLiteral("无法截取屏幕")));
         } else if (noise) {
             frame = QImage(view.page.width(), view.frameHeight, QImage::Format_RGB32);
             for (int y = 0; y < frame.height(); ++y) {

@@ -88,7 +88,7 @@ TEST(SampleColumns, RefusesAFrameNoBitmapMayHold)
         try {
             vq::scroll::sampleColumns(QImage(size, QImage::Format_RGB32));
             ADD_FAILURE() << "sampled " << size.width() << "x" << size.height();
-        } catch (const vq::PirkError& error) {
+        } catch (const vq::foundation::PirkError& error) {
             EXPECT_EQ(error.message(), QStringLiteral("图片过大或无法分配内存"));
         }
     }

@@ -60,7 +60,7 @@ void expectInvalidRegion(const std::function<void()>& action)
     try {
         action();
         ADD_FAILURE() << "no error";
-    } catch (const vq::PirkError& error) {
+    } catch (const vq::foundation::PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("拼接区域无效"));
     }
 }
@@ -250,7 +250,7 @@ TEST(ScrollingSession, ComposeAfterResetFails)
     try {
         store.compose();
         ADD_FAILURE() << "composed an empty store";
-    } catch (const vq::PirkError& error) {
+    } catch (const vq::foundation::PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("图片过大或无法分配内存"));
     }
     // With the strips gone a first-frame footer has nothing to be cut from.

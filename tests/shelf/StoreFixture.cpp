@@ -43,7 +43,7 @@ FilmRecord StoreFixture::writeImageRecord(qint64 width, qint64 height, double cr
     record.created = created;
     record.width = width;
     record.height = height;
-    writeFile(record.posterFileName(), pngData(filledImage(int(width), int(height))));
+    writeFile(record.posterFileName(), foundation::pngData(filledImage(int(width), int(height))));
     return record;
 }
 

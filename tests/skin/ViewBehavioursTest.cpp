@@ -186,6 +186,6 @@ TEST_F(AlphaFadeTest, AFadeGoesOnOnTheClockThatReplacedItsOwn)
 TEST(HUDIconCache, MemoryReliefEmptiesIt)
 {
     hudIconCache().insert("arrow", QImage(4, 4, QImage::Format_ARGB32_Premultiplied));
-    relieveMemory();
+    foundation::relieveMemory();
     EXPECT_TRUE(hudIconCache().isEmpty());
 }

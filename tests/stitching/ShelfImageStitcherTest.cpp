@@ -80,7 +80,7 @@ TEST(StitchLayout, refusesTooFewAndUnreadableSizes)
     const auto message = [](const QList<QSizeF>& sizes) {
         try {
             layoutPlan(sizes, V, 10, 0);
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             return error.message();
         }
         return QString();

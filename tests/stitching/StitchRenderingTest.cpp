@@ -240,7 +240,7 @@ TEST(StitchRendering, tooLargeOutputIsRefusedWithItsMessage)
     try {
         renderStitchImage(images, {}, Direction::vertical, 0, 0, skin::StitchBackgroundColor::white());
         ADD_FAILURE() << "no error";
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("图片过大或无法分配内存"));
     }
 }

@@ -47,12 +47,12 @@ TEST(StitchStandIn, framesAndSizeAreTheCompositionsAndThePictureShowsEachItemInP
 TEST(StitchStandIn, refusesWhatTheCompositionWouldRefuse)
 {
     EXPECT_THROW(stitchStandIn({QSize(10, 10)}, {}, Direction::vertical, 10, 0, skin::StitchBackgroundColor::white()),
-                 PirkError);
+                 foundation::PirkError);
     try {
         stitchStandIn({QSize(40'001, 1), QSize(40'001, 1)}, {}, Direction::vertical, 0, 0,
                       skin::StitchBackgroundColor::white());
         FAIL() << "a stitch too large to compose was laid out";
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("图片过大或无法分配内存"));
     }
 }

@@ -11,7 +11,7 @@ public:
     virtual ~HotKeyActions() = default;
 
     // A plain capture (a row's request in ShortcutActions).
-    virtual void startCapture(const CaptureRequest& request) = 0;
+    virtual void startCapture(const foundation::CaptureRequest& request) = 0;
     virtual void beginColorPicking() = 0;
     virtual void toggleRegionRecording() = 0;
     virtual void toggleShelfPause(bool fromHotKey) = 0;

@@ -22,7 +22,7 @@ void HotKeyDispatcher::dispatch(quint32 id)
     if (!action) {
         return;  // not one of ours
     }
-    if (const std::optional<CaptureRequest>& request = shortcutActionRow(*action).request) {
+    if (const std::optional<foundation::CaptureRequest>& request = shortcutActionRow(*action).request) {
         m_actions.startCapture(*request);
         return;
     }

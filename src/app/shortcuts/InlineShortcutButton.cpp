@@ -21,7 +21,7 @@ InlineShortcutButton::InlineShortcutButton(ShortcutAction action, std::optional<
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(localized(QStringLiteral("修改{0}快捷键"), {shortcutActionTitles().value(shortcutIndex(action))}));
+    setAccessibleName(foundation::localized(QStringLiteral("修改{0}快捷键"), {shortcutActionTitles().value(shortcutIndex(action))}));
     setObjectName(QStringLiteral("vorquell-inline-shortcut-%1").arg(shortcutIndex(action)));
     refresh();
 }
@@ -68,10 +68,10 @@ int InlineShortcutButton::widthFor(const QString& title)
 
 int InlineShortcutButton::neededWidth(const std::optional<ShortcutBinding>& binding, bool recording, int minimumWidth)
 {
-    const QString shown = binding ? binding->displayText() : localized(QStringLiteral("设置"));
+    const QString shown = binding ? binding->displayText() : foundation::localized(QStringLiteral("设置"));
     // While recording the field grows for the prompt and does not shrink under the combination
     // it had, so the prompt does not jump about.
-    const int prompt = recording ? widthFor(localized(QStringLiteral("按组合…"))) : 0;
+    const int prompt = recording ? widthFor(foundation::localized(QStringLiteral("按组合…"))) : 0;
     return std::max({minimumWidth, widthFor(shown), prompt});
 }
 
@@ -79,16 +79,16 @@ void InlineShortcutButton::refresh()
 {
     const QString shown = m_binding ? m_binding->displayText() : QString();
     if (m_recording) {
-        setText(localized(QStringLiteral("按组合…")));
-        setAccessibleDescription(localized(QStringLiteral("正在录入")));
+        setText(foundation::localized(QStringLiteral("按组合…")));
+        setAccessibleDescription(foundation::localized(QStringLiteral("正在录入")));
     } else {
-        setText(m_binding ? shown : localized(QStringLiteral("设置")));
-        setAccessibleDescription(m_conflicted ? localized(QStringLiteral("快捷键冲突"))
-                                              : (m_binding ? shown : localized(QStringLiteral("未设置"))));
+        setText(m_binding ? shown : foundation::localized(QStringLiteral("设置")));
+        setAccessibleDescription(m_conflicted ? foundation::localized(QStringLiteral("快捷键冲突"))
+                                              : (m_binding ? shown : foundation::localized(QStringLiteral("未设置"))));
     }
     setToolTip(m_conflicted
-                   ? localized(QStringLiteral("此快捷键被系统或其他应用占用，请点击重新设置。"))
-                   : localized(QStringLiteral("点击修改；按 Esc 取消，Delete 清除。全局组合可能影响当前应用或特殊字符输入。")));
+                   ? foundation::localized(QStringLiteral("此快捷键被系统或其他应用占用，请点击重新设置。"))
+                   : foundation::localized(QStringLiteral("点击修改；按 Esc 取消，Delete 清除。全局组合可能影响当前应用或特殊字符输入。")));
     update();
     Q_EMIT titleChanged();
 }

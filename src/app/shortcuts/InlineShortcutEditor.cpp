@@ -102,12 +102,12 @@ bool InlineShortcutEditor::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-void InlineShortcutEditor::play(FeedbackEvent event)
+void InlineShortcutEditor::play(foundation::FeedbackEvent event)
 {
     if (m_play) {
         m_play(event);
     } else {
-        AppFeedback::shared().play(event);
+        foundation::AppFeedback::shared().play(event);
     }
 }
 
@@ -156,8 +156,8 @@ void InlineShortcutEditor::begin(InlineShortcutButton* button)
     button->setRecording(true);
     button->setFocus(Qt::OtherFocusReason);
     interceptKeyboard(button);
-    play(FeedbackEvent::tap);
-    Q_EMIT statusChanged(localized(QStringLiteral("按组合 · Esc取消 · Delete清除")), false);
+    play(foundation::FeedbackEvent::tap);
+    Q_EMIT statusChanged(foundation::localized(QStringLiteral("按组合 · Esc取消 · Delete清除")), false);
 }
 
 void InlineShortcutEditor::cancel(bool playSound)
@@ -169,7 +169,7 @@ void InlineShortcutEditor::cancel(bool playSound)
     m_manager.resume();
     Q_EMIT statusChanged(QString(), false);
     if (playSound) {
-        play(FeedbackEvent::toggleOff);
+        play(foundation::FeedbackEvent::toggleOff);
     }
 }
 
@@ -189,8 +189,8 @@ bool InlineShortcutEditor::handleKeyDown(const QKeyEvent& event)
         commit(std::nullopt, m_active->action());
     } else if (const QString refusal = binding.validationMessage(); !refusal.isEmpty()) {
         m_active->setToolTip(refusal);
-        play(FeedbackEvent::failure);
-        Q_EMIT statusChanged(localized(QStringLiteral("组合不可用，请换一个")), true);
+        play(foundation::FeedbackEvent::failure);
+        Q_EMIT statusChanged(foundation::localized(QStringLiteral("组合不可用，请换一个")), true);
     } else {
         commit(binding, m_active->action());
     }
@@ -216,11 +216,11 @@ void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding,
         if (m_active) {
             m_active->setToolTip(problem);
         }
-        play(FeedbackEvent::failure);
+        play(foundation::FeedbackEvent::failure);
         const QString holder = holderOf(candidate, index);
-        Q_EMIT statusChanged(!holder.isEmpty()          ? localized(QStringLiteral("已用于「{0}」，请换一个"), {holder})
-                             : hasDuplicates(candidate) ? localized(QStringLiteral("组合重复，请换一个"))
-                                                        : localized(QStringLiteral("组合被占用，请换一个")),
+        Q_EMIT statusChanged(!holder.isEmpty()          ? foundation::localized(QStringLiteral("已用于「{0}」，请换一个"), {holder})
+                             : hasDuplicates(candidate) ? foundation::localized(QStringLiteral("组合重复，请换一个"))
+                                                        : foundation::localized(QStringLiteral("组合被占用，请换一个")),
                              true);
         return;
     }
@@ -230,9 +230,9 @@ void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding,
     stopActive();
     refreshFields();
     Q_EMIT bindingsChanged();
-    play(binding ? FeedbackEvent::toggleOn : FeedbackEvent::discard);
-    Q_EMIT statusChanged(binding ? localized(QStringLiteral("已保存：{0}"), {binding->displayText()})
-                                 : localized(QStringLiteral("快捷键已清除")),
+    play(binding ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::discard);
+    Q_EMIT statusChanged(binding ? foundation::localized(QStringLiteral("已保存：{0}"), {binding->displayText()})
+                                 : foundation::localized(QStringLiteral("快捷键已清除")),
                          false);
 }
 
@@ -248,16 +248,16 @@ void InlineShortcutEditor::restoreDefault(ShortcutAction action)
     candidate[index] = defaultShortcutBindings()[index];
     if (!m_manager.apply(candidate).isEmpty()) {
         m_manager.resume();
-        play(FeedbackEvent::failure);
-        Q_EMIT statusChanged(localized(QStringLiteral("默认组合被占用，设置未变")), true);
+        play(foundation::FeedbackEvent::failure);
+        Q_EMIT statusChanged(foundation::localized(QStringLiteral("默认组合被占用，设置未变")), true);
         return;
     }
     refreshFields();
-    play(FeedbackEvent::undo);
+    play(foundation::FeedbackEvent::undo);
     Q_EMIT bindingsChanged();
     const auto& now = m_manager.bindings()[index];
-    const QString shown = now ? now->displayText() : localized(QStringLiteral("未设置"));
-    Q_EMIT statusChanged(localized(QStringLiteral("已恢复：{0}"), {shown}), false);
+    const QString shown = now ? now->displayText() : foundation::localized(QStringLiteral("未设置"));
+    Q_EMIT statusChanged(foundation::localized(QStringLiteral("已恢复：{0}"), {shown}), false);
 }
 
 void InlineShortcutEditor::refreshFields()

@@ -57,7 +57,7 @@ public:
     void refreshFields();
 
     // Where the editor's feedback goes: the program's AppFeedback unless replaced (tests listen).
-    using FeedbackPlayer = std::function<void(FeedbackEvent)>;
+    using FeedbackPlayer = std::function<void(foundation::FeedbackEvent)>;
     void setFeedbackPlayer(FeedbackPlayer player) { m_play = std::move(player); }
 
 Q_SIGNALS:
@@ -72,7 +72,7 @@ private:
     void stopActive();
     void interceptKeyboard(QWidget* widget);
     void releaseKeyboard();
-    void play(FeedbackEvent event);
+    void play(foundation::FeedbackEvent event);
 
     ShortcutManager& m_manager;
     QPointer<InlineShortcutButton> m_active;

@@ -9,7 +9,7 @@ const QStringList& shortcutActionTitles()
     static const QStringList titles = [] {
         QStringList list;
         for (const ShortcutActionRow& row : kShortcutActionRows) {
-            list.append(localized(QString::fromUtf8(row.titleKey)));
+            list.append(foundation::localized(QString::fromUtf8(row.titleKey)));
         }
         return list;
     }();

@@ -31,21 +31,21 @@ struct ShortcutActionRow {
     ShortcutAction action;
     const char* titleKey;
     quint16 defaultKey;
-    std::optional<CaptureRequest> request;
+    std::optional<foundation::CaptureRequest> request;
 };
 
 // Everything the hot keys, the menu's shortcut rows and the default bindings read of the
 // actions, in action order.
 inline constexpr std::array kShortcutActionRows{
-    ShortcutActionRow{ShortcutAction::areaCapture, textKey("框选截图"), 1, CaptureRequest(CaptureMode::region)},              // S
-    ShortcutActionRow{ShortcutAction::scrollingCapture, textKey("滚动长截图"), 37, CaptureRequest(CaptureMode::longShot)},    // L
-    ShortcutActionRow{ShortcutAction::fullScreenCapture, textKey("全屏截图"), 3, CaptureRequest(CaptureMode::full)},          // F
-    ShortcutActionRow{ShortcutAction::screenColorPicking, textKey("屏幕吸色"), 8, std::nullopt},              // C
-    ShortcutActionRow{ShortcutAction::regionRecording, textKey("选区录屏"), 15, std::nullopt},                // R
-    ShortcutActionRow{ShortcutAction::screenRuler, textKey("屏幕像素标尺"), 46, CaptureRequest(CaptureMode::screenRuler)},    // M
-    ShortcutActionRow{ShortcutAction::silenceShelf, textKey("静默展示架"), 35, std::nullopt},                 // P
-    ShortcutActionRow{ShortcutAction::timedCapture, textKey("定时截图"), 17, std::nullopt},                   // T
-    ShortcutActionRow{ShortcutAction::fullScreenRecording, textKey("全屏录屏"), 9, std::nullopt},             // V
+    ShortcutActionRow{ShortcutAction::areaCapture, foundation::textKey("框选截图"), 1, foundation::CaptureRequest(foundation::CaptureMode::region)},              // S
+    ShortcutActionRow{ShortcutAction::scrollingCapture, foundation::textKey("滚动长截图"), 37, foundation::CaptureRequest(foundation::CaptureMode::longShot)},    // L
+    ShortcutActionRow{ShortcutAction::fullScreenCapture, foundation::textKey("全屏截图"), 3, foundation::CaptureRequest(foundation::CaptureMode::full)},          // F
+    ShortcutActionRow{ShortcutAction::screenColorPicking, foundation::textKey("屏幕吸色"), 8, std::nullopt},              // C
+    ShortcutActionRow{ShortcutAction::regionRecording, foundation::textKey("选区录屏"), 15, std::nullopt},                // R
+    ShortcutActionRow{ShortcutAction::screenRuler, foundation::textKey("屏幕像素标尺"), 46, foundation::CaptureRequest(foundation::CaptureMode::screenRuler)},    // M
+    ShortcutActionRow{ShortcutAction::silenceShelf, foundation::textKey("静默展示架"), 35, std::nullopt},                 // P
+    ShortcutActionRow{ShortcutAction::timedCapture, foundation::textKey("定时截图"), 17, std::nullopt},                   // T
+    ShortcutActionRow{ShortcutAction::fullScreenRecording, foundation::textKey("全屏录屏"), 9, std::nullopt},             // V
 };
 
 constexpr int kShortcutActionCount = int(kShortcutActionRows.size());

@@ -92,26 +92,26 @@ QString ShortcutBinding::displayText() const
     if (it != names.constEnd()) {
         return text + *it;
     }
-    return text + localized(QStringLiteral("按键{0}"), {QString::number(keyCode)});
+    return text + foundation::localized(QStringLiteral("按键{0}"), {QString::number(keyCode)});
 }
 
 QString ShortcutBinding::validationMessage() const
 {
     if (!shortcutKeyNames().contains(keyCode)) {
-        return localized(QStringLiteral("请使用字母、数字、方向键或功能键。"));
+        return foundation::localized(QStringLiteral("请使用字母、数字、方向键或功能键。"));
     }
     if (modifiers & ~keymod::all) {
-        return localized(QStringLiteral("不支持这组修饰键。"));
+        return foundation::localized(QStringLiteral("不支持这组修饰键。"));
     }
     if (!(modifiers & (keymod::control | keymod::option | keymod::command))
         && !modifierFreeShortcutKeys().contains(keyCode)) {
-        return localized(QStringLiteral("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。"));
+        return foundation::localized(QStringLiteral("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。"));
     }
     if (isReservedSystem(*this)) {
-        return localized(QStringLiteral("{0} 是常用系统操作，请选择其他组合。"), {displayText()});
+        return foundation::localized(QStringLiteral("{0} 是常用系统操作，请选择其他组合。"), {displayText()});
     }
     if (isReservedForApplications(*this)) {
-        return localized(QStringLiteral("{0} 是常用应用操作，请选择其他组合。"), {displayText()});
+        return foundation::localized(QStringLiteral("{0} 是常用应用操作，请选择其他组合。"), {displayText()});
     }
     return {};
 }

@@ -10,10 +10,10 @@ const QHash<quint16, QString>& shortcutKeyNames()
     // never shows a combination half in the former language.
     static QString language;
     static QHash<quint16, QString> names;
-    if (!names.isEmpty() && language == preferredLocalization()) {
+    if (!names.isEmpty() && language == foundation::preferredLocalization()) {
         return names;
     }
-    language = preferredLocalization();
+    language = foundation::preferredLocalization();
     names = [] {
         QHash<quint16, QString> n{
             {0, "A"}, {1, "S"}, {2, "D"}, {3, "F"}, {4, "H"}, {5, "G"}, {6, "Z"}, {7, "X"},
@@ -33,13 +33,13 @@ const QHash<quint16, QString>& shortcutKeyNames()
             {121, "Page Down"}, {122, "F1"}, {123, QString(QChar(0x2190))},
             {124, QString(QChar(0x2192))}, {125, QString(QChar(0x2193))}, {126, QString(QChar(0x2191))},
         };
-        n.insert(49, localized(QStringLiteral("空格")));
-        n.insert(65, localized(QStringLiteral("小数点")));
-        n.insert(76, localized(QStringLiteral("数字↩")));
+        n.insert(49, foundation::localized(QStringLiteral("空格")));
+        n.insert(65, foundation::localized(QStringLiteral("小数点")));
+        n.insert(76, foundation::localized(QStringLiteral("数字↩")));
         // The keypad digits 0 to 7 sit on codes 82 to 89, 8 and 9 on 91 and 92.
         for (int digit = 0; digit <= 9; ++digit) {
             const quint16 code = digit <= 7 ? 82 + digit : 91 + (digit - 8);
-            n.insert(code, localized(QStringLiteral("数字{0}"), {digit}));
+            n.insert(code, foundation::localized(QStringLiteral("数字{0}"), {digit}));
         }
         return n;
     }();

@@ -59,7 +59,7 @@ QList<ShortcutAction> ShortcutManager::registerAll(const ShortcutBindings& bindi
 
 QString ShortcutManager::unavailableNote() const
 {
-    return m_unavailable.isEmpty() ? QString() : localized(QStringLiteral("部分快捷键被占用，点击菜单右侧快捷键调整"));
+    return m_unavailable.isEmpty() ? QString() : foundation::localized(QStringLiteral("部分快捷键被占用，点击菜单右侧快捷键调整"));
 }
 
 void ShortcutManager::start()
@@ -118,9 +118,9 @@ QString ShortcutManager::apply(const ShortcutBindings& bindings)
         }
         Q_EMIT stateChanged();
         const QString kept = m_unavailable.isEmpty()
-            ? localized(QStringLiteral("原快捷键设置已保留。"))
-            : localized(QStringLiteral("原设置已保留，但部分快捷键目前也不可用，请调整后再保存。"));
-        return localized(QStringLiteral("{0}的快捷键无法注册，可能被系统或其他应用占用。\n"),
+            ? foundation::localized(QStringLiteral("原快捷键设置已保留。"))
+            : foundation::localized(QStringLiteral("原设置已保留，但部分快捷键目前也不可用，请调整后再保存。"));
+        return foundation::localized(QStringLiteral("{0}的快捷键无法注册，可能被系统或其他应用占用。\n"),
                          {newlyFailing.join(QChar(0x3001))})
             + kept;
     }

@@ -16,9 +16,9 @@ ShortcutResetButton::ShortcutResetButton(ShortcutAction action, bool light, QWid
     : QAbstractButton(parent), m_action(action), m_light(light)
 {
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(localized(QStringLiteral("恢复{0}默认快捷键"), {shortcutActionTitles().value(shortcutIndex(action))}));
-    setAccessibleDescription(localized(QStringLiteral("恢复默认")));
-    setToolTip(localized(QStringLiteral("恢复这一项的默认快捷键")));
+    setAccessibleName(foundation::localized(QStringLiteral("恢复{0}默认快捷键"), {shortcutActionTitles().value(shortcutIndex(action))}));
+    setAccessibleDescription(foundation::localized(QStringLiteral("恢复默认")));
+    setToolTip(foundation::localized(QStringLiteral("恢复这一项的默认快捷键")));
     setObjectName(QStringLiteral("vorquell-shortcut-reset-%1").arg(shortcutIndex(action)));
 }
 

@@ -10,7 +10,7 @@ namespace vq::app {
 QString shortcutSetValidationMessage(const ShortcutBindings& bindings)
 {
     if (bindings.size() != kShortcutActionCount) {
-        return localized(QStringLiteral("快捷键配置不完整。"));
+        return foundation::localized(QStringLiteral("快捷键配置不完整。"));
     }
     const QStringList& titles = shortcutActionTitles();
     QHash<ShortcutBinding, int> seen;
@@ -25,7 +25,7 @@ QString shortcutSetValidationMessage(const ShortcutBindings& bindings)
         }
         const auto earlier = seen.constFind(binding);
         if (earlier != seen.constEnd()) {
-            return localized(QStringLiteral("{0}与{1}重复使用 {2}。"),
+            return foundation::localized(QStringLiteral("{0}与{1}重复使用 {2}。"),
                              {titles[i], titles[*earlier], binding.displayText()});
         }
         seen.insert(binding, i);

@@ -70,8 +70,8 @@ void ScreenColorPicker::begin()
     qCInfo(lcCapture) << "colour picking started";
     const QUuid operation = m_operation;
     m_controller.clearScreen(
-        nullptr, weakly(*this, [operation](ScreenColorPicker& picker) { picker.freeze(operation); }),
-        weakly(*this, [operation](ScreenColorPicker& picker, std::exception_ptr error) {
+        nullptr, foundation::weakly(*this, [operation](ScreenColorPicker& picker) { picker.freeze(operation); }),
+        foundation::weakly(*this, [operation](ScreenColorPicker& picker, std::exception_ptr error) {
             if (picker.m_picking && operation == picker.m_operation) {
                 picker.fail(error);
             }
@@ -80,10 +80,10 @@ void ScreenColorPicker::begin()
 
 void ScreenColorPicker::fail(const std::exception_ptr& error)
 {
-    const QString message = localized(QStringLiteral("吸色失败：{0}"), {errorText(error)});
+    const QString message = foundation::localized(QStringLiteral("吸色失败：{0}"), {foundation::errorText(error)});
     qCWarning(lcCapture).noquote() << message;
     end();
-    AppFeedback::shared().play(FeedbackEvent::failure);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
     Q_EMIT failed(message);
 }
 
@@ -104,7 +104,7 @@ void ScreenColorPicker::freeze(const QUuid& operation)
             }
             return frozen;
         },
-        weakly(*this, [operation](ScreenColorPicker& picker, std::shared_ptr<Frozen> frozen, std::exception_ptr error) {
+        foundation::weakly(*this, [operation](ScreenColorPicker& picker, std::shared_ptr<Frozen> frozen, std::exception_ptr error) {
             picker.m_controller.pictureTaken();
             if (!picker.m_picking || operation != picker.m_operation) {
                 qCInfo(lcCapture) << "dropped the stills of an ended colour pick";
@@ -130,7 +130,7 @@ void ScreenColorPicker::show(const QList<CapturedScreen>& entries, const QList<s
         auto* view = new ScreenColorView(samplers.value(i), entry.image, QSizeF(geometry.size()));
         view->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
                              | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
-        view->setWindowTitle(localized(QStringLiteral("Vorquell · 屏幕吸色")));
+        view->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 屏幕吸色")));
         view->setAttribute(Qt::WA_DeleteOnClose, false);
         view->setGeometry(geometry);
         if (entry.screen->qscreen) {
@@ -209,7 +209,7 @@ void ScreenColorPicker::grabInput(int attempt)
         window->setMouseGrabEnabled(false);
     }
     const QUuid operation = m_operation;
-    platform::service<platform::Clock>().after(kGrabRetry, weakly(*this, [operation, attempt](ScreenColorPicker& picker) {
+    platform::service<platform::Clock>().after(kGrabRetry, foundation::weakly(*this, [operation, attempt](ScreenColorPicker& picker) {
         if (picker.m_picking && picker.m_operation == operation) {
             picker.grabInput(attempt + 1);
         }
@@ -268,11 +268,11 @@ void ScreenColorPicker::finish(std::optional<inspection::SampleColor> colour)
     clipboard.clear();
     if (!clipboard.write(QStringLiteral("text/plain"), text.toUtf8())) {
         qCWarning(lcCapture) << "picked colour not copied: the clipboard refused";
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         return;
     }
     qCInfo(lcCapture).noquote() << "colour picked" << text;
-    AppFeedback::shared().play(FeedbackEvent::copy);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     Q_EMIT picked(*colour, screen);
 }
 

@@ -21,7 +21,7 @@ ScreenColorView::ScreenColorView(std::shared_ptr<const inspection::PixelSampler>
     if (!m_still.isNull() && size.width() > 0) {
         m_still.setDevicePixelRatio(m_still.width() / size.width());
     }
-    m_hint.setString(localized(QStringLiteral("点击复制色号 · Esc / 右键取消")));
+    m_hint.setString(foundation::localized(QStringLiteral("点击复制色号 · Esc / 右键取消")));
     m_hint.setDark(true);
     m_hint.setPromptFontSize(12.5);
 }

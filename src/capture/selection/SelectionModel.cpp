@@ -47,7 +47,7 @@ SelectionModel::SelectionModel(QImage image, bool longShot, QList<TargetWindow> 
       m_allowWindowCapture(allowWindowCapture), m_size(size), m_scale(scale)
 {
     m_makeDetector = [](const QImage& image, QSizeF size) { return makeRulerSelectionDetector(image, size); };
-    m_playSnapTick = [] { AppFeedback::shared().lightHapticTick(); };
+    m_playSnapTick = [] { foundation::AppFeedback::shared().lightHapticTick(); };
     m_copyText = [](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         if (!clipboard) {
@@ -838,7 +838,7 @@ void SelectionModel::copyMeasurement()
         width = anchor->width() * m_scale;
         height = anchor->height() * m_scale;
     } else if (!start || !end) {
-        hintOverride = localized(QStringLiteral("请先拖动测量，再按 ⌘C 复制"));
+        hintOverride = foundation::localized(QStringLiteral("请先拖动测量，再按 ⌘C 复制"));
         qCDebug(lcCapture) << "nothing measured to copy: the hint asks for a drag";
         changed();
         return;
@@ -849,12 +849,12 @@ void SelectionModel::copyMeasurement()
     const double distance = std::hypot(width, height);
     const QString text = inspection::measurementClipboardText(width, height, distance);
     if (!m_copyText || !m_copyText(text)) {
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         return;
     }
-    AppFeedback::shared().play(FeedbackEvent::copy);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     reportMeasurement(width, height, distance);
-    hintOverride = localized(QStringLiteral("已复制测量值 · 再拖动可重测 · Esc / 右键退出"));
+    hintOverride = foundation::localized(QStringLiteral("已复制测量值 · 再拖动可重测 · Esc / 右键退出"));
     changed();
 }
 
@@ -863,7 +863,7 @@ void SelectionModel::copyMeasurement()
 void SelectionModel::reset()
 {
     m_reset = true;
-    m_image = blankPixelImage();
+    m_image = foundation::blankPixelImage();
     dragAction.reset();
     hoveringConfirm = false;
     pressingConfirm = false;

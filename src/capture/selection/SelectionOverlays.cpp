@@ -180,13 +180,13 @@ void SelectionOverlays::releaseSpares()
     }
 }
 
-QString SelectionOverlays::titleFor(CaptureMode mode)
+QString SelectionOverlays::titleFor(foundation::CaptureMode mode)
 {
     switch (mode) {
-    case CaptureMode::longShot: return localized(QStringLiteral("Vorquell · 滚动截图"));
-    case CaptureMode::recordRegion: return localized(QStringLiteral("Vorquell · 框选录屏"));
-    case CaptureMode::screenRuler: return localized(QStringLiteral("Vorquell · 屏幕像素标尺"));
-    default: return localized(QStringLiteral("Vorquell · 框选截图"));
+    case foundation::CaptureMode::longShot: return foundation::localized(QStringLiteral("Vorquell · 滚动截图"));
+    case foundation::CaptureMode::recordRegion: return foundation::localized(QStringLiteral("Vorquell · 框选录屏"));
+    case foundation::CaptureMode::screenRuler: return foundation::localized(QStringLiteral("Vorquell · 屏幕像素标尺"));
+    default: return foundation::localized(QStringLiteral("Vorquell · 框选截图"));
     }
 }
 
@@ -201,7 +201,7 @@ QList<SelectionView*> SelectionOverlays::views() const
     return list;
 }
 
-bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMode mode)
+bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation::CaptureMode mode)
 {
     qCDebug(lcCapture) << "overlay presenting";
     close();
@@ -213,14 +213,14 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
             continue;
         }
         const QRect geometry = screenGeometry(*entry.screen);
-        const bool allowWindows = mode == CaptureMode::region || mode == CaptureMode::longShot
-            || mode == CaptureMode::recordRegion || mode == CaptureMode::screenRuler;
-        auto model = std::make_unique<SelectionModel>(entry.image, mode == CaptureMode::longShot, entry.windows,
+        const bool allowWindows = mode == foundation::CaptureMode::region || mode == foundation::CaptureMode::longShot
+            || mode == foundation::CaptureMode::recordRegion || mode == foundation::CaptureMode::screenRuler;
+        auto model = std::make_unique<SelectionModel>(entry.image, mode == foundation::CaptureMode::longShot, entry.windows,
                                                       allowWindows, QSizeF(geometry.size()),
                                                       entry.screen->backingScaleFactor);
-        model->setRecordingMode(mode == CaptureMode::recordRegion);
-        model->setMeasurementMode(mode == CaptureMode::screenRuler);
-        if (mode == CaptureMode::recordRegion || mode == CaptureMode::screenRuler) {
+        model->setRecordingMode(mode == foundation::CaptureMode::recordRegion);
+        model->setMeasurementMode(mode == foundation::CaptureMode::screenRuler);
+        if (mode == foundation::CaptureMode::recordRegion || mode == foundation::CaptureMode::screenRuler) {
             model->setAccessibleBoxSearch(std::make_unique<AccessibleBoxSearch>(
                 platform::sharedService<platform::AccessibleElements>(), entry.display.pixelFrame.topLeft(),
                 entry.screen->backingScaleFactor, launchedWithOptions()));
@@ -233,7 +233,7 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
                 [this, i](const TargetWindow& window, bool withShadow) { Q_EMIT windowSelected(i, window, withShadow); });
         connect(model.get(), &SelectionModel::windowModeToggled, this,
                 [this, index](bool on) { toggledWindowMode(index, on); });
-        if (mode == CaptureMode::screenRuler) {
+        if (mode == foundation::CaptureMode::screenRuler) {
             connect(model.get(), &SelectionModel::measurementFinished, this,
                     [this, i](double w, double h, double d, double s) { Q_EMIT measurementFinished(i, w, h, d, s); });
         }
@@ -275,7 +275,7 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, CaptureMod
     // In case no frame comes (or the key overlay changes first), try again a little later.
     m_grabbed = false;
     const quint64 generation = m_generation;
-    platform::service<platform::Clock>().after(kFirstGrab, weakly(*this, [generation](SelectionOverlays& overlays) {
+    platform::service<platform::Clock>().after(kFirstGrab, foundation::weakly(*this, [generation](SelectionOverlays& overlays) {
         if (overlays.m_generation == generation && !overlays.m_grabbed) {
             overlays.grabInput(0);
         }
@@ -389,7 +389,7 @@ void SelectionOverlays::grabInput(int attempt)
         window->setMouseGrabEnabled(false);
     }
     const quint64 generation = m_generation;
-    platform::service<platform::Clock>().after(kGrabRetry, weakly(*this, [generation, attempt](SelectionOverlays& overlays) {
+    platform::service<platform::Clock>().after(kGrabRetry, foundation::weakly(*this, [generation, attempt](SelectionOverlays& overlays) {
         if (overlays.m_generation == generation) {
             overlays.grabInput(attempt + 1);
         }

@@ -40,7 +40,7 @@ public:
     void releaseSpares();
 
     // Opens the overlays; false when there is nothing to show.
-    bool present(const QList<CapturedScreen>& entries, CaptureMode mode);
+    bool present(const QList<CapturedScreen>& entries, foundation::CaptureMode mode);
     // Resets and closes every overlay; false when none was open.
     bool close();
     bool isOpen() const { return !m_overlays.isEmpty(); }
@@ -51,7 +51,7 @@ public:
     int keyOverlay() const { return m_key; }
     QList<SelectionView*> views() const;
 
-    static QString titleFor(CaptureMode mode);
+    static QString titleFor(foundation::CaptureMode mode);
 
 Q_SIGNALS:
     // Results, with the index of the entry whose overlay reported. A region of nothing: cancelled.

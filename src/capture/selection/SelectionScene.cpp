@@ -42,41 +42,41 @@ QString SelectionModel::hintText() const
     const char* key = nullptr;
     if (measurementMode()) {
         if (!windowCaptureMode()) {
-            key = textKey("拖动测量（靠近边缘自动磁吸 · ⌘ 取消）· 空格锚定窗口 · Shift 横/竖 · Esc 退出");
+            key = foundation::textKey("拖动测量（靠近边缘自动磁吸 · ⌘ 取消）· 空格锚定窗口 · Shift 横/竖 · Esc 退出");
         } else if (box) {
-            key = textKey("点击锁定此框体尺寸 · 松开 ⌥ 回窗口锚定 · 空格切回自由测量");
+            key = foundation::textKey("点击锁定此框体尺寸 · 松开 ⌥ 回窗口锚定 · 空格切回自由测量");
         } else if (window) {
-            key = textKey("点击锁定此窗口尺寸 · 按住 ⌥ 探测框体 · 空格切回自由测量");
+            key = foundation::textKey("点击锁定此窗口尺寸 · 按住 ⌥ 探测框体 · 空格切回自由测量");
         } else {
-            key = textKey("移到窗口上自动锚定 · 按住 ⌥ 探测内部框体 · 空格切回自由测量");
+            key = foundation::textKey("移到窗口上自动锚定 · 按住 ⌥ 探测内部框体 · 空格切回自由测量");
         }
     } else if (recordingMode()) {
         const auto selection = selectionRect();
         if (!windowCaptureMode()) {
             key = selection && selection->width() >= 8 && selection->height() >= 8
-                ? textKey("拖动框内平移，拽边角调大小 · ⌘ 跳过吸附 · 回车确定")
-                : textKey("框选录屏区域 · 按空格选单窗口 · Esc / 右键取消");
+                ? foundation::textKey("拖动框内平移，拽边角调大小 · ⌘ 跳过吸附 · 回车确定")
+                : foundation::textKey("框选录屏区域 · 按空格选单窗口 · Esc / 右键取消");
         } else if (box) {
-            key = textKey("点击录制此框体 · 松开 ⌥ 回窗口锚定 · 空格切回自由框选");
+            key = foundation::textKey("点击录制此框体 · 松开 ⌥ 回窗口锚定 · 空格切回自由框选");
         } else if (window) {
-            key = textKey("点击录制此窗口 · 按住 ⌥ 探测框体 · 空格切回自由框选");
+            key = foundation::textKey("点击录制此窗口 · 按住 ⌥ 探测框体 · 空格切回自由框选");
         } else {
-            key = textKey("移到窗口上自动锚定 · 按住 ⌥ 探测内部框体 · 空格切回自由框选");
+            key = foundation::textKey("移到窗口上自动锚定 · 按住 ⌥ 探测内部框体 · 空格切回自由框选");
         }
     } else if (longShot()) {
         if (windowCaptureMode()) {
-            key = window ? textKey("点击滚动截取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选")
-                         : textKey("移到窗口上即可滚动截取 · 空格切回自由框选 · Esc 取消");
+            key = window ? foundation::textKey("点击滚动截取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选")
+                         : foundation::textKey("移到窗口上即可滚动截取 · 空格切回自由框选 · Esc 取消");
         } else {
-            key = m_allowWindowCapture ? textKey("拖动框选要截取的区域 · 按空格选单窗口 · Esc 取消")
-                                       : textKey("拖动框选要截取的区域 · Esc 取消");
+            key = m_allowWindowCapture ? foundation::textKey("拖动框选要截取的区域 · 按空格选单窗口 · Esc 取消")
+                                       : foundation::textKey("拖动框选要截取的区域 · Esc 取消");
         }
     } else if (windowCaptureMode()) {
-        key = window ? textKey("点击抓取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选") : textKey("移到窗口上即可抓取 · 空格切回自由框选 · Esc 取消");
+        key = window ? foundation::textKey("点击抓取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选") : foundation::textKey("移到窗口上即可抓取 · 空格切回自由框选 · Esc 取消");
     } else {
-        key = m_allowWindowCapture ? textKey("拖动框选 · 按空格抓单窗口 · Esc 取消") : textKey("拖动框选截图 · Esc / 右键取消");
+        key = m_allowWindowCapture ? foundation::textKey("拖动框选 · 按空格抓单窗口 · Esc 取消") : foundation::textKey("拖动框选截图 · Esc / 右键取消");
     }
-    return localized(QString::fromUtf8(key));
+    return foundation::localized(QString::fromUtf8(key));
 }
 
 OverlayCursor SelectionModel::cursorForPointer(std::optional<QPointF> point) const
@@ -169,7 +169,7 @@ void SelectionModel::updateLayers()
         double pillWidth = 0;
         QString pillText;
         if (!activeDragging && big) {
-            pillText = localized(QStringLiteral("确认选区")) + QStringLiteral(" ↵");
+            pillText = foundation::localized(QStringLiteral("确认选区")) + QStringLiteral(" ↵");
             pillWidth = std::max(std::ceil(measure(pillText, 12.5)) + 22, 64.0);
         }
         const RecordingLabelGroup group =
@@ -194,7 +194,7 @@ void SelectionModel::updateLayers()
         QString prefix;
         const bool box = boxSnapMode() && hoveredBoxRect;
         if (recordingMode() && box && (!hoveredWindow || *hoveredBoxRect != hoveredWindow->frame)) {
-            prefix = localized(QStringLiteral("框体")) + QStringLiteral(" · ");
+            prefix = foundation::localized(QStringLiteral("框体")) + QStringLiteral(" · ");
         } else if (hoveredWindow && !hoveredWindow->appName.trimmed().isEmpty()) {
             prefix = hoveredWindow->appName + QStringLiteral(" · ");
         }

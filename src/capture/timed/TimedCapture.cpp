@@ -30,7 +30,7 @@ namespace {
 
 QString canceledText()
 {
-    return localized(QStringLiteral("已取消定时截图"));
+    return foundation::localized(QStringLiteral("已取消定时截图"));
 }
 
 } // namespace
@@ -93,12 +93,12 @@ void TimedCapture::beginTimedCapture()
     m_triggerNow = false;
     m_controller.beginOperation(keep);
     m_island.dismissCapturedActions();
-    const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     if (!screen) {
         m_controller.endCaptureOperation();
         return;
     }
-    platform::Preferences& preferences = standardDefaults();
+    platform::Preferences& preferences = foundation::standardDefaults();
     showTimedStaging(loadTimedCaptureSeconds(preferences), loadTimedCaptureMode(preferences), screen);
 }
 
@@ -124,12 +124,12 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
     m_stagingSeconds = seconds;
     m_stagingMode = mode;
     m_stagingScreen = screen;
-    const QRectF rect = loadTimedSelectionRect(*screen, standardDefaults());
+    const QRectF rect = loadTimedSelectionRect(*screen, foundation::standardDefaults());
     auto* view = new TimedStagingView(screen->frame.size(), rect, mode, screen->backingScaleFactor);
     view->setDark(m_darkStyle && m_darkStyle());
     connect(view, &TimedStagingView::rectChanged, this, [this](const QRectF& changed) {
         if (m_stagingScreen) {
-            saveTimedSelectionRect(*m_stagingScreen, standardDefaults(), changed);
+            saveTimedSelectionRect(*m_stagingScreen, foundation::standardDefaults(), changed);
         }
     });
     connect(view, &TimedStagingView::confirmed, this, &TimedCapture::confirmTimedStaging);
@@ -146,9 +146,9 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
     QPointer<TimedStagingView> requested(view);
     // Held on the screen past the bound, the program's windows would be in the picture: the
     // staging shows without one, as when the grab fails.
-    const auto withoutPicture = weakly(*this, [requested, operation](TimedCapture& timed, std::exception_ptr error) {
+    const auto withoutPicture = foundation::weakly(*this, [requested, operation](TimedCapture& timed, std::exception_ptr error) {
         if (requested && timed.m_stagingView == requested && timed.operationHolds(operation)) {
-            qCWarning(lcCapture).noquote() << "no picture under the timed staging window:" << errorText(error);
+            qCWarning(lcCapture).noquote() << "no picture under the timed staging window:" << foundation::errorText(error);
             timed.presentStaging(QImage());
         }
     });
@@ -163,12 +163,12 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
                 }
                 if (error) {
                     qCWarning(lcCapture).noquote()
-                        << "no picture under the timed staging window:" << errorText(error, QStringLiteral("an unknown error"));
+                        << "no picture under the timed staging window:" << foundation::errorText(error, QStringLiteral("an unknown error"));
                 }
                 timed.presentStaging(background);
             });
     };
-    m_controller.clearScreen(nullptr, weakly(*this, grabBackground), withoutPicture);
+    m_controller.clearScreen(nullptr, foundation::weakly(*this, grabBackground), withoutPicture);
 }
 
 void TimedCapture::presentStaging(const QImage& background)
@@ -191,7 +191,7 @@ void TimedCapture::setTimedStagingMode(TimedCaptureMode mode)
     }
     m_stagingMode = mode;
     qCInfo(lcCapture) << "timed staging mode:" << (mode == TimedCaptureMode::full ? "full" : "region");
-    saveTimedCaptureMode(mode, standardDefaults());
+    saveTimedCaptureMode(mode, foundation::standardDefaults());
     m_stagingView->setMode(mode);
     if (m_stagingScreen) {
         m_island.setTimedSetup(TimedSetupInfo{m_stagingSeconds, mode, m_stagingScreen}, !m_island.hasTimedSetup());
@@ -206,7 +206,7 @@ void TimedCapture::setTimedStagingSeconds(int seconds)
     }
     m_stagingSeconds = seconds;
     qCInfo(lcCapture) << "timed staging seconds:" << seconds;
-    saveTimedCaptureSeconds(seconds, standardDefaults());
+    saveTimedCaptureSeconds(seconds, foundation::standardDefaults());
     if (m_stagingScreen) {
         m_island.setTimedSetup(TimedSetupInfo{seconds, m_stagingMode, m_stagingScreen}, !m_island.hasTimedSetup());
     }
@@ -222,7 +222,7 @@ void TimedCapture::confirmTimedStaging()
     const int seconds = m_stagingSeconds;
     const QRectF rect = m_stagingView->selectionRect();
     const platform::ScreenRef screen = m_stagingScreen;
-    platform::Preferences& preferences = standardDefaults();
+    platform::Preferences& preferences = foundation::standardDefaults();
     saveTimedCaptureMode(mode, preferences);
     saveTimedCaptureSeconds(seconds, preferences);
     if (mode == TimedCaptureMode::region) {
@@ -230,7 +230,7 @@ void TimedCapture::confirmTimedStaging()
     }
     closeStagingWindow();
     m_stagingScreen = nullptr;
-    startTimedCountdown(CaptureRequest::timed(mode, seconds), rect, screen);
+    startTimedCountdown(foundation::CaptureRequest::timed(mode, seconds), rect, screen);
 }
 
 bool TimedCapture::cancelTimedStaging(bool showToast)
@@ -255,7 +255,7 @@ bool TimedCapture::cancelTimedStaging(bool showToast)
 
 // Countdown ------------------------------------------------------------------------------------
 
-void TimedCapture::startTimedCountdown(const CaptureRequest& request, std::optional<QRectF> rect,
+void TimedCapture::startTimedCountdown(const foundation::CaptureRequest& request, std::optional<QRectF> rect,
                                        const platform::ScreenRef& screen)
 {
     Countdown c;
@@ -267,13 +267,13 @@ void TimedCapture::startTimedCountdown(const CaptureRequest& request, std::optio
     m_countdownActive = true;
     m_triggerNow = false;
     m_countdownScreen = screen;
-    m_countdownSnapshot = Snapshot{screenDisplayID(screen), screen->frame.toAlignedRect(), screen->backingScaleFactor};
+    m_countdownSnapshot = Snapshot{foundation::screenDisplayID(screen), screen->frame.toAlignedRect(), screen->backingScaleFactor};
     // The user works in the previous application while the countdown runs.
     m_host.activatePreviousApplication();
     c.frame = c.rect ? AreaCapture::globalAnchor(screen->frame, *c.rect) : screen->frame;
     m_liveOverlay = std::make_unique<TimedLiveFrameOverlay>();
     m_liveOverlay->show(screen, c.request.delay, c.rect.has_value(), m_darkStyle && m_darkStyle(), c.frame);
-    c.label = c.rect ? localized(QStringLiteral("截取选区")) : localized(QStringLiteral("截全屏"));
+    c.label = c.rect ? foundation::localized(QStringLiteral("截取选区")) : foundation::localized(QStringLiteral("截全屏"));
     m_island.setCountdown(TimedCountdownInfo{c.request.delay, c.request.delay, 1.0, c.label, screen}, !m_island.hasCountdown());
     if (m_island.hasTimedSetup()) {
         m_island.setTimedSetup(std::nullopt, false);
@@ -285,7 +285,7 @@ void TimedCapture::startTimedCountdown(const CaptureRequest& request, std::optio
     c.lastShown = c.request.delay;
     m_countdown = c;
     qCInfo(lcCapture) << "timed countdown started:" << c.request.delay << "s" << (c.rect ? "region" : "full");
-    m_ticker = clock().every(kTick, weakly(*this, [](TimedCapture& timed) { timed.tick(); }));
+    m_ticker = clock().every(kTick, foundation::weakly(*this, [](TimedCapture& timed) { timed.tick(); }));
     tick();
 }
 
@@ -325,7 +325,7 @@ void TimedCapture::tick()
             m_liveOverlay->badgeView()->setSecondsLeft(left);
         }
         if (left <= 3) {
-            lightHapticTick();
+            foundation::lightHapticTick();
         }
         qCInfo(lcCapture) << "timed countdown:" << left;
     }
@@ -353,8 +353,8 @@ void TimedCapture::reachZero()
                 m_island.setCountdown(std::nullopt, false);
             }
         },
-        weakly(*this, [c](TimedCapture& timed) { timed.capture(c); }),
-        weakly(*this, [c](TimedCapture& timed, std::exception_ptr error) {
+        foundation::weakly(*this, [c](TimedCapture& timed) { timed.capture(c); }),
+        foundation::weakly(*this, [c](TimedCapture& timed, std::exception_ptr error) {
             if (timed.operationHolds(c.operation)) {
                 timed.m_controller.handleCaptureFailure(error);
             } else if (timed.m_controller.cancelled()) {
@@ -399,11 +399,11 @@ void TimedCapture::capture(const Countdown& c)
             if (c.rect) {
                 controller.flash().flashCaptureRects({c.frame});
                 controller.setLastAnchor(c.frame);
-                delivery.caption = localized(QStringLiteral("定时框选截图 {0} × {1}"), {image.width(), image.height()});
+                delivery.caption = foundation::localized(QStringLiteral("定时框选截图 {0} × {1}"), {image.width(), image.height()});
             } else {
                 controller.flash().flashCaptureScreens({c.screen});
                 controller.setLastAnchor(c.screen->frame);
-                delivery.caption = localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
+                delivery.caption = foundation::localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
             }
             qCInfo(lcCapture).noquote() << "timed capture taken:" << delivery.caption;
             controller.deliverCapture(delivery);
@@ -443,23 +443,23 @@ void TimedCapture::captureNow()
 
 void TimedCapture::handleDisplayChange()
 {
-    const auto mouseScreen = [] { return screenContaining(platform::service<platform::Screens>().mouseLocation()); };
+    const auto mouseScreen = [] { return foundation::screenContaining(platform::service<platform::Screens>().mouseLocation()); };
     if (m_stagingView) {
-        const quint32 id = screenDisplayID(m_stagingScreen);
-        if (const platform::ScreenRef fresh = screenForDisplayID(id)) {
+        const quint32 id = foundation::screenDisplayID(m_stagingScreen);
+        if (const platform::ScreenRef fresh = foundation::screenForDisplayID(id)) {
             showTimedStaging(m_stagingSeconds, m_stagingMode, fresh);
         } else {
             cancelTimedStaging(false);
-            m_island.showToast(localized(QStringLiteral("显示器已断开，已取消定时截图")), QStringLiteral("display"), mouseScreen());
+            m_island.showToast(foundation::localized(QStringLiteral("显示器已断开，已取消定时截图")), QStringLiteral("display"), mouseScreen());
         }
     }
     if (m_countdownActive && m_countdownSnapshot) {
-        const platform::ScreenRef fresh = screenForDisplayID(m_countdownSnapshot->displayID);
+        const platform::ScreenRef fresh = foundation::screenForDisplayID(m_countdownSnapshot->displayID);
         const bool same = fresh && fresh->frame.toAlignedRect() == m_countdownSnapshot->frame
             && std::abs(fresh->backingScaleFactor - m_countdownSnapshot->scale) <= 0.01;
         if (!same) {
             cancelCountdown(false);
-            m_island.showToast(localized(QStringLiteral("显示器配置已变化，已取消定时截图")), QStringLiteral("display"), mouseScreen());
+            m_island.showToast(foundation::localized(QStringLiteral("显示器配置已变化，已取消定时截图")), QStringLiteral("display"), mouseScreen());
         }
     }
 }

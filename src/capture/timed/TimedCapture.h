@@ -86,7 +86,7 @@ public:
     bool cancelTimedStaging(bool showToast);
     // Counts the request's delay down (at least a second), then takes its kind: the region rect
     // of the screen or the whole screen; the delivery is as quiet as the request.
-    void startTimedCountdown(const CaptureRequest& request, std::optional<QRectF> rect,
+    void startTimedCountdown(const foundation::CaptureRequest& request, std::optional<QRectF> rect,
                              const platform::ScreenRef& screen);
     // True when a countdown was counting.
     bool cancelCountdown(bool showToast);
@@ -110,7 +110,7 @@ public:
 private:
     struct Countdown {
         QUuid operation;
-        CaptureRequest request{TimedCaptureMode::region};  // its delay is the seconds counted
+        foundation::CaptureRequest request{TimedCaptureMode::region};  // its delay is the seconds counted
         std::optional<QRectF> rect;
         QRectF frame;  // global y-up points
         platform::ScreenRef screen;

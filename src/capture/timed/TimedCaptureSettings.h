@@ -12,7 +12,7 @@ namespace vq::capture {
 
 // What a timed capture takes: a rectangle of the display (region) or the whole display (full)
 // of the capture kinds; stored by name.
-using TimedCaptureMode = CaptureMode;
+using TimedCaptureMode = foundation::CaptureMode;
 
 // The last choice of the timed capture, remembered between runs.
 struct TimedCaptureSettings {

@@ -62,7 +62,7 @@ TimedStagingView::TimedStagingView(const QSizeF& size, const QRectF& rect, Timed
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
       m_model(size, rect, mode), m_scale(std::max(scale, 1.0)), m_background(background)
 {
-    setWindowTitle(localized(QStringLiteral("Vorquell · 定时截图选框")));
+    setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 定时截图选框")));
     setAccessibleName(QStringLiteral("vorquell-timed-staging"));
     setAttribute(Qt::WA_TranslucentBackground, background.isNull());
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -134,7 +134,7 @@ void TimedStagingView::grabKeyboard(int attempt)
         return;
     }
     const quint64 generation = m_grabGeneration;
-    platform::service<platform::Clock>().after(kGrabRetry, weakly(*this, [generation, attempt](TimedStagingView& view) {
+    platform::service<platform::Clock>().after(kGrabRetry, foundation::weakly(*this, [generation, attempt](TimedStagingView& view) {
         if (view.isVisible() && view.m_grabGeneration == generation) {
             view.grabKeyboard(attempt + 1);
         }
@@ -150,8 +150,8 @@ QString TimedStagingView::sizeLabelText() const
 QString TimedStagingView::hintText() const
 {
     return m_model.mode() == TimedCaptureMode::region
-        ? localized(QStringLiteral("拖动移动选框或拽边角调大小 · 回车开始倒计时 · Esc 取消"))
-        : localized(QStringLiteral("已选全屏 · 按回车或点顶部开始 · Esc 取消"));
+        ? foundation::localized(QStringLiteral("拖动移动选框或拽边角调大小 · 回车开始倒计时 · Esc 取消"))
+        : foundation::localized(QStringLiteral("已选全屏 · 按回车或点顶部开始 · Esc 取消"));
 }
 
 void TimedStagingView::paintEvent(QPaintEvent*)

@@ -39,7 +39,7 @@ QImage captureWindowImage(const TargetWindow& window, const CapturedScreen& entr
     const QSizeF screenSize = entry.screen ? entry.screen->frame.size() : QSizeF();
     const QImage crop = visible.isEmpty() ? QImage() : AreaCapture::cropAtScale(entry.image, screenSize, visible);
     if (crop.isNull() || crop.width() < 4 || crop.height() < 4) {
-        throw PirkError(localized(QStringLiteral("窗口已关闭或无法截取")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("窗口已关闭或无法截取")));
     }
     return stylizeWindowImage(crop, withShadow, true, scale);
 }

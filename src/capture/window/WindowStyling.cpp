@@ -52,7 +52,7 @@ QImage stylizeWindowImage(const QImage& image, bool withShadow, bool maskCorners
     const WindowStyleMetrics metrics = windowStyleMetrics(image.size(), s);
     QImage shaped = image;
     if (maskCorners) {
-        shaped = makeRGBABitmapContext(image.width(), image.height());
+        shaped = foundation::makeRGBABitmapContext(image.width(), image.height());
         {
             QPainter painter(&shaped);
             painter.setRenderHint(QPainter::Antialiasing);
@@ -60,7 +60,7 @@ QImage stylizeWindowImage(const QImage& image, bool withShadow, bool maskCorners
             painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image.size())), image, QRectF(image.rect()));
         }
         if (shaped.isNull()) {
-            throw PirkError(localized(QStringLiteral("图像处理失败")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("图像处理失败")));
         }
     }
     if (!withShadow) {
@@ -72,7 +72,7 @@ QImage stylizeWindowImage(const QImage& image, bool withShadow, bool maskCorners
     }
     QImage canvas;
     try {
-        canvas = makeRGBABitmapContext(metrics.canvasSize.width(), metrics.canvasSize.height());
+        canvas = foundation::makeRGBABitmapContext(metrics.canvasSize.width(), metrics.canvasSize.height());
     } catch (const std::exception& e) {
         qCWarning(lcCapture) << "no canvas for the window shadow, delivered without it:" << e.what();
         return shaped;

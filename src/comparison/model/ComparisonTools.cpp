@@ -29,12 +29,12 @@ editor::ToolId comparisonCanvasTool(const QString& activeTool, bool mosaic)
     return editor::isMaskTool(tool->id()) ? editor::maskTool(mosaic) : tool->id();
 }
 
-QString maskButtonTitle(bool mosaic, const MaskColor& colour)
+QString maskButtonTitle(bool mosaic, const foundation::MaskColor& colour)
 {
-    const QString look = mosaic            ? localized(QStringLiteral("像素马赛克"))
-        : colour != MaskColor{}             ? localized(QStringLiteral("{0}遮盖"), {colour.menuTitle()})
-                                            : localized(QStringLiteral("黑色遮盖"));
-    return localized(QStringLiteral("框选遮挡 · 当前：{0}（右键或长按切换样式）"), {look});
+    const QString look = mosaic            ? foundation::localized(QStringLiteral("像素马赛克"))
+        : colour != foundation::MaskColor{}             ? foundation::localized(QStringLiteral("{0}遮盖"), {colour.menuTitle()})
+                                            : foundation::localized(QStringLiteral("黑色遮盖"));
+    return foundation::localized(QStringLiteral("框选遮挡 · 当前：{0}（右键或长按切换样式）"), {look});
 }
 
 ComparisonKey comparisonKeyAction(int key, Qt::KeyboardModifiers modifiers)

@@ -25,7 +25,7 @@ skin::ToolGroups comparisonToolGroups(const QString& activeTool);
 editor::ToolId comparisonCanvasTool(const QString& activeTool, bool mosaic);
 
 // The mask button's title: the current look, and how to change it.
-QString maskButtonTitle(bool mosaic, const MaskColor& colour);
+QString maskButtonTitle(bool mosaic, const foundation::MaskColor& colour);
 
 // What a key press does in the window.
 enum class ComparisonKey {

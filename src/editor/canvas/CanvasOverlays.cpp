@@ -17,7 +17,7 @@ CanvasOverlays::CanvasOverlays(ImageCanvas* canvas)
     m_masks->setObjectName(QStringLiteral("vorquell-mask-overlay"));
     m_masks->setMasksOnly(true);
     // Image pixels into the canvas's coordinates at its zoom and scroll position.
-    const auto toCanvas = weaklyOr(*canvas, QTransform(), [](ImageCanvas& shown) {
+    const auto toCanvas = foundation::weaklyOr(*canvas, QTransform(), [](ImageCanvas& shown) {
         if (shown.image().isNull()) {
             return QTransform();
         }

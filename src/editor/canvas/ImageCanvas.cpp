@@ -293,7 +293,7 @@ void ImageCanvas::teardown()
     m_pen.reset();
     m_presentationBase.reset();
     m_baseReduced = QImage();
-    m_image = blankPixelImage();
+    m_image = foundation::blankPixelImage();
     m_reduced = QImage();
     m_preview.points.clear();
     m_frameWork.clear();
@@ -302,7 +302,7 @@ void ImageCanvas::teardown()
     m_panAllowed = nullptr;
     m_stitchPointer = nullptr;
     m_note = nullptr;
-    disconnectOwnSignals(*this);
+    foundation::disconnectOwnSignals(*this);
     setMouseTracking(false);
     update();
 }

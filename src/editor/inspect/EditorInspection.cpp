@@ -130,7 +130,7 @@ bool EditorInspection::samplerReady() const
 
 void EditorInspection::badge(const QString& key)
 {
-    showBadge(localized(key), false);
+    showBadge(foundation::localized(key), false);
 }
 
 void EditorInspection::enter(InspectionMode mode)
@@ -141,13 +141,13 @@ void EditorInspection::enter(InspectionMode mode)
     }
     if (mode == m_mode) {
         exit(true);
-        AppFeedback::shared().play(FeedbackEvent::toggleOff);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOff);
         badge(QStringLiteral("已退出工具"));
         return;
     }
     exit(false);
     m_mode = mode;
-    AppFeedback::shared().play(FeedbackEvent::toolSelect);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toolSelect);
     qCInfo(lcEditor) << "editor inspection mode" << int(mode);
     refreshToolbar();
     switch (mode) {
@@ -217,12 +217,12 @@ void EditorInspection::prepareSampler()
     const QImage image = displayed();
     const QUuid id = m_id;
     using Built = std::variant<std::shared_ptr<const inspection::PixelSampler>, QString>;
-    runOffMain(
+    foundation::runOffMain(
         this,
         [image]() -> Built {
             try {
                 return std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(image));
-            } catch (const PirkError& error) {
+            } catch (const foundation::PirkError& error) {
                 return error.message();
             }
         },
@@ -233,7 +233,7 @@ void EditorInspection::prepareSampler()
             }
             if (auto* message = std::get_if<QString>(&built)) {
                 qCWarning(lcEditor).noquote() << "colour sampler not built:" << *message;
-                showBadge(localized(QStringLiteral("无法准备取色图片")), true);
+                showBadge(foundation::localized(QStringLiteral("无法准备取色图片")), true);
                 exit(true);
                 return;
             }
@@ -286,7 +286,7 @@ void EditorInspection::sampleHoveredColor(bool copy, QPointF p)
     placeLoupe(*c, m_sampler->grid(p.x(), p.y()), canvasToSurface(p));
     if (copy) {
         const QString hex = c->hexString();
-        if (copyString(hex, localized(QStringLiteral("已复制 ")) + hex)) {
+        if (copyString(hex, foundation::localized(QStringLiteral("已复制 ")) + hex)) {
             Q_EMIT colorSampled(*c);
         }
     }
@@ -306,7 +306,7 @@ void EditorInspection::copyHoveredColor()
         return;
     }
     const QString hex = c->hexString();
-    if (copyString(hex, localized(QStringLiteral("已复制 ")) + hex)) {
+    if (copyString(hex, foundation::localized(QStringLiteral("已复制 ")) + hex)) {
         Q_EMIT colorSampled(*c);
     }
 }
@@ -317,11 +317,11 @@ bool EditorInspection::copyString(const QString& text, const QString& confirmati
     clipboard.clear();
     if (!clipboard.write(QStringLiteral("text/plain"), text.toUtf8())) {
         qCWarning(lcEditor) << "text not copied: the clipboard refused";
-        showBadge(localized(QStringLiteral("复制失败，请重试")), true);
+        showBadge(foundation::localized(QStringLiteral("复制失败，请重试")), true);
         return false;
     }
     qCInfo(lcEditor).noquote() << "editor copied text" << text.size() << "characters";
-    AppFeedback::shared().play(FeedbackEvent::copy);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     showBadge(confirmation, false);
     return true;
 }
@@ -339,11 +339,11 @@ void EditorInspection::refreshCopyControl()
     }
     m_surface->rulerCopy()->setEnabled(m_surface->canvas()->points().size() >= 2);
     if (m_mode == InspectionMode::text) {
-        button->setText(localized(QStringLiteral("复制全部")));
+        button->setText(foundation::localized(QStringLiteral("复制全部")));
         button->setEnabled(!m_recognizedText.isEmpty());
         button->show();
     } else {
-        button->setText(localized(QStringLiteral("复制全部")));
+        button->setText(foundation::localized(QStringLiteral("复制全部")));
         button->setEnabled(true);
         button->hide();
     }
@@ -407,11 +407,11 @@ void EditorInspection::copyRulerMeasurement()
     auto& clipboard = platform::service<platform::Clipboard>();
     clipboard.clear();
     if (!clipboard.write(QStringLiteral("text/plain"), inspection::measurementClipboardText(w, h, d).toUtf8())) {
-        showBadge(localized(QStringLiteral("复制失败，请重试")), true);
+        showBadge(foundation::localized(QStringLiteral("复制失败，请重试")), true);
         return;
     }
     qCInfo(lcEditor).noquote() << "editor copied the measurement" << inspection::measurementSummaryText(w, h, d);
-    AppFeedback::shared().play(FeedbackEvent::copy);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     m_surface->flashMeasurementCopied();
     Q_EMIT measurementCaptured(w, h, d, 1);
 }
@@ -438,7 +438,7 @@ void EditorInspection::recognize()
     // The lines of each part of the image become selectable as it is read; the first part is
     // there long before the whole image is. They are posted to the application (it outlives this
     // object) and reach this object only while it lives.
-    const auto applyPart = vq::weakly(*this, [id, cancel](EditorInspection& inspection, const QList<inspection::TextBlock>& blocks) {
+    const auto applyPart = vq::foundation::weakly(*this, [id, cancel](EditorInspection& inspection, const QList<inspection::TextBlock>& blocks) {
         if (cancel->load() || inspection.closing() || inspection.m_id != id
             || inspection.m_mode != InspectionMode::text || inspection.m_textComplete) {
             qCDebug(lcEditor) << "dropped late recognised lines";
@@ -452,7 +452,7 @@ void EditorInspection::recognize()
         }
         QMetaObject::invokeMethod(QCoreApplication::instance(), [applyPart, blocks] { applyPart(blocks); }, Qt::QueuedConnection);
     };
-    runOffMain(
+    foundation::runOffMain(
         this,
         [image, recognizer, languages, cancel, partRead, visible]() -> Read {
             try {
@@ -471,7 +471,7 @@ void EditorInspection::recognize()
             }
             if (auto* message = std::get_if<QString>(&read)) {
                 qCWarning(lcEditor).noquote() << "text recognition failed:" << *message;
-                showBadge(localized(QStringLiteral("文字识别失败，请重试")), true);
+                showBadge(foundation::localized(QStringLiteral("文字识别失败，请重试")), true);
                 exit(true);
                 return;
             }
@@ -562,7 +562,7 @@ void EditorInspection::copyAllRecognizedText()
     hideSelectionBar();
     m_selection = m_recognizedText;
     setSelectAll(true);
-    copyString(m_recognizedText, localized(QStringLiteral("已复制全部文字")));
+    copyString(m_recognizedText, foundation::localized(QStringLiteral("已复制全部文字")));
 }
 
 void EditorInspection::copySelectedText()
@@ -570,7 +570,7 @@ void EditorInspection::copySelectedText()
     if (!m_selection.isEmpty()) {
         m_suppressBarUntil = uptime() + kCopySuppress;
         hideSelectionBar();
-        copyString(m_selection, localized(QStringLiteral("已复制所选文字")));
+        copyString(m_selection, foundation::localized(QStringLiteral("已复制所选文字")));
         return;
     }
     badge(!m_recognizedText.isEmpty() ? QStringLiteral("请先选中文字 · 全文请点复制全部")

@@ -16,9 +16,9 @@ namespace vq::editor {
 
 TextSelectionBar::TextSelectionBar(QWidget* parent)
     : skin::FlippedView(parent),
-      m_copy(new TextActionPill(localized(QStringLiteral("复制")), QStringLiteral("doc.on.doc"),
+      m_copy(new TextActionPill(foundation::localized(QStringLiteral("复制")), QStringLiteral("doc.on.doc"),
                                 QStringLiteral("vorquell-text-copy-selected"), this)),
-      m_copyAll(new TextActionPill(localized(QStringLiteral("复制全部")), QStringLiteral("doc.on.doc.fill"),
+      m_copyAll(new TextActionPill(foundation::localized(QStringLiteral("复制全部")), QStringLiteral("doc.on.doc.fill"),
                                    QStringLiteral("vorquell-text-copy-all"), this))
 {
     setObjectName(QStringLiteral("pirk-text-selection-bar"));

@@ -123,7 +123,7 @@ void EditorNotes::teardown()
     m_interaction->cancelDraft();
     m_interaction->setHost(nullptr);
     m_interaction->setStore(nullptr);
-    disconnectOwnSignals(*m_interaction);
+    foundation::disconnectOwnSignals(*m_interaction);
     if (m_pill) {
         QObject::disconnect(m_pill, nullptr, m_interaction.get(), nullptr);
         m_pill->hide();
@@ -166,7 +166,7 @@ bool EditorNotes::storeNote(const annotations::NoteAnnotation& note)
     const auto outcome = document->commit(changed, &committed);
     if (!committed) {
         qCWarning(lcEditor) << "a note was not stored:" << (outcome ? outcome->badge : QString());
-        m_host.showBadge(localized(QStringLiteral("注释保存失败，文字仍可继续编辑")), true, 5);
+        m_host.showBadge(foundation::localized(QStringLiteral("注释保存失败，文字仍可继续编辑")), true, 5);
         return false;
     }
     if (m_canvas && !m_host.presentExcluding) {
@@ -177,11 +177,11 @@ bool EditorNotes::storeNote(const annotations::NoteAnnotation& note)
     if (outcome) {
         // Stored, but not on the clipboard: say both, and how to retry.
         qCWarning(lcEditor) << "a placed note was not copied:" << outcome->badge;
-        m_host.showBadge(localized(QStringLiteral("注释已放置，复制失败，可点复制重试")), true, 5);
+        m_host.showBadge(foundation::localized(QStringLiteral("注释已放置，复制失败，可点复制重试")), true, 5);
         return true;
     }
-    AppFeedback::shared().play(FeedbackEvent::commit);
-    m_host.showBadge(m_host.placedBadge.isEmpty() ? localized(QStringLiteral("注释已放置 · 拖动移动 · 拖箭头尖或边缘圆点调方向"))
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
+    m_host.showBadge(m_host.placedBadge.isEmpty() ? foundation::localized(QStringLiteral("注释已放置 · 拖动移动 · 拖箭头尖或边缘圆点调方向"))
                                                   : m_host.placedBadge,
                      false, 2);
     return true;
@@ -204,7 +204,7 @@ bool EditorNotes::deleteNote(const QUuid& id)
     if (!committed) {
         qCWarning(lcEditor) << "a note was not deleted:" << (outcome ? outcome->badge : QString());
         restore();
-        m_host.showBadge(localized(QStringLiteral("注释删除失败，请重试")), true, 5);
+        m_host.showBadge(foundation::localized(QStringLiteral("注释删除失败，请重试")), true, 5);
         return false;
     }
     if (m_canvas && !m_host.presentExcluding) {
@@ -213,11 +213,11 @@ bool EditorNotes::deleteNote(const QUuid& id)
     qCInfo(lcEditor) << "note deleted";
     if (outcome) {
         qCWarning(lcEditor) << "a deleted note's image was not copied:" << outcome->badge;
-        m_host.showBadge(localized(QStringLiteral("注释已删除，复制失败，可点复制重试")), true, 5);
+        m_host.showBadge(foundation::localized(QStringLiteral("注释已删除，复制失败，可点复制重试")), true, 5);
         return true;
     }
-    AppFeedback::shared().play(FeedbackEvent::commit);
-    m_host.showBadge(localized(QStringLiteral("已删除注释 · 可撤销")), false, 2);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
+    m_host.showBadge(foundation::localized(QStringLiteral("已删除注释 · 可撤销")), false, 2);
     return true;
 }
 
@@ -236,7 +236,7 @@ void EditorNotes::exclude(const QUuid& id)
     without.notes.removeIf([&](const annotations::NoteAnnotation& n) { return n.id == id; });
     try {
         m_canvas->setPresentationBase(without.render());
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the image without the edited note did not render:" << error.message();
     }
 }
@@ -271,7 +271,7 @@ void EditorNotes::placePill()
     }
     const auto& [note, editing] = *target;
     m_pill->setEditingMode(editing);
-    m_pill->setLabel(editing ? localized(QStringLiteral("完成")) : localized(QStringLiteral("确定")));
+    m_pill->setLabel(editing ? foundation::localized(QStringLiteral("完成")) : foundation::localized(QStringLiteral("确定")));
     m_pill->updateScale(2 * note.fontSize * std::max(viewScale(), 0.02), area.width(), area.height());
     const QRectF bubble = imageToView().mapRect(note.bodyRect(imageSize())).translated(m_canvas->mapTo(surface, QPoint(0, 0)));
     const QPointF offset(m_canvas->mapTo(surface, QPoint(0, 0)));

@@ -43,7 +43,7 @@ void paintShadow(QPainter& painter, const QPainterPath& path)
 
 QImage renderCardPresentation(const QImage& image, bool dark)
 {
-    QImage card = makeRGBABitmapContext(image.width() + 2 * kCardMargin, image.height() + 2 * kCardMargin);
+    QImage card = foundation::makeRGBABitmapContext(image.width() + 2 * kCardMargin, image.height() + 2 * kCardMargin);
     QPainter painter(&card);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(card.rect(), dark ? QColor::fromRgbF(0.105f, 0.105f, 0.105f) : QColor::fromRgbF(0.965f, 0.953f, 0.929f));

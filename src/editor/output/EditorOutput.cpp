@@ -29,7 +29,7 @@ namespace {
 
 QString screenshotFolderName()
 {
-    return saveFolderDisplayName(standardDefaults(), &screenshotFolderURL, QStringLiteral("Screenshots"),
+    return foundation::saveFolderDisplayName(foundation::standardDefaults(), &foundation::screenshotFolderURL, QStringLiteral("Screenshots"),
                                  QStringLiteral("Vorquell/截图"));
 }
 
@@ -78,19 +78,19 @@ void EditorOutput::save()
     }
     QUrl saved;
     try {
-        saved = m_save ? m_save() : saveImageAsPNG(m_document.displayed(), QStringLiteral("Shot"));
-    } catch (const PirkError& error) {
+        saved = m_save ? m_save() : foundation::saveImageAsPNG(m_document.displayed(), QStringLiteral("Shot"));
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the edit was not saved:" << error.message();
-        m_host.showOutcome(localized(QStringLiteral("保存失败，图片仍保留在预览中")), true);
+        m_host.showOutcome(foundation::localized(QStringLiteral("保存失败，图片仍保留在预览中")), true);
         return;
     } catch (const platform::PlatformError& error) {
         qCWarning(lcEditor) << "the edit was not saved:" << error.description();
-        m_host.showOutcome(localized(QStringLiteral("保存失败，图片仍保留在预览中")), true);
+        m_host.showOutcome(foundation::localized(QStringLiteral("保存失败，图片仍保留在预览中")), true);
         return;
     }
     qCInfo(lcEditor).noquote() << kSavedLog << saved.toLocalFile();
-    AppFeedback::shared().play(FeedbackEvent::save);
-    m_host.showOutcome(localized(QStringLiteral("已保存到「{0}」"), {screenshotFolderName()}), false);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::save);
+    m_host.showOutcome(foundation::localized(QStringLiteral("已保存到「{0}」"), {screenshotFolderName()}), false);
 }
 
 void EditorOutput::saveAs()
@@ -107,13 +107,13 @@ void EditorOutput::saveAs()
         m_dialog->activateWindow();
         return;
     }
-    auto* dialog = new QFileDialog(parent, localized(QStringLiteral("另存为")));
+    auto* dialog = new QFileDialog(parent, foundation::localized(QStringLiteral("另存为")));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilters({QStringLiteral("PNG (*.png)")});
     dialog->setDefaultSuffix(QStringLiteral("png"));
-    dialog->setDirectory(screenshotFolderURL(standardDefaults()).toLocalFile());
+    dialog->setDirectory(foundation::screenshotFolderURL(foundation::standardDefaults()).toLocalFile());
     dialog->selectFile(QStringLiteral("Vorquell.png"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     // The editor floats above other windows; the dialog joins its layer so that no part of the
@@ -140,28 +140,28 @@ void EditorOutput::finishSaveAs(const QString& path)
         return;
     }
     try {
-        writeFileAtomically(path, pngData(m_document.displayed()));
-    } catch (const PirkError& error) {
+        writeFileAtomically(path, foundation::pngData(m_document.displayed()));
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "save as failed:" << error.message();
-        m_host.showOutcome(localized(QStringLiteral("保存失败")), true);
+        m_host.showOutcome(foundation::localized(QStringLiteral("保存失败")), true);
         return;
     } catch (const platform::PlatformError& error) {
         qCWarning(lcEditor) << "save as failed:" << error.description();
-        m_host.showOutcome(localized(QStringLiteral("保存失败")), true);
+        m_host.showOutcome(foundation::localized(QStringLiteral("保存失败")), true);
         return;
     }
     qCInfo(lcEditor).noquote() << kSavedLog << path;
-    AppFeedback::shared().play(FeedbackEvent::save);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::save);
     if (m_savedAs) {
         try {
             m_savedAs(QUrl::fromLocalFile(path));
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcEditor) << "the saved copy was not recorded:" << error.message();
-            m_host.showOutcome(localized(QStringLiteral("图片已另存，保存状态暂未更新")), true);
+            m_host.showOutcome(foundation::localized(QStringLiteral("图片已另存，保存状态暂未更新")), true);
             return;
         }
     }
-    m_host.showOutcome(localized(QStringLiteral("已保存")), false);
+    m_host.showOutcome(foundation::localized(QStringLiteral("已保存")), false);
 }
 
 void EditorOutput::share()
@@ -172,7 +172,7 @@ void EditorOutput::share()
     QString written;
     try {
         written = writeShareFile(m_document.displayed(), m_shareFile);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         m_host.showOutcome(error.message(), true);
         return;
     }
@@ -181,9 +181,9 @@ void EditorOutput::share()
         m_sharePopup->dismiss();
     }
     m_sharePopup = presentSharePopup(written, m_host.shareAnchor(),
-                                     vq::weakly(*this, [](EditorOutput& output, const QString& text, bool failure) {
+                                     vq::foundation::weakly(*this, [](EditorOutput& output, const QString& text, bool failure) {
                                          if (!failure) {
-                                             AppFeedback::shared().play(FeedbackEvent::copy);
+                                             foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
                                          }
                                          output.m_host.showOutcome(text, failure);
                                      }),
@@ -198,7 +198,7 @@ void EditorOutput::copyCard(CardTheme theme)
     QImage card;
     try {
         card = renderCardPresentation(m_document.renderCurrentState(), theme == CardTheme::dark);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the card was not drawn:" << error.message();
         m_host.showOutcome(error.message(), true);
         return;
@@ -210,15 +210,15 @@ void EditorOutput::copyCard(CardTheme theme)
         if (m_document.copiesToPasteboard()) {
             m_document.copyToPasteboard(card);
         }
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         // The card stays shown: save writes it.
         qCWarning(lcEditor) << "the card was not copied:" << error.message();
         m_host.showOutcome(error.message(), true);
         return;
     }
-    AppFeedback::shared().play(FeedbackEvent::copy);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     qCInfo(lcEditor) << "editor copied a card" << card.size();
-    m_host.showOutcome(localized(QStringLiteral("卡片已复制 · 可点保存保留")), false);
+    m_host.showOutcome(foundation::localized(QStringLiteral("卡片已复制 · 可点保存保留")), false);
 }
 
 } // namespace vq::editor

@@ -23,9 +23,9 @@ namespace {
 
 const QString kShareFolderName = QStringLiteral("Vorquell-Share");
 
-PirkError shareFailure()
+foundation::PirkError shareFailure()
 {
-    return PirkError(localized(QStringLiteral("无法准备分享图片，请重试")));
+    return foundation::PirkError(foundation::localized(QStringLiteral("无法准备分享图片，请重试")));
 }
 
 std::optional<QString> existingShareFolder()
@@ -80,8 +80,8 @@ QString writeShareFile(const QImage& image, const QString& previous)
     }
     QByteArray data;
     try {
-        data = pngData(image);
-    } catch (const PirkError& error) {
+        data = foundation::pngData(image);
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the share image was not encoded:" << error.message();
         throw shareFailure();
     }

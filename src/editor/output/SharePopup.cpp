@@ -30,30 +30,30 @@ skin::PirkMenuRows shareMenuRows(const QString& path, std::function<void(const Q
     const auto failed = [report](const char* what) {
         qCWarning(lcEditor) << "sharing failed:" << what;
         if (report) {
-            report(localized(QStringLiteral("无法完成分享，请重试")), true);
+            report(foundation::localized(QStringLiteral("无法完成分享，请重试")), true);
         }
     };
     skin::PirkMenuRows rows;
-    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("用默认应用打开")), [path, failed] {
+    rows.append(skin::PirkMenuRow::command(foundation::localized(QStringLiteral("用默认应用打开")), [path, failed] {
         if (!platform::service<platform::Workspace>().openUrl(QUrl::fromLocalFile(path))) {
             failed("no program opened the file");
         }
     }, QStringLiteral("arrow.up.forward.app")));
-    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("在文件管理器中显示")), [path, failed] {
+    rows.append(skin::PirkMenuRow::command(foundation::localized(QStringLiteral("在文件管理器中显示")), [path, failed] {
         if (!platform::service<platform::Workspace>().reveal(path)) {
             failed("the file manager did not show the file");
         }
     }, QStringLiteral("folder")));
-    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("用邮件发送")), [path, failed] {
+    rows.append(skin::PirkMenuRow::command(foundation::localized(QStringLiteral("用邮件发送")), [path, failed] {
         if (!platform::service<platform::Workspace>().composeMail(path)) {
             failed("no mail program started");
         }
     }, QStringLiteral("envelope")));
-    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("拷贝文件")), [path, failed, report] {
+    rows.append(skin::PirkMenuRow::command(foundation::localized(QStringLiteral("拷贝文件")), [path, failed, report] {
         if (!copyFile(path)) {
             failed("the clipboard refused the file");
         } else if (report) {
-            report(localized(QStringLiteral("已拷贝文件")), false);
+            report(foundation::localized(QStringLiteral("已拷贝文件")), false);
         }
     }, QStringLiteral("doc.on.doc")));
     return rows;

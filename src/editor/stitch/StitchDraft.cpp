@@ -28,7 +28,7 @@ StitchDraft makeStitchDraft(const QImage& stitched, const StitchRequest& request
     }
     try {
         draft.itemFrames = stitching::layoutPlan(sizes, draft.direction, draft.gapPx, draft.borderPx).itemFrames;
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the stitch opened without item frames:" << error.message();
     }
     return draft;

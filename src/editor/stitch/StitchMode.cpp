@@ -65,7 +65,7 @@ std::optional<StitchMode::Composition> StitchMode::compose(const QList<QImage>& 
     try {
         stitching::StitchRendering out = renderStitchImage(m_draft->sourceImages, aligned, direction, gap, border, colour);
         return Composition{std::move(out.image), std::move(out.itemFrames)};
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         // Nothing changes and nothing is said: the previous stitch stays on screen.
         qCWarning(lcEditor) << "the stitch did not compose:" << error.message();
         return std::nullopt;
@@ -122,22 +122,22 @@ void StitchMode::setSpacing(bool gap, qint64 value, bool announce, bool live)
         return;
     }
     commitSettings(out->image, true);
-    AppFeedback::shared().play(FeedbackEvent::adjust);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     if (announce) {
-        m_host.showBadge(localized(gap ? QStringLiteral("拼图间距：{0}px") : QStringLiteral("边框边距：{0}px"), {value}), false);
+        m_host.showBadge(foundation::localized(gap ? QStringLiteral("拼图间距：{0}px") : QStringLiteral("边框边距：{0}px"), {value}), false);
     }
 }
 
 void StitchMode::refreshSpacingButton(bool gap, qint64 value)
 {
-    const QString title = gap ? localized(QStringLiteral("拼图间距：{0}px · 拖动调节 / 右键选档（双击回 10px）"), {value})
-                              : localized(QStringLiteral("边框边距：{0}px · 拖动调节 / 右键选档（双击回 0px）"), {value});
+    const QString title = gap ? foundation::localized(QStringLiteral("拼图间距：{0}px · 拖动调节 / 右键选档（双击回 10px）"), {value})
+                              : foundation::localized(QStringLiteral("边框边距：{0}px · 拖动调节 / 右键选档（双击回 0px）"), {value});
     m_host.setSlider(gap ? QStringLiteral("stitchGap") : QStringLiteral("stitchBorder"), double(value), title);
 }
 
 void StitchMode::refreshColorButton(const skin::StitchBackgroundColor& colour)
 {
-    m_host.setSwatch(colour.color(), localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
+    m_host.setSwatch(colour.color(), foundation::localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
                                                {stitchColorName(colour)}));
 }
 
@@ -167,9 +167,9 @@ void StitchMode::setDirection(Direction direction)
     m_overlay->setHoveredIndex(std::nullopt);
     // A new shape is fitted, the zoom is not kept.
     commitSettings(out->image, false);
-    AppFeedback::shared().play(FeedbackEvent::adjust);
-    m_host.showBadge(localized(direction == Direction::vertical ? QStringLiteral("竖向拼图") : QStringLiteral("横向拼图"))
-                         + QStringLiteral(" · ") + localized(QStringLiteral("拼图间距：{0}px"), {m_draft->gapPx}),
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
+    m_host.showBadge(foundation::localized(direction == Direction::vertical ? QStringLiteral("竖向拼图") : QStringLiteral("横向拼图"))
+                         + QStringLiteral(" · ") + foundation::localized(QStringLiteral("拼图间距：{0}px"), {m_draft->gapPx}),
                      false);
 }
 
@@ -192,9 +192,9 @@ void StitchMode::setBackgroundColor(const skin::StitchBackgroundColor& colour, b
         return;
     }
     commitSettings(out->image, true);
-    AppFeedback::shared().play(FeedbackEvent::adjust);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     if (announce) {
-        m_host.showBadge(localized(QStringLiteral("边框与背景颜色：{0}"), {stitchColorName(colour)}), false);
+        m_host.showBadge(foundation::localized(QStringLiteral("边框与背景颜色：{0}"), {stitchColorName(colour)}), false);
     }
 }
 
@@ -215,20 +215,20 @@ void StitchMode::finish()
     commitDrag();
     try {
         m_host.copy(m_shown);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the finished stitch did not reach the clipboard:" << error.message();
     }
     dropDraft();
     qCInfo(lcEditor) << "stitch finished";
     if (std::exchange(m_fromShelf, false)) {
         // Opened from the shelf: the film stays there, the preview closes.
-        AppFeedback::shared().play(FeedbackEvent::copy);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
         m_host.dismiss();
         return;
     }
-    AppFeedback::shared().play(FeedbackEvent::commit);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
     m_host.refreshToolbar();
-    m_host.showBadge(localized(QStringLiteral("已复制")), false);
+    m_host.showBadge(foundation::localized(QStringLiteral("已复制")), false);
 }
 
 void StitchMode::cancel()
@@ -245,14 +245,14 @@ void StitchMode::cancel()
         // The card the window would close onto goes away with the cancel.
         Q_EMIT retractDropped();
         Q_EMIT shelfStitchCancelled();
-        AppFeedback::shared().play(FeedbackEvent::undo);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::undo);
         m_host.dismiss();
         return;
     }
     m_host.rebase(initial, false);
-    AppFeedback::shared().play(FeedbackEvent::toggleOff);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOff);
     m_host.refreshToolbar();
-    m_host.showBadge(localized(QStringLiteral("已取消拼图")), false);
+    m_host.showBadge(foundation::localized(QStringLiteral("已取消拼图")), false);
 }
 
 void StitchMode::leave()
@@ -284,7 +284,7 @@ void StitchMode::undo()
     const bool initialOrder = std::equal(m_draft->sourceImages.cbegin(), m_draft->sourceImages.cend(),
                                          m_draft->initialImages.cbegin(), m_draft->initialImages.cend(),
                                          [](const QImage& a, const QImage& b) { return a.cacheKey() == b.cacheKey(); });
-    const QString restored = localized(QStringLiteral("已恢复初始顺序与默认边距"));
+    const QString restored = foundation::localized(QStringLiteral("已恢复初始顺序与默认边距"));
     if (initialOrder && m_draft->gapPx == 10 && m_draft->borderPx == 0
         && m_draft->backgroundColor == skin::StitchBackgroundColor::white()) {
         // Already there: nothing to compose or store, no sound; the badge says so.
@@ -302,7 +302,7 @@ void StitchMode::undo()
     m_draft->backgroundColor = skin::StitchBackgroundColor::white();
     installFrames(out->frames);
     commitSettings(out->image, true);
-    AppFeedback::shared().play(FeedbackEvent::undo);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::undo);
     m_host.showBadge(restored, false);
     m_host.refreshToolbar();
 }
@@ -361,7 +361,7 @@ skin::PirkMenuRows StitchMode::gapMenuRows()
 {
     skin::PirkMenuRows rows;
     for (const auto& [title, px] : stitchGapPresets()) {
-        skin::PirkMenuRow row = skin::PirkMenuRow::command(localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
+        skin::PirkMenuRow row = skin::PirkMenuRow::command(foundation::localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
             setGap(px, true, false);
             m_host.refreshToolbar();
             m_host.restoreFocus();
@@ -376,7 +376,7 @@ skin::PirkMenuRows StitchMode::borderMenuRows()
 {
     skin::PirkMenuRows rows;
     for (const auto& [title, px] : stitchBorderPresets()) {
-        skin::PirkMenuRow row = skin::PirkMenuRow::command(localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
+        skin::PirkMenuRow row = skin::PirkMenuRow::command(foundation::localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
             setBorder(px, true, false);
             m_host.refreshToolbar();
             m_host.restoreFocus();
@@ -405,7 +405,7 @@ skin::PirkMenuRows StitchMode::colorMenuRows()
     skin::PirkMenuRow separator;
     separator.kind = skin::PirkMenuRow::Kind::separator;
     rows.append(separator);
-    skin::PirkMenuRow custom = skin::PirkMenuRow::command(localized(QStringLiteral("自定义颜色…")), [this] {
+    skin::PirkMenuRow custom = skin::PirkMenuRow::command(foundation::localized(QStringLiteral("自定义颜色…")), [this] {
         if (m_draft) {
             const skin::StitchBackgroundColor c = m_draft->backgroundColor;
             m_host.openColorPanel(c.alpha == 0 ? QColor(Qt::white) : c.color());
@@ -478,7 +478,7 @@ bool StitchMode::dragTo(QPointF imagePoint, QPointF windowPoint)
         }
         d.didDragReorder = true;
         m_overlay->setHoveredIndex(std::nullopt);
-        AppFeedback::shared().play(FeedbackEvent::tap);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::tap);
     }
     const int n = int(d.sourceImages.size());
     for (int step = 0; step < n; ++step) {
@@ -526,7 +526,7 @@ bool StitchMode::release(QPointF imagePoint)
         commitDrag();
         const QString moved = stitchMovedBadge(origin, final);
         if (!moved.isEmpty()) {
-            AppFeedback::shared().play(FeedbackEvent::commit);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
             m_host.showBadge(moved, false);
         }
     }

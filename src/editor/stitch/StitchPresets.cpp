@@ -12,24 +12,24 @@ namespace vq::editor {
 
 QList<std::pair<QString, qint64>> stitchGapPresets()
 {
-    static const std::pair<const char*, qint64> table[] = {{textKey("无缝"), 0},  {textKey("紧贴"), 6},
-                                                           {textKey("标准"), 10}, {textKey("适中"), 20},
-                                                           {textKey("宽松"), 36}, {textKey("宽裕"), 60}};
+    static const std::pair<const char*, qint64> table[] = {{foundation::textKey("无缝"), 0},  {foundation::textKey("紧贴"), 6},
+                                                           {foundation::textKey("标准"), 10}, {foundation::textKey("适中"), 20},
+                                                           {foundation::textKey("宽松"), 36}, {foundation::textKey("宽裕"), 60}};
     QList<std::pair<QString, qint64>> out;
     for (const auto& [title, px] : table) {
-        out.append({localized(QString::fromUtf8(title)), px});
+        out.append({foundation::localized(QString::fromUtf8(title)), px});
     }
     return out;
 }
 
 QList<std::pair<QString, qint64>> stitchBorderPresets()
 {
-    static const std::pair<const char*, qint64> table[] = {{textKey("无边框"), 0}, {textKey("窄边"), 12},
-                                                           {textKey("标准"), 24},  {textKey("适中"), 40},
-                                                           {textKey("宽边"), 64},  {textKey("画框"), 96}};
+    static const std::pair<const char*, qint64> table[] = {{foundation::textKey("无边框"), 0}, {foundation::textKey("窄边"), 12},
+                                                           {foundation::textKey("标准"), 24},  {foundation::textKey("适中"), 40},
+                                                           {foundation::textKey("宽边"), 64},  {foundation::textKey("画框"), 96}};
     QList<std::pair<QString, qint64>> out;
     for (const auto& [title, px] : table) {
-        out.append({localized(QString::fromUtf8(title)), px});
+        out.append({foundation::localized(QString::fromUtf8(title)), px});
     }
     return out;
 }
@@ -37,12 +37,12 @@ QList<std::pair<QString, qint64>> stitchBorderPresets()
 QList<std::pair<QString, skin::StitchBackgroundColor>> stitchColorPresets()
 {
     static const std::pair<const char*, skin::StitchBackgroundColor> table[] = {
-        {textKey("纯白"), {255, 255, 255, 255}}, {textKey("浅灰"), {241, 243, 247, 255}},
-        {textKey("米白"), {246, 243, 235, 255}}, {textKey("石墨灰"), {76, 83, 94, 255}},
-        {textKey("纯黑"), {18, 20, 24, 255}},    {textKey("透明"), {0, 0, 0, 0}}};
+        {foundation::textKey("纯白"), {255, 255, 255, 255}}, {foundation::textKey("浅灰"), {241, 243, 247, 255}},
+        {foundation::textKey("米白"), {246, 243, 235, 255}}, {foundation::textKey("石墨灰"), {76, 83, 94, 255}},
+        {foundation::textKey("纯黑"), {18, 20, 24, 255}},    {foundation::textKey("透明"), {0, 0, 0, 0}}};
     QList<std::pair<QString, skin::StitchBackgroundColor>> out;
     for (const auto& [title, colour] : table) {
-        out.append({localized(QString::fromUtf8(title)), colour});
+        out.append({foundation::localized(QString::fromUtf8(title)), colour});
     }
     return out;
 }

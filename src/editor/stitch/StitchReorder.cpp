@@ -58,7 +58,7 @@ QString stitchMovedBadge(int origin, int final)
     if (origin == final) {
         return {};
     }
-    return localized(QStringLiteral("已将第 {0} 张移至第 {1} 位"), {origin + 1, final + 1});
+    return foundation::localized(QStringLiteral("已将第 {0} 张移至第 {1} 位"), {origin + 1, final + 1});
 }
 
 } // namespace vq::editor

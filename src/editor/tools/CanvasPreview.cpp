@@ -42,12 +42,12 @@ QImage mosaicPreviewImage(const QImage& image, const QRectF& r)
         // Sampled straight from the source rectangle (no full-size crop per redraw): 4 x 4 points
         // per block, averaged, so the blocks look like the committed mosaic's means.
         constexpr int kSamples = 4;
-        QImage samples = makeRGBABitmapContext(columns * kSamples, rows * kSamples);
+        QImage samples = foundation::makeRGBABitmapContext(columns * kSamples, rows * kSamples);
         QPainter painter(&samples);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(QRectF(0, 0, samples.width(), samples.height()), image, QRectF(left, top, width, height));
         painter.end();
-        QImage cells = makeRGBABitmapContext(columns, rows);
+        QImage cells = foundation::makeRGBABitmapContext(columns, rows);
         for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < columns; ++column) {
                 int sum[4] = {};
@@ -64,7 +64,7 @@ QImage mosaicPreviewImage(const QImage& image, const QRectF& r)
             }
         }
         return cells;
-    } catch (const PirkError&) {
+    } catch (const foundation::PirkError&) {
         return {};
     }
 }

@@ -22,7 +22,7 @@ QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteA
 }
 
 StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& points, editor::ToolId toolId,
-                                const QColor& ink, const editor::StrokeScales& scales, const MaskColor& maskColor)
+                                const QColor& ink, const editor::StrokeScales& scales, const foundation::MaskColor& maskColor)
 {
     if (document.busy() || points.size() < 2) {
         return {};
@@ -31,7 +31,7 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
     std::optional<editor::ToolCommit> next;
     try {
         next = tool.commit(document.state(), {points, ink, scales.forTool(toolId), maskColor});
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the stroke could not be drawn:" << error.message();
         return {false, EditorOutcome{error.message(), true, std::nullopt}, std::nullopt};
     }
@@ -47,7 +47,7 @@ StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& 
             return result;
         }
     } else {
-        result.outcome = EditorOutcome{localized(next->doneKey), false, FeedbackEvent::commit};
+        result.outcome = EditorOutcome{foundation::localized(next->doneKey), false, foundation::FeedbackEvent::commit};
     }
     if (next->maskBase) {
         result.maskOperation = MaskOperation{*next->maskBase, next->maskRects, document.state().source};

@@ -42,6 +42,6 @@ QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteA
 // failed render changes nothing and makes no undo entry. The vector record of the shapes on
 // screen (shapePresentation) grows with each shape and mask.
 StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& points, editor::ToolId tool,
-                                const QColor& ink, const editor::StrokeScales& scales, const MaskColor& maskColor);
+                                const QColor& ink, const editor::StrokeScales& scales, const foundation::MaskColor& maskColor);
 
 } // namespace vq::editor

@@ -7,11 +7,11 @@ namespace vq::editor {
 const QList<InkEntry>& inkPalette()
 {
     static const QList<InkEntry> palette = {
-        {QColor(0xE8, 0x36, 0x2C), localized(QStringLiteral("红色"))},
-        {QColor(0xF7, 0xB5, 0x16), localized(QStringLiteral("黄色"))},
-        {QColor(0x2C, 0x6C, 0xF2), localized(QStringLiteral("蓝色"))},
-        {QColor(0x20, 0xA8, 0x60), localized(QStringLiteral("绿色"))},
-        {QColor(0x1C, 0x1E, 0x22), localized(QStringLiteral("黑色"))},
+        {QColor(0xE8, 0x36, 0x2C), foundation::localized(QStringLiteral("红色"))},
+        {QColor(0xF7, 0xB5, 0x16), foundation::localized(QStringLiteral("黄色"))},
+        {QColor(0x2C, 0x6C, 0xF2), foundation::localized(QStringLiteral("蓝色"))},
+        {QColor(0x20, 0xA8, 0x60), foundation::localized(QStringLiteral("绿色"))},
+        {QColor(0x1C, 0x1E, 0x22), foundation::localized(QStringLiteral("黑色"))},
     };
     return palette;
 }

@@ -10,7 +10,7 @@ namespace vq::editor {
 namespace {
 
 // The stroke's rectangles drawn on its base in the new look.
-QImage redrawStroke(const MaskOperation& stroke, MaskStyle style, const MaskColor& colour)
+QImage redrawStroke(const MaskOperation& stroke, MaskStyle style, const foundation::MaskColor& colour)
 {
     if (style == MaskStyle::mosaic) {
         QImage bitmap = bitmapHolding(stroke.before);
@@ -28,7 +28,7 @@ bool hasRedrawableMasks(const EditorDocument& document, const std::optional<Mask
 }
 
 bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMask, MaskStyle style,
-                 const MaskColor& colour, bool pushUndo, bool* redrew)
+                 const foundation::MaskColor& colour, bool pushUndo, bool* redrew)
 {
     if (redrew) {
         *redrew = false;
@@ -58,7 +58,7 @@ bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMas
             qCWarning(lcEditor) << "the redrawn masks were not copied:" << copyFailure->badge;
             return false;
         }
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the masks were not redrawn:" << error.message();
         return false;
     }

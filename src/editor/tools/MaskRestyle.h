@@ -16,7 +16,7 @@ class EditorDocument;
 // may be pushed already); true also when there was nothing to redraw (*redrew false then).
 // Throws nothing.
 bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMask, MaskStyle style,
-                 const MaskColor& colour, bool pushUndo, bool* redrew = nullptr);
+                 const foundation::MaskColor& colour, bool pushUndo, bool* redrew = nullptr);
 
 // Whether redrawMasks would redraw anything.
 bool hasRedrawableMasks(const EditorDocument& document, const std::optional<MaskOperation>& lastMask);

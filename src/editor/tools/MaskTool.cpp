@@ -28,7 +28,7 @@ std::optional<ToolCommit> MaskTool::commit(const EditorState& state, const ToolS
     if (presentation && !covered.isEmpty()) {
         try {
             presentation->base = renderNotesIntoImage(presentation->base, covered);
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcEditor) << "the shapes' base lost its notes; dropping the vector record:" << error.message();
             presentation.reset();
         }
@@ -44,7 +44,7 @@ std::optional<ToolCommit> MaskTool::commit(const EditorState& state, const ToolS
     result.next.notes.removeIf([&](const annotations::NoteAnnotation& note) { return burned.contains(note.id); });
     result.maskBase = before;
     result.maskRects = {rect};
-    result.doneKey = textKey("已打码 · 可撤销");
+    result.doneKey = foundation::textKey("已打码 · 可撤销");
     return result;
 }
 

@@ -17,7 +17,7 @@ public:
 
 protected:
     // image with the mask over rect (image pixels).
-    virtual QImage masked(const QImage& image, const QRectF& rect, const MaskColor& colour) const = 0;
+    virtual QImage masked(const QImage& image, const QRectF& rect, const foundation::MaskColor& colour) const = 0;
     // The mask's live look over canvasRect (canvas coordinates), under its outline.
     virtual void fillPreview(QPainter& painter, const CanvasPreview& preview, const QImage& image,
                              const QRectF& imageRect, const QRectF& canvasRect) const = 0;

@@ -7,7 +7,7 @@
 
 namespace vq::editor {
 
-QImage MosaicMaskTool::masked(const QImage& image, const QRectF& rect, const MaskColor&) const
+QImage MosaicMaskTool::masked(const QImage& image, const QRectF& rect, const foundation::MaskColor&) const
 {
     QImage bitmap = bitmapHolding(image);
     drawMosaicMasks(bitmap, {rect}, image);

@@ -101,7 +101,7 @@ std::optional<PenShape> PenSnap::snap()
     m_anchorImage = m_raw.last();
     m_anchorWindow = origin ? *origin : (m_imageToWindow ? m_imageToWindow(m_raw.last()) : m_raw.last());
     m_points = penShapeOutline(*shape);
-    lightHapticTick();
+    foundation::lightHapticTick();
     m_flash = true;
     m_flashTimer.after(kFlashDuration, [this] {
         m_flashTimer.done();

@@ -21,7 +21,7 @@ std::optional<ToolCommit> ShapeTool::commit(const EditorState& state, const Tool
         result.next.shapePresentation = ShapePresentation{state.source, {}, {}};
     }
     result.next.shapePresentation->shapes.append(drawn);
-    result.doneKey = textKey("已标注 · ⌘Z 可撤销");
+    result.doneKey = foundation::textKey("已标注 · ⌘Z 可撤销");
     return result;
 }
 

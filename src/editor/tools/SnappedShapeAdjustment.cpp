@@ -89,15 +89,15 @@ QString penShapeName(const PenShape& shape)
 {
     switch (shape.index()) {
     case 0:
-        return localized(QStringLiteral("直线"));
+        return foundation::localized(QStringLiteral("直线"));
     case 1:
-        return localized(QStringLiteral("正圆"));
+        return foundation::localized(QStringLiteral("正圆"));
     case 2:
-        return localized(QStringLiteral("椭圆"));
+        return foundation::localized(QStringLiteral("椭圆"));
     case 3:
-        return std::get<PenRectangle>(shape).isSquare ? localized(QStringLiteral("正方形")) : localized(QStringLiteral("矩形"));
+        return std::get<PenRectangle>(shape).isSquare ? foundation::localized(QStringLiteral("正方形")) : foundation::localized(QStringLiteral("矩形"));
     default:
-        return localized(QStringLiteral("三角形"));
+        return foundation::localized(QStringLiteral("三角形"));
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace vq::editor {
 
-QImage SolidMaskTool::masked(const QImage& image, const QRectF& rect, const MaskColor& colour) const
+QImage SolidMaskTool::masked(const QImage& image, const QRectF& rect, const foundation::MaskColor& colour) const
 {
     return drawSolidMasks(image, {rect}, colour);
 }

@@ -10,7 +10,7 @@ public:
     using MaskTool::MaskTool;
 
 protected:
-    QImage masked(const QImage& image, const QRectF& rect, const MaskColor& colour) const override;
+    QImage masked(const QImage& image, const QRectF& rect, const foundation::MaskColor& colour) const override;
     void fillPreview(QPainter& painter, const CanvasPreview& preview, const QImage& image, const QRectF& imageRect,
                      const QRectF& canvasRect) const override;
 };

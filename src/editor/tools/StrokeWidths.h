@@ -9,7 +9,7 @@ namespace vq::editor {
 
 // The four stroke widths of the shape tools (细 0.65, 标准 1.0, 粗 1.6, 更粗 2.4), labels in
 // the user's language; built once and shared with every editor.
-const QList<StrokePreset>& strokeWidthPresets();
+const QList<foundation::StrokePreset>& strokeWidthPresets();
 
 // The label of the preset within 0.01 of scale, the localised "标准" when none is.
 QString strokeWidthLabel(double scale);

@@ -43,7 +43,7 @@ struct ToolStroke {
     QList<QPointF> points;
     QColor ink;
     double strokeScale = 1.0;
-    MaskColor maskColor;
+    foundation::MaskColor maskColor;
 };
 
 // The next state a tool's commit makes of the current one.

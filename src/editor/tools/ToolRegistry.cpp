@@ -34,22 +34,22 @@ ToolRegistry::ToolRegistry()
     // right-click menu, stroke scale and that menu's symbol, accessible description.
     std::unique_ptr<Tool> tools[] = {
         make<ViewTool>({ToolId::view, "view", {}, {}, {}, {}, {}, false, {}, {}}),
-        make<ArrowTool>({ToolId::arrow, "arrow", "arrow", textKey("箭头"), textKey("箭头"), "hud.arrow",
+        make<ArrowTool>({ToolId::arrow, "arrow", "arrow", foundation::textKey("箭头"), foundation::textKey("箭头"), "hud.arrow",
                          "arrowStrokeMenu", true, "line.diagonal", {}}),
-        make<BoxTool>({ToolId::box, "box", "rect", textKey("方框"), textKey("方框"), "rectangle", "rectStrokeMenu", true,
+        make<BoxTool>({ToolId::box, "box", "rect", foundation::textKey("方框"), foundation::textKey("方框"), "rectangle", "rectStrokeMenu", true,
                        "rectangle", {}}),
-        make<PenTool>({ToolId::pen, "pen", "pen", textKey("画笔 · 拖动绘制 / 停顿长按规整图形"), textKey("画笔"),
+        make<PenTool>({ToolId::pen, "pen", "pen", foundation::textKey("画笔 · 拖动绘制 / 停顿长按规整图形"), foundation::textKey("画笔"),
                        "pencil.and.scribble", "penStrokeMenu", true, "pencil.and.scribble", {}}),
-        make<NoteTool>({ToolId::note, "note", "note", textKey("注释 · 先写后放"), {}, "text.bubble", {}, false, {}, {}}),
-        make<SolidMaskTool>({ToolId::solidMask, "mask", "mosaic", textKey("框选遮挡"), {}, "hud.mask", "maskStyleMenu",
-                             false, {}, textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}),
-        make<MosaicMaskTool>({ToolId::mosaicMask, "mosaic", "mosaic", textKey("框选遮挡"), {}, "hud.mask",
-                              "maskStyleMenu", false, {}, textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}),
+        make<NoteTool>({ToolId::note, "note", "note", foundation::textKey("注释 · 先写后放"), {}, "text.bubble", {}, false, {}, {}}),
+        make<SolidMaskTool>({ToolId::solidMask, "mask", "mosaic", foundation::textKey("框选遮挡"), {}, "hud.mask", "maskStyleMenu",
+                             false, {}, foundation::textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}),
+        make<MosaicMaskTool>({ToolId::mosaicMask, "mosaic", "mosaic", foundation::textKey("框选遮挡"), {}, "hud.mask",
+                              "maskStyleMenu", false, {}, foundation::textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}),
         make<PickerTool>(
-            {ToolId::picker, "picker", "picker", textKey("吸色器 · I"), {}, "eyedropper.halffull", {}, false, {}, {}}),
+            {ToolId::picker, "picker", "picker", foundation::textKey("吸色器 · I"), {}, "eyedropper.halffull", {}, false, {}, {}}),
         make<TextSelectionTool>(
-            {ToolId::textSelection, "text", "text", textKey("选取文字 · T"), {}, "text.viewfinder", {}, false, {}, {}}),
-        make<RulerTool>({ToolId::ruler, "ruler", "ruler", textKey("像素标尺 · R"), {}, "ruler", {}, false, {}, {}}),
+            {ToolId::textSelection, "text", "text", foundation::textKey("选取文字 · T"), {}, "text.viewfinder", {}, false, {}, {}}),
+        make<RulerTool>({ToolId::ruler, "ruler", "ruler", foundation::textKey("像素标尺 · R"), {}, "ruler", {}, false, {}, {}}),
         make<WatermarkTool>({ToolId::watermark, "watermark", {}, {}, {}, {}, {}, false, {}, {}}),
         make<StitchTool>({ToolId::stitch, "stitch", {}, {}, {}, {}, {}, false, {}, {}}),
     };

@@ -54,9 +54,9 @@ platform::Preferences& preferences()
     return platform::service<platform::Preferences>();
 }
 
-void play(FeedbackEvent event)
+void play(foundation::FeedbackEvent event)
 {
-    AppFeedback::shared().play(event);
+    foundation::AppFeedback::shared().play(event);
 }
 
 } // namespace
@@ -118,7 +118,7 @@ void WatermarkMode::begin(const std::optional<annotations::WatermarkMark>& exist
 {
     m_draft.emplace(existing);
     resetOverlayFlags();
-    play(FeedbackEvent::toolSelect);
+    play(foundation::FeedbackEvent::toolSelect);
     qCInfo(lcEditor) << "watermark mode on";
     m_host.refreshToolbar();
     m_host.updateHoverTracking();
@@ -185,12 +185,12 @@ bool WatermarkMode::performToolbarAction(const QString& id)
         return false;
     }
     if (id == QLatin1String("wmLogo")) {
-        play(FeedbackEvent::tap);
+        play(foundation::FeedbackEvent::tap);
         chooseLogo();
     } else if (id == QLatin1String("wmLogoMenu")) {
         m_host.presentMenu(logoMenuRows());
     } else if (id == QLatin1String("wmText")) {
-        play(FeedbackEvent::tap);
+        play(foundation::FeedbackEvent::tap);
         editText();
     } else if (id == QLatin1String("wmTextMenu")) {
         m_host.presentMenu(textMenuRows());
@@ -247,7 +247,7 @@ void WatermarkMode::clearMark()
         m_overlay->setCleanPreview(false);
         m_overlay->setHoverPoint(std::nullopt);
     }
-    play(FeedbackEvent::discard);
+    play(foundation::FeedbackEvent::discard);
     m_host.refreshToolbar();
     m_host.layoutSurface();
 }
@@ -313,7 +313,7 @@ void WatermarkMode::handlePointer(int kind, QPointF point)
             if (detent) {
                 if (!d.lastCornerDetent || *d.lastCornerDetent != *detent) {
                     d.lastCornerDetent = detent;
-                    play(FeedbackEvent::adjust);
+                    play(foundation::FeedbackEvent::adjust);
                 }
                 setMargin(false, true, *detent);
             } else {
@@ -374,7 +374,7 @@ void WatermarkMode::setPosition(annotations::WatermarkPosition position)
         m_overlay->setHoverPoint(std::nullopt);
     }
     qCInfo(lcEditor).noquote() << "watermark position" << watermarkPositionName(position);
-    play(FeedbackEvent::adjust);
+    play(foundation::FeedbackEvent::adjust);
     m_host.refreshToolbar();
     m_host.layoutSurface();
 }
@@ -386,7 +386,7 @@ void WatermarkMode::toggleCleanPreview()
     }
     const bool clean = !m_overlay->flags().cleanPreview;
     m_overlay->setCleanPreview(clean);
-    play(clean ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
+    play(clean ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
     m_host.layoutSurface();
 }
 
@@ -438,13 +438,13 @@ void WatermarkMode::setScale(bool forceText, bool showBadge, bool live, double s
             m_overlay->setMark(m_draft->mark);
         }
         m_host.setSlider(QStringLiteral("wmSize"), s,
-                         localized(QStringLiteral("水印大小：{0} · 直接拖动无级缩放（双击回 100%）"), {shown}));
+                         foundation::localized(QStringLiteral("水印大小：{0} · 直接拖动无级缩放（双击回 100%）"), {shown}));
         return;
     }
     m_host.refreshToolbar();
-    play(FeedbackEvent::adjust);
+    play(foundation::FeedbackEvent::adjust);
     if (showBadge) {
-        m_host.showBadge(localized(QStringLiteral("水印大小：{0}"), {shown}), false);
+        m_host.showBadge(foundation::localized(QStringLiteral("水印大小：{0}"), {shown}), false);
     }
 }
 
@@ -466,7 +466,7 @@ void WatermarkMode::setMargin(bool showBadge, bool live, double ratio)
         m_draft->mark->marginYRatio = r;
     }
     const QString label = watermarkMarginLabel(r);
-    const QString text = localized(QStringLiteral("四角边距：{0}"), {label});
+    const QString text = foundation::localized(QStringLiteral("四角边距：{0}"), {label});
     if (live) {
         if (m_overlay) {
             m_overlay->setMarginValue(false, r);
@@ -474,14 +474,14 @@ void WatermarkMode::setMargin(bool showBadge, bool live, double ratio)
             m_overlay->setMark(m_draft->mark);
         }
         m_host.setSlider(QStringLiteral("wmMargin"), r,
-                         localized(QStringLiteral("四角边距：{0} · 拖动滑杆或直接拖动角落水印微调（双击回 4.0%）"), {label}));
+                         foundation::localized(QStringLiteral("四角边距：{0} · 拖动滑杆或直接拖动角落水印微调（双击回 4.0%）"), {label}));
         if (showBadge) {
             m_host.showBadge(text, false);
         }
         return;
     }
     m_host.refreshToolbar();
-    play(FeedbackEvent::adjust);
+    play(foundation::FeedbackEvent::adjust);
     if (showBadge) {
         m_host.showBadge(text, false);
     }
@@ -500,8 +500,8 @@ void WatermarkMode::setColor(const annotations::WatermarkColor& colour, bool sho
     replaceContent(content);
     m_host.refreshToolbar();
     if (showBadge) {
-        play(FeedbackEvent::adjust);
-        m_host.showBadge(localized(QStringLiteral("水印颜色：{0}"), {colour.displayName()}), false);
+        play(foundation::FeedbackEvent::adjust);
+        m_host.showBadge(foundation::localized(QStringLiteral("水印颜色：{0}"), {colour.displayName()}), false);
     }
 }
 
@@ -511,7 +511,7 @@ void WatermarkMode::setContent(const annotations::WatermarkContent& content)
         return;
     }
     replaceContent(content);
-    play(FeedbackEvent::adjust);
+    play(foundation::FeedbackEvent::adjust);
     m_host.refreshToolbar();
     m_host.hideBadge();
     m_host.layoutSurface();
@@ -538,11 +538,11 @@ void WatermarkMode::loadLogo(const QString& path)
     QByteArray png;
     try {
         logo = annotations::readWatermarkLogoFile(path);
-        png = pngData(logo);
+        png = foundation::pngData(logo);
         if (png.isEmpty()) {
-            throw PirkError(localized(QStringLiteral("Logo 无法读取")));
+            throw foundation::PirkError(foundation::localized(QStringLiteral("Logo 无法读取")));
         }
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the watermark logo was not taken:" << error.message();
         m_host.showBadge(error.message(), true);
         return;
@@ -573,7 +573,7 @@ void WatermarkMode::editText()
     if (answer && m_draft) {
         const QString text = annotations::firstCharacters(answer->first.trimmed(), 80);
         if (text.isEmpty()) {
-            m_host.showBadge(localized(QStringLiteral("水印文字不能为空")), true);
+            m_host.showBadge(foundation::localized(QStringLiteral("水印文字不能为空")), true);
             return;
         }
         const double scale = clampScale(answer->second);
@@ -614,7 +614,7 @@ bool WatermarkMode::apply()
     if ((!initial && !mark) || (initial && mark && *initial == *mark)) {
         m_draft.reset();
         m_host.hideBadge();
-        play(FeedbackEvent::toggleOff);
+        play(foundation::FeedbackEvent::toggleOff);
         m_host.refreshToolbar();
         m_host.updateHoverTracking();
         qCInfo(lcEditor) << "watermark mode off: nothing to apply";
@@ -623,7 +623,7 @@ bool WatermarkMode::apply()
     const std::optional<annotations::WatermarkMark> applied = mark;
     bool copied = false;
     if (!m_host.commit(applied, &copied)) {
-        m_host.showBadge(localized(QStringLiteral("水印未能应用，请重试或取消")), true);
+        m_host.showBadge(foundation::localized(QStringLiteral("水印未能应用，请重试或取消")), true);
         return false;
     }
     m_draft.reset();
@@ -633,11 +633,11 @@ bool WatermarkMode::apply()
     qCInfo(lcEditor).noquote() << "watermark applied"
                                << (applied ? watermarkPositionName(applied->position) : QStringLiteral("none"));
     if (!copied) {
-        m_host.showBadge(localized(QStringLiteral("水印已保留，复制失败，请点复制重试")), true);
+        m_host.showBadge(foundation::localized(QStringLiteral("水印已保留，复制失败，请点复制重试")), true);
         return true;
     }
-    play(FeedbackEvent::commit);
-    m_host.showBadge(applied ? localized(QStringLiteral("已添加水印 · 可撤销")) : localized(QStringLiteral("已移除水印 · 可撤销")),
+    play(foundation::FeedbackEvent::commit);
+    m_host.showBadge(applied ? foundation::localized(QStringLiteral("已添加水印 · 可撤销")) : foundation::localized(QStringLiteral("已移除水印 · 可撤销")),
                      false);
     return true;
 }
@@ -653,7 +653,7 @@ void WatermarkMode::cancel()
     resetOverlayFlags();
     m_draft.reset();
     m_host.hideBadge();
-    play(FeedbackEvent::toggleOff);
+    play(foundation::FeedbackEvent::toggleOff);
     m_host.refreshToolbar();
     m_host.updateHoverTracking();
     m_host.focusCanvas();
@@ -663,7 +663,7 @@ void WatermarkMode::cancel()
 skin::PirkMenuRows WatermarkMode::logoMenuRows()
 {
     skin::PirkMenuRows rows;
-    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("选择 Logo 图片…")), [this] { chooseLogo(); },
+    rows.append(skin::PirkMenuRow::command(foundation::localized(QStringLiteral("选择 Logo 图片…")), [this] { chooseLogo(); },
                                      QStringLiteral("photo.badge.plus")));
     rows.append(skin::PirkMenuRow::separator());
     const double current = m_draft ? m_draft->content.scale : 1;
@@ -680,7 +680,7 @@ skin::PirkMenuRows WatermarkMode::logoMenuRows()
 skin::PirkMenuRows WatermarkMode::textMenuRows()
 {
     skin::PirkMenuRows rows;
-    rows.append(skin::PirkMenuRow::command(localized(QStringLiteral("设置水印文字…")), [this] { editText(); }, QStringLiteral("pencil")));
+    rows.append(skin::PirkMenuRow::command(foundation::localized(QStringLiteral("设置水印文字…")), [this] { editText(); }, QStringLiteral("pencil")));
     rows.append(skin::PirkMenuRow::separator());
     const double current = m_draft ? m_draft->content.scale : 1;
     for (const auto& preset : annotations::watermarkSizePresets()) {
@@ -708,7 +708,7 @@ skin::PirkMenuRows WatermarkMode::colorMenuRows()
         rows.append(row);
     }
     rows.append(skin::PirkMenuRow::separator());
-    skin::PirkMenuRow custom = skin::PirkMenuRow::command(localized(QStringLiteral("自定义颜色…")), [this] {
+    skin::PirkMenuRow custom = skin::PirkMenuRow::command(foundation::localized(QStringLiteral("自定义颜色…")), [this] {
         if (m_draft && !m_draft->content.hasLogo()) {
             m_host.openColorPanel(m_draft->content.color.color());
         }

@@ -71,13 +71,13 @@ WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
     : m_scale(skin::kWatermarkTextScaleSetting.clamp(std::isfinite(scale) ? scale : 1.0))
 {
     setObjectName(QStringLiteral("vorquell-watermark-text"));
-    setWindowTitle(localized(QStringLiteral("水印文字")));
+    setWindowTitle(foundation::localized(QStringLiteral("水印文字")));
     setAttribute(Qt::WA_TranslucentBackground);
     // Sized by its texts: every language's instruction, size chips and buttons fit whole.
-    const QString instruction = localized(QStringLiteral("设置文字与字号，再点图片位置或涂抹铺满"));
-    const QString sizeTitle = localized(QStringLiteral("字号"));
-    const QString cancelTitle = localized(QStringLiteral("取消"));
-    const QString confirmTitle = localized(QStringLiteral("确定"));
+    const QString instruction = foundation::localized(QStringLiteral("设置文字与字号，再点图片位置或涂抹铺满"));
+    const QString sizeTitle = foundation::localized(QStringLiteral("字号"));
+    const QString cancelTitle = foundation::localized(QStringLiteral("取消"));
+    const QString confirmTitle = foundation::localized(QStringLiteral("确定"));
     const auto& presets = annotations::watermarkSizePresets();
     const qsizetype n = presets.size();
     const auto textWidth = [](const QFont& font, const QString& text) {
@@ -94,7 +94,7 @@ WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
     const double confirmWidth = std::max(96.0, textWidth(buttonFont, confirmTitle) + 32);
     const double rowNeeded = 8 + double(n) * chipWidth + 4.0 * double(n - 1);
     const double inner = std::min(std::max({352.0, sizeWidth + 2 + rowNeeded, cancelWidth + 10 + confirmWidth}), kMaxInnerWidth);
-    label(this, localized(QStringLiteral("水印文字")), skin::interfaceFont(17, QFont::DemiBold), Qt::white, QRect(24, 22, int(inner), 26));
+    label(this, foundation::localized(QStringLiteral("水印文字")), skin::interfaceFont(17, QFont::DemiBold), Qt::white, QRect(24, 22, int(inner), 26));
     QLabel* hint = label(this, instruction, skin::interfaceFont(12.5), skin::rgbColor(0x8C8F98), QRect(24, 50, int(inner), 20));
     hint->setWordWrap(true);
     const int hintHeight = std::max(20, hint->heightForWidth(int(inner)));
@@ -122,7 +122,7 @@ WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
         chip->setGeometry(QRectF(x, 3, w, 26).toRect());
         chip->setSelected(std::abs(m_scale - presets[i].value) < 0.02);
         connect(chip, &WatermarkPromptButton::chosen, this, [this, chip, value = presets[i].value] {
-            AppFeedback::shared().play(FeedbackEvent::adjust);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
             m_scale = value;
             for (WatermarkPromptButton* other : std::as_const(m_chips)) {
                 other->setSelected(other == chip);

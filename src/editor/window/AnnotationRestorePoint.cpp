@@ -11,7 +11,7 @@ void AnnotationRestorePoint::record(const EditorDocument& document, bool withPas
 {
     m_document = document.snapshot();
     if (withPasteboard) {
-        m_pasteboard = snapshotPasteboard();
+        m_pasteboard = foundation::snapshotPasteboard();
     }
 }
 
@@ -24,16 +24,16 @@ void AnnotationRestorePoint::forget()
 AnnotationRestorePoint::Abandoned AnnotationRestorePoint::abandon(EditorDocument& document)
 {
     const std::optional<DocumentSnapshot> start = std::exchange(m_document, std::nullopt);
-    const std::optional<PasteboardSnapshot> pasteboard = std::exchange(m_pasteboard, std::nullopt);
+    const std::optional<foundation::PasteboardSnapshot> pasteboard = std::exchange(m_pasteboard, std::nullopt);
     if (!start || document.unchangedSince(*start)) {
-        return {{localized(QStringLiteral("已退出标注")), false, FeedbackEvent::toggleOff}, false};
+        return {{foundation::localized(QStringLiteral("已退出标注")), false, foundation::FeedbackEvent::toggleOff}, false};
     }
     document.restore(*start);
     if (pasteboard) {
-        restorePasteboard(*pasteboard);
+        foundation::restorePasteboard(*pasteboard);
     }
     qCInfo(lcEditor) << "annotation abandoned; the image, history and clipboard went back";
-    return {{localized(QStringLiteral("已放弃本次标注")), false, FeedbackEvent::undo}, true};
+    return {{foundation::localized(QStringLiteral("已放弃本次标注")), false, foundation::FeedbackEvent::undo}, true};
 }
 
 } // namespace vq::editor

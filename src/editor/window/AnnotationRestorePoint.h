@@ -29,7 +29,7 @@ public:
 
 private:
     std::optional<DocumentSnapshot> m_document;
-    std::optional<PasteboardSnapshot> m_pasteboard;
+    std::optional<foundation::PasteboardSnapshot> m_pasteboard;
 };
 
 } // namespace vq::editor

@@ -25,12 +25,12 @@ void AnnotationSession::choose(ToolId tool)
 
 void AnnotationSession::setInk(const QColor& colour, qsizetype index, bool custom)
 {
-    const quint64 before = AppFeedback::shared().playRequestCount();
+    const quint64 before = foundation::AppFeedback::shared().playRequestCount();
     m_ink.choose(colour, index, custom);
     m_host.inkChanged(m_ink.current());
     m_host.annotationChanged();
-    if (!custom && AppFeedback::shared().playRequestCount() == before) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
+    if (!custom && foundation::AppFeedback::shared().playRequestCount() == before) {
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     }
 }
 
@@ -43,9 +43,9 @@ void AnnotationSession::setStrokeScale(ToolId tool, double scale)
 {
     m_strokeScales.set(tool, scale);
     m_host.annotationChanged();
-    AppFeedback::shared().play(FeedbackEvent::adjust);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     m_host.annotationBadge(
-        localized(QStringLiteral("{0}粗细：{1}"), {localized(toolDescriptor(tool).nameKey), strokeWidthLabel(scale)}));
+        foundation::localized(QStringLiteral("{0}粗细：{1}"), {foundation::localized(toolDescriptor(tool).nameKey), strokeWidthLabel(scale)}));
 }
 
 void AnnotationSession::cycleStrokeScale(ToolId tool)
@@ -56,7 +56,7 @@ void AnnotationSession::cycleStrokeScale(ToolId tool)
 void AnnotationSession::showStrokeMenu(ToolId tool, bool keepTyping)
 {
     m_host.presentAnnotationMenu(strokeMenuRows(tool, m_strokeScales.forTool(tool),
-                                                weakly(*this,
+                                                foundation::weakly(*this,
                                                        [tool](AnnotationSession& session, double scale) {
                                                            session.setStrokeScale(tool, scale);
                                                            session.m_host.refocusAfterChoice(true);
@@ -68,14 +68,14 @@ void AnnotationSession::showInkMenu()
 {
     m_host.presentAnnotationMenu(
         inkColorMenuRows(m_ink.index, m_ink.custom.has_value(),
-                         weakly(*this,
+                         foundation::weakly(*this,
                                 [](AnnotationSession& session, qsizetype index) {
                                     const InkEntry entry = inkPalette().value(index);
                                     session.setInk(entry.colour, index, false);
-                                    session.m_host.annotationBadge(localized(QStringLiteral("标注颜色：{0}"), {entry.name}));
+                                    session.m_host.annotationBadge(foundation::localized(QStringLiteral("标注颜色：{0}"), {entry.name}));
                                     session.m_host.refocusAfterChoice(false);
                                 }),
-                         weakly(*this,
+                         foundation::weakly(*this,
                                 [](AnnotationSession& session) {
                                     if (session.m_host.annotationEditable()) {
                                         session.openColorPanel(ColorPanelTarget::ink, session.m_ink.current());
@@ -88,13 +88,13 @@ void AnnotationSession::showNoteColorMenu()
 {
     const QColor current = m_host.noteTextColor();
     m_host.presentAnnotationMenu(noteColorMenuRows(current,
-                                                   weakly(*this,
+                                                   foundation::weakly(*this,
                                                           [](AnnotationSession& session, const QColor& colour) {
                                                               session.m_host.setNoteTextColor(colour, false);
                                                               session.m_host.annotationChanged();
                                                               session.m_host.refocusAfterChoice(false);
                                                           }),
-                                                   weakly(*this,
+                                                   foundation::weakly(*this,
                                                           [current](AnnotationSession& session) {
                                                               if (session.m_host.annotationEditable()) {
                                                                   session.openColorPanel(ColorPanelTarget::noteText, current);
@@ -106,7 +106,7 @@ void AnnotationSession::showNoteColorMenu()
 void AnnotationSession::showNoteSizeMenu()
 {
     m_host.presentAnnotationMenu(noteSizeMenuRows(m_host.noteImageSize(), m_host.noteFontScale(),
-                                                  weakly(*this,
+                                                  foundation::weakly(*this,
                                                          [](AnnotationSession& session, double scale) {
                                                              session.m_host.setNoteFontScale(scale);
                                                              session.m_host.annotationChanged();
@@ -115,9 +115,9 @@ void AnnotationSession::showNoteSizeMenu()
                                  true);
 }
 
-std::function<void(MaskColor)> AnnotationSession::maskColorChoice()
+std::function<void(foundation::MaskColor)> AnnotationSession::maskColorChoice()
 {
-    return weakly(*this, [](AnnotationSession& session, MaskColor colour) {
+    return foundation::weakly(*this, [](AnnotationSession& session, foundation::MaskColor colour) {
         session.m_host.chooseMaskColor(colour, true, false);
         session.m_host.refocusAfterChoice(true);
     });
@@ -125,7 +125,7 @@ std::function<void(MaskColor)> AnnotationSession::maskColorChoice()
 
 std::function<void()> AnnotationSession::maskPanelOpener()
 {
-    return weakly(*this, [](AnnotationSession& session) {
+    return foundation::weakly(*this, [](AnnotationSession& session) {
         if (session.m_host.annotationEditable()) {
             session.openColorPanel(ColorPanelTarget::mask, session.m_host.maskColor().color());
         }
@@ -135,7 +135,7 @@ std::function<void()> AnnotationSession::maskPanelOpener()
 void AnnotationSession::showMaskStyleMenu(bool keepTyping)
 {
     m_host.presentAnnotationMenu(maskStyleMenuRows(m_host.maskColor(), redactionStyleIsMosaic(), maskColorChoice(),
-                                                   weakly(*this,
+                                                   foundation::weakly(*this,
                                                           [](AnnotationSession& session) {
                                                               session.m_host.chooseMosaicMasks();
                                                               session.m_host.refocusAfterChoice(true);
@@ -161,7 +161,7 @@ void AnnotationSession::openColorPanel(ColorPanelTarget target, const QColor& co
     if (target == ColorPanelTarget::mask) {
         m_host.maskPanelReset();
     }
-    ColorPanel::shared().claim(this, target, colour, weakly(*this, [](AnnotationSession& session, const QColor& chosen) {
+    ColorPanel::shared().claim(this, target, colour, foundation::weakly(*this, [](AnnotationSession& session, const QColor& chosen) {
         session.colorPanelChanged(chosen);
     }));
 }

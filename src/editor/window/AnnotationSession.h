@@ -54,7 +54,7 @@ public:
 
 private:
     void colorPanelChanged(const QColor& colour);
-    std::function<void(MaskColor)> maskColorChoice();
+    std::function<void(foundation::MaskColor)> maskColorChoice();
     std::function<void()> maskPanelOpener();
 
     AnnotationSessionHost& m_host;

@@ -32,8 +32,8 @@ public:
     virtual void setNoteFontScale(double scale) = 0;
     virtual QSize noteImageSize() const = 0;
     // The masks' colour and style.
-    virtual MaskColor maskColor() const = 0;
-    virtual void chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel) = 0;
+    virtual foundation::MaskColor maskColor() const = 0;
+    virtual void chooseMaskColor(const foundation::MaskColor& colour, bool showBadge, bool fromPanel) = 0;
     virtual void chooseMosaicMasks() = 0;
     // The colour panel opened on the mask or was given up (a drag through it is one undo step).
     virtual void maskPanelReset() = 0;

@@ -20,13 +20,13 @@ quint8 channelByte(float c)
 
 } // namespace
 
-std::optional<MaskColor> maskColorFromColor(const QColor& colour)
+std::optional<foundation::MaskColor> maskColorFromColor(const QColor& colour)
 {
     if (!colour.isValid()) {
         return std::nullopt;
     }
     const QColor c = colour.toExtendedRgb();
-    return MaskColor{channelByte(c.redF()), channelByte(c.greenF()), channelByte(c.blueF())};
+    return foundation::MaskColor{channelByte(c.redF()), channelByte(c.greenF()), channelByte(c.blueF())};
 }
 
 std::optional<skin::StitchBackgroundColor> stitchBackgroundFromColor(const QColor& colour)

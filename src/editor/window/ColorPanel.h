@@ -18,7 +18,7 @@ enum class ColorPanelTarget : quint8 { none = 0, watermark = 1, mask = 2, ink = 
 
 // A panel colour as a mask colour: each sRGB channel round(min(c, 1) x 255) when c >= 0, else 0
 // (extended-range colours are cut to the byte range); alpha ignored. None for an invalid colour.
-std::optional<MaskColor> maskColorFromColor(const QColor& colour);
+std::optional<foundation::MaskColor> maskColorFromColor(const QColor& colour);
 // As a stitch background: transparent below alpha 0.04, else the channels as above, opaque.
 std::optional<skin::StitchBackgroundColor> stitchBackgroundFromColor(const QColor& colour);
 

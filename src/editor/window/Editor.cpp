@@ -86,7 +86,7 @@ Editor::Editor(EditorOpenOptions options, QObject* parent)
     BitmapRecycling::begin();
     m_recyclesBitmaps = true;
     BitmapRecycling::prepare(options.image.size(), BitmapRecycling::kKept);
-    m_document = std::make_unique<EditorDocument>(options.image, copyImageToPasteboard, options.session);
+    m_document = std::make_unique<EditorDocument>(options.image, foundation::copyImageToPasteboard, options.session);
     EditorActionHost& host = *this;
     m_output = std::make_unique<EditorOutput>(*m_document, host);
     m_redaction = std::make_unique<SmartRedaction>(*m_document, host);
@@ -117,7 +117,7 @@ Editor::Editor(EditorOpenOptions options, QObject* parent)
     if (options.copyOnOpen) {
         try {
             m_document->copyToPasteboard(m_document->displayed());
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcEditor) << "copy on open failed:" << error.message();
             m_surface->showBadge(error.message(), true, 5);
             return;
@@ -184,7 +184,7 @@ void Editor::buildWindow(const EditorOpenOptions& options)
 
 void Editor::placeWindow(const EditorOpenOptions& options)
 {
-    const ScreenRef screen = screenForRect(options.anchor);
+    const platform::ScreenRef screen = foundation::screenForRect(options.anchor);
     const EditorArea area = editorArea(screen ? std::optional<QRectF>(screen->visibleFrame) : std::nullopt,
                                        screen ? screen->backingScaleFactor : 2.0, options.reservedHeight);
     const QSizeF fitted = fittedImageSize(options.image.size(), area);
@@ -198,10 +198,10 @@ void Editor::placeWindow(const EditorOpenOptions& options)
 
 void Editor::wire()
 {
-    m_window->onKey = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) {
+    m_window->onKey = vq::foundation::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) {
         return editor.m_keys && editor.m_keys->handleKeyDown(event);
     });
-    m_window->onKeyUp = vq::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) {
+    m_window->onKeyUp = vq::foundation::weaklyOr(*this, false, [](Editor& editor, QKeyEvent* event) {
         return editor.m_keys && editor.m_keys->handleKeyUp(event);
     });
     connect(m_surface, &PreviewSurface::dismissRequested, this, &Editor::dismiss);
@@ -222,10 +222,10 @@ void Editor::wire()
     wireInspection();
     connect(canvas, &ImageCanvas::committed, this, &Editor::commitCanvasStroke);
     // The sound plays even while the window closes; the badge only while it is open.
-    connect(canvas, &ImageCanvas::penShapeSnapped, [] { AppFeedback::shared().play(FeedbackEvent::adjust); });
+    connect(canvas, &ImageCanvas::penShapeSnapped, [] { foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust); });
     connect(canvas, &ImageCanvas::penShapeSnapped, this, [this](const QString& name) {
         if (!m_closed) {
-            showOutcome(localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false);
+            showOutcome(foundation::localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false);
         }
     });
     connect(m_document.get(), &EditorDocument::historyStepped, this, [this] {
@@ -317,16 +317,16 @@ void Editor::refreshToolbar()
     const QRect frameBefore = m_window ? m_window->geometry() : QRect();
     pill->setButtons(
         toolbarGroups(),
-        vq::weakly(*this, [](Editor& editor, const QString& identifier) {
+        vq::foundation::weakly(*this, [](Editor& editor, const QString& identifier) {
             editor.performToolbarAction(identifier);
         }),
-        vq::weakly(*this, [](Editor& editor, skin::HUDButton* button, bool entered) {
+        vq::foundation::weakly(*this, [](Editor& editor, skin::HUDButton* button, bool entered) {
             if (editor.m_surface) {
                 editor.m_surface->toolbarButtonHover(button, entered);
             }
         }));
     const QSet<QString> active = activeButtons(in);
-    const QString maskStyle = in.mosaicStyle ? localized(QStringLiteral("像素马赛克")) : localized(QStringLiteral("黑色遮盖"));
+    const QString maskStyle = in.mosaicStyle ? foundation::localized(QStringLiteral("像素马赛克")) : foundation::localized(QStringLiteral("黑色遮盖"));
     for (skin::HUDButton* button : pill->buttons()) {
         const QString id = button->identifierName();
         button->setActive(active.contains(id));
@@ -343,17 +343,17 @@ void Editor::refreshToolbar()
             const annotations::WatermarkColor colour = watermarkSwatchColor(m_watermark ? m_watermark->draft() : std::nullopt);
             button->setSwatchColor(colour.color(), skin::HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("noteSize") && m_notes) {
-            button->setTitle(localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
+            button->setTitle(foundation::localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
                                        {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));
         } else if ((id == QLatin1String("wmLogo") || id == QLatin1String("wmText")) && m_watermark) {
             const QString size = watermarkSizePercent(m_watermark->contentScale());
             button->setTitle(id == QLatin1String("wmLogo")
-                                 ? localized(QStringLiteral("水印 Logo（{0}）· 点按选图 / 长按或右键调大小"), {size})
-                                 : localized(QStringLiteral("水印文字（{0}）· 点按改字 / 长按或右键调大小"), {size}));
+                                 ? foundation::localized(QStringLiteral("水印 Logo（{0}）· 点按选图 / 长按或右键调大小"), {size})
+                                 : foundation::localized(QStringLiteral("水印文字（{0}）· 点按改字 / 长按或右键调大小"), {size}));
         } else if (id == QLatin1String("noteColor") && m_notes) {
             const QColor colour = m_notes->interaction().currentTextColor();
             button->setSwatchColor(colour, skin::HUDButton::SwatchField::ink);
-            button->setTitle(localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
+            button->setTitle(foundation::localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
                                        {annotations::noteTextColorName(colour)}));
         }
     }
@@ -377,7 +377,7 @@ void Editor::refreshToolbar()
     canvas->updateHoverTracking();
     // The window follows the toolbar's width and rows.
     if (!m_closing && m_window) {
-        const ScreenRef screen = screenForWindow(m_window->windowHandle());
+        const platform::ScreenRef screen = foundation::screenForWindow(m_window->windowHandle());
         const QRectF visible = screen ? screen->visibleFrame : QRectF(0, 0, 1280, 800);
         const ToolbarFit fit = fitWindowToToolbar(fromQt(m_window->geometry()), toolbarGroups(), visible,
                                                   m_autoExpandedFromWidth, m_lastAutoExpandedWidth);
@@ -430,7 +430,7 @@ void Editor::wireToolbarControls()
                 if (const auto outcome = m_document->revertAll()) {
                     showOutcome(outcome->badge, outcome->failure);
                     if (outcome->sound) {
-                        AppFeedback::shared().play(*outcome->sound);
+                        foundation::AppFeedback::shared().play(*outcome->sound);
                     }
                 }
             });
@@ -496,37 +496,37 @@ void Editor::buildNotesAndWatermark()
 {
     ImageCanvas* canvas = m_surface->canvas();
     EditorNotesHost notes;
-    notes.document = vq::weaklyOr(*this, static_cast<EditorDocument*>(nullptr),
+    notes.document = vq::foundation::weaklyOr(*this, static_cast<EditorDocument*>(nullptr),
                                   [](Editor& editor) { return editor.m_document.get(); });
-    notes.busy = vq::weaklyOr(*this, true, [](Editor& editor) { return editor.m_busy || editor.m_closing; });
-    notes.showBadge = vq::weakly(*this, [](Editor& editor, const QString& text, bool failure, int tone) {
+    notes.busy = vq::foundation::weaklyOr(*this, true, [](Editor& editor) { return editor.m_busy || editor.m_closing; });
+    notes.showBadge = vq::foundation::weakly(*this, [](Editor& editor, const QString& text, bool failure, int tone) {
         if (!editor.m_closed) {
             qCInfo(lcEditor).noquote() << "editor badge" << text;
             editor.m_surface->showBadge(text, failure, tone);
         }
     });
-    notes.quietBadge = vq::weakly(*this, [](Editor& editor) {
+    notes.quietBadge = vq::foundation::weakly(*this, [](Editor& editor) {
         if (!editor.m_closed) {
             editor.m_surface->hideBadge();
             editor.m_surface->hideTooltip();
         }
     });
-    notes.activateNoteTool = vq::weakly(*this, [](Editor& editor) {
+    notes.activateNoteTool = vq::foundation::weakly(*this, [](Editor& editor) {
         if (!(editor.m_session->annotating() && editor.m_session->tool() == ToolId::note)) {
             editor.enterAnnotate(ToolId::note);
             editor.refreshToolbar();
         }
     });
-    notes.refreshToolbar = vq::weakly(*this, [](Editor& editor) {
+    notes.refreshToolbar = vq::foundation::weakly(*this, [](Editor& editor) {
         editor.refreshToolbar();
     });
-    notes.focusWindow = vq::weakly(*this, [](Editor& editor) {
+    notes.focusWindow = vq::foundation::weakly(*this, [](Editor& editor) {
         if (editor.m_window) {
             editor.m_window->raise();
             editor.m_window->activateWindow();
         }
     });
-    notes.presentExcluding = vq::weakly(*this, [](Editor& editor, const std::optional<QUuid>& excluded) {
+    notes.presentExcluding = vq::foundation::weakly(*this, [](Editor& editor, const std::optional<QUuid>& excluded) {
         if (excluded && editor.m_document) {
             editor.refreshPresentation(editor.m_document->displayed(), excluded);
         } else if (!excluded) {
@@ -536,18 +536,18 @@ void Editor::buildNotesAndWatermark()
     // Below the note views and the watermark overlay, which are made after.
     m_overlays = new CanvasOverlays(canvas);
     // The pill stays within the image's viewport.
-    notes.pillArea = vq::weaklyOr(*this, QRectF(), [](Editor& editor) {
+    notes.pillArea = vq::foundation::weaklyOr(*this, QRectF(), [](Editor& editor) {
         return QRectF(editor.m_surface->viewport()->geometry()).adjusted(8, 8, -8, -8);
     });
     m_notes = std::make_unique<EditorNotes>(canvas, m_surface, std::move(notes));
-    m_surface->setBadgeAvoidance(vq::weaklyOr(*this, std::optional<QRectF>(), [](Editor& editor) {
+    m_surface->setBadgeAvoidance(vq::foundation::weaklyOr(*this, std::optional<QRectF>(), [](Editor& editor) {
         return editor.m_notes ? editor.m_notes->shownNoteBubble() : std::nullopt;
     }));
 
     auto* overlay = new annotations::WatermarkOverlay(canvas);
     overlay->setImageSpace(
-        vq::weaklyOr(*this, QSizeF(), [](Editor& editor) { return QSizeF(editor.m_surface->canvas()->image().size()); }),
-        vq::weaklyOr(*this, QTransform(), [](Editor& editor) { return editor.m_notes->imageToView(); }));
+        vq::foundation::weaklyOr(*this, QSizeF(), [](Editor& editor) { return QSizeF(editor.m_surface->canvas()->image().size()); }),
+        vq::foundation::weaklyOr(*this, QTransform(), [](Editor& editor) { return editor.m_notes->imageToView(); }));
     overlay->setGeometry(canvas->rect());
     m_watermarkHost = std::make_unique<WatermarkHost>(*this);
     m_watermark = std::make_unique<WatermarkMode>(overlay, *m_watermarkHost);
@@ -624,10 +624,10 @@ void Editor::logLayout() const
                                 << canvas->image().width() << "buttons" << buttons.join(u' ');
 }
 
-void Editor::playUnlessPlayed(quint64 before, FeedbackEvent event)
+void Editor::playUnlessPlayed(quint64 before, foundation::FeedbackEvent event)
 {
-    if (AppFeedback::shared().playRequestCount() == before) {
-        AppFeedback::shared().play(event);
+    if (foundation::AppFeedback::shared().playRequestCount() == before) {
+        foundation::AppFeedback::shared().play(event);
     }
 }
 
@@ -667,7 +667,7 @@ void Editor::performToolbarAction(const QString& id)
         return;
     }
 
-    auto& feedback = AppFeedback::shared();
+    auto& feedback = foundation::AppFeedback::shared();
     switch (*action) {
     case Action::watermark:
         beginWatermarkMode();
@@ -696,8 +696,8 @@ void Editor::performToolbarAction(const QString& id)
 
     case Action::annotate:
         enterAnnotate(ToolId::arrow);
-        feedback.play(FeedbackEvent::toggleOn);
-        showOutcome(localized(QStringLiteral("在图上拖拽即可标注")), false);
+        feedback.play(foundation::FeedbackEvent::toggleOn);
+        showOutcome(foundation::localized(QStringLiteral("在图上拖拽即可标注")), false);
         break;
     case Action::done:
         if (colorPanelTarget() == ColorPanelTarget::ink || colorPanelTarget() == ColorPanelTarget::noteText) {
@@ -705,13 +705,13 @@ void Editor::performToolbarAction(const QString& id)
         }
         m_restorePoint.forget();
         m_session->setAnnotating(false);
-        feedback.play(FeedbackEvent::toggleOff);
-        showOutcome(localized(QStringLiteral("已退出标注")), false);
+        feedback.play(foundation::FeedbackEvent::toggleOff);
+        showOutcome(foundation::localized(QStringLiteral("已退出标注")), false);
         break;
     case Action::ink: {
         const quint64 before = feedback.playRequestCount();
         m_session->cycleInk();
-        playUnlessPlayed(before, FeedbackEvent::adjust);
+        playUnlessPlayed(before, foundation::FeedbackEvent::adjust);
         break;
     }
     case Action::maskStyle:
@@ -740,14 +740,14 @@ void Editor::performToolbarAction(const QString& id)
         copy();
         break;
     case Action::close:
-        feedback.play(FeedbackEvent::toggleOff);
+        feedback.play(foundation::FeedbackEvent::toggleOff);
         dismiss();
         return;
     case Action::undo:
         undo();
         break;
     case Action::share:
-        feedback.play(FeedbackEvent::tap);
+        feedback.play(foundation::FeedbackEvent::tap);
         m_output->share();
         return;
     case Action::save:
@@ -765,10 +765,10 @@ void Editor::performToolbarAction(const QString& id)
 
 void Editor::chooseToolbarTool(const Tool& chosen)
 {
-    auto& feedback = AppFeedback::shared();
+    auto& feedback = foundation::AppFeedback::shared();
     if (chosen.id() == ToolId::note) {
         enterAnnotate(ToolId::note);
-        feedback.play(FeedbackEvent::toolSelect);
+        feedback.play(foundation::FeedbackEvent::toolSelect);
         m_notes->interaction().setEnabled(true);
         m_notes->interaction().beginDraft(m_session->ink().current());
     } else if (chosen.hasStrokeScale()) {
@@ -780,8 +780,8 @@ void Editor::chooseToolbarTool(const Tool& chosen)
     } else if (isMaskTool(chosen.id())) {
         m_session->setTool(chosen.id());
         m_surface->canvas()->resetPenSnap();
-        feedback.play(FeedbackEvent::toolSelect);
-        showOutcome(localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false);
+        feedback.play(foundation::FeedbackEvent::toolSelect);
+        showOutcome(foundation::localized(QStringLiteral("拖出矩形遮挡 · 右键或长按图标切换样式")), false);
     } else if (const auto wanted = inspectionModeOf(chosen.id())) {
         m_masking.leave();
         m_inspectionTools->enter(*wanted);
@@ -800,7 +800,7 @@ void Editor::refreshCurrentState()
         const QImage flat = m_document->renderCurrentState();
         m_document->setCardTheme(CardTheme::none);
         m_document->setDisplayed(flat);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the live state did not render:" << error.message();
         showOutcome(error.message(), true);
     }
@@ -842,7 +842,7 @@ void Editor::refreshPresentation(const QImage& displayed, const std::optional<QU
     if (shown.base) {
         // Zoomed out, the base is drawn from its reduction as the image would be.
         const QImage base = *shown.base;
-        const auto install = vq::weakly(*m_surface->canvas(), [base](ImageCanvas& canvas) {
+        const auto install = vq::foundation::weakly(*m_surface->canvas(), [base](ImageCanvas& canvas) {
             if (canvas.presentationBase() && isSameImage(*canvas.presentationBase(), base)) {
                 canvas.setBaseReduction(MotionImageCache::shared().lookup(base));
             }
@@ -891,9 +891,9 @@ void Editor::selectShapeTool(ToolId tool)
 {
     m_session->setTool(tool);
     m_surface->canvas()->resetPenSnap();
-    AppFeedback::shared().play(FeedbackEvent::toolSelect);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toolSelect);
     if (tool == ToolId::pen) {
-        showOutcome(localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形")), false);
+        showOutcome(foundation::localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形")), false);
     }
 }
 
@@ -935,7 +935,7 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const
     if (result.outcome) {
         showOutcome(result.outcome->badge, result.outcome->failure);
         if (result.outcome->sound) {
-            AppFeedback::shared().play(*result.outcome->sound);
+            foundation::AppFeedback::shared().play(*result.outcome->sound);
         }
     }
 }
@@ -962,7 +962,7 @@ void Editor::abandonAnnotation()
         refreshToolbar();
     }
     if (abandoned.outcome.sound) {
-        AppFeedback::shared().play(*abandoned.outcome.sound);
+        foundation::AppFeedback::shared().play(*abandoned.outcome.sound);
     }
     showOutcome(abandoned.outcome.badge, false);
     if (m_window) {
@@ -975,7 +975,7 @@ void Editor::presentMenu(skin::PirkMenuRows rows, bool compact)
     if (m_popup) {
         m_popup->dismiss();
     }
-    AppFeedback::shared().play(FeedbackEvent::tap);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::tap);
     const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QCursor::pos());
     m_popup = std::make_unique<skin::PirkPopup>(std::move(rows), false, compact, nullptr, std::nullopt, anchor);
     m_popup->present();
@@ -1041,20 +1041,20 @@ void Editor::showNoteColorMenu()
 void Editor::showOptionsMenu()
 {
     presentMenu(optionsMenuRows(
-                    vq::weakly(*this, [](Editor& editor, int theme) {
+                    vq::foundation::weakly(*this, [](Editor& editor, int theme) {
                         if (editor.m_output) {
                             editor.m_output->copyCard(static_cast<CardTheme>(theme));
                         }
                     }),
-                    vq::weakly(*this, [](Editor& editor) {
+                    vq::foundation::weakly(*this, [](Editor& editor) {
                         if (const auto outcome = editor.m_document->restoreOriginal()) {
                             editor.showOutcome(outcome->badge, outcome->failure);
                             if (outcome->sound) {
-                                AppFeedback::shared().play(*outcome->sound);
+                                foundation::AppFeedback::shared().play(*outcome->sound);
                             }
                         }
                     }),
-                    vq::weakly(*this, [](Editor& editor) {
+                    vq::foundation::weakly(*this, [](Editor& editor) {
                         editor.saveAs();
                     })),
                 false);
@@ -1127,12 +1127,12 @@ QSize Editor::noteImageSize() const
     return m_document ? m_document->state().source.size() : QSize();
 }
 
-MaskColor Editor::maskColor() const
+foundation::MaskColor Editor::maskColor() const
 {
-    return m_document ? m_document->maskColor() : MaskColor{};
+    return m_document ? m_document->maskColor() : foundation::MaskColor{};
 }
 
-void Editor::chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel)
+void Editor::chooseMaskColor(const foundation::MaskColor& colour, bool showBadge, bool fromPanel)
 {
     m_masking.setColor(colour, showBadge, fromPanel);
 }
@@ -1222,14 +1222,14 @@ void Editor::copy()
     }
     try {
         m_document->copyToPasteboard(m_document->displayed());
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "copy failed:" << error.message();
         showOutcome(error.message(), true);
         return;
     }
-    AppFeedback::shared().play(FeedbackEvent::copy);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     qCInfo(lcEditor) << "editor copied" << m_document->displayed().size();
-    showOutcome(localized(QStringLiteral("已复制")), false);
+    showOutcome(foundation::localized(QStringLiteral("已复制")), false);
 }
 
 void Editor::save()
@@ -1350,7 +1350,7 @@ void Editor::dismiss()
         }
     }
     qCInfo(lcEditor) << "editor closing";
-    previewmotion::close(m_window, target, vq::weakly(*this, [](Editor& editor) {
+    previewmotion::close(m_window, target, vq::foundation::weakly(*this, [](Editor& editor) {
         editor.finishClose();
     }));
 }
@@ -1403,7 +1403,7 @@ void Editor::releaseResources()
     disconnect(this, &Editor::colorSampled, nullptr, nullptr);
     disconnect(this, &Editor::measurementCaptured, nullptr, nullptr);
     // The clipboard keeps its data (encoded now, off the main thread) once the images go.
-    prepareLazyPNGInBackground();
+    foundation::prepareLazyPNGInBackground();
     disconnect(this, &Editor::imageChanged, nullptr, nullptr);
     disconnect(this, &Editor::sessionChanged, nullptr, nullptr);
     m_retractTarget = nullptr;
@@ -1429,7 +1429,7 @@ void Editor::releaseResources()
         BitmapRecycling::end();
     }
     malloc_trim(0);
-    scheduleMemoryRelief(1.5);
+    foundation::scheduleMemoryRelief(1.5);
 }
 
 void Editor::keepWindowOnScreen()
@@ -1437,7 +1437,7 @@ void Editor::keepWindowOnScreen()
     if (m_closing || !m_window) {
         return;
     }
-    const ScreenRef screen = screenForWindow(m_window->windowHandle());
+    const platform::ScreenRef screen = foundation::screenForWindow(m_window->windowHandle());
     if (!screen) {
         return;
     }
@@ -1457,7 +1457,7 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
     ImageCanvas* canvas = m_surface->canvas();
     auto* overlay = new StitchReorderOverlay(canvas);
     overlay->setGeometry(canvas->rect());
-    overlay->setImageToView(vq::weaklyOr(*this, QTransform(), [](Editor& editor) -> QTransform {
+    overlay->setImageToView(vq::foundation::weaklyOr(*this, QTransform(), [](Editor& editor) -> QTransform {
         if (!editor.m_surface) {
             return {};
         }
@@ -1469,7 +1469,7 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
     m_stitchHost = std::make_unique<StitchHost>(*this);
     m_stitch = std::make_unique<StitchMode>(overlay, *m_stitchHost);
     connect(m_stitch.get(), &StitchMode::retractDropped, this, [this] { m_retractTarget = nullptr; });
-    canvas->setStitchPointerHandler(vq::weaklyOr(*this, false, [](Editor& editor, QMouseEvent* event, QPointF point) {
+    canvas->setStitchPointerHandler(vq::foundation::weaklyOr(*this, false, [](Editor& editor, QMouseEvent* event, QPointF point) {
         return editor.m_stitch && editor.m_stitch->handlePointer(event->type(), point, event->scenePosition());
     }));
     connect(canvas, &ImageCanvas::stitchHovered, this, [this](std::optional<QPointF> point) {
@@ -1503,7 +1503,7 @@ void Editor::stitchComposed(const QImage& image, const StitchRequest& request)
     m_stitch->composed(image, request);
     m_surface->canvas()->setPresentationBase(std::nullopt);
     // Reading and composing the sources left their scratch memory free on the pool's threads.
-    relieveMallocPressure();
+    foundation::relieveMallocPressure();
 }
 
 } // namespace vq::editor

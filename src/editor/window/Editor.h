@@ -199,8 +199,8 @@ private:
     double noteFontScale() const override;
     void setNoteFontScale(double scale) override;
     QSize noteImageSize() const override;
-    MaskColor maskColor() const override;
-    void chooseMaskColor(const MaskColor& colour, bool showBadge, bool fromPanel) override;
+    foundation::MaskColor maskColor() const override;
+    void chooseMaskColor(const foundation::MaskColor& colour, bool showBadge, bool fromPanel) override;
     void chooseMosaicMasks() override;
     void maskPanelReset() override;
     void otherPanelColor(ColorPanelTarget target, const QColor& colour) override;
@@ -258,7 +258,7 @@ private:
     // The note interaction's restore: the displayed image and every note shown again.
     void restoreNotePresentation();
     void presentMenu(skin::PirkMenuRows rows, bool compact);
-    void playUnlessPlayed(quint64 before, FeedbackEvent event);
+    void playUnlessPlayed(quint64 before, foundation::FeedbackEvent event);
     void wireToolbarControls();
     // At debug level: where the image and each toolbar button lie in the window (the end-to-end
     // tests click and drag there).

@@ -139,17 +139,17 @@ void EditorKeyRouter::cancel()
         return;
     case CancelStep::inspection:
         m_targets.inspection->exit(true);
-        m_host.keyBadge(localized(QStringLiteral("已退出工具")));
+        m_host.keyBadge(foundation::localized(QStringLiteral("已退出工具")));
         return;
     case CancelStep::stroke:
         canvas->resetPenSnap();
         canvas->setPoints({});
-        m_host.keyBadge(localized(QStringLiteral("已取消这一笔")));
+        m_host.keyBadge(foundation::localized(QStringLiteral("已取消这一笔")));
         return;
     case CancelStep::annotate:
         // The edits made in annotate mode stay.
         m_host.endAnnotating();
-        m_host.keyBadge(localized(QStringLiteral("已退出标注")));
+        m_host.keyBadge(foundation::localized(QStringLiteral("已退出标注")));
         return;
     case CancelStep::manual:
         m_targets.masking->cancel();

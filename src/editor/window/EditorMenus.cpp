@@ -16,14 +16,14 @@ namespace {
 
 skin::PirkMenuRow customColourRow(bool checked, const std::function<void()>& action)
 {
-    skin::PirkMenuRow row = skin::PirkMenuRow::choice(localized(QStringLiteral("自定义颜色…")), checked, action);
+    skin::PirkMenuRow row = skin::PirkMenuRow::choice(foundation::localized(QStringLiteral("自定义颜色…")), checked, action);
     row.symbol = QStringLiteral("eyedropper");
     return row;
 }
 
-bool isPreset(const MaskColor& colour)
+bool isPreset(const foundation::MaskColor& colour)
 {
-    for (const MaskColorPreset& preset : maskColorPresets()) {
+    for (const foundation::MaskColorPreset& preset : foundation::maskColorPresets()) {
         if (preset.color == colour) {
             return true;
         }
@@ -31,20 +31,20 @@ bool isPreset(const MaskColor& colour)
     return false;
 }
 
-skin::PirkMenuRow maskPresetRow(const QString& title, const MaskColorPreset& preset, const MaskColor& current, bool mosaic,
-                          const std::function<void(MaskColor)>& choose)
+skin::PirkMenuRow maskPresetRow(const QString& title, const foundation::MaskColorPreset& preset, const foundation::MaskColor& current, bool mosaic,
+                          const std::function<void(foundation::MaskColor)>& choose)
 {
-    const MaskColor colour = preset.color;
+    const foundation::MaskColor colour = preset.color;
     return skin::PirkMenuRow::colourChoice(title, colour.color(), !mosaic && colour == current, [choose, colour] { choose(colour); });
 }
 
 } // namespace
 
-skin::PirkMenuRows maskColorMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
+skin::PirkMenuRows maskColorMenuRows(const foundation::MaskColor& current, bool mosaic, const std::function<void(foundation::MaskColor)>& choose,
                                const std::function<void()>& custom)
 {
     skin::PirkMenuRows rows;
-    for (const MaskColorPreset& preset : maskColorPresets()) {
+    for (const foundation::MaskColorPreset& preset : foundation::maskColorPresets()) {
         rows.append(maskPresetRow(preset.menuTitle, preset, current, mosaic, choose));
     }
     rows.append(skin::PirkMenuRow::separator());
@@ -52,18 +52,18 @@ skin::PirkMenuRows maskColorMenuRows(const MaskColor& current, bool mosaic, cons
     return rows;
 }
 
-skin::PirkMenuRows maskStyleMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
+skin::PirkMenuRows maskStyleMenuRows(const foundation::MaskColor& current, bool mosaic, const std::function<void(foundation::MaskColor)>& choose,
                                const std::function<void()>& chooseMosaic, const std::function<void()>& custom)
 {
-    const auto& presets = maskColorPresets();
+    const auto& presets = foundation::maskColorPresets();
     skin::PirkMenuRows rows;
-    rows.append(maskPresetRow(localized(QStringLiteral("黑色遮盖")), presets.first(), current, mosaic, choose));
-    skin::PirkMenuRow pixels = skin::PirkMenuRow::choice(localized(QStringLiteral("像素马赛克")), mosaic, chooseMosaic);
+    rows.append(maskPresetRow(foundation::localized(QStringLiteral("黑色遮盖")), presets.first(), current, mosaic, choose));
+    skin::PirkMenuRow pixels = skin::PirkMenuRow::choice(foundation::localized(QStringLiteral("像素马赛克")), mosaic, chooseMosaic);
     pixels.symbol = QStringLiteral("square.grid.3x3.fill");
     rows.append(pixels);
     rows.append(skin::PirkMenuRow::separator());
     for (qsizetype i = 1; i < presets.size(); ++i) {
-        rows.append(maskPresetRow(localized(QStringLiteral("{0}遮盖"), {presets[i].menuTitle}), presets[i], current, mosaic, choose));
+        rows.append(maskPresetRow(foundation::localized(QStringLiteral("{0}遮盖"), {presets[i].menuTitle}), presets[i], current, mosaic, choose));
     }
     rows.append(customColourRow(!mosaic && !isPreset(current), custom));
     return rows;
@@ -87,7 +87,7 @@ skin::PirkMenuRows strokeMenuRows(ToolId tool, double scale, const std::function
 {
     const QString symbol = toolDescriptor(tool).strokeMenuSymbol;
     skin::PirkMenuRows rows;
-    for (const StrokePreset& preset : strokeWidthPresets()) {
+    for (const foundation::StrokePreset& preset : strokeWidthPresets()) {
         const double width = preset.widthScale;
         skin::PirkMenuRow row = skin::PirkMenuRow::choice(preset.label, std::abs(scale - width) < 0.01, [choose, width] { choose(width); });
         row.symbol = symbol;
@@ -101,7 +101,7 @@ QStringList noteSizeMenuTitles(const QSize& pixels)
     QStringList titles;
     for (const annotations::NoteFontSizePreset& preset : annotations::noteFontSizePresets()) {
         const double size = annotations::noteFontSize(pixels.width(), pixels.height(), preset.scale);
-        titles << localized(QStringLiteral("{0} · {1}px"), {preset.title(), QString::number(std::lround(size))});
+        titles << foundation::localized(QStringLiteral("{0} · {1}px"), {preset.title(), QString::number(std::lround(size))});
     }
     return titles;
 }
@@ -121,7 +121,7 @@ skin::PirkMenuRows noteSizeMenuRows(const QSize& pixels, double currentScale, co
 skin::PirkMenuRows noteColorMenuRows(const QColor& current, const std::function<void(QColor)>& choose,
                                const std::function<void()>& custom)
 {
-    const QString hex = hexRGBString(current);
+    const QString hex = foundation::hexRGBString(current);
     skin::PirkMenuRows rows;
     bool matched = false;
     for (const annotations::NoteTextColorPreset& preset : annotations::noteTextColorPresets()) {
@@ -139,10 +139,10 @@ skin::PirkMenuRows optionsMenuRows(const std::function<void(int)>& copyCard, con
                              const std::function<void()>& saveAs)
 {
     return {
-        skin::PirkMenuRow::command(localized(QStringLiteral("浅色卡片")), [copyCard] { copyCard(0); }),
-        skin::PirkMenuRow::command(localized(QStringLiteral("深色卡片")), [copyCard] { copyCard(1); }),
-        skin::PirkMenuRow::command(localized(QStringLiteral("恢复原图")), restoreOriginal),
-        skin::PirkMenuRow::command(localized(QStringLiteral("另存为…")), saveAs),
+        skin::PirkMenuRow::command(foundation::localized(QStringLiteral("浅色卡片")), [copyCard] { copyCard(0); }),
+        skin::PirkMenuRow::command(foundation::localized(QStringLiteral("深色卡片")), [copyCard] { copyCard(1); }),
+        skin::PirkMenuRow::command(foundation::localized(QStringLiteral("恢复原图")), restoreOriginal),
+        skin::PirkMenuRow::command(foundation::localized(QStringLiteral("另存为…")), saveAs),
     };
 }
 

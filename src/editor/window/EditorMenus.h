@@ -18,11 +18,11 @@ namespace vq::editor {
 // checks against and the actions its rows run; it keeps nothing.
 
 // The seven mask colour presets, then "自定义颜色…". Checked only with the solid style.
-skin::PirkMenuRows maskColorMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
+skin::PirkMenuRows maskColorMenuRows(const foundation::MaskColor& current, bool mosaic, const std::function<void(foundation::MaskColor)>& choose,
                                const std::function<void()>& custom);
 
 // "黑色遮盖", "像素马赛克", then "{0}遮盖" for the other six presets and "自定义颜色…".
-skin::PirkMenuRows maskStyleMenuRows(const MaskColor& current, bool mosaic, const std::function<void(MaskColor)>& choose,
+skin::PirkMenuRows maskStyleMenuRows(const foundation::MaskColor& current, bool mosaic, const std::function<void(foundation::MaskColor)>& choose,
                                const std::function<void()>& chooseMosaic, const std::function<void()>& custom);
 
 // The five inks by name, then "自定义颜色…" (checked while a custom ink is in use).

@@ -146,54 +146,54 @@ QString buttonTitle(const QString& id, const EditorModeInputs& in, const QString
 {
     if (id == QLatin1String("redact")) {
         if (in.busy) {
-            return localized(QStringLiteral("取消智能识别"));
+            return foundation::localized(QStringLiteral("取消智能识别"));
         }
-        return in.hasSmartRects ? localized(QStringLiteral("取消智能打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
-                                : localized(QStringLiteral("智能打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
+        return in.hasSmartRects ? foundation::localized(QStringLiteral("取消智能打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
+                                : foundation::localized(QStringLiteral("智能打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
     }
     if (id == QLatin1String("manual")) {
-        return in.manual ? localized(QStringLiteral("退出手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
-                         : localized(QStringLiteral("手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
+        return in.manual ? foundation::localized(QStringLiteral("退出手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
+                         : foundation::localized(QStringLiteral("手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
     }
     const Tool* tool = toolRegistry().byToolbarId(id);
     if (tool && isMaskTool(tool->id())) {
-        return localized(QStringLiteral("框选遮挡 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
+        return foundation::localized(QStringLiteral("框选遮挡 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
     }
     if (id == QLatin1String("copy")) {
         switch (in.inspection) {
         case InspectionMode::picker:
-            return localized(QStringLiteral("复制色号"));
+            return foundation::localized(QStringLiteral("复制色号"));
         case InspectionMode::text:
-            return localized(QStringLiteral("复制文字"));
+            return foundation::localized(QStringLiteral("复制文字"));
         case InspectionMode::ruler:
-            return localized(QStringLiteral("复制测量值"));
+            return foundation::localized(QStringLiteral("复制测量值"));
         case InspectionMode::none:
             break;
         }
-        return localized(QStringLiteral("复制图片"));
+        return foundation::localized(QStringLiteral("复制图片"));
     }
     if (tool && tool->id() == ToolId::pen) {
-        return localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {strokeLabel});
+        return foundation::localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {strokeLabel});
     }
     if (tool && tool->hasStrokeScale()) {
-        return localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
-                         {localized(tool->descriptor().nameKey), strokeLabel});
+        return foundation::localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
+                         {foundation::localized(tool->descriptor().nameKey), strokeLabel});
     }
     if (tool && tool->id() == ToolId::note) {
-        return localized(tool->descriptor().titleKey);
+        return foundation::localized(tool->descriptor().titleKey);
     }
     if (id == QLatin1String("ink")) {
-        return localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));
+        return foundation::localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));
     }
     if (id == QLatin1String("done")) {
         if (in.watermarkDraft) {
-            return localized(QStringLiteral("完成水印"));
+            return foundation::localized(QStringLiteral("完成水印"));
         }
-        return in.stitchDraft ? localized(QStringLiteral("完成拼图")) : localized(QStringLiteral("完成"));
+        return in.stitchDraft ? foundation::localized(QStringLiteral("完成拼图")) : foundation::localized(QStringLiteral("完成"));
     }
     if (id == QLatin1String("wmColor")) {
-        return in.watermarkIsLogo ? localized(QStringLiteral("文字水印支持改色"))
-                                  : localized(QStringLiteral("水印颜色 · 点按切换 / 长按或右键选更多颜色"));
+        return in.watermarkIsLogo ? foundation::localized(QStringLiteral("文字水印支持改色"))
+                                  : foundation::localized(QStringLiteral("水印颜色 · 点按切换 / 长按或右键选更多颜色"));
     }
     return {};
 }

@@ -35,7 +35,7 @@ void Editor::StitchHost::rebase(const QImage& image, bool keepZoom)
     }
     try {
         m_editor.m_document->copyToPasteboard(image);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcEditor) << "the stitch did not reach the clipboard:" << error.message();
     }
 }
@@ -75,7 +75,7 @@ void Editor::StitchHost::setSwatch(const QColor& colour, const QString& title)
 
 void Editor::StitchHost::presentMenu(skin::PirkMenuRows rows)
 {
-    AppFeedback::shared().play(FeedbackEvent::tap);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::tap);
     m_editor.presentMenu(std::move(rows), true);
 }
 

@@ -95,7 +95,7 @@ void Editor::WatermarkHost::presentMenu(skin::PirkMenuRows rows)
 
 std::optional<QString> Editor::WatermarkHost::chooseLogoFile()
 {
-    return skin::chooseExistingFile(m_editor.m_window.data(), localized(QStringLiteral("选择水印 Logo")), QString(),
+    return skin::chooseExistingFile(m_editor.m_window.data(), foundation::localized(QStringLiteral("选择水印 Logo")), QString(),
                               QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
 }
 

@@ -55,11 +55,11 @@ void ImageViewport::prewarmReduction()
         m_canvas->setReduction(MotionImageCache::shared().lookup(image));
         return;
     }
-    const auto prewarm = vq::weakly(*m_canvas, [image](ImageCanvas& canvas) {
+    const auto prewarm = vq::foundation::weakly(*m_canvas, [image](ImageCanvas& canvas) {
         if (canvas.image().cacheKey() != image.cacheKey()) {
             return;  // replaced before its frame: the newer image has its own turn
         }
-        MotionImageCache::shared().prewarm(image, vq::weakly(canvas, [image](ImageCanvas& shown) {
+        MotionImageCache::shared().prewarm(image, vq::foundation::weakly(canvas, [image](ImageCanvas& shown) {
             if (shown.image().cacheKey() == image.cacheKey()) {
                 shown.setReduction(MotionImageCache::shared().lookup(image));
             }

@@ -14,8 +14,8 @@ void ManualMasking::toggle()
 {
     m_host.prepareMasking();
     m_active = !m_active;
-    AppFeedback::shared().play(m_active ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
-    m_host.maskingBadge(m_active ? localized(QStringLiteral("在图上拖拽打码")) : localized(QStringLiteral("已退出打码")), false);
+    foundation::AppFeedback::shared().play(m_active ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
+    m_host.maskingBadge(m_active ? foundation::localized(QStringLiteral("在图上拖拽打码")) : foundation::localized(QStringLiteral("已退出打码")), false);
     m_host.maskingChanged();
 }
 
@@ -23,7 +23,7 @@ void ManualMasking::cancel()
 {
     m_active = false;
     m_host.maskingChanged();
-    m_host.maskingBadge(localized(QStringLiteral("已退出打码")), false);
+    m_host.maskingBadge(foundation::localized(QStringLiteral("已退出打码")), false);
 }
 
 void ManualMasking::setStyle(MaskStyle style)
@@ -39,18 +39,18 @@ void ManualMasking::setStyle(MaskStyle style)
     }
     // Each redraw is an undo step of its own.
     if (!redrawMasks(*document, m_lastOperation, style, document->maskColor(), true)) {
-        m_host.maskingBadge(localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
+        m_host.maskingBadge(foundation::localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
         return;
     }
     m_host.maskingChanged();
-    AppFeedback::shared().play(FeedbackEvent::adjust);
-    const QString look = style == MaskStyle::mosaic ? localized(QStringLiteral("像素马赛克"))
-        : document->maskColor() == MaskColor{}     ? localized(QStringLiteral("黑色遮盖"))
-                                                   : localized(QStringLiteral("{0}遮盖"), {document->maskColor().menuTitle()});
-    m_host.maskingBadge(localized(QStringLiteral("已切换为")) + look, false);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
+    const QString look = style == MaskStyle::mosaic ? foundation::localized(QStringLiteral("像素马赛克"))
+        : document->maskColor() == foundation::MaskColor{}     ? foundation::localized(QStringLiteral("黑色遮盖"))
+                                                   : foundation::localized(QStringLiteral("{0}遮盖"), {document->maskColor().menuTitle()});
+    m_host.maskingBadge(foundation::localized(QStringLiteral("已切换为")) + look, false);
 }
 
-void ManualMasking::setColor(const MaskColor& colour, bool showBadge, bool fromPanel)
+void ManualMasking::setColor(const foundation::MaskColor& colour, bool showBadge, bool fromPanel)
 {
     EditorDocument* document = m_host.maskDocument();
     if (!document || !m_host.masksEditable()) {
@@ -70,15 +70,15 @@ void ManualMasking::setColor(const MaskColor& colour, bool showBadge, bool fromP
         m_panelUndoPushed = true;
     }
     if (!ok) {
-        m_host.maskingBadge(localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
+        m_host.maskingBadge(foundation::localized(QStringLiteral("样式切换失败，可撤销后重试")), true);
         return;
     }
     m_host.maskingChanged();
     if (!fromPanel) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     }
     if (showBadge) {
-        m_host.maskingBadge(localized(QStringLiteral("遮盖颜色：{0}"), {colour.menuTitle()}), false);
+        m_host.maskingBadge(foundation::localized(QStringLiteral("遮盖颜色：{0}"), {colour.menuTitle()}), false);
     }
 }
 
@@ -88,7 +88,7 @@ void ManualMasking::nextSolidColor()
     if (!document) {
         return;
     }
-    const auto& presets = maskColorPresets();
+    const auto& presets = foundation::maskColorPresets();
     qsizetype next = 0;
     for (qsizetype i = 0; i < presets.size(); ++i) {
         if (presets[i].color == document->maskColor()) {

@@ -30,7 +30,7 @@ public:
     void setStyle(MaskStyle style);
     // The colour of new solid masks; the last masks are redrawn in it. A drag through the colour
     // panel (fromPanel) is one undo entry.
-    void setColor(const MaskColor& colour, bool showBadge, bool fromPanel);
+    void setColor(const foundation::MaskColor& colour, bool showBadge, bool fromPanel);
     // The next of the preset solid colours.
     void nextSolidColor();
     // The colour panel was attached to the mask colour or given up: its next change is an undo

@@ -28,7 +28,7 @@ QImage MotionImageCache::reduce(const QImage& image)
     }
     const double s = double(kLongestSide) / longest;
     try {
-        QImage bitmap = makeRGBABitmapContext(std::max(1, int(image.width() * s)), std::max(1, int(image.height() * s)));
+        QImage bitmap = foundation::makeRGBABitmapContext(std::max(1, int(image.width() * s)), std::max(1, int(image.height() * s)));
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(QPoint(0, 0), bitmap.size()), image);
@@ -60,7 +60,7 @@ void MotionImageCache::reduceAndStore(const QImage& image, qint64 key, quint64 g
 void MotionImageCache::prewarm(const QImage& image, std::function<void()> onReady)
 {
     quint64 generation = 0;
-    if (image.isNull() || isStandInImage(image) || !claim(image.cacheKey(), generation)) {
+    if (image.isNull() || foundation::isStandInImage(image) || !claim(image.cacheKey(), generation)) {
         return;
     }
     QThreadPool::globalInstance()->start([this, image, generation, onReady = std::move(onReady)] {
@@ -74,7 +74,7 @@ void MotionImageCache::prewarm(const QImage& image, std::function<void()> onRead
 void MotionImageCache::prepare(const QImage& image)
 {
     quint64 generation = 0;
-    if (!image.isNull() && !isStandInImage(image) && claim(image.cacheKey(), generation)) {
+    if (!image.isNull() && !foundation::isStandInImage(image) && claim(image.cacheKey(), generation)) {
         reduceAndStore(image, image.cacheKey(), generation);
     }
 }

@@ -55,7 +55,7 @@ QIcon symbolIcon(const QString& name, double scale)
 PreviewSurface::PreviewSurface(const QImage& image, QWidget* parent, std::optional<QImage> presentationBase)
     : skin::FlippedView(parent), m_canvas(new ImageCanvas(image, std::move(presentationBase))), m_viewport(new ImageViewport(m_canvas, this)),
       m_zoom(new ZoomControls(this)), m_zoomHint(new ZoomHintView(this)), m_pill(new skin::PillBar(this)),
-      m_badge(new skin::HUDLabel(this)), m_tooltip(new skin::HUDLabel(this)), m_copyText(new QPushButton(localized(QStringLiteral("复制全部")), this)),
+      m_badge(new skin::HUDLabel(this)), m_tooltip(new skin::HUDLabel(this)), m_copyText(new QPushButton(foundation::localized(QStringLiteral("复制全部")), this)),
       m_rulerCopy(new QPushButton(this)), m_rulerHint(new skin::HUDLabel(this)), m_watermarkPreview(new QPushButton(this)),
       m_watermarkHint(new skin::HUDLabel(this))
 {
@@ -80,13 +80,13 @@ PreviewSurface::PreviewSurface(const QImage& image, QWidget* parent, std::option
     m_badge->hide();
     m_tooltip->hide();
     const auto zoomBy = [this](double factor) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
         m_viewport->setZoom(m_viewport->magnification() * factor, std::nullopt, true);
     };
     connect(m_zoom, &ZoomControls::minusClicked, this, [zoomBy] { zoomBy(1 / 1.25); });
     connect(m_zoom, &ZoomControls::plusClicked, this, [zoomBy] { zoomBy(1.25); });
     connect(m_zoom, &ZoomControls::fitClicked, this, [this] {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
         m_viewport->fitToWindow();
     });
     // Connected before any owner's, so the percentage is current when they hear of a zoom.
@@ -194,7 +194,7 @@ void PreviewSurface::layoutRulerControls(double w, double zw)
     // Chosen by the room; a translation longer than its Chinese takes the next shorter hint
     // rather than a second line over the image.
     for (int i = room >= 370 ? 0 : room >= 245 ? 1 : 2; i < 3; ++i) {
-        m_rulerHint->setText(skin::withLinuxKeyNames(localized(QString::fromUtf8(hints[i]))), true, false, std::nullopt, room);
+        m_rulerHint->setText(skin::withLinuxKeyNames(foundation::localized(QString::fromUtf8(hints[i]))), true, false, std::nullopt, room);
         if (m_rulerHint->isSingleLine()) {
             break;
         }
@@ -211,7 +211,7 @@ void PreviewSurface::layoutWatermarkControls(double w)
     m_watermarkPreview->setVisible(button);
     if (button) {
         const bool clean = overlay->flags().cleanPreview;
-        const QString title = localized(clean ? QStringLiteral("显示定位点") : QStringLiteral("纯净预览"));
+        const QString title = foundation::localized(clean ? QStringLiteral("显示定位点") : QStringLiteral("纯净预览"));
         if (m_watermarkPreview->text() != title) {
             m_watermarkPreview->setText(title);
             m_watermarkPreview->setIcon(symbolIcon(clean ? QStringLiteral("eye.slash.fill") : QStringLiteral("eye.fill"),
@@ -225,8 +225,8 @@ void PreviewSurface::layoutWatermarkControls(double w)
     if (!active) {
         return;
     }
-    const QString hint = overlay->flags().mark ? localized(QStringLiteral("已放置 · 移开光标或按住空格可纯净查看"))
-                                               : localized(QStringLiteral("点击四角或中心放置 · 鼠标涂抹代表铺满"));
+    const QString hint = overlay->flags().mark ? foundation::localized(QStringLiteral("已放置 · 移开光标或按住空格可纯净查看"))
+                                               : foundation::localized(QStringLiteral("点击四角或中心放置 · 鼠标涂抹代表铺满"));
     const double room = button ? std::max(m_watermarkPreview->x() - 26.0, 110.0) : w - 24;
     m_watermarkHint->setText(hint, true, false, std::nullopt, room);
     const double hw = m_watermarkHint->width();
@@ -255,17 +255,17 @@ void PreviewSurface::setRulerMode(bool on)
 void PreviewSurface::resetRulerCopy()
 {
     m_rulerCopyReset.cancel();
-    m_rulerCopy->setText(skin::withLinuxKeyNames(localized(QStringLiteral("复制数据 ⌘C"))));
-    m_rulerCopy->setAccessibleName(localized(QStringLiteral("复制测量数据")));
+    m_rulerCopy->setText(skin::withLinuxKeyNames(foundation::localized(QStringLiteral("复制数据 ⌘C"))));
+    m_rulerCopy->setAccessibleName(foundation::localized(QStringLiteral("复制测量数据")));
 }
 
 void PreviewSurface::flashMeasurementCopied()
 {
     resetRulerCopy();
-    m_rulerCopy->setText(localized(QStringLiteral("已复制 ✓")));
-    m_rulerCopy->setAccessibleName(localized(QStringLiteral("测量数据已复制")));
+    m_rulerCopy->setText(foundation::localized(QStringLiteral("已复制 ✓")));
+    m_rulerCopy->setAccessibleName(foundation::localized(QStringLiteral("测量数据已复制")));
     layoutNow();
-    m_rulerCopyReset.after(kRulerCopiedSeconds, vq::weakly(*this, [](PreviewSurface& surface) {
+    m_rulerCopyReset.after(kRulerCopiedSeconds, vq::foundation::weakly(*this, [](PreviewSurface& surface) {
         surface.m_rulerCopyReset.done();
         surface.resetRulerCopy();
         surface.layoutNow();
@@ -278,14 +278,14 @@ void PreviewSurface::showBadge(const QString& text, bool failure, int tone)
         return;
     }
     if (failure) {
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
     }
     m_badgeDismiss.cancel();
     // Hints and outcomes name keys with the shared glyphs; Linux keyboards say Ctrl.
     m_badge->setText(skin::withLinuxKeyNames(text), false, failure, skin::hudLabelToneOf(tone), std::max(width() - 24.0, 48.0));
     m_badge->raise();
     layoutNow();
-    m_badgeDismiss.after(skin::kHUDBadgeSeconds, vq::weakly(*this, [](PreviewSurface& surface) {
+    m_badgeDismiss.after(skin::kHUDBadgeSeconds, vq::foundation::weakly(*this, [](PreviewSurface& surface) {
         surface.m_badgeDismiss.done();
         surface.m_badge->hide();
     }));
@@ -343,12 +343,12 @@ void PreviewSurface::teardown()
     m_rulerCopyReset.cancel();
     m_badgeAvoid = nullptr;
     m_tooltipHover.hide();
-    disconnectOwnSignals(*this);
-    disconnectOwnSignals(*m_zoom);
-    disconnectOwnSignals(*m_viewport);
+    foundation::disconnectOwnSignals(*this);
+    foundation::disconnectOwnSignals(*m_zoom);
+    foundation::disconnectOwnSignals(*m_viewport);
     m_canvas->teardown();
     for (skin::HUDButton* button : m_pill->buttons()) {
-        disconnectOwnSignals(*button);
+        foundation::disconnectOwnSignals(*button);
     }
 }
 

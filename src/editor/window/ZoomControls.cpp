@@ -36,12 +36,12 @@ QPushButton* zoomButton(const QString& title, const QString& label, const QStrin
 
 ZoomControls::ZoomControls(QWidget* parent) : skin::FlippedView(parent)
 {
-    m_minus = zoomButton(QStringLiteral("\u2212"), localized(QStringLiteral("缩小预览")), QStringLiteral("pirk-zoom-out"),
-                         skin::withLinuxKeyNames(localized(QStringLiteral("缩小预览 · ⌘− 或向下滚轮"))), this);
-    m_plus = zoomButton(QStringLiteral("+"), localized(QStringLiteral("放大预览")), QStringLiteral("pirk-zoom-in"),
-                        skin::withLinuxKeyNames(localized(QStringLiteral("放大预览 · ⌘+ 或向上滚轮"))), this);
-    m_fit = zoomButton(localized(QStringLiteral("适应")), localized(QStringLiteral("适应窗口")), QStringLiteral("pirk-zoom-fit"),
-                       skin::withLinuxKeyNames(localized(QStringLiteral("适应窗口 · ⌘0"))), this);
+    m_minus = zoomButton(QStringLiteral("\u2212"), foundation::localized(QStringLiteral("缩小预览")), QStringLiteral("pirk-zoom-out"),
+                         skin::withLinuxKeyNames(foundation::localized(QStringLiteral("缩小预览 · ⌘− 或向下滚轮"))), this);
+    m_plus = zoomButton(QStringLiteral("+"), foundation::localized(QStringLiteral("放大预览")), QStringLiteral("pirk-zoom-in"),
+                        skin::withLinuxKeyNames(foundation::localized(QStringLiteral("放大预览 · ⌘+ 或向上滚轮"))), this);
+    m_fit = zoomButton(foundation::localized(QStringLiteral("适应")), foundation::localized(QStringLiteral("适应窗口")), QStringLiteral("pirk-zoom-fit"),
+                       skin::withLinuxKeyNames(foundation::localized(QStringLiteral("适应窗口 · ⌘0"))), this);
     connect(m_minus, &QPushButton::clicked, this, &ZoomControls::minusClicked);
     connect(m_plus, &QPushButton::clicked, this, &ZoomControls::plusClicked);
     connect(m_fit, &QPushButton::clicked, this, &ZoomControls::fitClicked);
@@ -51,7 +51,7 @@ ZoomControls::ZoomControls(QWidget* parent) : skin::FlippedView(parent)
     m_amount->setFont(font);
     m_amount->setAlignment(Qt::AlignCenter);
     m_amount->setObjectName(QStringLiteral("pirk-zoom-percent"));
-    m_amount->setToolTip(skin::withLinuxKeyNames(localized(QStringLiteral("直接滚轮缩放 · ⌘1 原始尺寸"))));
+    m_amount->setToolTip(skin::withLinuxKeyNames(foundation::localized(QStringLiteral("直接滚轮缩放 · ⌘1 原始尺寸"))));
     resize(preferredSize());
 }
 
@@ -93,10 +93,10 @@ void ZoomControls::resizeEvent(QResizeEvent* event)
     m_fit->setGeometry(116, 1, int(fitButtonWidth()), 25);
 }
 
-ZoomHintView::ZoomHintView(QWidget* parent) : skin::FlippedView(parent), m_text(localized(QStringLiteral("滚轮缩放")))
+ZoomHintView::ZoomHintView(QWidget* parent) : skin::FlippedView(parent), m_text(foundation::localized(QStringLiteral("滚轮缩放")))
 {
     m_preferredWidth = std::ceil(QFontMetricsF(skin::interfaceFont(11, QFont::Medium)).horizontalAdvance(m_text)) + 28;
-    setToolTip(localized(QStringLiteral("直接滚动滚轮以光标为中心缩放 · 放大后按住图片拖动查看")));
+    setToolTip(foundation::localized(QStringLiteral("直接滚动滚轮以光标为中心缩放 · 放大后按住图片拖动查看")));
     setAccessibleName(m_text);
     setObjectName(QStringLiteral("pirk-zoom-hint"));
 }
@@ -109,7 +109,7 @@ void ZoomHintView::setDark(std::optional<bool> dark)
 
 void ZoomHintView::paintEvent(QPaintEvent*)
 {
-    const bool dark = m_dark.value_or(isDarkAppearance(this));
+    const bool dark = m_dark.value_or(foundation::isDarkAppearance(this));
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();

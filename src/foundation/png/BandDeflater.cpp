@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype rowBytes, int bytesPerPixel,
                          bool last, const EncodeSettings& settings)
@@ -58,4 +58,4 @@ DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype 
     return band;
 }
 
-} // namespace vq::png
+} // namespace vq::foundation::png

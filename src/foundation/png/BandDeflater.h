@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 // One horizontal band of the image, filtered and deflated on its own. Bands are raw deflate data
 // ending on a byte boundary (the last one with the final block), so laid end to end they make one
@@ -27,4 +27,4 @@ using RowSource = std::function<QImage(int first, int count)>;
 DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype rowBytes, int bytesPerPixel,
                          bool last, const EncodeSettings& settings);
 
-} // namespace vq::png
+} // namespace vq::foundation::png

@@ -7,7 +7,7 @@
 
 class QThreadPool;
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 // The knobs of the encoder. The defaults are what the program uses (bench/foundation shows the
 // others): captures are encoded on every shot, so speed comes first. The Up filter at level 1
@@ -26,4 +26,4 @@ struct EncodeSettings {
     QThreadPool* pool = nullptr;
 };
 
-} // namespace vq::png
+} // namespace vq::foundation::png

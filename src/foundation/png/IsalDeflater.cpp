@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool IsalDeflater::feed(const uchar* input, qsizetype length, DeflateFlush flush
     }
 }
 
-} // namespace vq::png
+} // namespace vq::foundation::png

@@ -7,7 +7,7 @@
 
 struct isal_zstream;
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 // Intel's ISA-L deflate (levels 0 to 3): at level 1 several times zlib's speed per core on
 // screen pictures, and a little smaller. Its sync flush ends a band as zlib's does, so bands
@@ -28,4 +28,4 @@ private:
     bool m_ok = false;
 };
 
-} // namespace vq::png
+} // namespace vq::foundation::png

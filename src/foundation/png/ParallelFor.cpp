@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 namespace {
 
@@ -59,4 +59,4 @@ void parallelFor(int count, const std::function<void(int)>& task, QThreadPool* p
     work->finished.wait(lock, [&] { return work->done.load() == count; });
 }
 
-} // namespace vq::png
+} // namespace vq::foundation::png

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 namespace {
 
@@ -82,4 +82,4 @@ QImage withoutColourTable(const QImage& image)
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
-} // namespace vq::png
+} // namespace vq::foundation::png

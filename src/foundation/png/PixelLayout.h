@@ -4,7 +4,7 @@
 
 class QThreadPool;
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 // How the pixels go into the file: the 8-bit QImage format whose bytes are exactly a PNG row
 // (R,G,B / R,G,B,A straight alpha / grey) and the PNG colour type that names it.
@@ -27,4 +27,4 @@ QImage rowsInLayout(const QImage& image, int first, int count, const PixelLayout
 // expanded first, since a band view cannot carry one.
 QImage withoutColourTable(const QImage& image);
 
-} // namespace vq::png
+} // namespace vq::foundation::png

@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 namespace {
 
@@ -162,4 +162,4 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
     }
 }
 
-} // namespace vq::png
+} // namespace vq::foundation::png

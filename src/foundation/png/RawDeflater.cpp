@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 std::unique_ptr<RawDeflater> RawDeflater::make(DeflateEngine engine, int level, int strategy)
 {
@@ -31,4 +31,4 @@ void ensureOutputRoom(QByteArray& out, qsizetype used)
     }
 }
 
-} // namespace vq::png
+} // namespace vq::foundation::png

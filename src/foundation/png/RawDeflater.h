@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 // Which deflate implementation compresses the bands.
 enum class DeflateEngine { isal, zlib };
@@ -28,4 +28,4 @@ public:
 // Room for at least 64 more bytes after used, doubling the buffer when it is short.
 void ensureOutputRoom(QByteArray& out, qsizetype used);
 
-} // namespace vq::png
+} // namespace vq::foundation::png

@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 namespace {
 
@@ -139,4 +139,4 @@ void RowFilter::apply(Filter filter, const uchar* row, const uchar* up, uchar* o
     }
 }
 
-} // namespace vq::png
+} // namespace vq::foundation::png

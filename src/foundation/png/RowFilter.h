@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 // The five PNG row filters, by their number in the file.
 enum class Filter : quint8 { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
@@ -32,4 +32,4 @@ private:
     std::vector<uchar> m_scratch;  // a candidate row per adaptive choice
 };
 
-} // namespace vq::png
+} // namespace vq::foundation::png

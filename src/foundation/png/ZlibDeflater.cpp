@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 ZlibDeflater::ZlibDeflater(int level, int strategy)
 {
@@ -38,4 +38,4 @@ bool ZlibDeflater::feed(const uchar* input, qsizetype length, DeflateFlush flush
     }
 }
 
-} // namespace vq::png
+} // namespace vq::foundation::png

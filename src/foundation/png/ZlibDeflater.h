@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-namespace vq::png {
+namespace vq::foundation::png {
 
 // zlib's deflate: every level and strategy, and the reference the faster engine is measured by.
 class ZlibDeflater final : public RawDeflater {
@@ -22,4 +22,4 @@ private:
     bool m_ok = false;
 };
 
-} // namespace vq::png
+} // namespace vq::foundation::png

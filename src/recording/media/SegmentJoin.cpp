@@ -436,7 +436,7 @@ JoinResult reencodeSegments(const QStringList& segments, const QString& output)
         std::vector<AVCodecContext*> decoders(input->context->nb_streams, nullptr);
         std::vector<SwrContext*> resamplers(input->context->nb_streams, nullptr);
         SwsContext* scaler = nullptr;
-        ScaleTarget bgrx;
+        foundation::ScaleTarget bgrx;
         struct Cleanup {
             std::vector<AVCodecContext*>& decoders;
             std::vector<SwrContext*>& resamplers;

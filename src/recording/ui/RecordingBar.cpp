@@ -83,11 +83,11 @@ RecordingBarMeasures RecordingBar::measures() const
     const double shortcut = c.action.shortcut.isEmpty() ? 0 : textWidth(skin::interfaceFont(10, QFont::DemiBold), c.action.shortcut);
     m.action = recordingPrimaryButtonWidth(textWidth(skin::interfaceFont(12, QFont::DemiBold), c.action.title), shortcut);
     m.pause = recordingPlainButtonWidth(textWidth(skin::interfaceFont(12, QFont::Medium), c.pause.title));
-    m.cancel = recordingPlainButtonWidth(textWidth(skin::interfaceFont(12, QFont::Medium), localized("取消")));
+    m.cancel = recordingPlainButtonWidth(textWidth(skin::interfaceFont(12, QFont::Medium), foundation::localized("取消")));
     const QFont pill = skin::interfaceFont(11, QFont::Medium);
-    m.systemAudio = recordingPillWidth(textWidth(pill, localized("系统声音")));
-    m.microphone = recordingPillWidth(textWidth(pill, localized("麦克风")));
-    m.cursor = recordingPillWidth(textWidth(pill, localized("显示鼠标")));
+    m.systemAudio = recordingPillWidth(textWidth(pill, foundation::localized("系统声音")));
+    m.microphone = recordingPillWidth(textWidth(pill, foundation::localized("麦克风")));
+    m.cursor = recordingPillWidth(textWidth(pill, foundation::localized("显示鼠标")));
     return m;
 }
 
@@ -123,9 +123,9 @@ QString RecordingBar::identifierAt(QPointF point) const
 QString RecordingBar::toolTipAt(QPointF point) const
 {
     switch (partAt(point)) {
-    case Part::systemAudio: return localized("录制电脑播放的系统音频");
-    case Part::microphone: return localized("同时录制麦克风声音");
-    case Part::cursor: return localized("在录屏画面中显示或隐藏鼠标指针");
+    case Part::systemAudio: return foundation::localized("录制电脑播放的系统音频");
+    case Part::microphone: return foundation::localized("同时录制麦克风声音");
+    case Part::cursor: return foundation::localized("在录屏画面中显示或隐藏鼠标指针");
     default: return {};
     }
 }
@@ -176,9 +176,9 @@ void RecordingBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     const QPainterPath body = skin::continuousRoundedRectPath(bounds.adjusted(0.4, 0.4, -0.4, -0.4), 18);
-    painter.fillPath(body, withAlpha(m_dark ? QColor(0x2B, 0x2D, 0x32) : QColor(0xF7, 0xFB, 0xFF), 0.97));
+    painter.fillPath(body, foundation::withAlpha(m_dark ? QColor(0x2B, 0x2D, 0x32) : QColor(0xF7, 0xFB, 0xFF), 0.97));
     if (!m_dark) {
-        painter.strokePath(body, QPen(withAlpha(kSlateGrey, 0.13), 0.8));
+        painter.strokePath(body, QPen(foundation::withAlpha(kSlateGrey, 0.13), 0.8));
     }
 
     // The session's own colours (recording red, pausing amber) show in both looks.
@@ -202,14 +202,14 @@ void RecordingBar::paintEvent(QPaintEvent*)
                      QFontMetricsF(painter.font()).elidedText(m_session->summaryText(), Qt::ElideRight, layout.summary.width()));
     painter.setFont(skin::interfaceFont(10));
     painter.setPen(m_dark ? QColor(0x86, 0x8E, 0x9C) : QColor(0x78, 0x86, 0x9A));
-    const QString destination = localized(QStringLiteral("保存到：{0}"), {QFileInfo(m_session->destination()).fileName()});
+    const QString destination = foundation::localized(QStringLiteral("保存到：{0}"), {QFileInfo(m_session->destination()).fileName()});
     painter.drawText(layout.destination, Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(painter.font()).elidedText(destination, Qt::ElideMiddle, layout.destination.width()));
 
     if (layout.pillsShown) {
-        drawPill(painter, layout.systemAudio, localized("系统声音"), m_session->systemAudio(), Part::systemAudio);
-        drawPill(painter, layout.microphone, localized("麦克风"), m_session->microphone(), Part::microphone);
-        drawPill(painter, layout.cursor, localized("显示鼠标"), m_session->showCursor(), Part::cursor);
+        drawPill(painter, layout.systemAudio, foundation::localized("系统声音"), m_session->systemAudio(), Part::systemAudio);
+        drawPill(painter, layout.microphone, foundation::localized("麦克风"), m_session->microphone(), Part::microphone);
+        drawPill(painter, layout.cursor, foundation::localized("显示鼠标"), m_session->showCursor(), Part::cursor);
     }
     if (c.pause.shown) {
         drawButton(painter, layout.pause, c.pause.title, {}, false, false, c.pause.enabled, Part::pause);
@@ -217,7 +217,7 @@ void RecordingBar::paintEvent(QPaintEvent*)
     drawButton(painter, layout.action, c.action.title, c.action.shortcut, true, c.action.recordingLook, c.action.enabled,
                Part::action);
     if (c.cancelShown) {
-        drawButton(painter, layout.cancel, localized("取消"), {}, false, false, true, Part::cancel);
+        drawButton(painter, layout.cancel, foundation::localized("取消"), {}, false, false, true, Part::cancel);
     }
 }
 
@@ -229,14 +229,14 @@ void RecordingBar::drawButton(QPainter& painter, const QRectF& rect, const QStri
     QColor fill;
     if (primary) {
         const QColor base = recordingLook ? kRecordingRed : m_dark ? skin::paletteMist() : kSlate;
-        fill = !enabled ? withAlpha(base, 0.42)
+        fill = !enabled ? foundation::withAlpha(base, 0.42)
             : pressed   ? blend(base, Qt::black, 0.14)
             : hot       ? blend(base, m_dark ? QColor(Qt::black) : QColor(Qt::white), 0.06)
                         : base;
     } else if (m_dark) {
-        fill = withAlpha(Qt::white, !enabled ? 0.05 : pressed ? 0.24 : hot ? 0.17 : 0.11);
+        fill = foundation::withAlpha(Qt::white, !enabled ? 0.05 : pressed ? 0.24 : hot ? 0.17 : 0.11);
     } else {
-        fill = withAlpha(kSlateGrey, !enabled ? 0.04 : pressed ? 0.16 : hot ? 0.11 : 0.065);
+        fill = foundation::withAlpha(kSlateGrey, !enabled ? 0.04 : pressed ? 0.16 : hot ? 0.11 : 0.065);
     }
     painter.fillPath(skin::continuousRoundedRectPath(rect, 10), fill);
 
@@ -275,12 +275,12 @@ void RecordingBar::drawButton(QPainter& painter, const QRectF& rect, const QStri
         const bool lightOnDark = recordingLook || !m_dark;
         const double half = enabled ? 1.0 : 0.5;
         painter.fillPath(skin::continuousRoundedRectPath(pill, 4.5),
-                         lightOnDark ? withAlpha(Qt::white, 0.18 * half) : withAlpha(Qt::black, 0.085 * half));
+                         lightOnDark ? foundation::withAlpha(Qt::white, 0.18 * half) : foundation::withAlpha(Qt::black, 0.085 * half));
         painter.strokePath(skin::continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), 4.1),
-                           QPen(lightOnDark ? withAlpha(Qt::white, 0.28 * half) : withAlpha(Qt::black, 0.14 * half), 0.75));
+                           QPen(lightOnDark ? foundation::withAlpha(Qt::white, 0.28 * half) : foundation::withAlpha(Qt::black, 0.14 * half), 0.75));
         painter.setFont(shortcutFont);
-        painter.setPen(lightOnDark ? withAlpha(Qt::white, 0.95 * (enabled ? 1 : 0.55))
-                                   : withAlpha(skin::paletteInk(), 0.76 * (enabled ? 1 : 0.55)));
+        painter.setPen(lightOnDark ? foundation::withAlpha(Qt::white, 0.95 * (enabled ? 1 : 0.55))
+                                   : foundation::withAlpha(skin::paletteInk(), 0.76 * (enabled ? 1 : 0.55)));
         painter.drawText(pill, Qt::AlignCenter, shortcut);
     }
 }
@@ -292,11 +292,11 @@ void RecordingBar::drawPill(QPainter& painter, const QRectF& rect, const QString
     QColor fill;
     QColor border;
     if (m_dark) {
-        fill = withAlpha(Qt::white, on ? (pressed ? 0.28 : hot ? 0.23 : 0.18) : (pressed ? 0.14 : hot ? 0.11 : 0.07));
-        border = withAlpha(Qt::white, on ? 0.28 : 0.11);
+        fill = foundation::withAlpha(Qt::white, on ? (pressed ? 0.28 : hot ? 0.23 : 0.18) : (pressed ? 0.14 : hot ? 0.11 : 0.07));
+        border = foundation::withAlpha(Qt::white, on ? 0.28 : 0.11);
     } else {
-        fill = on ? withAlpha(Qt::white, pressed ? 0.88 : 0.96) : withAlpha(kSlateGrey, pressed ? 0.12 : hot ? 0.085 : 0.05);
-        border = withAlpha(kSlateGrey, on ? 0.16 : 0.1);
+        fill = on ? foundation::withAlpha(Qt::white, pressed ? 0.88 : 0.96) : foundation::withAlpha(kSlateGrey, pressed ? 0.12 : hot ? 0.085 : 0.05);
+        border = foundation::withAlpha(kSlateGrey, on ? 0.16 : 0.1);
     }
     const QPainterPath path = skin::continuousRoundedRectPath(rect.adjusted(0.375, 0.375, -0.375, -0.375), 11);
     painter.fillPath(path, fill);
@@ -352,7 +352,7 @@ void RecordingBar::activate(Part part)
         return;
     }
     RegionRecorder& s = *m_session;
-    const auto toggled = [](bool on) { AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff); };
+    const auto toggled = [](bool on) { foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff); };
     switch (part) {
     case Part::systemAudio: s.setSystemAudio(!s.systemAudio()); toggled(s.systemAudio()); break;
     case Part::microphone: s.setMicrophone(!s.microphone()); toggled(s.microphone()); break;

@@ -32,7 +32,7 @@ RecordingBorderWindow::RecordingBorderWindow(RegionRecorder& recorder, QObject* 
     : QObject(parent), m_recorder(recorder),
       m_window(std::make_unique<skin::FloatingWindow>(nullptr, Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus))
 {
-    m_window->setWindowTitle(localized(QStringLiteral("Vorquell · 录屏区域")));
+    m_window->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 录屏区域")));
     m_window->setObjectName(QStringLiteral("vorquell-recording-border"));
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_window->setNonActivating(true);

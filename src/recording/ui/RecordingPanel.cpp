@@ -23,7 +23,7 @@ constexpr double kBottomGap = 24;
 RecordingPanel::RecordingPanel(RegionRecorder& session, QObject* parent)
     : QObject(parent), m_session(session), m_window(std::make_unique<skin::FloatingWindow>(nullptr, Qt::WindowDoesNotAcceptFocus))
 {
-    m_window->setWindowTitle(localized(QStringLiteral("Vorquell · 选区录屏")));
+    m_window->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 选区录屏")));
     m_window->setObjectName(QStringLiteral("vorquell-recording-panel"));
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_bar = new RecordingBar(session, m_window.get());

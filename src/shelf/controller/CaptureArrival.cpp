@@ -40,7 +40,7 @@ void CaptureArrival::acceptCapture(const QImage& image, const std::optional<QByt
     const quint64 arrival = m_nextArrival++;
     auto promise = std::make_shared<QPromise<Written>>();
     promise->start();
-    deliverLater(promise->future(), this, [this, arrival, quiet, done = std::move(done)](Written written) {
+    foundation::deliverLater(promise->future(), this, [this, arrival, quiet, done = std::move(done)](Written written) {
         m_written.emplace(arrival, [this, quiet, done, written] { adopt(quiet, done, written); });
         while (!m_written.empty() && m_written.begin()->first == m_nextToAdopt) {
             auto next = std::move(m_written.begin()->second);
@@ -54,7 +54,7 @@ void CaptureArrival::acceptCapture(const QImage& image, const std::optional<QByt
         Written written;
         try {
             written.thumbnail = makeShelfThumbnail(image);
-            written.incoming = FilmStore::writeIncomingImage(folder, image.size(), false, png ? *png : pngData(image), created);
+            written.incoming = FilmStore::writeIncomingImage(folder, image.size(), false, png ? *png : foundation::pngData(image), created);
         } catch (...) {
             written.error = std::current_exception();
         }
@@ -83,11 +83,11 @@ void CaptureArrival::adopt(bool quiet, const Done& done, const Written& written)
         outcome.reachedCapacity = appended->reachedCapacity;
     }
     if (outcome.evicted > 0) {
-        outcome.capacityNotice = localized(QStringLiteral("挂架已满 10 项 · 已自动顶掉最早 {0} 项"), {outcome.evicted});
+        outcome.capacityNotice = foundation::localized(QStringLiteral("挂架已满 10 项 · 已自动顶掉最早 {0} 项"), {outcome.evicted});
     } else if (outcome.reachedCapacity) {
-        outcome.capacityNotice = localized(QStringLiteral("挂架已满 10/10 · 再新增将自动顶掉最早一项"));
+        outcome.capacityNotice = foundation::localized(QStringLiteral("挂架已满 10/10 · 再新增将自动顶掉最早一项"));
     }
-    m_store.whenKept(weakly(*this, [outcome, thumbnail = written.thumbnail, quiet, done](CaptureArrival& self, bool kept) {
+    m_store.whenKept(foundation::weakly(*this, [outcome, thumbnail = written.thumbnail, quiet, done](CaptureArrival& self, bool kept) {
         if (!kept) {
             qCWarning(lcShelf) << "the capture's record did not reach the disk";
             done(CaptureArrivalOutcome{});

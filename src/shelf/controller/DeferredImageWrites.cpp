@@ -20,7 +20,7 @@ void DeferredImageWrites::schedule(const QUuid& id, const QImage& image, double 
     cancel(id);
     auto task = std::make_shared<platform::ClockTask>();
     m_work.insert(id, task);
-    task->after(delay, weakly(*this, [id, image](DeferredImageWrites& writes) { writes.start(id, image); }));
+    task->after(delay, foundation::weakly(*this, [id, image](DeferredImageWrites& writes) { writes.start(id, image); }));
 }
 
 void DeferredImageWrites::cancel(const QUuid& id)
@@ -44,7 +44,7 @@ void DeferredImageWrites::start(const QUuid& id, const QImage& image)
         task->done();
     }
     ++m_encodes;
-    runOffMain(this, [image]() -> std::optional<QByteArray> { return png::encodePng(image); },
+    foundation::runOffMain(this, [image]() -> std::optional<QByteArray> { return foundation::png::encodePng(image); },
                [this, id, image](const std::optional<QByteArray>& png) {
                    --m_encodes;
                    commit(id, image, png);
@@ -57,14 +57,14 @@ void DeferredImageWrites::commit(const QUuid& id, const QImage& image, const std
         if (png) {
             try {
                 m_store.commitEncodedImage(id, image, *png);
-            } catch (const PirkError& error) {
+            } catch (const foundation::PirkError& error) {
                 qCWarning(lcShelf) << "an edited image could not be written, trying once more:" << error.message();
                 m_store.flushPendingImage(id);
             }
         } else {
             m_store.flushPendingImage(id);
         }
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         // It stays pending in the store: the flush at quit tries again.
         qCWarning(lcShelf) << "an edited image stays unwritten for now:" << error.message();
     }

@@ -92,15 +92,15 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
     int n = 0;
     try {
         n = m_store.discard(ids);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "discarding failed:" << error.message();
         // The films stay: so do their cards, which must take the pointer again.
         for (FilmCard* card : std::as_const(marked)) {
             card->setDiscarding(false);
             card->update();
         }
-        m_shelf.showStatus(localized(QStringLiteral("丢弃失败，胶片仍保留")), 2.6);
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("丢弃失败，胶片仍保留")), 2.6);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         if (animated) {
             window.setCursorRectRefreshSuppressed(rememberedSuppress);
         }
@@ -113,7 +113,7 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
             m_shelf.removalCompaction().hold(platform::GlobalCoordinates::current().rectFromQt(QRectF(window.geometry())),
                                              now + (skin::reducedMotion() ? 0.15 : 0.38));
             ShelfDeparture::launch(departures);
-            AppFeedback::shared().play(FeedbackEvent::discard);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::discard);
         }
         m_shelf.forgetRecords(ids);
         m_shelf.reloadCards();
@@ -122,7 +122,7 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
         }
         m_shelf.reveal(5.5);
         showDiscardStatus(n);
-        m_expiry.after(kUndoWindow, weakly(m_shelf, [](FilmShelfController& shelf) {
+        m_expiry.after(kUndoWindow, foundation::weakly(m_shelf, [](FilmShelfController& shelf) {
                            DiscardUndo& discards = shelf.discardUndo();
                            discards.m_expiry.done();
                            discards.m_store.purgeDiscarded();
@@ -149,7 +149,7 @@ void DiscardUndo::discardAll()
 void DiscardUndo::showDiscardStatus(int n)
 {
     FilmShelfView& view = m_view;
-    view.setStatus(countedText(n, textKey("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), textKey("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销")),
+    view.setStatus(countedText(n, foundation::textKey("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), foundation::textKey("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销")),
                       true, true);
     m_shelf.presentation().playUndoRipple(true);
     m_shelf.holdStatus(kDiscardStatusSeconds, [](FilmShelfController& shelf) {
@@ -160,7 +160,7 @@ void DiscardUndo::showDiscardStatus(int n)
         }
         const DiscardUndo& discards = shelf.discardUndo();
         if (discards.m_store.canUndoDiscard() && discards.m_store.records().isEmpty()) {
-            discards.m_view.setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true);
+            discards.m_view.setStatus(foundation::localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true);
             shelf.presentation().playUndoRipple(true);
         } else {
             discards.m_view.setStatus(QString(), false, false);
@@ -181,7 +181,7 @@ void DiscardUndo::refreshUndoState()
     }
     view.setUndoAvailable(can, store.discardUndoExpiresAt());
     if (can && store.records().isEmpty() && !m_shelf.isStatusHeld()) {
-        view.setStatus(localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true);
+        view.setStatus(foundation::localized(QStringLiteral("30秒内可在 ⋯ 撤销")), true, true);
     }
     if (!can && view.statusPill()->offersUndo()) {
         view.setStatus(QString(), false, false);
@@ -193,10 +193,10 @@ void DiscardUndo::undoDiscard()
     int n = 0;
     try {
         n = m_store.undoDiscard();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "undoing the discard failed:" << error.message();
-        m_shelf.showStatus(localized(QStringLiteral("暂时无法撤销，暂存副本仍保留")), 2.6);
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("暂时无法撤销，暂存副本仍保留")), 2.6);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         return;
     }
     m_expiry.cancel();
@@ -207,9 +207,9 @@ void DiscardUndo::undoDiscard()
     m_shelf.reveal(3.0);
     qCInfo(lcShelf) << "undo restored" << n;
     if (n > 0) {
-        AppFeedback::shared().play(FeedbackEvent::undo);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::undo);
     }
-    m_shelf.showStatus(countedText(n, textKey("已恢复 1 项"), textKey("已恢复 {0} 项")), 2.6);
+    m_shelf.showStatus(countedText(n, foundation::textKey("已恢复 1 项"), foundation::textKey("已恢复 {0} 项")), 2.6);
 }
 
 void DiscardUndo::handleUndoExpired()

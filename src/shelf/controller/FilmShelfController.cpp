@@ -131,7 +131,7 @@ FilmShelfController::~FilmShelfController()
     for (const QUuid& id : m_store->pendingImageIds()) {
         try {
             m_store->flushPendingImage(id);
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcShelf) << "an edited image could not be written at exit:" << error.message();
         }
     }
@@ -307,7 +307,7 @@ void FilmShelfController::restoreDefaults(bool announce)
     schedulePointerTick(0.08, m_presentation->isSuspended());
     if (announce) {
         reveal(3.0);
-        showStatus(localized(QStringLiteral("已全部恢复预设")), 2.6);
+        showStatus(foundation::localized(QStringLiteral("已全部恢复预设")), 2.6);
     }
 }
 
@@ -330,7 +330,7 @@ void FilmShelfController::holdStatus(double seconds, std::function<void(FilmShel
 {
     cancelTask(m_statusWork);
     m_statusWork = platform::service<platform::Clock>().after(
-        seconds, weakly(*this, [then = std::move(then)](FilmShelfController& shelf) {
+        seconds, foundation::weakly(*this, [then = std::move(then)](FilmShelfController& shelf) {
             shelf.m_statusWork = 0;
             then(shelf);
         }));
@@ -466,7 +466,7 @@ void FilmShelfController::flushPendingWrites()
     for (const QUuid& id : m_store->pendingImageIds()) {
         try {
             m_store->flushPendingImage(id);
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcShelf) << "an edited image could not be written:" << error.message();
         }
     }

@@ -36,7 +36,7 @@ qint64 sizeOf(const QString& path)
 
 QString HandOutCopies::tooLargeText()
 {
-    return localized(QStringLiteral("文件太大，无法交给其他程序"));
+    return foundation::localized(QStringLiteral("文件太大，无法交给其他程序"));
 }
 
 HandOutCopies::HandOutCopies(FilmStore& store, qint64 cap, QObject* parent)
@@ -99,7 +99,7 @@ void HandOutCopies::makeRoom(const Key& key, qint64 bytes, const QString& outbox
     }
     if (bytes > cap) {
         qCWarning(lcShelf) << "an item of" << bytes << "bytes is over the hand-out folder's cap of" << cap;
-        throw PirkError(tooLargeText());
+        throw foundation::PirkError(tooLargeText());
     }
     while (held + bytes > cap && !m_copies.isEmpty()) {
         auto oldest = m_copies.end();
@@ -147,7 +147,7 @@ void HandOutCopies::request(const QUuid& id, std::function<void(std::optional<QS
     Job job;
     try {
         job = prepare(id);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         done(std::nullopt, error.message());
         return;
     }
@@ -160,7 +160,7 @@ void HandOutCopies::request(const QUuid& id, std::function<void(std::optional<QS
         QString error;
         try {
             file = copy(job);
-        } catch (const PirkError& failure) {
+        } catch (const foundation::PirkError& failure) {
             error = failure.message();
         }
         // Queued to this object: dropped once the copies are gone.

@@ -52,17 +52,17 @@ ShelfMenuState ManageMenu::state()
     state.selected = int(m_shelf.selection().ids().size());
     state.selectMode = m_shelf.selection().isSelectMode();
     state.canUndo = m_store.canUndoDiscard();
-    state.screenshotFolder = screenshotFolderURL(m_preferences).toLocalFile();
+    state.screenshotFolder = foundation::screenshotFolderURL(m_preferences).toLocalFile();
     return state;
 }
 
 ShelfMenuActions ManageMenu::actions()
 {
     ShelfMenuActions actions;
-    actions.undoDiscard = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().undoDiscard(); });
-    actions.saveAll = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.manageMenu().saveAll(); });
-    actions.discardAll = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().discardAll(); });
-    actions.copyAll = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.manageMenu().copyAll(); });
+    actions.undoDiscard = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().undoDiscard(); });
+    actions.saveAll = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.manageMenu().saveAll(); });
+    actions.discardAll = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().discardAll(); });
+    actions.copyAll = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.manageMenu().copyAll(); });
     m_shelf.selection().addMenuActions(actions);
     return actions;
 }
@@ -86,7 +86,7 @@ void ManageMenu::open(skin::PirkMenuRows rows, QPointF anchor)
     auto popup = std::make_unique<skin::PirkPopup>(std::move(rows), !m_view.darkAppearance(), true, nullptr, std::nullopt,
                                              anchor);
     const QPointer<skin::PirkPopup> weakPopup(popup.get());
-    QObject::connect(popup.get(), &skin::PirkPopup::dismissed, popup.get(), weakly(m_shelf,
+    QObject::connect(popup.get(), &skin::PirkPopup::dismissed, popup.get(), foundation::weakly(m_shelf,
                      [weakPopup](FilmShelfController& shelf) {
         ManageMenu& menu = shelf.manageMenu();
         if (menu.m_popup.get() == weakPopup.data()) {
@@ -118,11 +118,11 @@ void ManageMenu::openHandle(QPointF anchor)
 
 void ManageMenu::saveAll()
 {
-    const QString folder = screenshotFolderURL(m_preferences).toLocalFile();
+    const QString folder = foundation::screenshotFolderURL(m_preferences).toLocalFile();
     FilmStore::SaveAllOutcome outcome;
     try {
         outcome = m_store.saveAll(folder);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "saving everything failed:" << error.message();
         for (const FilmRecord& record : m_store.records()) {
             outcome.failed.append(record.id);
@@ -132,16 +132,16 @@ void ManageMenu::saveAll()
     m_shelf.reveal(3.0);
     const int saved = outcome.newlySaved + outcome.alreadySaved;
     if (!outcome.failed.isEmpty()) {
-        AppFeedback::shared().play(FeedbackEvent::failure);
-        m_shelf.showStatus(localized(QStringLiteral("已保存 {0} 项，{1} 项失败，仍在架上"),
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("已保存 {0} 项，{1} 项失败，仍在架上"),
                              {QString::number(saved), QString::number(outcome.failed.size())}),
                    2.6);
         return;
     }
     if (saved > 0) {
-        AppFeedback::shared().play(FeedbackEvent::save);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::save);
     }
-    m_shelf.showStatus(countedText(saved, textKey("已全部保存 · 1 项"), textKey("已全部保存 · {0} 项")), 2.6);
+    m_shelf.showStatus(countedText(saved, foundation::textKey("已全部保存 · 1 项"), foundation::textKey("已全部保存 · {0} 项")), 2.6);
 }
 
 void ManageMenu::copyAll()
@@ -149,7 +149,7 @@ void ManageMenu::copyAll()
     for (const QUuid& id : m_store.pendingImageIds()) {
         try {
             m_store.flushPendingImage(id);
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcShelf) << "an edited image could not be written before copying:" << error.message();
         }
     }
@@ -170,7 +170,7 @@ void ManageMenu::copyAll()
         }
         try {
             files.append(QUrl::fromLocalFile(m_handOut.fileFor(it->id)));
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcShelf) << "copy all could not hand out an image:" << error.message();
             continue;
         }
@@ -188,13 +188,13 @@ void ManageMenu::copyAll()
     const platform::ClipboardItem contents{{QStringLiteral("text/uri-list"), uriList},
                                            {QStringLiteral("image/png"), firstPicture}};
     if (!platform::service<platform::Clipboard>().writeAll(contents)) {
-        AppFeedback::shared().play(FeedbackEvent::failure);
-        m_shelf.showStatus(localized(QStringLiteral("复制失败，请重试")), 2.6);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("复制失败，请重试")), 2.6);
         return;
     }
-    AppFeedback::shared().play(FeedbackEvent::copy);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     m_view.handle()->pulseAccent();
-    m_shelf.showStatus(countedText(files.size(), textKey("已复制图片的文件"), textKey("已复制全部 {0} 张图片的文件 · 粘贴图像时只有第一张")),
+    m_shelf.showStatus(countedText(files.size(), foundation::textKey("已复制图片的文件"), foundation::textKey("已复制全部 {0} 张图片的文件 · 粘贴图像时只有第一张")),
                2.6);
 }
 

@@ -92,7 +92,7 @@ void RemovalCompaction::startIfReady(QPointF p, double now)
     const QRectF targetFrame = *target;
     const double startedAt = now;
     m_timer.every(kCompactionStep,
-                  weakly(m_shelf, [moves, startedAt, startFrame, targetFrame](FilmShelfController& shelf) {
+                  foundation::weakly(m_shelf, [moves, startedAt, startFrame, targetFrame](FilmShelfController& shelf) {
                       shelf.removalCompaction().step(moves, startedAt, startFrame, targetFrame);
                   }));
 }

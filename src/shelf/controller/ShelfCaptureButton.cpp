@@ -53,7 +53,7 @@ void ShelfCaptureButton::openPicker()
     m_shelf.reveal(4.5);
     m_view.setSupportsRegionRecording(m_supportsRegionRecording);
     m_view.setCapturePickerOpen(true);
-    lightHapticTick();
+    foundation::lightHapticTick();
 }
 
 void ShelfCaptureButton::cycleMode()
@@ -68,7 +68,7 @@ void ShelfCaptureButton::selectMode(ShelfCaptureMode mode)
     m_view.setCapturePickerOpen(false);
     m_view.setSupportsRegionRecording(m_supportsRegionRecording);
     m_view.applyCaptureMode(chosen, true);
-    lightHapticTick();
+    foundation::lightHapticTick();
     m_shelf.reveal(2.8);
     m_shelf.showStatus(captureModeToast(m_supportsRegionRecording, chosen), 2.6);
 }

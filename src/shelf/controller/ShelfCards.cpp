@@ -106,15 +106,15 @@ FilmCard* ShelfCards::makeCard(int index, const FilmRecord& record)
     connect(card, &FilmCard::saveRequested, this, [this](const FilmRecord& r) {
         try {
             m_shelf.saveToDefaultFolder(r.id);
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcShelf) << "saving from the card failed:" << error.message();
-            m_shelf.showStatus(localized(QStringLiteral("保存失败，内容仍在架上")), 2.6);
-            AppFeedback::shared().play(FeedbackEvent::failure);
+            m_shelf.showStatus(foundation::localized(QStringLiteral("保存失败，内容仍在架上")), 2.6);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         }
     });
     connect(card, &FilmCard::revealRequested, this, [this](const FilmRecord& r) { m_shelf.itemActions().revealRecordInFinder(r.id); });
     const FilmRecord captured = record;
-    card->setOriginalImageLoader(weaklyOr(*this, QImage(), [id = captured.id](ShelfCards& cards) {
+    card->setOriginalImageLoader(foundation::weaklyOr(*this, QImage(), [id = captured.id](ShelfCards& cards) {
         return cards.m_store.loadImage(id);
     }));
     connect(card, &FilmCard::focused, this, [this](const FilmRecord& r) {
@@ -122,7 +122,7 @@ FilmCard* ShelfCards::makeCard(int index, const FilmRecord& record)
         m_shelf.focusCard(r.id);
     });
     connect(card, &FilmCard::breezeInterrupted, &m_shelf, &FilmShelfController::stopBreeze);
-    card->setExportProvider(weaklyOr(m_shelf, std::optional<QUrl>(), [](FilmShelfController& shelf, const FilmRecord& r) {
+    card->setExportProvider(foundation::weaklyOr(m_shelf, std::optional<QUrl>(), [](FilmShelfController& shelf, const FilmRecord& r) {
         const auto path = shelf.itemActions().exportFilm(r.id);
         return path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt;
     }));
@@ -180,8 +180,8 @@ void ShelfCards::purgeIdleThumbnails()
         card->setRecentBorderVisible(false);
     }
     m_shelf.presentation().parkHiddenWindow();
-    relieveMemory();
-    relieveMallocPressure();
+    foundation::relieveMemory();
+    foundation::relieveMallocPressure();
 }
 
 std::optional<QRectF> ShelfCards::screenFrame(const QUuid& id)

@@ -9,14 +9,14 @@
 
 namespace vq::shelf {
 
-ShelfPlacement computeShelfPlacement(const NotchGeometry& screen, FilmShelfView& view, int recordCount)
+ShelfPlacement computeShelfPlacement(const foundation::NotchGeometry& screen, FilmShelfView& view, int recordCount)
 {
     const QRectF& V = screen.visibleFrame;
     // y-up: top() of a QRectF is its smallest y, bottom() its largest.
     const double top = std::min(screen.frame.bottom() - screen.safeAreaTop, V.bottom());
     ShelfPlacement placement;
     double width = 0;
-    if (screen.kind == NotchKind::notch && screen.notchRect) {
+    if (screen.kind == foundation::NotchKind::notch && screen.notchRect) {
         const QRectF& N = *screen.notchRect;
         placement.level = kShelfFusedLevel;
         const double headerOffset = std::max(0.0, roundAway(N.bottom() - (top - 3)));

@@ -22,7 +22,7 @@ struct ShelfPlacement {
 // The panel's frame on a screen: at the top centre of the work area, 3 pt below its top; on a
 // screen with a notch, fused with it (top edge at the notch's top, the header around the notch).
 // Tells the view about the fusion first, since its sizes depend on it.
-ShelfPlacement computeShelfPlacement(const NotchGeometry& screen, FilmShelfView& view, int recordCount);
+ShelfPlacement computeShelfPlacement(const foundation::NotchGeometry& screen, FilmShelfView& view, int recordCount);
 
 // Where a card would hang on a panel of the given frame (y-up) when the panel is hidden.
 std::optional<QRectF> estimatedCardScreenFrame(const QRectF& panelFrame, int cardIndex, int cardCount,

@@ -37,9 +37,9 @@ constexpr qsizetype kMaxImports = 10;
 // A write into the store folder failed: the user is told so, not the folder's temporary names.
 constexpr char kNotStored[] = "展示架未能存下这一项，请检查磁盘空间后重试";
 
-void play(FeedbackEvent event)
+void play(foundation::FeedbackEvent event)
 {
-    AppFeedback::shared().play(event);
+    foundation::AppFeedback::shared().play(event);
 }
 
 // One source of an import as its pool task left it.
@@ -162,9 +162,9 @@ void ShelfImports::paste(const Pasteboard& board)
     ShelfImageSource source;
     try {
         source = loader::sourceFromPasteboard(board);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCInfo(lcShelf) << "nothing pasted:" << error.message();
-        play(FeedbackEvent::failure);
+        play(foundation::FeedbackEvent::failure);
         // Switched on to show the error, but a silenced shelf stays silenced: nothing came.
         enableShelf();
         m_shelf.reveal(4.0);
@@ -178,9 +178,9 @@ void ShelfImports::startImport(const QList<ShelfImageSource>& sources, bool sing
                                       std::function<void(const QString& failure)> done, qsizetype notSent)
 {
     if (m_importCancel) {
-        m_shelf.showStatus(localized("正在收取上一项内容，请稍候"), 2.6);
+        m_shelf.showStatus(foundation::localized("正在收取上一项内容，请稍候"), 2.6);
         if (done) {
-            done(localized("正在收取上一项内容，请稍候"));
+            done(foundation::localized("正在收取上一项内容，请稍候"));
         }
         return;
     }
@@ -194,7 +194,7 @@ void ShelfImports::startImport(const QList<ShelfImageSource>& sources, bool sing
     bringForward();
     m_shelf.reveal(3.0);
     const bool fromFile = sources.first().kind == ShelfImageSource::Kind::fileURL;
-    m_shelf.showLastingStatus(single && !fromFile ? localized("正在收取图片…") : localized("正在挂入展示架…"));
+    m_shelf.showLastingStatus(single && !fromFile ? foundation::localized("正在收取图片…") : foundation::localized("正在挂入展示架…"));
 
     auto* watcher = new QFutureWatcher<PreparedSource>(this);
     connect(watcher, &QFutureWatcher<PreparedSource>::finished, this,
@@ -214,7 +214,7 @@ void ShelfImports::startImport(const QList<ShelfImageSource>& sources, bool sing
             releaseResults();
             // a newer import owns the shelf, or the controller is going away
             if (done) {
-                done(localized("收取已取消，文件未挂上展示架"));
+                done(foundation::localized("收取已取消，文件未挂上展示架"));
             }
             return;
         }
@@ -228,7 +228,7 @@ void ShelfImports::startImport(const QList<ShelfImageSource>& sources, bool sing
             }
             if (source.error) {
                 // A source that cannot be taken is left out; the others are hung.
-                qCInfo(lcShelf) << "import source skipped:" << errorText(source.error, QString());
+                qCInfo(lcShelf) << "import source skipped:" << foundation::errorText(source.error, QString());
                 continue;
             }
             result.items.append(*source.item);
@@ -297,12 +297,12 @@ ShelfImports::FinishedImport ShelfImports::finishImport(const ImportResult& resu
     if (error) {
         if (isCancellation(error)) {
             m_view.setStatus(QString(), false, false);
-            return {localized("收取已取消，文件未挂上展示架"), {}, {}};
+            return {foundation::localized("收取已取消，文件未挂上展示架"), {}, {}};
         }
-        qCWarning(lcShelf) << "import failed:" << errorText(error, QString());
-        play(FeedbackEvent::failure);
-        const QString message = errorText(error, QString());
-        const QString shown = fromFile && !message.isEmpty() ? message : localized("图片未能挂入，请在网页右键复制图片后重试");
+        qCWarning(lcShelf) << "import failed:" << foundation::errorText(error, QString());
+        play(foundation::FeedbackEvent::failure);
+        const QString message = foundation::errorText(error, QString());
+        const QString shown = fromFile && !message.isEmpty() ? message : foundation::localized("图片未能挂入，请在网页右键复制图片后重试");
         m_shelf.showStatus(shown, 2.6);
         return {shown, {}, {}};
     }
@@ -320,15 +320,15 @@ ShelfImports::FinishedImport ShelfImports::finishImports(const ImportResult& res
 {
     if (result.error && isCancellation(result.error)) {
         m_view.setStatus(QString(), false, false);
-        return {localized("收取已取消，文件未挂上展示架"), {}, {}};
+        return {foundation::localized("收取已取消，文件未挂上展示架"), {}, {}};
     }
     QList<QUuid> ids;
     QList<std::pair<QUuid, QFuture<ArrivingImportFiles>>> arriving;
     int count = 0;
     qint64 evicted = 0;
     bool reachedCapacity = false;
-    QString shortText = localized("图片已挂到顶部");
-    QString longText = localized("图片已挂到顶部 · 双击预览");
+    QString shortText = foundation::localized("图片已挂到顶部");
+    QString longText = foundation::localized("图片已挂到顶部 · 双击预览");
     if (!result.error) {
         for (qsizetype i = 0; i < result.items.size(); ++i) {
             try {
@@ -347,25 +347,25 @@ ShelfImports::FinishedImport ShelfImports::finishImports(const ImportResult& res
             }
         }
     } else {
-        qCWarning(lcShelf) << "imports failed:" << errorText(result.error, QString());
+        qCWarning(lcShelf) << "imports failed:" << foundation::errorText(result.error, QString());
     }
     if (count == 0) {
-        play(FeedbackEvent::failure);
-        m_shelf.showStatus(localized("没有可挂入的内容"), 2.6);
-        return {localized("没有可挂入的内容"), {}, {}};
+        play(foundation::FeedbackEvent::failure);
+        m_shelf.showStatus(foundation::localized("没有可挂入的内容"), 2.6);
+        return {foundation::localized("没有可挂入的内容"), {}, {}};
     }
     FinishedImport finished{{}, ids, [this, leftOver, evicted, reachedCapacity, shortText, longText](qsizetype hungCount) {
-        const QString countText = localized(QStringLiteral("已挂入 {0} 项内容"), {qlonglong(hungCount)});
+        const QString countText = foundation::localized(QStringLiteral("已挂入 {0} 项内容"), {qlonglong(hungCount)});
         if (leftOver > 0 && evicted > 0) {
-            play(FeedbackEvent::commit);
+            play(foundation::FeedbackEvent::commit);
             m_shelf.reveal(4.0);
-            m_shelf.showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 {0} 项未挂入），原有 {1} 项已被顶掉"),
+            m_shelf.showStatus(foundation::localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 {0} 项未挂入），原有 {1} 项已被顶掉"),
                                  {qlonglong(leftOver), evicted}),
                        3.8);
         } else if (leftOver > 0) {
-            play(FeedbackEvent::commit);
+            play(foundation::FeedbackEvent::commit);
             m_shelf.reveal(3.8);
-            m_shelf.showStatus(localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {qlonglong(leftOver)}), 3.6);
+            m_shelf.showStatus(foundation::localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {qlonglong(leftOver)}), 3.6);
         } else {
             applyNotice(hungCount > 1 ? countText : shortText, hungCount > 1 ? countText : longText, evicted, reachedCapacity);
         }
@@ -379,7 +379,7 @@ void ShelfImports::announceWhenKept(FinishedImport finished, std::function<void(
     // The cards, the status line and a later start's answer report the items as kept: they wait
     // until the index that holds them is on disk, so that a crash or power cut cannot take them
     // back. The main thread does not wait meanwhile.
-    m_store.whenKept(weakly(*this, [finished = std::move(finished), done = std::move(done)](ShelfImports& imports, bool kept) {
+    m_store.whenKept(foundation::weakly(*this, [finished = std::move(finished), done = std::move(done)](ShelfImports& imports, bool kept) {
         imports.presentHung(finished.hung);
         if (kept) {
             finished.notice(finished.hung.size());
@@ -388,8 +388,8 @@ void ShelfImports::announceWhenKept(FinishedImport finished, std::function<void(
             }
             return;
         }
-        const QString failure = localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
-        play(FeedbackEvent::failure);
+        const QString failure = foundation::localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+        play(foundation::FeedbackEvent::failure);
         imports.m_shelf.reveal(4.0);
         imports.m_shelf.showStatus(failure, 3.6);
         if (done) {
@@ -435,17 +435,17 @@ void ShelfImports::announceWhenStored(FinishedImport finished, std::function<voi
                 m_shelf.reloadCards();
             }
             if (finished.hung.isEmpty()) {
-                play(FeedbackEvent::failure);
+                play(foundation::FeedbackEvent::failure);
                 const QString failure = finished.single
-                    ? (finished.fromFile && !waiting->error.isEmpty() ? waiting->error : localized("图片未能挂入，请在网页右键复制图片后重试"))
-                    : localized("没有可挂入的内容");
+                    ? (finished.fromFile && !waiting->error.isEmpty() ? waiting->error : foundation::localized("图片未能挂入，请在网页右键复制图片后重试"))
+                    : foundation::localized("没有可挂入的内容");
                 m_shelf.showStatus(failure, 2.6);
                 if (waiting->done) {
                     waiting->done(failure);
                 }
                 return;
             }
-            m_store.whenKept(weakly(*this, [waiting](ShelfImports& imports, bool kept) {
+            m_store.whenKept(foundation::weakly(*this, [waiting](ShelfImports& imports, bool kept) {
                 if (kept) {
                     waiting->finished.notice(waiting->finished.hung.size());
                     if (waiting->done) {
@@ -453,8 +453,8 @@ void ShelfImports::announceWhenStored(FinishedImport finished, std::function<voi
                     }
                     return;
                 }
-                const QString failure = localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
-                play(FeedbackEvent::failure);
+                const QString failure = foundation::localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+                play(foundation::FeedbackEvent::failure);
                 imports.m_shelf.reveal(4.0);
                 imports.m_shelf.showStatus(failure, 3.6);
                 if (waiting->done) {
@@ -471,14 +471,14 @@ void ShelfImports::applyNotice(const QString& shortText, const QString& longText
 {
     if (evicted > 0) {
         m_shelf.reveal(3.8);
-        play(FeedbackEvent::commit);
-        m_shelf.showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
+        play(foundation::FeedbackEvent::commit);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ") + foundation::localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
     } else if (reachedCapacity) {
         m_shelf.reveal(3.8);
-        play(FeedbackEvent::commit);
-        m_shelf.showStatus(shortText + QStringLiteral(" · ") + localized("已满 10/10，再新增将顶掉最早一项"), 3.4);
+        play(foundation::FeedbackEvent::commit);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ") + foundation::localized("已满 10/10，再新增将顶掉最早一项"), 3.4);
     } else {
-        play(FeedbackEvent::commit);
+        play(foundation::FeedbackEvent::commit);
         m_shelf.showStatus(longText, 2.6);
     }
 }
@@ -498,14 +498,14 @@ ArrivingImportFiles writeArrivingFiles(const QString& folder, ResolvedShelfImpor
         decodeImageFully(item);
     } catch (const std::exception& error) {
         qCInfo(lcShelf) << "a photo shown by its card did not decode:" << error.what();
-        files.error = errorText(std::current_exception(), QString());
+        files.error = foundation::errorText(std::current_exception(), QString());
         return files;
     }
     try {
         files.prepared = FilmStore::prepareImport(folder, item, record);
     } catch (const std::exception& error) {
         qCWarning(lcShelf) << "the files of a photo shown by its card could not be written:" << error.what();
-        files.error = localized(kNotStored);
+        files.error = foundation::localized(kNotStored);
     }
     return files;
 }
@@ -529,36 +529,36 @@ ShelfImports::HungImport ShelfImports::hangResolvedImport(const ImportResult& re
         hung.id = record.id;
         hung.arriving = files;
         m_thumbnails.keep(hung.id, 0, item.thumbnail);
-        hung.shortText = localized("图片已挂到顶部");
-        hung.longText = localized("图片已挂到顶部 · 双击预览");
+        hung.shortText = foundation::localized("图片已挂到顶部");
+        hung.longText = foundation::localized("图片已挂到顶部 · 双击预览");
         return hung;
     }
     if (!prepared) {
         if (const std::exception_ptr error = result.prepareErrors.value(index)) {
-            qCWarning(lcShelf) << "an import was not stored:" << errorText(error, QString());
-            throw PirkError(localized(kNotStored));
+            qCWarning(lcShelf) << "an import was not stored:" << foundation::errorText(error, QString());
+            throw foundation::PirkError(foundation::localized(kNotStored));
         }
-        throw PirkError(localized("图片未能挂入，请在网页右键复制图片后重试"));
+        throw foundation::PirkError(foundation::localized("图片未能挂入，请在网页右键复制图片后重试"));
     }
     HungImport hung;
     hung.id = m_store.adoptImport(*prepared, created);
     switch (item.kind) {
     case ResolvedShelfImport::Kind::image:
         m_thumbnails.keep(hung.id, 0, item.thumbnail.isNull() ? makeShelfThumbnail(item.image) : item.thumbnail);
-        hung.shortText = localized("图片已挂到顶部");
-        hung.longText = localized("图片已挂到顶部 · 双击预览");
+        hung.shortText = foundation::localized("图片已挂到顶部");
+        hung.longText = foundation::localized("图片已挂到顶部 · 双击预览");
         break;
     case ResolvedShelfImport::Kind::video:
-        hung.shortText = localized("视频已挂到顶部");
-        hung.longText = localized("视频已挂到顶部 · 双击播放");
+        hung.shortText = foundation::localized("视频已挂到顶部");
+        hung.longText = foundation::localized("视频已挂到顶部 · 双击播放");
         break;
     case ResolvedShelfImport::Kind::file:
         if (item.poster.isFolder) {
-            hung.shortText = localized("文件夹已挂到顶部");
-            hung.longText = localized("文件夹已挂到顶部 · 双击打开");
+            hung.shortText = foundation::localized("文件夹已挂到顶部");
+            hung.longText = foundation::localized("文件夹已挂到顶部 · 双击打开");
         } else {
-            hung.shortText = localized("文件已挂到顶部");
-            hung.longText = localized("文件已挂到顶部 · 双击打开");
+            hung.shortText = foundation::localized("文件已挂到顶部");
+            hung.longText = foundation::localized("文件已挂到顶部 · 双击打开");
         }
         break;
     }
@@ -614,7 +614,7 @@ void ShelfImports::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
         QUuid id;
         try {
             id = m_store.adoptImport(*prepared[i].files, referenceDateNow());
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCInfo(lcShelf) << "a received image was not hung:" << error.message();
             continue;
         }
@@ -633,25 +633,25 @@ void ShelfImports::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
     const int count = int(hung.size());
     QString shortText;
     if (keepInFinder) {
-        shortText = count == 1 ? localized("已挂入并保留在访达「下载」") : localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」"), {count});
+        shortText = count == 1 ? foundation::localized("已挂入并保留在访达「下载」") : foundation::localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」"), {count});
     } else {
-        shortText = count == 1 ? localized("已挂入隔空投送图片") : localized(QStringLiteral("已挂入 {0} 张隔空投送图片"), {count});
+        shortText = count == 1 ? foundation::localized("已挂入隔空投送图片") : foundation::localized(QStringLiteral("已挂入 {0} 张隔空投送图片"), {count});
     }
     QString longText;
     if (keepInFinder) {
-        longText = count == 1 ? localized("已挂入并保留在访达「下载」 · 双击预览")
-                              : localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」 · 双击预览"), {count});
+        longText = count == 1 ? foundation::localized("已挂入并保留在访达「下载」 · 双击预览")
+                              : foundation::localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」 · 双击预览"), {count});
     } else {
-        longText = count == 1 ? localized("已挂入隔空投送图片 · 双击预览") : localized(QStringLiteral("已挂入 {0} 张隔空投送图片 · 双击预览"), {count});
+        longText = count == 1 ? foundation::localized("已挂入隔空投送图片 · 双击预览") : foundation::localized(QStringLiteral("已挂入 {0} 张隔空投送图片 · 双击预览"), {count});
     }
     // The cards, the status line and the originals' move to the Trash wait until the index that
     // holds the records is on disk: a power cut before that could take back what was reported
     // kept, its original already gone from Downloads. The main thread does not wait meanwhile.
-    m_store.whenKept(weakly(*this, [ids, hung, shortText, longText, evicted, reachedCapacity,
+    m_store.whenKept(foundation::weakly(*this, [ids, hung, shortText, longText, evicted, reachedCapacity,
                                      done = std::move(done)](ShelfImports& imports, bool kept) {
         if (!kept) {
-            const QString failure = localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
-            play(FeedbackEvent::failure);
+            const QString failure = foundation::localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+            play(foundation::FeedbackEvent::failure);
             imports.m_shelf.reveal(4.0);
             imports.m_shelf.showStatus(failure, 3.6);
             done({});  // the originals stay where they are

@@ -29,9 +29,9 @@ namespace {
 constexpr double kStatusSeconds = 2.6;
 const QByteArray kPNGSignature("\x89PNG\r\n\x1a\n", 8);
 
-void play(FeedbackEvent event)
+void play(foundation::FeedbackEvent event)
 {
-    AppFeedback::shared().play(event);
+    foundation::AppFeedback::shared().play(event);
 }
 
 bool isFolder(const FilmRecord& record)
@@ -51,7 +51,7 @@ std::optional<QString> ShelfItemActions::exportFilm(const QUuid& id)
 {
     try {
         return m_handOut.fileFor(id);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "no file to hand out:" << error.message();
         return std::nullopt;
     }
@@ -68,10 +68,10 @@ void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRec
         m_shelf.endGestures();
         const auto file = exportFilm(id);
         if (!file || !platform::service<platform::Workspace>().openUrl(QUrl::fromLocalFile(*file))) {
-            m_shelf.showStatus(localized(record.isVideo() ? QStringLiteral("无法打开视频，请尝试拖出文件")
+            m_shelf.showStatus(foundation::localized(record.isVideo() ? QStringLiteral("无法打开视频，请尝试拖出文件")
                                                   : QStringLiteral("无法打开该项目，原文件可能已移动")),
                        kStatusSeconds);
-            play(FeedbackEvent::failure);
+            play(foundation::FeedbackEvent::failure);
         }
         return;
     }
@@ -90,8 +90,8 @@ void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRec
     if (!opening.decoded() && !opening.size.isValid()) {
         // The file went or no longer decodes: said so, and the shelf stays as it is.
         qCWarning(lcShelf) << "the image of" << id << "cannot be read; not opened";
-        m_shelf.showStatus(localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
-        play(FeedbackEvent::failure);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
+        play(foundation::FeedbackEvent::failure);
         return;
     }
     m_lastRecallAnchor = anchor ? anchor : m_shelf.cardScreenFrame(id);
@@ -111,15 +111,15 @@ void ShelfItemActions::openedImageUnreadable(const QUuid& id)
     qCWarning(lcShelf) << "the image of" << id << "did not decode; the editor closed";
     // Shown where the card is, so the message is seen.
     m_shelf.reveal(kStatusSeconds);
-    m_shelf.showStatus(localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
-    play(FeedbackEvent::failure);
+    m_shelf.showStatus(foundation::localized(QStringLiteral("无法打开图片，文件可能已移动或损坏")), kStatusSeconds);
+    play(foundation::FeedbackEvent::failure);
 }
 
 void ShelfItemActions::copyRecord(const QUuid& id)
 {
     try {
         m_store.flushPendingImage(id);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "copying without the unwritten edit:" << error.message();
     }
     const FilmRecord* found = m_store.record(id);
@@ -129,8 +129,8 @@ void ShelfItemActions::copyRecord(const QUuid& id)
     const FilmRecord record = *found;
     const auto fail = [this](const QString& why) {
         qCWarning(lcShelf) << "copy failed:" << why;
-        m_shelf.showStatus(localized(QStringLiteral("复制失败，请重试")), kStatusSeconds);
-        play(FeedbackEvent::failure);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("复制失败，请重试")), kStatusSeconds);
+        play(foundation::FeedbackEvent::failure);
     };
     if (record.isImage()) {
         QFile poster(m_store.filePath(record.posterFileName()));
@@ -143,22 +143,22 @@ void ShelfItemActions::copyRecord(const QUuid& id)
             return fail(QStringLiteral("the poster is not a PNG file"));
         }
         try {
-            copyPNGToPasteboard(QImage(), png);
-        } catch (const PirkError& error) {
+            foundation::copyPNGToPasteboard(QImage(), png);
+        } catch (const foundation::PirkError& error) {
             return fail(error.message());
         }
     } else {
         // The copy handed out may be large: made off the main thread, announced once on the
         // clipboard.
         // The actions live as long as the shelf that owns them.
-        m_handOut.request(id, weakly(m_shelf, [this, id, fail](FilmShelfController& shelf,
+        m_handOut.request(id, foundation::weakly(m_shelf, [this, id, fail](FilmShelfController& shelf,
                                                                           std::optional<QString> file,
                                                                           const QString& error) {
             if (!file) {
                 qCWarning(lcShelf) << "no file to hand out:" << error;
-                shelf.showStatus(error == HandOutCopies::tooLargeText() ? error : localized(QStringLiteral("复制失败，请重试")),
+                shelf.showStatus(error == HandOutCopies::tooLargeText() ? error : foundation::localized(QStringLiteral("复制失败，请重试")),
                                  kStatusSeconds);
-                play(FeedbackEvent::failure);
+                play(foundation::FeedbackEvent::failure);
                 return;
             }
             const QByteArray uriList = QUrl::fromLocalFile(*file).toEncoded() + "\r\n";
@@ -197,20 +197,20 @@ void ShelfItemActions::announceCopy(const FilmRecord& record)
     } else {
         text = QStringLiteral("已复制录屏文件 · Ctrl+V 粘贴");
     }
-    m_shelf.showStatus(localized(text), kStatusSeconds);
-    play(FeedbackEvent::copy);
+    m_shelf.showStatus(foundation::localized(text), kStatusSeconds);
+    play(foundation::FeedbackEvent::copy);
 }
 
 QString ShelfItemActions::saveToDefaultFolder(const QUuid& id)
 {
-    const QString folder = screenshotFolderURL(m_preferences).toLocalFile();
+    const QString folder = foundation::screenshotFolderURL(m_preferences).toLocalFile();
     const QString saved = m_store.save(id, folder);
     m_shelf.setSelectedID(id);
     m_shelf.reloadCards();
-    play(FeedbackEvent::save);
-    const QString name = saveFolderDisplayName(m_preferences, &screenshotFolderURL, QStringLiteral("Screenshots"),
+    play(foundation::FeedbackEvent::save);
+    const QString name = foundation::saveFolderDisplayName(m_preferences, &foundation::screenshotFolderURL, QStringLiteral("Screenshots"),
                                                QStringLiteral("Vorquell/截图"));
-    m_shelf.showStatus(localized(QStringLiteral("已保存到「{0}」"), {name}), kStatusSeconds);
+    m_shelf.showStatus(foundation::localized(QStringLiteral("已保存到「{0}」"), {name}), kStatusSeconds);
     return saved;
 }
 
@@ -239,7 +239,7 @@ void ShelfItemActions::dragFinished(const FilmRecord& record, Qt::DropActions op
     if (!(operation & Qt::CopyAction)) {
         return;
     }
-    play(FeedbackEvent::copy);
+    play(foundation::FeedbackEvent::copy);
     QString text;
     if (isFolder(record)) {
         text = QStringLiteral("已拖出文件夹");
@@ -250,7 +250,7 @@ void ShelfItemActions::dragFinished(const FilmRecord& record, Qt::DropActions op
     } else {
         text = QStringLiteral("已拖出图片");
     }
-    m_shelf.showStatus(localized(text), kStatusSeconds);
+    m_shelf.showStatus(foundation::localized(text), kStatusSeconds);
 }
 
 } // namespace vq::shelf

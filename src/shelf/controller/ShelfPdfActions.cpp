@@ -33,7 +33,7 @@ constexpr int kExportLongest = 2400;
 
 QString unreadablePDF()
 {
-    return localized(QStringLiteral("无法读取此 PDF（可能已加密或已损坏）"));
+    return foundation::localized(QStringLiteral("无法读取此 PDF（可能已加密或已损坏）"));
 }
 
 } // namespace
@@ -46,7 +46,7 @@ ShelfPdfActions::ShelfPdfActions(FilmShelfController& shelf, FilmStore& store, S
 
 void ShelfPdfActions::fail(const QString& text)
 {
-    AppFeedback::shared().play(FeedbackEvent::failure);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
     m_shelf.showStatus(text, 2.6);
 }
 
@@ -54,15 +54,15 @@ std::optional<QString> ShelfPdfActions::convertImageToPDF(const QUuid& id, std::
 {
     try {
         m_store.flushPendingImage(id);  // the PDF shows the edit even when its file is not written yet
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "an edit could not be written before the PDF:" << error.message();
     }
     const QImage image = m_store.loadImage(id);
     if (image.isNull()) {
-        fail(localized(QStringLiteral("PDF 转换失败")));
+        fail(foundation::localized(QStringLiteral("PDF 转换失败")));
         return std::nullopt;
     }
-    const QString folder = destination.value_or(screenshotFolderURL(m_preferences).toLocalFile());
+    const QString folder = destination.value_or(foundation::screenshotFolderURL(m_preferences).toLocalFile());
     try {
         const QString url = writeImagePDF(image, folder, QDateTime::currentDateTime());
         poster::Output poster;
@@ -82,10 +82,10 @@ std::optional<QString> ShelfPdfActions::convertImageToPDF(const QUuid& id, std::
         m_shelf.showHung(newID);
         m_shelf.reveal(3.6);
         m_shelf.greetArrival(newID);
-        AppFeedback::shared().play(FeedbackEvent::save);
-        m_shelf.showStatus(skin::withLinuxKeyNames(localized(QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"))), 3.2);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::save);
+        m_shelf.showStatus(skin::withLinuxKeyNames(foundation::localized(QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"))), 3.2);
         return url;
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "converting to PDF failed:" << error.message();
         fail(error.message());
         return std::nullopt;
@@ -126,7 +126,7 @@ ShelfPdfActions::PagesHung ShelfPdfActions::convertPDFToImages(const QUuid& id)
             kPageLongest);
         result.hung = pages.rendered;
         result.total = pages.pageCount;
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "converting a PDF's pages failed:" << error.message();
         if (!result.ids.isEmpty()) {
             m_shelf.reloadCards();  // the pages already hung stay
@@ -141,13 +141,13 @@ ShelfPdfActions::PagesHung ShelfPdfActions::convertPDFToImages(const QUuid& id)
     m_shelf.showHung(first);
     m_shelf.reveal(3.8);
     m_shelf.greetArrival(first);
-    AppFeedback::shared().play(FeedbackEvent::commit);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
     if (result.total < 11) {
-        m_shelf.showStatus(skin::withLinuxKeyNames(result.hung == 1 ? localized(QStringLiteral("已将 PDF 1 页转为图片挂上架 · ⌘V 粘贴"))
-                                                       : localized(QStringLiteral("已将 PDF {0} 页转为图片挂上架 · ⌘V 粘贴第 1 页"), {result.hung})),
+        m_shelf.showStatus(skin::withLinuxKeyNames(result.hung == 1 ? foundation::localized(QStringLiteral("已将 PDF 1 页转为图片挂上架 · ⌘V 粘贴"))
+                                                       : foundation::localized(QStringLiteral("已将 PDF {0} 页转为图片挂上架 · ⌘V 粘贴第 1 页"), {result.hung})),
                    3.4);
     } else {
-        m_shelf.showStatus(localized(QStringLiteral("已挂入前 10 页（共 {0} 页，右键 PDF 可导出全部）"), {result.total}), 4.0);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("已挂入前 10 页（共 {0} 页，右键 PDF 可导出全部）"), {result.total}), 4.0);
     }
     return result;
 }
@@ -160,11 +160,11 @@ std::optional<QString> ShelfPdfActions::exportPDFPages(const QUuid& id, std::opt
         return std::nullopt;
     }
     const QString name = m_store.record(id)->originalFileName.value_or(QString());
-    const QString folder = destination.value_or(screenshotFolderURL(m_preferences).toLocalFile());
+    const QString folder = destination.value_or(foundation::screenshotFolderURL(m_preferences).toLocalFile());
     ExportedPages exported;
     try {
         exported = exportPDFPageImages(*path, folder, name, kPagesExported, kExportLongest);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "exporting a PDF's pages failed:" << error.message();
         fail(error.message());
         return std::nullopt;
@@ -172,14 +172,14 @@ std::optional<QString> ShelfPdfActions::exportPDFPages(const QUuid& id, std::opt
     if (open) {
         platform::service<platform::Workspace>().openUrl(QUrl::fromLocalFile(exported.folder));
     }
-    AppFeedback::shared().play(FeedbackEvent::save);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::save);
     m_shelf.reveal(3.6);
     const QString shown = QFileInfo(exported.folder).fileName();
     if (exported.written < exported.pageCount) {
-        m_shelf.showStatus(localized(QStringLiteral("已导出前 {0} 页（共 {1} 页）至「{2}」"), {exported.written, exported.pageCount, shown}), 3.8);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("已导出前 {0} 页（共 {1} 页）至「{2}」"), {exported.written, exported.pageCount, shown}), 3.8);
     } else {
-        m_shelf.showStatus(exported.written == 1 ? localized(QStringLiteral("已导出全部 1 页至「{0}」"), {shown})
-                                         : localized(QStringLiteral("已导出全部 {0} 页至「{1}」"), {exported.written, shown}),
+        m_shelf.showStatus(exported.written == 1 ? foundation::localized(QStringLiteral("已导出全部 1 页至「{0}」"), {shown})
+                                         : foundation::localized(QStringLiteral("已导出全部 {0} 页至「{1}」"), {exported.written, shown}),
                    3.4);
     }
     return exported.folder;

@@ -5,7 +5,7 @@
 
 namespace vq::shelf {
 
-ShelfPointerGeometry::ShelfPointerGeometry(const NotchGeometry& screen, double statusBarThickness)
+ShelfPointerGeometry::ShelfPointerGeometry(const foundation::NotchGeometry& screen, double statusBarThickness)
     : geometry(screen), statusBarThickness(statusBarThickness)
 {
 }
@@ -25,7 +25,7 @@ bool ShelfPointerGeometry::inBand(QPointF p) const
 
 double ShelfPointerGeometry::centreHalfWidth() const
 {
-    const bool plain = geometry.kind == NotchKind::none || geometry.kind == NotchKind::insetOnly;
+    const bool plain = geometry.kind == foundation::NotchKind::none || geometry.kind == foundation::NotchKind::insetOnly;
     return plain ? geometry.frame.width() / 6.0 : geometry.frame.width() * 0.22;
 }
 
@@ -63,7 +63,7 @@ bool ShelfPointerGeometry::nearVisibleTop(QPointF p) const
     return !(p.y() < geometry.visibleFrame.y() + geometry.visibleFrame.height() - 140);
 }
 
-std::optional<QRectF> fusedIslandPillFrame(const NotchGeometry& geometry)
+std::optional<QRectF> fusedIslandPillFrame(const foundation::NotchGeometry& geometry)
 {
     if (!geometry.hasNotch() || !geometry.anchorRect) {
         return std::nullopt;

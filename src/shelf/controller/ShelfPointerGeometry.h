@@ -16,7 +16,7 @@ struct ShelfPointerGeometry {
     // already shrink the visible frame).
     static constexpr double kStatusBarThickness = 0.0;
 
-    explicit ShelfPointerGeometry(const NotchGeometry& screen, double statusBarThickness = kStatusBarThickness);
+    explicit ShelfPointerGeometry(const foundation::NotchGeometry& screen, double statusBarThickness = kStatusBarThickness);
 
     double menuBand() const;
     bool inBand(QPointF p) const;
@@ -31,12 +31,12 @@ struct ShelfPointerGeometry {
     // Within 140 pt of the visible top: the tick stays at its fast interval there.
     bool nearVisibleTop(QPointF p) const;
 
-    NotchGeometry geometry;
+    foundation::NotchGeometry geometry;
     double statusBarThickness;
 };
 
 // The island's pill a fused handle hangs from; none on screens without a cut-out.
-std::optional<QRectF> fusedIslandPillFrame(const NotchGeometry& geometry);
+std::optional<QRectF> fusedIslandPillFrame(const foundation::NotchGeometry& geometry);
 
 // The panel frame grown by 18 pt left and right and 12 pt at top and bottom.
 bool nearPanel(const QRectF& panelFrame, QPointF p);

@@ -172,7 +172,7 @@ bool ShelfPointerTick::isPointerNearTop(QPointF p) const
     }
     for (const auto& screen : platform::service<platform::Screens>().screens()) {
         if (screen->frame.contains(p)) {
-            return p.y() >= ShelfPointerGeometry(notchGeometry(screen)).usableTop() - 44;
+            return p.y() >= ShelfPointerGeometry(foundation::notchGeometry(screen)).usableTop() - 44;
         }
     }
     return false;
@@ -195,7 +195,7 @@ void ShelfPointerTick::handleMouseDown()
     }
     if (!onFusedHandle) {
         const auto screen = firstScreenContaining(p);
-        if (screen && ShelfPointerGeometry(notchGeometry(screen)).inBand(p)) {
+        if (screen && ShelfPointerGeometry(foundation::notchGeometry(screen)).inBand(p)) {
             m_menuBarSuppressed = true;
             if (m_presentation.isRevealed()) {
                 m_presentation.setRevealState(ShelfRevealState::collapsed(true));
@@ -264,7 +264,7 @@ void ShelfPointerTick::step()
     if (!screen) {
         return;
     }
-    const ShelfPointerGeometry geometry(notchGeometry(screen));
+    const ShelfPointerGeometry geometry(foundation::notchGeometry(screen));
     if (!geometry.inBand(p)) {
         m_menuBarSuppressed = false;
     }
@@ -273,7 +273,7 @@ void ShelfPointerTick::step()
     if (dragActive && collapsed && geometry.inDropZone(p)) {
         Q_EMIT c.externalDragBeckonChanged(false, screen);
         m_presentation.setTargetScreen(screen);
-        lightHapticTick();
+        foundation::lightHapticTick();
         m_presentation.markRevealed(now + 1.4);
         m_presentation.applyPresentation(true);
     } else {
@@ -285,7 +285,7 @@ void ShelfPointerTick::step()
                             && (c.suppressesTopReveal(p)
                                 || platform::service<platform::Pointer>().fullScreenInFront());
     const auto target = m_presentation.targetScreen();
-    const bool sameDisplay = target && screenDisplayID(target) == screenDisplayID(screen);
+    const bool sameDisplay = target && foundation::screenDisplayID(target) == foundation::screenDisplayID(screen);
     bool asking = false;
     if (suppressed || m_menuBarSuppressed || geometry.awayFromCentre(p)) {
         asking = inHotBoxWithoutDrag && !suppressed && !m_menuBarSuppressed;

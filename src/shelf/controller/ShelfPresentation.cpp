@@ -58,17 +58,17 @@ void ShelfPresentation::markRevealed(double holdUntil)
 platform::ScreenRef ShelfPresentation::targetScreen()
 {
     if (m_targetDisplayID) {
-        if (auto screen = screenForDisplayID(*m_targetDisplayID)) {
+        if (auto screen = foundation::screenForDisplayID(*m_targetDisplayID)) {
             return screen;
         }
     }
-    return resolveScreen(m_targetScreen);
+    return foundation::resolveScreen(m_targetScreen);
 }
 
 void ShelfPresentation::setTargetScreen(const platform::ScreenRef& screen)
 {
     if (screen) {
-        const quint32 id = screenDisplayID(screen);
+        const quint32 id = foundation::screenDisplayID(screen);
         if (m_targetDisplayID != id) {
             m_frozenDropFrame.reset();
         }
@@ -103,7 +103,7 @@ void ShelfPresentation::reveal(double hold)
     }
     const QPointF mouse = platform::service<platform::Screens>().mouseLocation();
     if (shouldReportEmptyReveal()) {
-        platform::ScreenRef screen = screenContaining(mouse);
+        platform::ScreenRef screen = foundation::screenContaining(mouse);
         if (!screen) {
             screen = targetScreen();
         }
@@ -116,7 +116,7 @@ void ShelfPresentation::reveal(double hold)
         reportEmptyReveal(screen);
         return;
     }
-    if (auto screen = screenContaining(mouse)) {
+    if (auto screen = foundation::screenContaining(mouse)) {
         setTargetScreen(screen);
     }
     markRevealed(platform::service<platform::Clock>().uptime() + hold);
@@ -129,7 +129,7 @@ std::optional<QRectF> ShelfPresentation::shelfFrame()
     if (!screen) {
         return std::nullopt;
     }
-    const ShelfPlacement placement = computeShelfPlacement(notchGeometry(screen), m_view, int(m_store.records().size()));
+    const ShelfPlacement placement = computeShelfPlacement(foundation::notchGeometry(screen), m_view, int(m_store.records().size()));
     m_window.setPanelLevel(placement.level);
     return placement.frame;
 }
@@ -236,7 +236,7 @@ void ShelfPresentation::runHideSteps()
     m_view.setCollapsed(true);
     skin::animateAlpha(&m_window, 0.0, 1.0);
     parkHiddenWindow();
-    scheduleMemoryRelief(1.5);
+    foundation::scheduleMemoryRelief(1.5);
 }
 
 void ShelfPresentation::parkHiddenWindow()
@@ -381,7 +381,7 @@ void ShelfPresentation::handleScreensChanged()
     m_view.endDropTargeting();
     m_frozenDropFrame.reset();
     if (m_targetDisplayID) {
-        if (auto screen = screenForDisplayID(*m_targetDisplayID)) {
+        if (auto screen = foundation::screenForDisplayID(*m_targetDisplayID)) {
             m_targetScreen = screen;
         } else {
             m_targetScreen.reset();

@@ -39,9 +39,9 @@ void ShelfRecordEdits::replaceImage(const QUuid& id, const QImage& image, std::o
     std::optional<qint64> stored;
     try {
         stored = m_store.updateImage(id, image, revision);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "an edited image could not replace its record:" << error.message();
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         return;
     }
     if (!stored) {
@@ -61,7 +61,7 @@ void ShelfRecordEdits::removeRecord(const QUuid& id)
     }
     try {
         m_store.remove(id);  // writes a pending edit first
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "a record could not be removed:" << error.message();
     }
     m_shelf.reloadCards();  // drops the record's thumbnail with its card
@@ -96,7 +96,7 @@ void ShelfRecordEdits::hangRecording(const QString& savedPath, std::function<voi
         }
         try {
             adoptRecording(*outcome.prepared, savedPath, finish);
-        } catch (const PirkError& e) {
+        } catch (const foundation::PirkError& e) {
             finish(e.message());
         }
     });
@@ -110,7 +110,7 @@ void ShelfRecordEdits::hangRecording(const QString& savedPath, std::function<voi
             item.path = savedPath;
             item.media = probeShelfVideo(savedPath);
             outcome.prepared = FilmStore::prepareImport(folder, item);
-        } catch (const PirkError& e) {
+        } catch (const foundation::PirkError& e) {
             outcome.error = e.message();
         } catch (const std::exception& e) {
             outcome.error = QString::fromUtf8(e.what());
@@ -130,15 +130,15 @@ void ShelfRecordEdits::adoptRecording(FilmStore::PreparedImport& prepared, const
     const std::optional<FilmStore::AppendOutcome> outcome = m_store.lastAppendOutcome();
     try {
         m_store.markSaved(id, savedPath);  // the recordings folder holds its saved copy
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "the recording's saved copy was not recorded:" << error.message();
     }
     // The card and the status line say the recording is on the shelf: they wait until the index
     // that holds it is on disk, so that a power cut cannot take it back. The recording itself
     // stays in its folder whatever happens here.
-    m_store.whenKept(weakly(m_preparations, [this, id, outcome, done = std::move(done)](QObject&, bool kept) {
+    m_store.whenKept(foundation::weakly(m_preparations, [this, id, outcome, done = std::move(done)](QObject&, bool kept) {
         if (!kept) {
-            done(localized(QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失")));
+            done(foundation::localized(QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失")));
             return;
         }
         announceRecording(id, outcome);
@@ -163,13 +163,13 @@ void ShelfRecordEdits::announceRecording(const QUuid& id, const std::optional<Fi
             }
         }
     }
-    const QString shortText = localized(QStringLiteral("录屏已保存并挂上"));
+    const QString shortText = foundation::localized(QStringLiteral("录屏已保存并挂上"));
     if (evicted > 0) {
-        m_shelf.showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ") + foundation::localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
     } else if (full) {
-        m_shelf.showStatus(shortText + QStringLiteral(" · ") + localized(QStringLiteral("已满 10/10，再新增将顶掉最早一项")), 3.4);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ") + foundation::localized(QStringLiteral("已满 10/10，再新增将顶掉最早一项")), 3.4);
     } else {
-        m_shelf.showStatus(localized(QStringLiteral("录屏已保存并挂上 · 双击播放")), 2.6);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("录屏已保存并挂上 · 双击播放")), 2.6);
     }
 }
 

@@ -42,8 +42,8 @@ void ShelfSelection::toggle(const QUuid& id)
         return;
     }
     if (!m_ids.contains(id) && m_ids.size() >= kMaxSelection) {
-        AppFeedback::shared().play(FeedbackEvent::failure);
-        m_shelf.showStatus(localized(QStringLiteral("最多选择 {0} 张图片"), {kMaxSelection}), 2.6);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("最多选择 {0} 张图片"), {kMaxSelection}), 2.6);
         return;
     }
     const bool wasOn = m_selectMode;
@@ -54,11 +54,11 @@ void ShelfSelection::toggle(const QUuid& id)
     m_shelf.reveal(kSelectionReveal);
     qCInfo(lcShelf) << "selection" << m_ids.size();
     if (wasOn) {
-        AppFeedback::shared().play(FeedbackEvent::adjust);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
         return;
     }
     m_shelf.presentation().applyPresentation(false);
-    AppFeedback::shared().play(FeedbackEvent::toggleOn);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOn);
     makePanelKey();
 }
 
@@ -66,7 +66,7 @@ void ShelfSelection::enterSelectMode(std::optional<QUuid> preselect)
 {
     const QList<FilmRecord>& records = m_store.records();
     if (std::none_of(records.cbegin(), records.cend(), [](const FilmRecord& r) { return r.isImage(); })) {
-        m_shelf.showStatus(localized(QStringLiteral("展示架上还没有可选的图片")), 2.6);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("展示架上还没有可选的图片")), 2.6);
         return;
     }
     m_shelf.stopBreeze();
@@ -85,11 +85,11 @@ void ShelfSelection::enterSelectMode(std::optional<QUuid> preselect)
     qCInfo(lcShelf) << "selection" << m_ids.size();
     if (wasOn) {
         if (preselect) {
-            AppFeedback::shared().play(FeedbackEvent::adjust);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
         }
         return;
     }
-    AppFeedback::shared().play(FeedbackEvent::toggleOn);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOn);
     makePanelKey();
 }
 
@@ -144,11 +144,11 @@ void ShelfSelection::compare()
 {
     const qsizetype n = m_ids.size();
     if (n < 2) {
-        m_shelf.showStatus(localized(QStringLiteral("请至少选择 2 张图片")), 2.6);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("请至少选择 2 张图片")), 2.6);
         return;
     }
     if (n > 4) {
-        m_shelf.showStatus(localized(QStringLiteral("同步对比最多支持 4 张（已选 {0} 张）"), {qlonglong(n)}), 2.6);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("同步对比最多支持 4 张（已选 {0} 张）"), {qlonglong(n)}), 2.6);
         return;
     }
     const QList<QUuid> ids = m_ids;
@@ -164,7 +164,7 @@ void ShelfSelection::compare()
     setLastMultiAction(ShelfMultiAction::compare);
     try {
         m_store.markCompared(ids);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "the compared marks were not stored:" << error.message();
     }
     leaveAfterAction();
@@ -175,15 +175,15 @@ void ShelfSelection::compare()
 bool ShelfSelection::airDrop()
 {
     if (m_ids.isEmpty()) {
-        AppFeedback::shared().play(FeedbackEvent::failure);
-        m_shelf.showStatus(localized(QStringLiteral("请至少选择 1 张图片")), 2.6);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("请至少选择 1 张图片")), 2.6);
         return false;
     }
     // Linux has no service that sends to nearby devices: the refusal said when that service is
     // off (no files are prepared for it). The selection stays as it was.
     qCInfo(lcShelf) << "sending to nearby devices is unavailable";
-    AppFeedback::shared().play(FeedbackEvent::failure);
-    m_shelf.showStatus(localized(QStringLiteral("当前无法使用隔空投送，请确认已开启 Wi-Fi 与蓝牙")), 2.6);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
+    m_shelf.showStatus(foundation::localized(QStringLiteral("当前无法使用隔空投送，请确认已开启 Wi-Fi 与蓝牙")), 2.6);
     return false;
 }
 
@@ -209,16 +209,16 @@ void ShelfSelection::wireCard(FilmCard& card)
 
 void ShelfSelection::addMenuActions(ShelfMenuActions& actions)
 {
-    actions.clearSelection = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().clear(); });
-    actions.enterSelectMode = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().enterSelectMode(); });
-    actions.stitchVertical = weakly(m_shelf, [](FilmShelfController& shelf) {
+    actions.clearSelection = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().clear(); });
+    actions.enterSelectMode = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().enterSelectMode(); });
+    actions.stitchVertical = foundation::weakly(m_shelf, [](FilmShelfController& shelf) {
         shelf.stitching().stitch(stitching::Direction::vertical);
     });
-    actions.stitchHorizontal = weakly(m_shelf, [](FilmShelfController& shelf) {
+    actions.stitchHorizontal = foundation::weakly(m_shelf, [](FilmShelfController& shelf) {
         shelf.stitching().stitch(stitching::Direction::horizontal);
     });
-    actions.compare = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().compare(); });
-    actions.airDrop = weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().airDrop(); });
+    actions.compare = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().compare(); });
+    actions.airDrop = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().airDrop(); });
 }
 
 void ShelfSelection::clear()
@@ -230,7 +230,7 @@ void ShelfSelection::clear()
         m_shelf.presentation().applyPresentation(false);
     }
     if (wasOn) {
-        AppFeedback::shared().play(FeedbackEvent::toggleOff);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOff);
     }
 }
 

@@ -36,7 +36,7 @@ namespace {
 
 QString unreadableText()
 {
-    return localized(QStringLiteral("拼图失败，部分图片无法读取"));
+    return foundation::localized(QStringLiteral("拼图失败，部分图片无法读取"));
 }
 
 } // namespace
@@ -51,7 +51,7 @@ ShelfStitchHandOff::ShelfStitchHandOff(FilmShelfController& shelf, FilmStore& st
 std::optional<QUuid> ShelfStitchHandOff::fail(const QString& text)
 {
     qCWarning(lcShelf).noquote() << "stitch failed:" << text;
-    AppFeedback::shared().play(FeedbackEvent::failure);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
     m_shelf.showStatus(text, 2.6);
     return std::nullopt;
 }
@@ -76,7 +76,7 @@ ShelfStitchHandOff::Composition ShelfStitchHandOff::compose(const QList<SourceRe
         // The result holds the sources' pixels already: the decoded copies go here.
         stitching::adoptStitchItemViews(out.images, out.aligned, rendering.itemViews);
         out.image = std::move(rendering.image);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         out = Composition{};
         out.error = error.message();
     }
@@ -104,7 +104,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(stitching::Direction direction)
         }
     }
     if (ids.size() < 2) {
-        return fail(localized(QStringLiteral("请至少选择 2 张图片")));
+        return fail(foundation::localized(QStringLiteral("请至少选择 2 张图片")));
     }
     ShelfStitchPreview preview;
     preview.direction = direction;
@@ -140,7 +140,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(stitching::Direction direction)
     }
     try {
         preview.standIn = stitchStandIn(sizes, pictures, direction, preview.gap, preview.border, preview.background);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         return fail(error.message());
     }
     m_composing = preview.id;
@@ -197,13 +197,13 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
     record.imported = true;
     try {
         m_store.insertPending(record, preview.image);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         m_shelf.reloadCards();  // select mode was left
         return fail(error.message());
     }
     try {
         m_store.pruneOrphans();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "orphans not pruned after a stitch:" << error.message();
     }
     m_thumbnails.keep(record.id, 0, makeShelfThumbnail(preview.image));
@@ -213,8 +213,8 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
     m_shelf.presentation().applyPresentation(false);
     if (!m_openPreview) {
         try {
-            copyPNGToPasteboard(preview.image);
-        } catch (const PirkError& error) {
+            foundation::copyPNGToPasteboard(preview.image);
+        } catch (const foundation::PirkError& error) {
             qCWarning(lcShelf) << "the stitched image did not reach the clipboard:" << error.message();
         }
     }
@@ -251,7 +251,7 @@ void ShelfStitchHandOff::announceWhenKept(const QUuid& id)
             reportNotKept();  // the write failed; the quit flush tries again
             return;
         }
-        m_store.whenKept(weakly(m_shelf, [id](FilmShelfController& shelf, bool kept) {
+        m_store.whenKept(foundation::weakly(m_shelf, [id](FilmShelfController& shelf, bool kept) {
             ShelfStitchHandOff& self = shelf.stitching();
             if (!kept) {
                 self.reportNotKept();
@@ -262,16 +262,16 @@ void ShelfStitchHandOff::announceWhenKept(const QUuid& id)
             }
             shelf.showHung(id);
             shelf.presentation().applyPresentation(false);
-            AppFeedback::shared().play(FeedbackEvent::commit);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
         }));
     });
 }
 
 void ShelfStitchHandOff::reportNotKept()
 {
-    const QString failure = localized(QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失"));
+    const QString failure = foundation::localized(QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失"));
     qCWarning(lcShelf).noquote() << "the stitch is not on disk";
-    AppFeedback::shared().play(FeedbackEvent::failure);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
     m_shelf.reloadCards();
     m_shelf.showStatus(failure, 3.6);
 }

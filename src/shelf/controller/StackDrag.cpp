@@ -46,7 +46,7 @@ std::optional<StackDragItem> StackDrag::item(const FilmRecord& record)
     item.thumbnail = m_thumbnails.cachedOrDecoded(record);
     if (record.isImage()) {
         const QUuid id = record.id;
-        item.loadImage = weaklyOr(m_shelf, QImage(), [id, &store = m_store](FilmShelfController&) {
+        item.loadImage = foundation::weaklyOr(m_shelf, QImage(), [id, &store = m_store](FilmShelfController&) {
             // The store lives as long as the controller held here.
             return store.loadImage(id);
         });
@@ -127,7 +127,7 @@ void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool select
     const bool cancelled = operation == Qt::DropActions();
     cord.pluck(middle, cancelled ? kCancelledPluck : kDeliveredPluck);
     if (cancelled) {
-        lightHapticTick();
+        foundation::lightHapticTick();
     }
     for (FilmCard* card : cards) {
         if (selectedOnly && !card->isDraggingOut()) {
@@ -148,10 +148,10 @@ void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool select
     if (!selectedOnly) {
         m_shelf.handleHints().note(HandleHintUse::dragAll);
     }
-    AppFeedback::shared().play(FeedbackEvent::copy);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     view.handle()->pulseAccent();
-    m_shelf.showStatus(selectedOnly ? countedText(m_shelf.selection().ids().size(), textKey("已抓取所选 1 张"), textKey("已抓取所选 {0} 张"))
-                            : localized(QStringLiteral("已抓取所有")),
+    m_shelf.showStatus(selectedOnly ? countedText(m_shelf.selection().ids().size(), foundation::textKey("已抓取所选 1 张"), foundation::textKey("已抓取所选 {0} 张"))
+                            : foundation::localized(QStringLiteral("已抓取所有")),
                kNoticeSeconds);
 }
 
@@ -159,8 +159,8 @@ void StackDrag::wireHandle()
 {
     ShelfHandle& handle = *m_view.handle();
     handle.setStackProviders(
-        weaklyOr(m_shelf, QList<StackDragItem>(), [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForAll(); }),
-        weaklyOr(m_shelf, QList<StackDragItem>(),
+        foundation::weaklyOr(m_shelf, QList<StackDragItem>(), [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForAll(); }),
+        foundation::weaklyOr(m_shelf, QList<StackDragItem>(),
                  [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForSelection(); }));
     FilmShelfController* shelf = &m_shelf;
     QObject::connect(&handle, &ShelfHandle::stackDragChanged, shelf, [shelf](bool active, Qt::DropActions operation) {

@@ -164,7 +164,7 @@ void AirDropShelfMonitor::start()
     auto probe = std::make_shared<ProbeFlag>();
     // The first listing can block while the desktop asks the user for the folder: the owner may
     // then want to get out of the way.
-    m_clock->after(kSystemPromptCheck, weakly(*this, [session, probe](AirDropShelfMonitor& monitor) {
+    m_clock->after(kSystemPromptCheck, foundation::weakly(*this, [session, probe](AirDropShelfMonitor& monitor) {
         if (monitor.m_sessionID == session && !probe->isSet()) {
             Q_EMIT monitor.waitingForSystemPrompt();
         }
@@ -251,7 +251,7 @@ void AirDropShelfMonitor::scheduleScan(const QUuid& session, bool retry)
     const double delay = retry ? kRetryDelay : kDebounce;
     std::weak_ptr<WorkerState> weakState = m_state;
     toMain([this, delay, session, retry, token, weakState] {
-        m_clock->after(delay, weakly(*this, [session, retry, token, weakState](AirDropShelfMonitor& monitor) {
+        m_clock->after(delay, foundation::weakly(*this, [session, retry, token, weakState](AirDropShelfMonitor& monitor) {
             monitor.postToWorker([self = &monitor, session, retry, token, weakState] {
                 const std::shared_ptr<WorkerState> state = weakState.lock();
                 if (!state) {
@@ -427,7 +427,7 @@ void AirDropShelfMonitor::scan(const QUuid& session)
         if (const std::optional<QByteArray> bytes = m_folder->read(c.path)) {
             try {
                 image = decodeImageData(*bytes);
-            } catch (const PirkError& error) {
+            } catch (const foundation::PirkError& error) {
                 qCDebug(lcShelf) << "a received image is not readable yet:" << error.message();
             }
         }
@@ -460,7 +460,7 @@ void AirDropShelfMonitor::scan(const QUuid& session)
 
 void AirDropShelfMonitor::deliver(const QList<PickedItem>& batch, const QUuid& session)
 {
-    const auto finish = weakly(*this, [batch, session](AirDropShelfMonitor& monitor, bool keepInFinder, const QSet<QString>& hung) {
+    const auto finish = foundation::weakly(*this, [batch, session](AirDropShelfMonitor& monitor, bool keepInFinder, const QSet<QString>& hung) {
         monitor.postToWorker([self = &monitor, batch, session, keepInFinder, hung] {
             self->finishDelivery(batch, session, keepInFinder, hung);
         });

@@ -162,7 +162,7 @@ std::optional<QImage> pdfFirstPageImage(const QString& path, int longest)
             return std::nullopt;
         }
         return std::move(page->image);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCInfo(lcShelf) << "no first page for the poster:" << error.message();
         return std::nullopt;
     }
@@ -173,8 +173,8 @@ namespace poster {
 QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<int> entryCount)
 {
     if (isFolder) {
-        return entryCount ? countedText(*entryCount, textKey("文件夹 · 1 项"), textKey("文件夹 · {0} 项"))
-                          : localized(QStringLiteral("文件夹"));
+        return entryCount ? countedText(*entryCount, foundation::textKey("文件夹 · 1 项"), foundation::textKey("文件夹 · {0} 项"))
+                          : foundation::localized(QStringLiteral("文件夹"));
     }
     const QString name = path.section(u'/', -1);
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -186,7 +186,7 @@ QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<
     if (!extension.isEmpty() || !bytes.isEmpty()) {
         return extension + bytes;
     }
-    return localized(QStringLiteral("文件"));
+    return foundation::localized(QStringLiteral("文件"));
 }
 
 // The tEXt entries of a PNG before its image data. Qt's reader cannot name the thumbnail keys
@@ -251,10 +251,10 @@ QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qin
 {
     QImage card(kCardWidth * 2, kCardHeight * 2, QImage::Format_RGBA8888_Premultiplied);
     if (card.isNull()) {
-        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
     }
     card.fill(Qt::transparent);
-    const QString label = localized(isFolder ? QStringLiteral("文件夹") : QStringLiteral("文件"));
+    const QString label = foundation::localized(isFolder ? QStringLiteral("文件夹") : QStringLiteral("文件"));
     const QString title = displayName(path, label);
     const QString sub = subtitle(path, isFolder, size, entryCount);
     const QColor titleColour = rgb255(24, 28, 36);
@@ -305,7 +305,7 @@ QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qin
         }
     }
     if (card.isNull()) {
-        throw PirkError(localized(QStringLiteral("无法生成文件缩略图")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("无法生成文件缩略图")));
     }
     return card;
 }

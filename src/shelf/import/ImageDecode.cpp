@@ -32,7 +32,7 @@ const QString kUndecodable = QStringLiteral("图片格式无法读取，请在�
 
 [[noreturn]] void refuse(const QString& key)
 {
-    throw PirkError(localized(key));
+    throw foundation::PirkError(foundation::localized(key));
 }
 
 // Qt refuses images above its own allocation limit (256 MB by default). The limit is set to what
@@ -42,12 +42,12 @@ const QString kUndecodable = QStringLiteral("图片格式无法读取，请在�
 void applyBoundedAllocations()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(bitmapAllocationLimitMegabytes()); });
+    std::call_once(once, [] { QImageReader::setAllocationLimit(foundation::bitmapAllocationLimitMegabytes()); });
 }
 
 void checkSize(qint64 width, qint64 height)
 {
-    if (width <= 0 || height <= 0 || !isBitmapSizeAllowed(width, height)) {
+    if (width <= 0 || height <= 0 || !foundation::isBitmapSizeAllowed(width, height)) {
         refuse(kUnreadable);
     }
 }
@@ -75,7 +75,7 @@ struct HeifPrimary {
         }
         // libheif refuses pictures (and the tiles of a grid) past the side bound while it reads the
         // boxes, before it allocates for them.
-        heif_context_set_maximum_image_size_limit(context.get(), kMaxBitmapSide);
+        heif_context_set_maximum_image_size_limit(context.get(), foundation::kMaxBitmapSide);
         if (heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
                                                        static_cast<size_t>(bytes.size()), nullptr)
                 .code
@@ -114,7 +114,7 @@ QImage decodeHeif(const QByteArray& bytes)
     }
     QImage result(width, height, QImage::Format_RGBA8888);
     if (result.isNull()) {
-        throw PirkError(localized(QStringLiteral("图片过大或无法分配内存")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
     }
     for (int y = 0; y < height; ++y) {
         std::memcpy(result.scanLine(y), pixels + static_cast<qsizetype>(y) * stride, static_cast<size_t>(width) * 4);
@@ -298,7 +298,7 @@ QImage exifCard(const QByteArray& bytes, QSize stored, PosterThumbnailPlan plan,
     const int longer = std::max(size.width(), size.height());
     // An Exif block holds at most 64 KB: a header claiming more pixels than the photo is no thumbnail.
     if (!size.isValid() || longer * 4 < plan.largestSide * 3 || longer >= std::max(stored.width(), stored.height())
-        || !isBitmapSizeAllowed(size.width(), size.height())) {
+        || !foundation::isBitmapSizeAllowed(size.width(), size.height())) {
         return {};
     }
     // Within half a thumbnail pixel of the photo's shape on either side.
@@ -317,8 +317,8 @@ QImage exifCard(const QByteArray& bytes, QSize stored, PosterThumbnailPlan plan,
         return {};
     }
     try {
-        return makeRGBABitmapContext(decoded);
-    } catch (const PirkError&) {
+        return foundation::makeRGBABitmapContext(decoded);
+    } catch (const foundation::PirkError&) {
         return {};
     }
 }

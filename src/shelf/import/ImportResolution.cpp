@@ -24,7 +24,7 @@ const QString kSpecialFile = QStringLiteral("不支持挂入这种特殊文件")
 
 [[noreturn]] void refuse(const QString& key)
 {
-    throw PirkError(localized(key));
+    throw foundation::PirkError(foundation::localized(key));
 }
 
 bool typeIs(const QMimeType& type, const char* family)
@@ -155,7 +155,7 @@ ResolvedShelfImport resolveFile(const QString& path, const ShelfImageLoaderFunct
             result.path = path;
             result.media = probeShelfVideo(path);
             return result;
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             qCInfo(lcShelf) << "video probe failed, hung as a file:" << error.message();
         }
         return fileItem(path, false);
@@ -230,7 +230,7 @@ void decodeImageFully(ResolvedShelfImport& item)
     QImage image = decodeImageData(item.undecoded);
     if (image.size() != item.imageSize) {
         // the header promised another size than the pixels have: not the picture the card showed
-        throw PirkError(localized(QStringLiteral("无法打开图片")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("无法打开图片")));
     }
     item.image = std::move(image);
     item.undecoded.clear();

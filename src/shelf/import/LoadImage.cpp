@@ -37,12 +37,12 @@ constexpr qint64 kCancelCheckBytes = 65'536;
 
 [[noreturn]] void refuse(const QString& key)
 {
-    throw PirkError(localized(key));
+    throw foundation::PirkError(foundation::localized(key));
 }
 
 [[noreturn]] void throwSystemError(const QString& path, int error)
 {
-    throw PirkError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+    throw foundation::PirkError(path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
 
 QByteArray readImageFile(const QString& path)
@@ -61,12 +61,12 @@ QByteArray readImageFile(const QString& path)
     QFile file;
     QString error;
     if (!platform::openRegularFile(file, path, &error)) {
-        throw PirkError(path + QStringLiteral(": ") + error);
+        throw foundation::PirkError(path + QStringLiteral(": ") + error);
     }
     // The file may have grown since it was measured: read no more than the limit allows.
     const QByteArray bytes = file.read(loader::kMaxLocalImageFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
-        throw PirkError(path + QStringLiteral(": ") + file.errorString());
+        throw foundation::PirkError(path + QStringLiteral(": ") + file.errorString());
     }
     if (bytes.size() > loader::kMaxLocalImageFileBytes) {
         refuse(kChooseSmallFile);
@@ -149,7 +149,7 @@ public:
         }
         if (m_reply->error() != QNetworkReply::NoError) {
             qCInfo(lcShelf) << "web image download failed:" << m_reply->errorString();
-            throw PirkError(m_reply->errorString());
+            throw foundation::PirkError(m_reply->errorString());
         }
         onBody();
         throwIfCancelled(m_cancel);

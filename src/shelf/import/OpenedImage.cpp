@@ -14,7 +14,7 @@ QImage loadOpenedImage(const QString& path)
 {
     const auto refuse = [&path](const QString& why) {
         qCInfo(lcShelf).noquote() << "cannot open" << path << "as an image:" << why;
-        return PirkError(localized(QStringLiteral("无法打开图片")));
+        return foundation::PirkError(foundation::localized(QStringLiteral("无法打开图片")));
     };
     QFile file;
     QString error;
@@ -33,7 +33,7 @@ QImage loadOpenedImage(const QString& path)
     QImage image;
     try {
         image = decodeImageData(bytes);
-    } catch (const PirkError& e) {
+    } catch (const foundation::PirkError& e) {
         throw refuse(e.message());
     }
     if (image.isNull()) {

@@ -20,7 +20,7 @@ namespace pasteboardType {
 inline const QString fileURL = QStringLiteral("vorquell/file-url");  // file entries of text/uri-list
 inline const QString url = QStringLiteral("text/uri-list");
 inline const QString plainText = QStringLiteral("text/plain");
-inline const QString png = kPNGMimeType;  // the type the program's own copies offer
+inline const QString png = foundation::kPNGMimeType;  // the type the program's own copies offer
 inline const QString tiff = QStringLiteral("image/tiff");
 inline const QString jpeg = QStringLiteral("image/jpeg");
 inline const QString heic = QStringLiteral("image/heic");

@@ -34,13 +34,13 @@ constexpr double kMaxPageSide = 14'000;
 
 [[noreturn]] void refuse(const QString& key)
 {
-    throw PirkError(localized(key));
+    throw foundation::PirkError(foundation::localized(key));
 }
 
 // The flattened picture the page shows: on white, passed through JPEG at quality 0.9.
 QImage jpegBackedImage(const QImage& image)
 {
-    QImage flat = makeRGBABitmapContext(image.width(), image.height());
+    QImage flat = foundation::makeRGBABitmapContext(image.width(), image.height());
     flat.fill(Qt::white);
     {
         QPainter painter(&flat);
@@ -114,7 +114,7 @@ QString writeImagePDF(const QImage& image, const QString& folder, const QDateTim
             try {
                 renameWithoutReplacing(temporary, target);
                 return target;
-            } catch (const PirkError&) {
+            } catch (const foundation::PirkError&) {
                 if (attempt >= 5 || !itemExists(target)) {
                     throw;
                 }
@@ -140,7 +140,7 @@ RenderedPages renderPDFPages(const QString& path, int limit, const PageHandler& 
         if (page->image.isNull()) {
             continue;
         }
-        const QByteArray png = pngData(page->image);
+        const QByteArray png = foundation::pngData(page->image);
         handler(page->index, result.pageCount, page->image, png);
         ++result.rendered;
     }
@@ -166,7 +166,7 @@ ExportedPages exportPDFPageImages(const QString& path, const QString& folder, co
             continue;
         }
         const QString target = result.folder + u'/' + pdfPageFileName(stem, page->index + 1);
-        writeFileAtomically(target, pngData(page->image), 0600);
+        writeFileAtomically(target, foundation::pngData(page->image), 0600);
         ++result.written;
     }
     if (result.written == 0) {

@@ -135,10 +135,10 @@ PdfReader::PdfReader(const QString& path, int limit, int longest)
     const QString helper = m_limits.helperOverride.isEmpty() ? pdfRenderHelperPath() : m_limits.helperOverride;
     if (helper.isEmpty()) {
         qCWarning(lcShelf) << "no" << pdfhelper::kProgramName << "beside the program: outside PDFs cannot be read";
-        throw PirkError(localized(kUnreadablePDF));
+        throw foundation::PirkError(foundation::localized(kUnreadablePDF));
     }
     if (longest < 1) {
-        throw PirkError(localized(kUnreadablePDF));
+        throw foundation::PirkError(foundation::localized(kUnreadablePDF));
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(helper);
@@ -198,7 +198,7 @@ std::optional<PdfPageImage> PdfReader::nextPage()
     if (pixels != pdfPagePixelSize(page.pointSize, m_longest)) {
         fail("page size");
     }
-    page.image = makeRGBABitmapContext(pixels.width(), pixels.height());  // rows packed: 4 x width bytes
+    page.image = foundation::makeRGBABitmapContext(pixels.width(), pixels.height());  // rows packed: 4 x width bytes
     if (!readExactly(reinterpret_cast<char*>(page.image.bits()), page.image.sizeInBytes())) {
         fail("page pixels");
     }
@@ -245,7 +245,7 @@ void PdfReader::fail(const char* what)
     } else {
         qCWarning(lcShelf) << "the PDF helper ended with" << m_process->exitCode() << "at" << what << ":" << m_path;
     }
-    throw PirkError(localized(kUnreadablePDF));
+    throw foundation::PirkError(foundation::localized(kUnreadablePDF));
 }
 
 } // namespace vq::shelf

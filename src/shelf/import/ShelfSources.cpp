@@ -17,7 +17,7 @@ const QString kEmbeddedImageUnreadable = QStringLiteral("无法读取网页内�
 
 [[noreturn]] void refuse(const QString& key)
 {
-    throw PirkError(localized(key));
+    throw foundation::PirkError(foundation::localized(key));
 }
 
 bool isAcceptedScheme(const QString& scheme)

@@ -35,7 +35,7 @@ constexpr int kMaxPacketsForPoster = 1'000;
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
-    throw PirkError(QString::fromUtf8(text));
+    throw foundation::PirkError(QString::fromUtf8(text));
 }
 
 struct FormatCloser {
@@ -134,7 +134,7 @@ QImage frameToImage(const AVFrame* frame, const QTransform& transform)
     std::unique_ptr<SwsContext, ScaleCloser> scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
                                                                    width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
                                                                    nullptr, nullptr));
-    ScaleTarget target;
+    foundation::ScaleTarget target;
     if (!scaler || !target.reserve(width, height, AV_PIX_FMT_RGBA)) {
         return {};
     }
@@ -239,7 +239,7 @@ RecordingShelfMedia probeShelfVideo(const QString& path)
     FormatPtr format = openFormat(path);
     AVStream* stream = firstVideoStream(format.get());
     if (!stream) {
-        throw PirkError(localized(QStringLiteral("视频没有可读取的画面轨道")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("视频没有可读取的画面轨道")));
     }
     const QTransform transform = displayTransform(stream);
     const QRectF shown = transform.mapRect(QRectF(0, 0, stream->codecpar->width, stream->codecpar->height));

@@ -227,7 +227,7 @@ bool tryCloneFile(const QString& source, const QString& destination)
         if (::ioctl(ends.out.fd, FICLONE, ends.in.fd) == 0 && ::fsync(ends.out.fd) == 0) {
             return true;
         }
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCDebug(lcShelf) << "no clone of" << source << "(a copy follows):" << error.message();
         return false;  // nothing was created
     }
@@ -278,7 +278,7 @@ QString uniqueDestinationURL(const QString& folder, const QString& name)
 {
     // Names read from the index or handed in from outside must stay inside the folder.
     if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(QChar(0))) {
-        throw PirkError(localized(QStringLiteral("文件名无效")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("文件名无效")));
     }
     const QString first = folder + u'/' + name;
     if (!itemExists(first)) {

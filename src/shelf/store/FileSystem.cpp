@@ -130,7 +130,7 @@ void setFileFaultHook(FileFaultHook hook)
 
 void throwFileError(const QString& path, int error)
 {
-    throw PirkError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
+    throw foundation::PirkError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(std::strerror(error)), path));
 }
 
 QString writeTemporaryBeside(const QString& path, const QByteArray& data, int mode, const QString& label)

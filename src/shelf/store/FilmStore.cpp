@@ -41,11 +41,11 @@ QByteArray readWholeFile(const QString& path)
     QFile file;
     QString error;
     if (!platform::openRegularFile(file, path, &error)) {
-        throw PirkError(error);
+        throw foundation::PirkError(error);
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw PirkError(file.errorString());
+        throw foundation::PirkError(file.errorString());
     }
     return bytes;
 }
@@ -206,7 +206,7 @@ void FilmStore::sweepQuietly() const
 {
     try {
         pruneOrphans();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "the orphan sweep failed; it runs again at the next change:" << error.message();
     }
 }
@@ -238,7 +238,7 @@ void FilmStore::open()
     m_lock = std::make_unique<FolderLock>(m_folder);
     if (m_lock->outcome() == FolderLock::Outcome::takenByOther) {
         qCWarning(lcShelf) << "the shelf folder" << m_folder << "is in use by another running program";
-        throw PirkError(localized(QStringLiteral("展示架正由另一个正在运行的 Vorquell 使用，本次不载入展示架。")));
+        throw foundation::PirkError(foundation::localized(QStringLiteral("展示架正由另一个正在运行的 Vorquell 使用，本次不载入展示架。")));
     }
 
     const QString indexPath = filePath(kIndexName);
@@ -312,16 +312,16 @@ QList<FilmRecord> FilmStore::setAsideItems(IndexState index)
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const QString aside = uniqueDestinationURL(m_folder, QStringLiteral("Unreadable-") + stamp);
     const QString refusal = unreadable
-        ? localized(QStringLiteral("展示架索引无法读取，暂存内容已保留。请重启后重试，或联系支持。"))
-        : localized(QStringLiteral("展示架索引缺失，暂存内容已保留。请重启后重试，或联系支持。"));
+        ? foundation::localized(QStringLiteral("展示架索引无法读取，暂存内容已保留。请重启后重试，或联系支持。"))
+        : foundation::localized(QStringLiteral("展示架索引缺失，暂存内容已保留。请重启后重试，或联系支持。"));
     try {
         makeFolder(aside, 0700);
         if (unreadable) {
             renameWithoutReplacing(filePath(kIndexName), aside + u'/' + kIndexName);
         }
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "the shelf's items could not be set aside:" << error.message();
-        throw PirkError(refusal);
+        throw foundation::PirkError(refusal);
     }
     for (const QString& name : listFolder(m_folder)) {
         const NameParts parts = splitFileName(name);
@@ -330,18 +330,18 @@ QList<FilmRecord> FilmStore::setAsideItems(IndexState index)
         }
         try {
             renameWithoutReplacing(filePath(name), aside + u'/' + name);
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             // Left where it is, it would be swept as unowned.
             qCWarning(lcShelf) << "an item file could not be set aside:" << error.message();
-            throw PirkError(refusal);
+            throw foundation::PirkError(refusal);
         }
     }
     syncFolder(aside);
     syncFolder(m_folder);
     qCWarning(lcShelf) << "set the shelf's items aside in" << aside;
     m_openingNotice = unreadable
-        ? localized(QStringLiteral("展示架索引无法读取，原有内容已移至 {0}，展示架已从空开始。"), {aside})
-        : localized(QStringLiteral("展示架索引缺失，原有内容已移至 {0}，展示架已从空开始。"), {aside});
+        ? foundation::localized(QStringLiteral("展示架索引无法读取，原有内容已移至 {0}，展示架已从空开始。"), {aside})
+        : foundation::localized(QStringLiteral("展示架索引缺失，原有内容已移至 {0}，展示架已从空开始。"), {aside});
     return {};
 }
 
@@ -463,7 +463,7 @@ void FilmStore::writePoster(const FilmRecord& record, const QByteArray& png) con
 
 QUuid FilmStore::appendImage(const QImage& image, bool imported, const std::optional<QByteArray>& png, double created)
 {
-    return adoptIncomingImage(writeIncomingImage(m_folder, image.size(), imported, png ? *png : pngData(image), created));
+    return adoptIncomingImage(writeIncomingImage(m_folder, image.size(), imported, png ? *png : foundation::pngData(image), created));
 }
 
 FilmStore::IncomingImage FilmStore::writeIncomingImage(const QString& folder, QSize size, bool imported,
@@ -505,7 +505,7 @@ QUuid FilmStore::adoptIncomingImage(const IncomingImage& incoming)
     // for the next sweep, and must not report the append as failed.
     try {
         pruneOrphans();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "the orphan sweep failed; it runs again at the next change:" << error.message();
     }
     return record.id;
@@ -584,7 +584,7 @@ void FilmStore::flushPendingImage(const QUuid& id)
         m_pendingImages.remove(id);
         return;
     }
-    writePoster(*target, pngData(*pending));
+    writePoster(*target, foundation::pngData(*pending));
     m_pendingImages.remove(id);
 }
 
@@ -639,7 +639,7 @@ void FilmStore::remove(const QUuid& id)
 {
     try {
         flushPendingImage(id);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "an unwritten edit of" << id << "goes with its record:" << error.message();
     }
     const int at = indexOf(id);
@@ -653,7 +653,7 @@ void FilmStore::remove(const QUuid& id)
     keepPendingImagesOf(m_records);
     try {
         pruneOrphans();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "the orphan sweep failed; it runs again at the next change:" << error.message();
     }
 }
@@ -781,7 +781,7 @@ void sweepAfterInsert(const FilmStore& store)
 {
     try {
         store.pruneOrphans();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCInfo(lcShelf) << "orphan sweep after an import failed:" << error.message();
     }
 }
@@ -886,9 +886,9 @@ void FilmStore::prepareImageFiles(PreparedImport& prepared, FilmRecord& record, 
         // An upright PNG is kept as it is; the resolution may already hold its bytes.
         const std::optional<QByteArray> bytes =
             item.uprightPng.isEmpty() ? readFileIfReadable(*item.path) : std::optional(item.uprightPng);
-        poster = bytes && !hasTurningOrientation(*bytes) ? *bytes : pngData(item.image);
+        poster = bytes && !hasTurningOrientation(*bytes) ? *bytes : foundation::pngData(item.image);
     } else {
-        poster = pngData(item.image);
+        poster = foundation::pngData(item.image);
     }
     const QString posterPath = incomingPath(prepared.m_folder, record.posterFileName());
     writeFileAtomically(posterPath, poster, 0600, ExistingFile::Keep);
@@ -917,7 +917,7 @@ void FilmStore::prepareVideoFiles(PreparedImport& prepared, FilmRecord& record, 
         record.payloadExtension.reset();
     }
     const QString poster = incomingPath(prepared.m_folder, record.posterFileName());
-    writeFileAtomically(poster, pngData(item.media.poster), 0600, ExistingFile::Keep);
+    writeFileAtomically(poster, foundation::pngData(item.media.poster), 0600, ExistingFile::Keep);
     prepared.m_files.append({poster, record.posterFileName()});
 }
 
@@ -947,7 +947,7 @@ void FilmStore::prepareFileFiles(PreparedImport& prepared, FilmRecord& record, c
         }
     }
     const QString poster = incomingPath(prepared.m_folder, record.posterFileName());
-    writeFileAtomically(poster, pngData(output.poster), 0600, ExistingFile::Keep);
+    writeFileAtomically(poster, foundation::pngData(output.poster), 0600, ExistingFile::Keep);
     prepared.m_files.append({poster, record.posterFileName()});
 }
 
@@ -1039,7 +1039,7 @@ QUuid FilmStore::appendRecording(const QString& savedPath, const RecordingShelfM
             cloneOrCopyItem(savedPath, payload);
         }
         placed = true;
-        writeFileAtomically(poster, pngData(media.poster), 0600, ExistingFile::Keep);
+        writeFileAtomically(poster, foundation::pngData(media.poster), 0600, ExistingFile::Keep);
         setMode(poster, 0600);
         setMode(payload, 0600);
         insert(record);
@@ -1049,7 +1049,7 @@ QUuid FilmStore::appendRecording(const QString& savedPath, const RecordingShelfM
             // The recording exists nowhere else: hand it back instead of deleting it.
             try {
                 moveItem(payload, *moveIn);
-            } catch (const PirkError& error) {
+            } catch (const foundation::PirkError& error) {
                 qCWarning(lcShelf) << "a recording could not be moved back after a failed add:" << error.message();
             }
         } else if (placed) {
@@ -1093,7 +1093,7 @@ public:
     {
         try {
             hardLink(from, to);
-        } catch (const PirkError&) {
+        } catch (const foundation::PirkError&) {
             // The file may still stand there when an earlier sweep failed: then it is already
             // the staged file itself and nothing needs linking.
             if (isSameFile(from, to)) {
@@ -1125,7 +1125,7 @@ int FilmStore::discard(const QSet<QUuid>& ids)
     for (const QUuid& id : ids) {
         try {
             flushPendingImage(id);
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             // The record leaves with its older poster; the edit stays pending for an undo.
             qCWarning(lcShelf) << "the edit of" << id << "stays unwritten while it is discarded:" << error.message();
         }
@@ -1162,7 +1162,7 @@ int FilmStore::discard(const QSet<QUuid>& ids)
     m_discardUndoExpiresAt = referenceDateNow() + kUndoWindow;
     try {
         pruneOrphans();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "the orphan sweep failed; it runs again at the next change:" << error.message();
     }
     return static_cast<int>(leaving.size());
@@ -1258,7 +1258,7 @@ int FilmStore::undoDiscard()
     removeOnceIndexDurable(staging);
     try {
         pruneOrphans();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "the orphan sweep failed; it runs again at the next change:" << error.message();
     }
     return restored;
@@ -1311,7 +1311,7 @@ QString FilmStore::save(const QUuid& id, const QString& folder)
     flushPendingImage(id);
     const FilmRecord* found = record(id);
     if (!found) {
-        throw PirkError(localized(kDiscardedSave));
+        throw foundation::PirkError(foundation::localized(kDiscardedSave));
     }
     const FilmRecord item = *found;
     const QString destination = standardizedFolder(folder);
@@ -1323,7 +1323,7 @@ QString FilmStore::save(const QUuid& id, const QString& folder)
     if (item.externalSourcePath) {
         const QString source = *item.externalSourcePath;
         if (!itemExists(source)) {
-            throw PirkError(localized(kSourceGone));
+            throw foundation::PirkError(foundation::localized(kSourceGone));
         }
         if (parentFolder(source) == destination) {
             markSaved(id, source);
@@ -1380,7 +1380,7 @@ FilmStore::SaveAllOutcome FilmStore::saveAll(const QString& folder)
         try {
             save(item.id, folder);
             ++(already ? outcome.alreadySaved : outcome.newlySaved);
-        } catch (const PirkError&) {
+        } catch (const foundation::PirkError&) {
             outcome.failed.append(item.id);
         }
     }
@@ -1398,13 +1398,13 @@ FilmStore::HandOutPlan FilmStore::planHandOut(const QUuid& id, const std::option
     flushPendingImage(id);
     const FilmRecord* found = record(id);
     if (!found) {
-        throw PirkError(localized(kDiscarded));
+        throw foundation::PirkError(foundation::localized(kDiscarded));
     }
     const FilmRecord item = *found;
     HandOutPlan plan;
     if (item.externalSourcePath) {
         if (!itemExists(*item.externalSourcePath)) {
-            throw PirkError(localized(kSourceGone));
+            throw foundation::PirkError(foundation::localized(kSourceGone));
         }
         plan.target = *item.externalSourcePath;
         return plan;
@@ -1415,7 +1415,7 @@ FilmStore::HandOutPlan FilmStore::planHandOut(const QUuid& id, const std::option
         QString error;
         const std::optional<QString> temporary = platform::privateTemporaryFolder(&error);
         if (!temporary) {
-            throw PirkError(error);
+            throw foundation::PirkError(error);
         }
         plan.outbox = *temporary + QStringLiteral("/Vorquell-Drag-Exports");
     }

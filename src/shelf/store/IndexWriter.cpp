@@ -104,7 +104,7 @@ bool IndexWriter::flush()
     }
     try {
         writeFileAtomically(m_path, failed->data, 0600);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "the shelf index could not be written, again:" << error.message();
         std::lock_guard lock(m_mutex);
         m_failed = std::move(failed);
@@ -155,7 +155,7 @@ void IndexWriter::run()
         m_writing = std::move(m_queue.front());
         m_queue.pop_front();
         lock.unlock();
-        std::optional<PirkError> error;
+        std::optional<foundation::PirkError> error;
         for (const QString& folder : std::as_const(m_writing->flushFirst)) {
             if (!syncFolder(folder)) {
                 qCWarning(lcShelf) << "the folder" << folder << "could not be flushed before the shelf index";
@@ -163,7 +163,7 @@ void IndexWriter::run()
         }
         try {
             commitTemporary(m_writing->temporary, m_path);
-        } catch (const PirkError& e) {
+        } catch (const foundation::PirkError& e) {
             error = e;
         }
         lock.lock();

@@ -27,7 +27,7 @@ QSize checkedSize(QImageReader& reader)
 {
     reader.setAutoTransform(true);
     QSize size = reader.size();
-    if (!size.isValid() || !isBitmapSizeAllowed(size.width(), size.height())) {
+    if (!size.isValid() || !foundation::isBitmapSizeAllowed(size.width(), size.height())) {
         return {};
     }
     return size;
@@ -135,12 +135,12 @@ QImage readPosterThumbnail(QIODevice* device, PosterThumbnailPlan plan)
         rows = std::clamp(static_cast<int>(decoded.width() * kStripHeightFactor), 1, decoded.height());
     }
     try {
-        QImage bitmap = makeRGBABitmapContext(decoded.width(), rows);
+        QImage bitmap = foundation::makeRGBABitmapContext(decoded.width(), rows);
         QPainter painter(&bitmap);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(0, 0), decoded, QRect(0, 0, decoded.width(), rows));
         return bitmap;
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "no bitmap for a poster strip:" << error.message();
         return {};
     }

@@ -36,12 +36,12 @@ QImage topRows(const QImage& image, int rows)
 // Scales source smoothly (area averaging) to width x height in a fresh RGBA bitmap.
 QImage scaledIntoBitmap(const QImage& source, int width, int height)
 {
-    QImage bitmap = makeRGBABitmapContext(width, height);
+    QImage bitmap = foundation::makeRGBABitmapContext(width, height);
     const QImage scaled = source.size() == bitmap.size()
         ? source
         : source.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (scaled.isNull()) {
-        throw PirkError(QString());
+        throw foundation::PirkError(QString());
     }
     QPainter painter(&bitmap);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -74,7 +74,7 @@ QImage makeShelfThumbnail(const QImage& image)
         }
         const double scale = double(kSizeLimit) / longer;
         return scaledIntoBitmap(image, roundedSide(scale * w), roundedSide(scale * h));
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "thumbnail not scaled, the image is used as it is:" << error.message();
         return image;
     } catch (const std::bad_alloc&) {

@@ -80,37 +80,37 @@ QString captureModeSymbol(ShelfCaptureMode mode)
 QString captureModeTitle(ShelfCaptureMode mode)
 {
     switch (mode) {
-    case ShelfCaptureMode::longShot: return localized(QStringLiteral("滚动长截图"));
-    case ShelfCaptureMode::recordRegion: return localized(QStringLiteral("选区录屏"));
+    case ShelfCaptureMode::longShot: return foundation::localized(QStringLiteral("滚动长截图"));
+    case ShelfCaptureMode::recordRegion: return foundation::localized(QStringLiteral("选区录屏"));
     case ShelfCaptureMode::region:
     case ShelfCaptureMode::full:
     case ShelfCaptureMode::screenRuler: break;
     }
-    return localized(QStringLiteral("框选截图"));
+    return foundation::localized(QStringLiteral("框选截图"));
 }
 
 QString captureModeHelp(bool supportsRegionRecording, ShelfCaptureMode mode)
 {
     switch (effectiveCaptureMode(supportsRegionRecording, mode)) {
-    case ShelfCaptureMode::longShot: return localized(QStringLiteral("滚动长截图 · 长按切换功能"));
-    case ShelfCaptureMode::recordRegion: return localized(QStringLiteral("选区录屏 · 长按切换功能"));
+    case ShelfCaptureMode::longShot: return foundation::localized(QStringLiteral("滚动长截图 · 长按切换功能"));
+    case ShelfCaptureMode::recordRegion: return foundation::localized(QStringLiteral("选区录屏 · 长按切换功能"));
     case ShelfCaptureMode::region:
     case ShelfCaptureMode::full:
     case ShelfCaptureMode::screenRuler: break;
     }
-    return localized(QStringLiteral("框选截图 · 长按切换功能"));
+    return foundation::localized(QStringLiteral("框选截图 · 长按切换功能"));
 }
 
 QString captureModeToast(bool supportsRegionRecording, ShelfCaptureMode mode)
 {
     switch (effectiveCaptureMode(supportsRegionRecording, mode)) {
-    case ShelfCaptureMode::longShot: return localized(QStringLiteral("已切换为滚动长截图"));
-    case ShelfCaptureMode::recordRegion: return localized(QStringLiteral("已切换为选区录屏"));
+    case ShelfCaptureMode::longShot: return foundation::localized(QStringLiteral("已切换为滚动长截图"));
+    case ShelfCaptureMode::recordRegion: return foundation::localized(QStringLiteral("已切换为选区录屏"));
     case ShelfCaptureMode::region:
     case ShelfCaptureMode::full:
     case ShelfCaptureMode::screenRuler: break;
     }
-    return localized(QStringLiteral("已切换为框选截图"));
+    return foundation::localized(QStringLiteral("已切换为框选截图"));
 }
 
 QList<ShelfCaptureMode> captureModeAlternatives(bool supportsRegionRecording, ShelfCaptureMode current)

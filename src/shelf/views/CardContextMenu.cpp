@@ -21,8 +21,8 @@ using Request = void (FilmCard::*)(const FilmRecord&);
 skin::PirkMenuRow row(FilmCard& card, const char* key, const char* symbol, Request request)
 {
     return skin::PirkMenuRow::command(
-        localized(QString::fromUtf8(key)),
-        weakly(card, [request](FilmCard& c) { Q_EMIT (c.*request)(c.record()); }),
+        foundation::localized(QString::fromUtf8(key)),
+        foundation::weakly(card, [request](FilmCard& c) { Q_EMIT (c.*request)(c.record()); }),
         QString::fromLatin1(symbol));
 }
 
@@ -36,41 +36,41 @@ skin::PirkMenuRows cardContextMenuRows(FilmCard& card)
     const FilmRecord& record = card.record();
     const QString kind = record.mediaKind.value_or(QString());
     if (kind == QLatin1String("folder")) {
-        return {row(card, textKey("打开文件夹"), "folder", &FilmCard::recallRequested),
-                row(card, textKey("在访达中显示"), "magnifyingglass", &FilmCard::revealRequested),
-                row(card, textKey("复制文件夹"), "doc.on.doc", &FilmCard::copyRequested), row(card, textKey("丢弃"), "trash", &FilmCard::removeRequested)};
+        return {row(card, foundation::textKey("打开文件夹"), "folder", &FilmCard::recallRequested),
+                row(card, foundation::textKey("在访达中显示"), "magnifyingglass", &FilmCard::revealRequested),
+                row(card, foundation::textKey("复制文件夹"), "doc.on.doc", &FilmCard::copyRequested), row(card, foundation::textKey("丢弃"), "trash", &FilmCard::removeRequested)};
     }
     if (record.isFileOrFolder()) {
         skin::PirkMenuRows rows;
         if (record.isPDF()) {
-            rows = {row(card, textKey("PDF 转为图片挂上架"), "photo.on.rectangle.angled", &FilmCard::pdfPagesHangRequested),
-                    row(card, textKey("导出全部页为图片"), "square.and.arrow.down.on.square", &FilmCard::pdfPagesExportRequested),
+            rows = {row(card, foundation::textKey("PDF 转为图片挂上架"), "photo.on.rectangle.angled", &FilmCard::pdfPagesHangRequested),
+                    row(card, foundation::textKey("导出全部页为图片"), "square.and.arrow.down.on.square", &FilmCard::pdfPagesExportRequested),
                     skin::PirkMenuRow::separator()};
         }
-        rows += {row(card, textKey("打开文件"), "arrow.up.forward.app", &FilmCard::recallRequested),
-                 row(card, textKey("在访达中显示"), "folder", &FilmCard::revealRequested),
-                 row(card, textKey("复制文件"), "doc.on.doc", &FilmCard::copyRequested),
-                 row(card, textKey("保存副本"), "square.and.arrow.down", &FilmCard::saveRequested),
-                 row(card, textKey("丢弃"), "trash", &FilmCard::removeRequested)};
+        rows += {row(card, foundation::textKey("打开文件"), "arrow.up.forward.app", &FilmCard::recallRequested),
+                 row(card, foundation::textKey("在访达中显示"), "folder", &FilmCard::revealRequested),
+                 row(card, foundation::textKey("复制文件"), "doc.on.doc", &FilmCard::copyRequested),
+                 row(card, foundation::textKey("保存副本"), "square.and.arrow.down", &FilmCard::saveRequested),
+                 row(card, foundation::textKey("丢弃"), "trash", &FilmCard::removeRequested)};
         return rows;
     }
     if (kind == QLatin1String("video")) {
         const bool imported = record.imported.value_or(false);
-        skin::PirkMenuRows rows{row(card, imported ? textKey("播放视频") : textKey("播放录屏"), "play.fill", &FilmCard::recallRequested)};
+        skin::PirkMenuRows rows{row(card, imported ? foundation::textKey("播放视频") : foundation::textKey("播放录屏"), "play.fill", &FilmCard::recallRequested)};
         if (record.savedFilePath || record.externalSourcePath) {
-            rows.append(row(card, textKey("在访达中显示"), "folder", &FilmCard::revealRequested));
+            rows.append(row(card, foundation::textKey("在访达中显示"), "folder", &FilmCard::revealRequested));
         }
-        rows += {row(card, imported ? textKey("复制视频文件") : textKey("复制录屏文件"), "doc.on.doc", &FilmCard::copyRequested),
-                 row(card, imported ? textKey("保存这段视频") : textKey("保存这段录屏"), "square.and.arrow.down", &FilmCard::saveRequested),
-                 row(card, textKey("丢弃"), "trash", &FilmCard::removeRequested)};
+        rows += {row(card, imported ? foundation::textKey("复制视频文件") : foundation::textKey("复制录屏文件"), "doc.on.doc", &FilmCard::copyRequested),
+                 row(card, imported ? foundation::textKey("保存这段视频") : foundation::textKey("保存这段录屏"), "square.and.arrow.down", &FilmCard::saveRequested),
+                 row(card, foundation::textKey("丢弃"), "trash", &FilmCard::removeRequested)};
         return rows;
     }
-    return {row(card, textKey("预览图片"), "eye", &FilmCard::recallRequested),
-            row(card, textKey("标注图片"), "pencil.tip.crop.circle", &FilmCard::editRequested),
-            row(card, textKey("复制图片"), "doc.on.doc", &FilmCard::copyRequested),
-            row(card, textKey("保存这张图片"), "square.and.arrow.down", &FilmCard::saveRequested),
-            row(card, textKey("转为 PDF"), "doc.richtext", &FilmCard::pdfConversionRequested),
-            row(card, textKey("丢弃这张胶片"), "trash", &FilmCard::removeRequested)};
+    return {row(card, foundation::textKey("预览图片"), "eye", &FilmCard::recallRequested),
+            row(card, foundation::textKey("标注图片"), "pencil.tip.crop.circle", &FilmCard::editRequested),
+            row(card, foundation::textKey("复制图片"), "doc.on.doc", &FilmCard::copyRequested),
+            row(card, foundation::textKey("保存这张图片"), "square.and.arrow.down", &FilmCard::saveRequested),
+            row(card, foundation::textKey("转为 PDF"), "doc.richtext", &FilmCard::pdfConversionRequested),
+            row(card, foundation::textKey("丢弃这张胶片"), "trash", &FilmCard::removeRequested)};
 }
 
 void openCardContextMenu(FilmCard& card)

@@ -60,7 +60,7 @@ void drawPDFTag(QPainter& painter, const QRectF& r, bool shadow)
         drawCachedShadow(painter, {ShadowShape::Kind::continuousRoundedRect, tag.size(), 5.8}, tag.topLeft(), 3,
                          QPointF(0, 0.8), blackAlpha(0.24));
     }
-    painter.fillPath(skin::continuousRoundedRectPath(tag, 5.8), withAlphaScaled(skin::paletteOrange(), 0.92));
+    painter.fillPath(skin::continuousRoundedRectPath(tag, 5.8), foundation::withAlphaScaled(skin::paletteOrange(), 0.92));
     skin::drawTruncatedLine(painter, skin::StyledText(QStringLiteral("PDF"), skin::interfaceFont(9.5, QFont::DemiBold), Qt::white),
                       Qt::AlignHCenter, tag);
 }
@@ -325,9 +325,9 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
     const double k = std::max(in.scale.value_or(in.displayScale > 0 ? in.displayScale : 2.0), 2.0);
     QImage bitmap;
     try {
-        bitmap = makeRGBABitmapContext(std::max(1, int(std::lround(canvas.width() * k))),
+        bitmap = foundation::makeRGBABitmapContext(std::max(1, int(std::lround(canvas.width() * k))),
                                        std::max(1, int(std::lround(canvas.height() * k))));
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "no drag preview:" << error.message();
         return {};
     }
@@ -347,7 +347,7 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
         painter.fillPath(shape, srgb(253, 253, 254, 0.99));
         drawImageInPath(painter, picture, q, shape);
         if (in.record.isImage() && in.record.height > 1.9 * in.record.width && q.width() >= 42 && q.height() >= 24) {
-            const skin::StyledText text(localized(QStringLiteral("长图")), skin::interfaceFont(9, QFont::DemiBold),
+            const skin::StyledText text(foundation::localized(QStringLiteral("长图")), skin::interfaceFont(9, QFont::DemiBold),
                                   in.dark ? whiteAlpha(0.92) : srgb(78, 94, 116));
             const double w = std::min(std::max(std::ceil(skin::typographicWidth(text)) + 12, 34.0), q.width() - 8);
             const QRectF tag(q.left() + 4, q.bottom() - 19, w, 16);
@@ -361,7 +361,7 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
             drawPlayDisc(painter, q);
             if (q.width() >= 76 && q.height() >= 44) {
                 const QString key = in.record.imported.value_or(false) ? QStringLiteral("视频 {0}") : QStringLiteral("录屏 {0}");
-                const skin::StyledText text(localized(key, {in.record.durationText()}), skin::interfaceFont(9, QFont::DemiBold),
+                const skin::StyledText text(foundation::localized(key, {in.record.durationText()}), skin::interfaceFont(9, QFont::DemiBold),
                                       Qt::white);
                 const double w = std::min(std::max(std::ceil(skin::typographicWidth(text)) + 12, 67.0), q.width() - 8);
                 const QRectF pill(q.left() + 4, q.bottom() - 21, w, 18);

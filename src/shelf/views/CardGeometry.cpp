@@ -139,16 +139,16 @@ QString cardTitle(const FilmRecord& record, int position)
     QString detail;
     const QString size = QStringLiteral("%1 × %2").arg(record.width).arg(record.height);
     if (isFolder(record)) {
-        word = localized(QStringLiteral("文件夹"));
+        word = foundation::localized(QStringLiteral("文件夹"));
         detail = record.originalFileName.value_or(word);
     } else if (record.isFileOrFolder()) {
-        word = localized(QStringLiteral("文件"));
+        word = foundation::localized(QStringLiteral("文件"));
         detail = record.originalFileName.value_or(word);
     } else if (record.isVideo()) {
-        word = localized(record.imported.value_or(false) ? QStringLiteral("视频") : QStringLiteral("录屏"));
+        word = foundation::localized(record.imported.value_or(false) ? QStringLiteral("视频") : QStringLiteral("录屏"));
         detail = size;
     } else {
-        word = localized(QStringLiteral("胶片"));
+        word = foundation::localized(QStringLiteral("胶片"));
         detail = size;
     }
     return word + u' ' + QString::number(position) + QStringLiteral(" · ") + detail;
@@ -157,15 +157,15 @@ QString cardTitle(const FilmRecord& record, int position)
 QString cardHelp(const FilmRecord& record)
 {
     if (isFolder(record)) {
-        return localized(QStringLiteral("双击打开 · 单击复制 · 拖出使用"));
+        return foundation::localized(QStringLiteral("双击打开 · 单击复制 · 拖出使用"));
     }
     if (record.isFileOrFolder()) {
-        return localized(QStringLiteral("双击打开 · 单击复制文件 · 拖出使用"));
+        return foundation::localized(QStringLiteral("双击打开 · 单击复制文件 · 拖出使用"));
     }
     if (record.isVideo()) {
-        return localized(QStringLiteral("双击播放 · 单击复制文件 · 拖出使用"));
+        return foundation::localized(QStringLiteral("双击播放 · 单击复制文件 · 拖出使用"));
     }
-    return localized(QStringLiteral("双击预览 · 单击复制 · 长按多选"));
+    return foundation::localized(QStringLiteral("双击预览 · 单击复制 · 长按多选"));
 }
 
 QString cardIdentifier(const FilmRecord& record)

@@ -160,7 +160,7 @@ void CardPointer::mouseDown(QMouseEvent* event, int clickCount)
     }
     qCDebug(lcShelf) << "card press" << event->timestamp() << "at" << platform::service<platform::Clock>().uptime();
     m_pressHold.press(event->timestamp());
-    m_holdWork.after(kHoldDelay, weakly(*this, [](CardPointer& pointer) {
+    m_holdWork.after(kHoldDelay, foundation::weakly(*this, [](CardPointer& pointer) {
         pointer.m_holdWork.done();
         pointer.holdTimeReached();
     }));
@@ -218,7 +218,7 @@ void CardPointer::startDrag()
     if (!url) {
         card.setPressedDown(false);
         card.playPress(false);
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         return;
     }
     m_didDrag = true;
@@ -231,7 +231,7 @@ void CardPointer::startDrag()
         card.update();
     }
     card.playLift();
-    lightHapticTick();
+    foundation::lightHapticTick();
     Q_EMIT card.dragStateChanged(record, true, kDragStartPluck);
 
     QMimeData* mime = new FilmDragMimeData({*url}, record.id.toString(QUuid::WithoutBraces).toUpper().toLatin1(),
@@ -273,7 +273,7 @@ void CardPointer::startDrag()
         const double pluck = moved ? 0 : (result == Qt::IgnoreAction ? 2.8 : 1.6);
         Q_EMIT card.dragStateChanged(record, false, pluck);
         if (!moved && result == Qt::IgnoreAction) {
-            lightHapticTick();
+            foundation::lightHapticTick();
         }
         if (!moved) {
             card.playSettleAnimation(result == Qt::IgnoreAction);
@@ -359,7 +359,7 @@ void CardPointer::mouseUp(QMouseEvent* event)
         return;
     }
     if (m_clickCount < 2) {
-        m_singleClickCopyWork.after(kCopyDelay, weakly(*this, [record](CardPointer& pointer) {
+        m_singleClickCopyWork.after(kCopyDelay, foundation::weakly(*this, [record](CardPointer& pointer) {
             pointer.m_singleClickCopyWork.done();
             Q_EMIT pointer.m_card->copyRequested(record);
         }));

@@ -54,7 +54,7 @@ void rainbowRing(QPainter& painter, QPointF centre, double radius, double width,
         QPainterPath arc;
         arc.arcMoveTo(box, -start);
         arc.arcTo(box, -start, -(6 + 1.08));
-        painter.setPen(QPen(withAlphaScaled(ringColorAt(colours, i / 60.0), alpha), width, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(foundation::withAlphaScaled(ringColorAt(colours, i / 60.0), alpha), width, Qt::SolidLine, Qt::RoundCap));
         painter.drawPath(arc);
     }
 }
@@ -66,8 +66,8 @@ void drawDragOver(QPainter& painter, const EffectsLayerValues& v, double r)
     const double inner = std::max(0.55 * r, 1.0);
     const double outer = r + 3.4 * d + 3.5;
     QRadialGradient glow(v.plusCenter, outer);
-    glow.setColorAt(inner / outer, withAlphaScaled(warm, (v.dark ? 0.24 : 0.16) * d));
-    glow.setColorAt(1, withAlphaScaled(warm, 0));
+    glow.setColorAt(inner / outer, foundation::withAlphaScaled(warm, (v.dark ? 0.24 : 0.16) * d));
+    glow.setColorAt(1, foundation::withAlphaScaled(warm, 0));
     glow.setColorAt(0, Qt::transparent);
     glow.setColorAt(std::max(inner / outer - 0.0001, 0.0), Qt::transparent);
     painter.fillPath(circle(v.plusCenter, outer), QBrush(glow));
@@ -222,7 +222,7 @@ void ShelfActionFXView::carry(QWidget* view, Overhang* overhang)
 {
     m_carried.append({view, overhang, {}});
     const qsizetype index = m_carried.size() - 1;
-    overhang->m_carrier = weakly(*this, [index](ShelfActionFXView& layer) { layer.overhangMoved(index); });
+    overhang->m_carrier = foundation::weakly(*this, [index](ShelfActionFXView& layer) { layer.overhangMoved(index); });
 }
 
 QRectF ShelfActionFXView::carriedArea(const Carried& carried) const

@@ -23,7 +23,7 @@ FilmCard::FilmCard(FilmRecord record, QImage thumbnail, int position, QWidget* p
     setFocusPolicy(Qt::NoFocus);
     applyRecordTexts();
 
-    const QString discard = localized(QStringLiteral("丢弃"));
+    const QString discard = foundation::localized(QStringLiteral("丢弃"));
     m_removeButton = new ShelfActionButton(QStringLiteral("trash"), discard, discard, this);
     m_removeButton->resize(26, 26);
     m_removeButton->hide();
@@ -141,7 +141,7 @@ void FilmCard::runMotions()
     if (m_motionTask != 0) {
         return;
     }
-    m_motionTask = platform::service<platform::Clock>().every(1.0 / 60, weakly(*this, [](FilmCard& card) { card.motionStep(); }));
+    m_motionTask = platform::service<platform::Clock>().every(1.0 / 60, foundation::weakly(*this, [](FilmCard& card) { card.motionStep(); }));
 }
 
 void FilmCard::motionStep()
@@ -289,7 +289,7 @@ void FilmCard::stillJiggle()
 
 QString FilmCard::comparisonTitle() const
 {
-    return localized(m_comparisonIndex ? QStringLiteral("取消选择") : QStringLiteral("选择图片"));
+    return foundation::localized(m_comparisonIndex ? QStringLiteral("取消选择") : QStringLiteral("选择图片"));
 }
 
 bool FilmCard::setComparisonPlace(std::optional<int> index, int count)
@@ -342,7 +342,7 @@ void FilmCard::updateRecentBorder()
     }
     auto& clock = platform::service<platform::Clock>();
     m_sweepStart = clock.uptime() - m_sweepTurn / (2 * M_PI) * 4.2;
-    m_sweepTask = clock.every(1.0 / 30, weakly(*this, [](FilmCard& card) {
+    m_sweepTask = clock.every(1.0 / 30, foundation::weakly(*this, [](FilmCard& card) {
         const double elapsed = platform::service<platform::Clock>().uptime() - card.m_sweepStart;
         card.m_sweepTurn = std::fmod(elapsed / 4.2, 1.0) * 2 * M_PI;
         card.update();

@@ -79,14 +79,14 @@ FilmShelfView::FilmShelfView(QWidget* parent) : skin::FlippedView(parent)
     dismissThen(m_handle, &ShelfHandle::clearComparisonRequested, &FilmShelfView::clearComparisonRequested);
     connect(m_handle, &ShelfHandle::contextMenuRequested, this, &FilmShelfView::handleMenuRequested);
 
-    m_manage = new ShelfActionButton(QStringLiteral("ellipsis"), localized(QStringLiteral("保存与丢弃")),
-                                     localized(QStringLiteral("全部保存、全部丢弃或撤销丢弃")), this);
+    m_manage = new ShelfActionButton(QStringLiteral("ellipsis"), foundation::localized(QStringLiteral("保存与丢弃")),
+                                     foundation::localized(QStringLiteral("全部保存、全部丢弃或撤销丢弃")), this);
     dismissThen(m_manage, &ShelfActionButton::triggered, &FilmShelfView::manageRequested);
-    m_pasteImage = new ShelfActionButton(QStringLiteral("plus"), localized(QStringLiteral("挂入剪贴板图片")), QString(), this);
+    m_pasteImage = new ShelfActionButton(QStringLiteral("plus"), foundation::localized(QStringLiteral("挂入剪贴板图片")), QString(), this);
     m_pasteImage->setObjectName(QStringLiteral("pirk-shelf-paste-image"));
     dismissThen(m_pasteImage, &ShelfActionButton::triggered, &FilmShelfView::pasteImageRequested);
-    m_longShot = new ShelfActionButton(QStringLiteral("viewfinder"), localized(QStringLiteral("框选截图")),
-                                       localized(QStringLiteral("框选截图 · 长按切换功能")), this);
+    m_longShot = new ShelfActionButton(QStringLiteral("viewfinder"), foundation::localized(QStringLiteral("框选截图")),
+                                       foundation::localized(QStringLiteral("框选截图 · 长按切换功能")), this);
     m_longShot->setAllowsRightClickForLongPress(false);
     m_longShot->setObjectName(QStringLiteral("pirk-shelf-long-shot"));
     connect(m_longShot, &ShelfActionButton::triggered, this, [this] {
@@ -109,8 +109,8 @@ FilmShelfView::FilmShelfView(QWidget* parent) : skin::FlippedView(parent)
             [this](QPointF p) { trackCapturePickerDrag(mapFrom(window(), p)); });
     connect(m_longShot, &ShelfActionButton::longPressDragEnded, this,
             [this](QPointF p) { finishCapturePickerDrag(mapFrom(window(), p)); });
-    const QString scrollTitle = localized(QStringLiteral("滚动长截图"));
-    const QString recordTitle = localized(QStringLiteral("选区录屏"));
+    const QString scrollTitle = foundation::localized(QStringLiteral("滚动长截图"));
+    const QString recordTitle = foundation::localized(QStringLiteral("选区录屏"));
     m_captureOptionButtons[0] = new ShelfActionButton(QStringLiteral("scroll"), scrollTitle, scrollTitle, this);
     m_captureOptionButtons[1] = new ShelfActionButton(QStringLiteral("record.circle"), recordTitle, recordTitle, this);
     for (int i = 0; i < 2; ++i) {
@@ -643,8 +643,8 @@ void FilmShelfView::updateSelectionStatus(bool selectMode, int comparisonCount, 
     m_selectMode = selectMode;
     m_comparisonCount = comparisonCount;
     m_preferredMultiAction = action;
-    m_compareTitle = comparisonCount < 2 ? localized(QStringLiteral("已选 {0} 张"), {comparisonCount})
-                                         : localized(QStringLiteral("开始对比 · {0} 张"), {comparisonCount});
+    m_compareTitle = comparisonCount < 2 ? foundation::localized(QStringLiteral("已选 {0} 张"), {comparisonCount})
+                                         : foundation::localized(QStringLiteral("开始对比 · {0} 张"), {comparisonCount});
     m_compareEnabled = comparisonCount >= 2 && comparisonCount <= 4;
     for (FilmCard* card : std::as_const(m_cards)) {
         card->setSelectMode(selectMode);
@@ -665,7 +665,7 @@ void FilmShelfView::setUndoAvailable(bool available, std::optional<double> expir
     }
     m_effects.engine().setUndoShown(available, uptimeNow());
     if (available) {
-        m_manage->setCustomHelp(localized(QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃")));
+        m_manage->setCustomHelp(foundation::localized(QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃")));
     } else {
         m_manage->setManageEchoActive(false);
         m_manage->setFxScale(1.0);

@@ -33,7 +33,7 @@ QString counterText(int count)
 
 QString emptyText()
 {
-    return localized(QStringLiteral("截图会挂在这里"));
+    return foundation::localized(QStringLiteral("截图会挂在这里"));
 }
 
 void drawAccentRing(QPainter& painter, const HandleLook& look, const QRectF& bounds)
@@ -147,11 +147,11 @@ void drawStandard(QPainter& painter, const HandleLook& look, const QRectF& bound
     chevron(painter, x + tw + 7, midY, 3, look.state.expanded ? -1.5 : 1.5, dark ? srgb(199, 202, 210) : srgb(103, 127, 156),
             1.2);
     if (look.showsEmptyLabel) {
-        painter.setPen(QPen(withAlphaScaled(text, 0.15), 1));
+        painter.setPen(QPen(foundation::withAlphaScaled(text, 0.15), 1));
         painter.drawLine(QPointF(74.5, midY - 5.5), QPointF(74.5, midY + 5.5));
         const QFont labelFont = skin::interfaceFont(10.5, QFont::Medium);
         const double h = lineHeight(labelFont);
-        skin::drawTruncatedLine(painter, skin::StyledText(emptyText(), labelFont, withAlphaScaled(text, 0.76)), Qt::AlignHCenter,
+        skin::drawTruncatedLine(painter, skin::StyledText(emptyText(), labelFont, foundation::withAlphaScaled(text, 0.76)), Qt::AlignHCenter,
                           QRectF(83, roundPt((H - h) / 2), std::max(W - 92, 0.0), h));
     }
 }
@@ -271,7 +271,7 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
     }
 
     const QFont gripFont = skin::interfaceFont(11, QFont::DemiBold);
-    const QString gripText = localized(QStringLiteral("已选 {0} 张"), {k});
+    const QString gripText = foundation::localized(QStringLiteral("已选 {0} 张"), {k});
     const double tw = skin::typographicWidth(skin::StyledText(gripText, gripFont, Qt::black));
     const double maxText = std::max(grip.width() - 5.3 - 5.5 - 14, 8.0);
     const double x0 = std::round(grip.center().x() - (std::min(maxText, std::ceil(tw)) + 10.8) / 2);

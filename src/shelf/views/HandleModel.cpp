@@ -13,12 +13,12 @@ namespace {
 
 QString emptyShelfText()
 {
-    return localized(QStringLiteral("截图会挂在这里"));
+    return foundation::localized(QStringLiteral("截图会挂在这里"));
 }
 
 QString chosenText(int count)
 {
-    return localized(QStringLiteral("已选 {0} 张"), {count});
+    return foundation::localized(QStringLiteral("已选 {0} 张"), {count});
 }
 
 QRectF grown(const QRectF& r, double dx, double dy)
@@ -187,9 +187,9 @@ QString handleTitle(const HandleState& state)
         return chosenText(state.comparisonCount) + QStringLiteral(" · ") + multiActionLabel(state.preferredMultiAction);
     }
     if (!state.expanded) {
-        return localized(QStringLiteral("展开展示架 · {0} / 10"), {state.count});
+        return foundation::localized(QStringLiteral("展开展示架 · {0} / 10"), {state.count});
     }
-    QString title = localized(QStringLiteral("收起展示架 · {0} / 10"), {state.count});
+    QString title = foundation::localized(QStringLiteral("收起展示架 · {0} / 10"), {state.count});
     if (state.count == 0) {
         title += QStringLiteral(" · ") + emptyShelfText();
     }
@@ -199,39 +199,39 @@ QString handleTitle(const HandleState& state)
 QString handleHintText(const HandleState& state, std::optional<HandleZone> zone)
 {
     if (!state.expanded) {
-        return localized(QStringLiteral("鼠标靠近屏幕顶部即可展开展示架"));
+        return foundation::localized(QStringLiteral("鼠标靠近屏幕顶部即可展开展示架"));
     }
     if (!state.inSelectionState()) {
-        return state.count < 1 ? localized(QStringLiteral("点击收起 · 长按静默展示架 · 右键更多"))
-                               : localized(QStringLiteral("点击收起 · 长按静默 · 拖动抓取所有 · 右键更多"));
+        return state.count < 1 ? foundation::localized(QStringLiteral("点击收起 · 长按静默展示架 · 右键更多"))
+                               : foundation::localized(QStringLiteral("点击收起 · 长按静默 · 拖动抓取所有 · 右键更多"));
     }
     const int k = state.comparisonCount;
     const QVariantList args{k};
     const QString atLeastTwo = QStringLiteral("请至少选择 2 张图片");
     if (!zone) {
-        return k < 1 ? localized(QStringLiteral("点选卡片进行拼图、对比或隔空投送 · Esc 退出"))
-                     : localized(QStringLiteral("按住拖动抓取已选 {0} 张"), args);
+        return k < 1 ? foundation::localized(QStringLiteral("点选卡片进行拼图、对比或隔空投送 · Esc 退出"))
+                     : foundation::localized(QStringLiteral("按住拖动抓取已选 {0} 张"), args);
     }
     switch (*zone) {
     case HandleZone::grab:
-        return k < 1 ? localized(QStringLiteral("点选图片后可从这里一起拖出"))
-                     : localized(QStringLiteral("按住拖动抓取已选 {0} 张"), args);
+        return k < 1 ? foundation::localized(QStringLiteral("点选图片后可从这里一起拖出"))
+                     : foundation::localized(QStringLiteral("按住拖动抓取已选 {0} 张"), args);
     case HandleZone::stitchVertical:
-        return k < 2 ? localized(atLeastTwo)
-                     : localized(QStringLiteral("进入竖向拼图预览（{0} 张）· 可调间距、边框与顺序"), args);
+        return k < 2 ? foundation::localized(atLeastTwo)
+                     : foundation::localized(QStringLiteral("进入竖向拼图预览（{0} 张）· 可调间距、边框与顺序"), args);
     case HandleZone::stitchHorizontal:
-        return k < 2 ? localized(atLeastTwo)
-                     : localized(QStringLiteral("进入横向拼图预览（{0} 张）· 可调间距、边框与顺序"), args);
+        return k < 2 ? foundation::localized(atLeastTwo)
+                     : foundation::localized(QStringLiteral("进入横向拼图预览（{0} 张）· 可调间距、边框与顺序"), args);
     case HandleZone::compare:
         if (k > 4) {
-            return localized(QStringLiteral("同步对比最多支持 4 张（已选 {0} 张）"), args);
+            return foundation::localized(QStringLiteral("同步对比最多支持 4 张（已选 {0} 张）"), args);
         }
-        return k < 2 ? localized(atLeastTwo) : localized(QStringLiteral("进入同步对比（{0} 张）"), args);
+        return k < 2 ? foundation::localized(atLeastTwo) : foundation::localized(QStringLiteral("进入同步对比（{0} 张）"), args);
     case HandleZone::airDrop:
-        return k < 1 ? localized(QStringLiteral("请至少选择 1 张图片"))
-                     : countedText(k, textKey("通过隔空投送发送所选 1 张图片"), textKey("通过隔空投送发送所选 {0} 张图片"));
+        return k < 1 ? foundation::localized(QStringLiteral("请至少选择 1 张图片"))
+                     : countedText(k, foundation::textKey("通过隔空投送发送所选 1 张图片"), foundation::textKey("通过隔空投送发送所选 {0} 张图片"));
     case HandleZone::exit:
-        return localized(QStringLiteral("退出多选（Esc）"));
+        return foundation::localized(QStringLiteral("退出多选（Esc）"));
     }
     return {};
 }

@@ -141,7 +141,7 @@ void HandlePointer::mouseDown(QMouseEvent* event)
         return;  // a collapsed handle has no long press
     }
     m_pressHold.press(event->timestamp());
-    m_holdWork.after(kHoldDelay, weakly(*this, [](HandlePointer& pointer) {
+    m_holdWork.after(kHoldDelay, foundation::weakly(*this, [](HandlePointer& pointer) {
         pointer.m_holdWork.done();
         pointer.holdTimeReached();
     }));
@@ -166,7 +166,7 @@ void HandlePointer::hold()
     m_pressed = false;
     handle.setDown(false);
     handle.update();
-    lightHapticTick();
+    foundation::lightHapticTick();
     Q_EMIT handle.hideRequested();
 }
 
@@ -203,7 +203,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     handle.setDown(false);
     handle.releasePointer();
     handle.update();
-    lightHapticTick();
+    foundation::lightHapticTick();
     const auto dragChanged = selected ? &ShelfHandle::selectedStackDragChanged : &ShelfHandle::stackDragChanged;
     Q_EMIT (handle.*dragChanged)(true, {});
 

@@ -145,7 +145,7 @@ void drawRoundActionButton(QPainter& painter, const RoundButtonLook& look, const
     painter.fillPath(ovalPath(disc), discFill(look));
     const bool plus = look.symbol == QLatin1String("plus");
     if (plus && look.plusLandFlashAlpha > 0.005) {
-        painter.fillPath(ovalPath(disc), withAlphaScaled(look.dark ? skin::paletteAmber() : skin::paletteOrange(), look.plusLandFlashAlpha));
+        painter.fillPath(ovalPath(disc), foundation::withAlphaScaled(look.dark ? skin::paletteAmber() : skin::paletteOrange(), look.plusLandFlashAlpha));
     }
     if (plus && look.plusLandRimAlpha > 0.005) {
         fillStrokeWithGradient(painter, ovalPath(bounds.adjusted(1.35, 1.35, -1.35, -1.35)), 1.85, bounds, 315,

@@ -176,7 +176,7 @@ void ShelfActionButton::startPulse()
     m_pulseAlpha = 0.95;
     m_pulseStart = clock.uptime();
     update();
-    m_pulseTask = clock.every(1.0 / 30, weakly(*this, [](ShelfActionButton& button) {
+    m_pulseTask = clock.every(1.0 / 30, foundation::weakly(*this, [](ShelfActionButton& button) {
         const double elapsed = platform::service<platform::Clock>().uptime() - button.m_pulseStart;
         if (elapsed >= kPulseDuration) {
             button.stopPulse();
@@ -260,7 +260,7 @@ void ShelfActionButton::mousePressEvent(QMouseEvent* event)
     update();
     if (hearsLongPress()) {
         m_pressHold.press(event->timestamp());
-        m_holdWork.after(kHoldDelay, weakly(*this, [](ShelfActionButton& button) {
+        m_holdWork.after(kHoldDelay, foundation::weakly(*this, [](ShelfActionButton& button) {
             button.m_holdWork.done();
             button.holdTimeReached();
         }));

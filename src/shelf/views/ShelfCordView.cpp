@@ -66,7 +66,7 @@ void ShelfCordView::pluck(double x, double displacement)
     m_pluckAmplitude = displacement;
     m_pluckStart = clock().uptime();
     updateBand();
-    m_pluckTask = clock().every(kFrame, weakly(*this, [](ShelfCordView& cord) { cord.pluckStep(); }));
+    m_pluckTask = clock().every(kFrame, foundation::weakly(*this, [](ShelfCordView& cord) { cord.pluckStep(); }));
 }
 
 void ShelfCordView::pluckStep()
@@ -105,7 +105,7 @@ void ShelfCordView::startSnaps(const QList<HangerSnap>& snaps, bool ignoringRedu
     updateBand();
     if (m_snapTask == 0) {
         m_snapIgnoresReduceMotion = ignoringReduceMotion;
-        m_snapTask = clock().every(kFrame, weakly(*this, [](ShelfCordView& cord) { cord.snapStep(); }));
+        m_snapTask = clock().every(kFrame, foundation::weakly(*this, [](ShelfCordView& cord) { cord.snapStep(); }));
     }
 }
 

@@ -186,7 +186,7 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
         p.strokePath(marks, pen);
     }
 
-    const QString title = localized(m_targeted ? QStringLiteral("松手即挂上") : QStringLiteral("拖到这里挂上"));
+    const QString title = foundation::localized(m_targeted ? QStringLiteral("松手即挂上") : QStringLiteral("拖到这里挂上"));
     const QColor T = m_dark ? rgb(241, 242, 245) : rgb(55, 66, 82);
     const QFont titleFont = skin::interfaceFont(12, QFont::DemiBold);
     const DropGlassSlotContent content = dropGlassSlotContent(slot.height());
@@ -229,7 +229,7 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
     if (content.subtitle) {
         QColor sub = T;
         sub.setAlphaF(0.58f);
-        drawLine(p, localized(QStringLiteral("支持图片 · 视频 · 文件")), skin::interfaceFont(10), sub,
+        drawLine(p, foundation::localized(QStringLiteral("支持图片 · 视频 · 文件")), skin::interfaceFont(10), sub,
                  QRectF(slot.left() + 6, titleTop + 16, slot.width() - 12, 14));
     }
 }

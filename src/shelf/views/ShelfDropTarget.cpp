@@ -108,7 +108,7 @@ bool ShelfDropTarget::performDrop(const QMimeData& data)
     QList<ShelfImageSource> sources;
     try {
         sources = loader::sourcesFromDrop(MimePasteboard(data), loader::kDropLimit);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         qCInfo(lcShelf) << "drop refused:" << error.message();
         Q_EMIT m_view.dropFailed(error.message());
         endTargeting();
@@ -179,7 +179,7 @@ void ShelfDropTarget::setDropTargeted(bool targeted)
     m_view.m_dropTargeted = targeted;
     updateGlass();
     if (targeted && !m_view.collapsed() && m_view.window()) {
-        lightHapticTick();
+        foundation::lightHapticTick();
         m_view.effects().engine().beginPlusEnter(platform::service<platform::Clock>().uptime());
         if (const auto slot = m_view.incomingSlotRect(m_view.width())) {
             m_view.cord()->pluck(slot->center().x(), 2.2);

@@ -43,7 +43,7 @@ void ShelfHandle::pulseAccent()
     m_accentAlpha = 0.95;
     m_accentStart = clock.uptime();
     update();
-    m_accentTask = clock.every(1.0 / 30, weakly(*this, [](ShelfHandle& handle) { handle.stepAccent(); }));
+    m_accentTask = clock.every(1.0 / 30, foundation::weakly(*this, [](ShelfHandle& handle) { handle.stepAccent(); }));
 }
 
 void ShelfHandle::stepAccent()

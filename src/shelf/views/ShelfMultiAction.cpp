@@ -33,13 +33,13 @@ QString multiActionLabel(ShelfMultiAction action)
 {
     switch (action) {
     case ShelfMultiAction::stitchVertical:
-        return localized(QStringLiteral("竖向拼图"));
+        return foundation::localized(QStringLiteral("竖向拼图"));
     case ShelfMultiAction::stitchHorizontal:
-        return localized(QStringLiteral("横向拼图"));
+        return foundation::localized(QStringLiteral("横向拼图"));
     case ShelfMultiAction::compare:
-        return localized(QStringLiteral("同步对比"));
+        return foundation::localized(QStringLiteral("同步对比"));
     case ShelfMultiAction::airDrop:
-        return localized(QStringLiteral("隔空投送"));
+        return foundation::localized(QStringLiteral("隔空投送"));
     }
     return {};
 }

@@ -21,6 +21,6 @@ QString multiActionLabel(ShelfMultiAction action);
 
 // The capture button's modes: region, longShot and recordRegion of the capture kinds (stored by
 // name); any other kind counts as region there.
-using ShelfCaptureMode = CaptureMode;
+using ShelfCaptureMode = foundation::CaptureMode;
 
 } // namespace vq::shelf

@@ -59,7 +59,7 @@ QGradientStops evenStops(std::initializer_list<QColor> colours, std::initializer
     QGradientStops stops;
     auto location = locations.begin();
     for (const QColor& colour : colours) {
-        stops.append({*location++, withAlphaScaled(colour, alpha)});
+        stops.append({*location++, foundation::withAlphaScaled(colour, alpha)});
     }
     return stops;
 }

@@ -7,7 +7,7 @@ namespace vq::shelf {
 ShelfPlaceholder::ShelfPlaceholder(QWidget* parent) : skin::FlippedView(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(localized(QStringLiteral("截图会挂在这里")));
+    setAccessibleName(foundation::localized(QStringLiteral("截图会挂在这里")));
     hide();
 }
 

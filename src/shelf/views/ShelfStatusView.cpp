@@ -32,7 +32,7 @@ void ShelfStatusView::triggerUndoEcho(std::optional<double> start)
     }
     auto& clock = platform::service<platform::Clock>();
     m_echoStart = start.value_or(clock.uptime());
-    m_echoTask = clock.every(1.0 / 60, weakly(*this, [](ShelfStatusView& pill) { pill.echoStep(); }));
+    m_echoTask = clock.every(1.0 / 60, foundation::weakly(*this, [](ShelfStatusView& pill) { pill.echoStep(); }));
     echoStep();
 }
 
@@ -121,7 +121,7 @@ void ShelfStatusView::updateAccessibility()
     // Without an undo offer the pill is display only and every click reaches what lies behind.
     setAttribute(Qt::WA_TransparentForMouseEvents, !m_offersUndo);
     setCursor(m_offersUndo ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setAccessibleName(m_offersUndo ? m_stringValue + QStringLiteral(" · ") + localized(QStringLiteral("撤销")) : m_stringValue);
+    setAccessibleName(m_offersUndo ? m_stringValue + QStringLiteral(" · ") + foundation::localized(QStringLiteral("撤销")) : m_stringValue);
     if (!m_offersUndo) {
         setPressed(false);
     }

@@ -35,7 +35,7 @@ ShelfUsageHint::ShelfUsageHint(QWidget* parent) : skin::FlippedView(parent)
 
 QString ShelfUsageHint::text()
 {
-    return localized(QStringLiteral("双击预览 · 单击复制 · 长按多选"));
+    return foundation::localized(QStringLiteral("双击预览 · 单击复制 · 长按多选"));
 }
 
 double ShelfUsageHint::preferredWidth(double limit)

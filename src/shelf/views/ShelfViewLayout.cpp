@@ -238,7 +238,7 @@ void ShelfViewLayout::place()
     }
     m_view.cord()->setControlOutlines(outlines);
 
-    const double tw = measureTextWidth(localized(QStringLiteral("截图会挂在这里")), skin::interfaceFont(12, QFont::Medium));
+    const double tw = measureTextWidth(foundation::localized(QStringLiteral("截图会挂在这里")), skin::interfaceFont(12, QFont::Medium));
     const double emptyWidth = std::min(std::max(std::ceil(tw) + 28, 154.0), W - 24);
     m_view.placeholder()->setGeometry(pixelRect(QRectF(roundAway(midX - emptyWidth / 2), hdr + 43, emptyWidth, 32)));
 

@@ -15,7 +15,7 @@ namespace vq::shelf {
 
 ShelfWindow::ShelfWindow(QWidget* parent) : skin::FloatingWindow(parent)
 {
-    setWindowTitle(localized(QStringLiteral("Vorquell · 顶部展示架")));
+    setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 顶部展示架")));
     // With a compositor the panel is clear and the cards hang over the desktop; without one clear
     // pixels would show black, so the shelf paints an opaque backdrop instead. The panel is made
     // with an alpha channel either way: a compositor may start or stop while it exists, and its

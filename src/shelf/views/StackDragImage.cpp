@@ -78,8 +78,8 @@ StackDragImage renderStackDragImage(const QList<StackDragItem>& items, std::opti
     const double s = std::max(scale.value_or(mainScreenScale()), 2.0);
     QImage bitmap;
     try {
-        bitmap = makeRGBABitmapContext(int(std::lround(168 * s)), int(std::lround(136 * s)));
-    } catch (const PirkError& error) {
+        bitmap = foundation::makeRGBABitmapContext(int(std::lround(168 * s)), int(std::lround(136 * s)));
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "no stack drag image:" << error.message();
         return result;
     }

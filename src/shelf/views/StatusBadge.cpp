@@ -37,27 +37,27 @@ QList<Candidate> collect(const FilmRecord& record, double filmWidth, bool dark)
     const bool video = record.isVideo();
     const bool imported = record.imported.value_or(false);
     if (record.isImage() && record.height > 1.9 * record.width) {
-        badges.append({localized(QStringLiteral("长图")), std::nullopt, std::nullopt,
+        badges.append({foundation::localized(QStringLiteral("长图")), std::nullopt, std::nullopt,
                        dark ? whiteAlpha(0.9) : srgb(56, 64, 78)});
     } else if (video) {
         // With a saved badge to follow on a narrow film, the pill shows the bare duration.
         const bool compact = record.savedCopyIsCurrent() && !imported && filmWidth < 136;
         const QString duration = record.durationText();
         const QString text = compact ? duration
-                                     : localized(imported ? QStringLiteral("视频 {0}") : QStringLiteral("录屏 {0}"),
+                                     : foundation::localized(imported ? QStringLiteral("视频 {0}") : QStringLiteral("录屏 {0}"),
                                                  {duration});
         badges.append({text, std::nullopt, std::nullopt, Qt::white, true});
     }
     if (record.isEdited()) {
-        badges.append({localized(QStringLiteral("已编辑")), QStringLiteral("pencil.line"),
+        badges.append({foundation::localized(QStringLiteral("已编辑")), QStringLiteral("pencil.line"),
                        dark ? srgb(198, 206, 222) : srgb(86, 94, 110), dark ? srgb(238, 242, 249) : srgb(42, 47, 58)});
     }
     if (record.isCompared()) {
-        badges.append({localized(QStringLiteral("已对比")), QStringLiteral("rectangle.split.2x1"),
+        badges.append({foundation::localized(QStringLiteral("已对比")), QStringLiteral("rectangle.split.2x1"),
                        dark ? srgb(134, 190, 255) : srgb(56, 112, 204), dark ? srgb(224, 236, 252) : srgb(44, 68, 108)});
     }
     if (record.savedCopyIsCurrent() && !(imported && (video || record.isFileOrFolder()))) {
-        badges.append({localized(QStringLiteral("已保存")), QStringLiteral("checkmark"),
+        badges.append({foundation::localized(QStringLiteral("已保存")), QStringLiteral("checkmark"),
                        dark ? srgb(92, 214, 168) : srgb(36, 134, 98), dark ? srgb(216, 244, 234) : srgb(34, 102, 78)});
     }
     return badges;

@@ -41,7 +41,7 @@ QColor accentColour(bool dark)
 
 QString undoTitle()
 {
-    return localized(QStringLiteral("撤销"));
+    return foundation::localized(QStringLiteral("撤销"));
 }
 
 bool hasUndoSymbol()
@@ -179,14 +179,14 @@ void drawStatusPill(QPainter& painter, const StatusPillLook& look, const QSizeF&
     }
     if (look.hot || look.pressed) {
         const double a = look.pressed ? (look.dark ? 0.11 : 0.09) : (look.dark ? 0.06 : 0.045);
-        painter.fillPath(pill, look.dark ? whiteAlpha(a) : withAlphaScaled(skin::paletteAccentBlue(), a));
+        painter.fillPath(pill, look.dark ? whiteAlpha(a) : foundation::withAlphaScaled(skin::paletteAccentBlue(), a));
     }
     const StatusPillLayout layout = statusPillLayout(look, size);
     const QColor accent = accentColour(look.dark);
     if (look.pressed || look.hot) {
-        painter.fillPath(capsulePath(layout.chip), withAlphaScaled(accent, look.pressed ? 0.22 : 0.13));
+        painter.fillPath(capsulePath(layout.chip), foundation::withAlphaScaled(accent, look.pressed ? 0.22 : 0.13));
     }
-    painter.setPen(QPen(withAlphaScaled(ink, 0.16), 1));
+    painter.setPen(QPen(foundation::withAlphaScaled(ink, 0.16), 1));
     painter.drawLine(QPointF(layout.dividerX, H / 2 - 6), QPointF(layout.dividerX, H / 2 + 6));
     const QImage symbol = shelfSymbol(QStringLiteral("arrow.uturn.backward"), kUndoSymbol, accent, paintScale(painter));
     if (!symbol.isNull()) {

@@ -211,7 +211,7 @@ void FilmShelfView::wheelEvent(QWheelEvent* event)
         if (m_upwardScrollAccum >= (precise ? kPreciseCollapseDistance : kLineCollapseDistance)) {
             m_collapsedDuringScrollGesture = true;
             m_upwardScrollAccum = 0;
-            lightHapticTick();
+            foundation::lightHapticTick();
             Q_EMIT collapseRequested();
         }
     } else if (dy < -4) {

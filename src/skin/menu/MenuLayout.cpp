@@ -61,7 +61,7 @@ double menuRowWidthNeed(const PirkMenuRow& row, MenuStyle style, const MenuTextM
 
 bool menuMeasuresRows(MenuStyle style)
 {
-    return style == MenuStyle::compact || preferredLocalization() != QStringLiteral("zh-Hans");
+    return style == MenuStyle::compact || foundation::preferredLocalization() != QStringLiteral("zh-Hans");
 }
 
 double menuWidth(const PirkMenuRows& rows, MenuStyle style, bool measureRows, const MenuTextMeasure& measure,
@@ -216,7 +216,7 @@ MenuShortcutFrames menuShortcutFrames(const QRectF& rowFrame, bool withSwitch, d
 
 double menuRecentButtonWidth(const MenuTextMeasure& measure)
 {
-    return std::max(72.0, std::ceil(measure(localized(QStringLiteral("继续编辑")), 9.5) + 12));
+    return std::max(72.0, std::ceil(measure(foundation::localized(QStringLiteral("继续编辑")), 9.5) + 12));
 }
 
 QRectF menuRecentButtonFrame(double viewWidth, double headerTop, double buttonWidth)

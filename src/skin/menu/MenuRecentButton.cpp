@@ -16,9 +16,9 @@ MenuRecentButton::MenuRecentButton(const QImage& thumbnail, bool light, QWidget*
 {
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(localized(QStringLiteral("继续编辑最近截图")));
+    setAccessibleName(foundation::localized(QStringLiteral("继续编辑最近截图")));
     setObjectName(QStringLiteral("vorquell-header-recent"));
-    setToolTip(localized(QStringLiteral("打开最近暂存的截图继续标注")));
+    setToolTip(foundation::localized(QStringLiteral("打开最近暂存的截图继续标注")));
     connect(this, &QAbstractButton::clicked, this, &MenuRecentButton::choose);
 }
 
@@ -84,7 +84,7 @@ void MenuRecentButton::paintEvent(QPaintEvent*)
         p.restore();
     }
     const QColor label = m_light ? QColor(55, 66, 82) : QColor(224, 226, 233);
-    drawTruncatedLine(p, StyledText(localized(QStringLiteral("继续编辑")), interfaceFont(9.5), label),
+    drawTruncatedLine(p, StyledText(foundation::localized(QStringLiteral("继续编辑")), interfaceFont(9.5), label),
                       Qt::AlignCenter, QRectF(2, 33, W - 4, 13));
 }
 

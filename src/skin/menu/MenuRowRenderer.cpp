@@ -84,8 +84,8 @@ QImage renderMenuRowImage(const MenuRowLook& look, bool hot, QSizeF size, double
 {
     QImage image;
     try {
-        image = makeRGBABitmapContext(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
-    } catch (const PirkError& error) {
+        image = foundation::makeRGBABitmapContext(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
+    } catch (const foundation::PirkError& error) {
         qCWarning(lcSkin) << "a menu row is not drawn:" << error.message();
         return {};
     }

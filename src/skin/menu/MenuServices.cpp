@@ -9,31 +9,31 @@ namespace vq::skin {
 
 namespace {
 
-FeedbackEvent feedbackEvent(MenuSound sound)
+foundation::FeedbackEvent feedbackEvent(MenuSound sound)
 {
     switch (sound) {
     case MenuSound::toggleOn:
-        return FeedbackEvent::toggleOn;
+        return foundation::FeedbackEvent::toggleOn;
     case MenuSound::toggleOff:
-        return FeedbackEvent::toggleOff;
+        return foundation::FeedbackEvent::toggleOff;
     case MenuSound::toolSelect:
-        return FeedbackEvent::toolSelect;
+        return foundation::FeedbackEvent::toolSelect;
     case MenuSound::tap:
         break;
     }
-    return FeedbackEvent::tap;
+    return foundation::FeedbackEvent::tap;
 }
 
 MenuServices defaults()
 {
     MenuServices services;
-    services.playRequestCount = [] { return AppFeedback::shared().playRequestCount(); };
-    services.play = [](MenuSound sound) { AppFeedback::shared().play(feedbackEvent(sound)); };
-    services.scheduleMemoryRelief = [](double delay) { vq::scheduleMemoryRelief(delay); };
+    services.playRequestCount = [] { return foundation::AppFeedback::shared().playRequestCount(); };
+    services.play = [](MenuSound sound) { foundation::AppFeedback::shared().play(feedbackEvent(sound)); };
+    services.scheduleMemoryRelief = [](double delay) { vq::foundation::scheduleMemoryRelief(delay); };
     services.pointFromQt = [](QPointF p) { return platform::GlobalCoordinates::current().pointFromQt(p); };
     services.rectToQt = [](QRectF r) { return platform::GlobalCoordinates::current().rectToQt(r); };
     services.visibleFrameAt = [](QPointF p) -> std::optional<QRectF> {
-        const ScreenRef screen = screenContaining(p);
+        const platform::ScreenRef screen = foundation::screenContaining(p);
         if (!screen) {
             return std::nullopt;
         }

@@ -82,19 +82,19 @@ void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight
     auto* button = new MenuRowButton(row, m_style, m_light, this);
     button->setGeometry(0, int(y), width(), int(rowHeight));
     QPointer<MenuRowButton> weakButton(button);
-    button->perform = weakly(*this, [weakButton](PirkMenuView& view) {
+    button->perform = foundation::weakly(*this, [weakButton](PirkMenuView& view) {
         if (weakButton) {
             view.performPlain(weakButton);
         }
     });
-    button->select = weakly(*this, [](PirkMenuView& view, MenuRowButton* b) {
+    button->select = foundation::weakly(*this, [](PirkMenuView& view, MenuRowButton* b) {
         view.highlight(b);
         Q_EMIT view.rowHovered(b);
     });
     m_buttons.append(button);
 
     if (row.hasSubmenu()) {
-        button->perform = weakly(*this, [weakButton](PirkMenuView& view) {
+        button->perform = foundation::weakly(*this, [weakButton](PirkMenuView& view) {
             if (!weakButton) {
                 return;
             }
@@ -111,7 +111,7 @@ void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight
         toggle->setEnabled(!row.disabled);
         auto lastState = std::make_shared<bool>(*row.toggle);
         QPointer<MenuToggleSwitch> weakToggle(toggle);
-        toggle->invoke = weakly(*this, [weakButton, weakToggle, lastState](PirkMenuView& view) {
+        toggle->invoke = foundation::weakly(*this, [weakButton, weakToggle, lastState](PirkMenuView& view) {
             if (weakButton && weakToggle) {
                 view.runToggle(weakButton, weakToggle, lastState);
             }
@@ -195,7 +195,7 @@ void PirkMenuView::runToggle(MenuRowButton* button, MenuToggleSwitch* toggle, st
     const PirkMenuRow row = button->row();
     // The action may close the menu, or delete it: the switch is brought in step only while the
     // view is still there.
-    const auto afterAction = weakly(*this, [row, button = QPointer<MenuRowButton>(button),
+    const auto afterAction = foundation::weakly(*this, [row, button = QPointer<MenuRowButton>(button),
                                             toggle = QPointer<MenuToggleSwitch>(toggle), lastState](PirkMenuView& view) {
         view.toggleActed(row, button, toggle, lastState);
     });
@@ -372,7 +372,7 @@ void PirkMenuView::rebuildHeader()
         auto* recent = new MenuRecentButton(*m_currentHeader->recentThumbnail, m_light, this);
         recent->setGeometry(menuRecentButtonFrame(width(), headerTop, buttonWidth).toRect());
         recent->setAccessibleDescription(m_currentHeader->statusText
-                                         + localized(QStringLiteral("。打开最近暂存截图继续标注。")));
+                                         + foundation::localized(QStringLiteral("。打开最近暂存截图继续标注。")));
         const auto open = m_currentHeader->openRecent;
         // The button is the view's child, so the view is there when it performs; closing the menu
         // may take both, and the recent capture opens all the same.
@@ -412,7 +412,7 @@ void PirkMenuView::refreshShortcutFields()
         }
         const std::optional<QString> text = m_shortcuts->bindingText(*index);
         button->setAccessibleName(button->row().title + QStringLiteral("， ")
-                                  + text.value_or(localized(QStringLiteral("未设置"))));
+                                  + text.value_or(foundation::localized(QStringLiteral("未设置"))));
     }
 }
 

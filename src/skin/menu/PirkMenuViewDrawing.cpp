@@ -46,12 +46,12 @@ QString PirkMenuView::headerSecondLine() const
     if (m_style == MenuStyle::modern && m_currentHeader) {
         return m_currentHeader->statusText;
     }
-    return localized(QStringLiteral("截图，随手挂起"));
+    return foundation::localized(QStringLiteral("截图，随手挂起"));
 }
 
 void PirkMenuView::drawLogo(QPainter& p, const QRectF& rect)
 {
-    if (const std::optional<QImage> logo = skinImage(QStringLiteral("logo"))) {
+    if (const std::optional<QImage> logo = foundation::skinImage(QStringLiteral("logo"))) {
         p.drawImage(rect, *logo);
     }
 }

@@ -85,7 +85,7 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
     : QObject(parent), m_light(light)
 {
     m_panel = new FloatingWindow();
-    m_panel->setWindowTitle(localized(QStringLiteral("Vorquell · 菜单")));
+    m_panel->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 菜单")));
     m_panel->setAttribute(Qt::WA_TranslucentBackground);
     QRectF area = menuUsableArea(menuServices().visibleFrameAt(anchor));
     if (belowAnchor) {
@@ -157,12 +157,12 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
     }
     placePanel(placement.frame);
 
-    m_view->closeMenu = weakly(*this, [](PirkPopup& popup) { popup.root()->dismiss(); });
-    m_panel->onKeyEquivalent = weaklyOr(*this, false, [](PirkPopup& popup, QKeyEvent* event) {
+    m_view->closeMenu = foundation::weakly(*this, [](PirkPopup& popup) { popup.root()->dismiss(); });
+    m_panel->onKeyEquivalent = foundation::weaklyOr(*this, false, [](PirkPopup& popup, QKeyEvent* event) {
         MenuShortcutHost* host = popup.m_view ? popup.m_view->shortcutHost() : nullptr;
         return host && host->handleKeyDown(*event);
     });
-    m_panel->onKey = weaklyOr(*this, false, [](PirkPopup& popup, QKeyEvent* event) { return popup.handleKey(event); });
+    m_panel->onKey = foundation::weaklyOr(*this, false, [](PirkPopup& popup, QKeyEvent* event) { return popup.handleKey(event); });
     connect(m_view, &PirkMenuView::headerHovered, this, [this] {
         closeSubmenu();
         takeKeyboard();
@@ -274,14 +274,14 @@ void PirkPopup::present()
 
     // Clicks anywhere on the desktop: observed, never taken, so they still reach their target.
     m_outsideMonitor = platform::service<platform::GlobalInputMonitor>().observeButtonPresses(
-        weakly(*this, [](PirkPopup& popup, platform::GlobalInputMonitor::Button button) {
+        foundation::weakly(*this, [](PirkPopup& popup, platform::GlobalInputMonitor::Button button) {
             using Button = platform::GlobalInputMonitor::Button;
             if ((button == Button::left || button == Button::right) && !popup.pointerInsideChain()) {
                 popup.dismissLater();
             }
         }));
     m_tip = std::make_unique<MenuTip>(m_light);
-    m_localMonitor = std::make_unique<LocalEventMonitor>(weaklyOr(*this, false, [](PirkPopup& popup, QObject* receiver, QEvent* event) {
+    m_localMonitor = std::make_unique<LocalEventMonitor>(foundation::weaklyOr(*this, false, [](PirkPopup& popup, QObject* receiver, QEvent* event) {
         // Tooltip requests go to the widgets themselves.
         if (event->type() == QEvent::ToolTip) {
             return popup.showTipFor(receiver, event);
@@ -361,7 +361,7 @@ void PirkPopup::hideTip()
 
 void PirkPopup::checkResignLater()
 {
-    m_resignCheck.after(kResignGrace, weakly(*this, [](PirkPopup& popup) {
+    m_resignCheck.after(kResignGrace, foundation::weakly(*this, [](PirkPopup& popup) {
         popup.m_resignCheck.done();
         if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
             return;
@@ -425,7 +425,7 @@ void PirkPopup::scheduleSubmenu(MenuRowButton* button)
     }
     cancelSubmenuWork();
     QPointer<MenuRowButton> weakButton(button);
-    m_submenuWork.after(kSubmenuHoverDelay, weakly(*this, [weakButton](PirkPopup& popup) {
+    m_submenuWork.after(kSubmenuHoverDelay, foundation::weakly(*this, [weakButton](PirkPopup& popup) {
         popup.m_submenuWork.done();
         if (weakButton && weakButton->isHot()) {
             popup.openSubmenu(weakButton, false);

@@ -42,7 +42,7 @@ HUDButton::HUDButton(const QString& identifier, QWidget* parent)
     static const bool accessible = (QAccessible::installFactory(hudButtonAccessible), true);
     Q_UNUSED(accessible);
     m_ink = identifier == QLatin1String("stitchColor") ? storedStitchBackgroundColor().color() : paletteAlertRed();
-    m_maskLabel = MaskColor{0, 0, 0}.colorName();
+    m_maskLabel = foundation::MaskColor{0, 0, 0}.colorName();
     m_sliderValue = initialSliderValue(identifier);
     resize(toolButtonSize(identifier).toSize());
     setFocusPolicy(Qt::NoFocus);
@@ -54,10 +54,10 @@ HUDButton::HUDButton(const QString& identifier, QWidget* parent)
     if (const QString description = toolAccessibleDescription(identifier); !description.isEmpty()) {
         setAccessibleDescription(description);
     } else if (identifier == QLatin1String("undo")) {
-        setTitle(withLinuxKeyNames(localized(QStringLiteral("撤销 ⌘Z · 重做 ⌘⇧Z · 长按全部撤销"))));
-        setAccessibleName(localized(QStringLiteral("撤销一步")));
+        setTitle(withLinuxKeyNames(foundation::localized(QStringLiteral("撤销 ⌘Z · 重做 ⌘⇧Z · 长按全部撤销"))));
+        setAccessibleName(foundation::localized(QStringLiteral("撤销一步")));
         setAccessibleDescription(
-            withLinuxKeyNames(localized(QStringLiteral("单击撤销一步，⌘⇧Z 重做，长按 0.65 秒撤销本次全部编辑"))));
+            withLinuxKeyNames(foundation::localized(QStringLiteral("单击撤销一步，⌘⇧Z 重做，长按 0.65 秒撤销本次全部编辑"))));
     }
 
     TrackingOptions tracking = TrackingOption::enteredAndExited;
@@ -281,7 +281,7 @@ void HUDButton::press(QMouseEvent* event)
         if (clickCount == 2) {
             m_lastSliderDetent.reset();
             setSliderValue(sliderResetValue(m_identifier));
-            AppFeedback::shared().play(FeedbackEvent::adjust);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
             Q_EMIT sliderChanged(m_sliderValue);
             Q_EMIT sliderDragChanged(false);
             return;
@@ -297,7 +297,7 @@ void HUDButton::press(QMouseEvent* event)
     m_pressOrigin = point;
     setHighlighted(true);
     if (tracksLongPress()) {
-        m_holdTask.after(kLongPressSeconds, weakly(*this, [](HUDButton& button) { button.holdFired(); }));
+        m_holdTask.after(kLongPressSeconds, foundation::weakly(*this, [](HUDButton& button) { button.holdFired(); }));
     }
 }
 
@@ -442,7 +442,7 @@ void HUDButton::dragSlider(QPointF point)
         value = normalizedSliderValue(m_identifier, *detent);
         if (m_lastSliderDetent != detent) {
             m_lastSliderDetent = detent;
-            AppFeedback::shared().play(FeedbackEvent::adjust);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
         }
     } else {
         m_lastSliderDetent.reset();

@@ -51,7 +51,7 @@ private:
 QString hudButtonLongPressActionName(const QString& identifier)
 {
     if (identifier == QLatin1String("undo")) {
-        return localized(QStringLiteral("全部撤销（本次编辑）"));
+        return foundation::localized(QStringLiteral("全部撤销（本次编辑）"));
     }
     return {};
 }

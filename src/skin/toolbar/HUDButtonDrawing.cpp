@@ -74,7 +74,7 @@ void drawMaskButton(QPainter& painter, const HUDButton& button, double a)
         drawText(painter, button.maskLabel(), font, white(textAlpha), Qt::AlignCenter,
                  QRectF(23, 0, button.width() - 27, h));
     } else {
-        drawText(painter, localized(QStringLiteral("马赛克")), font, white(textAlpha), Qt::AlignCenter, button.rect());
+        drawText(painter, foundation::localized(QStringLiteral("马赛克")), font, white(textAlpha), Qt::AlignCenter, button.rect());
     }
 }
 
@@ -84,11 +84,11 @@ void drawLetterChip(QPainter& painter, const HUDButton& button, double a)
     const QPointF origin(std::round((button.width() - size.width()) / 2), std::round((button.height() - size.height()) / 2));
     const QRectF chip(origin, size);
     const QPainterPath shape = continuousRoundedRectPath(chip, 6.5);
-    const bool dark = isDarkColor(button.ink());
+    const bool dark = foundation::isDarkColor(button.ink());
     painter.fillPath(shape, dark ? QColor::fromRgbF(248 / 255.f, 249 / 255.f, 252 / 255.f, float(0.96 * a))
                                  : QColor::fromRgbF(44 / 255.f, 48 / 255.f, 58 / 255.f, float(0.96 * a)));
     painter.strokePath(shape, QPen(dark ? black(0.18 * a) : white(0.24 * a), 0.9));
-    drawText(painter, QStringLiteral("A"), interfaceFont(13.5, QFont::DemiBold), withAlpha(button.ink(), a),
+    drawText(painter, QStringLiteral("A"), interfaceFont(13.5, QFont::DemiBold), foundation::withAlpha(button.ink(), a),
              Qt::AlignCenter, chip);
 }
 
@@ -132,7 +132,7 @@ void drawSlider(QPainter& painter, const HUDButton& button, double a)
         QPainterPath filled;
         const double width = std::min(std::max(knobX - track.left(), 8.0), track.width());
         filled.addRoundedRect(QRectF(track.left(), track.top(), width, 8), 4, 4);
-        painter.fillPath(filled, withAlpha(paletteAccentBlue(), a));
+        painter.fillPath(filled, foundation::withAlpha(paletteAccentBlue(), a));
         painter.restore();
     }
 
@@ -224,7 +224,7 @@ void drawColorSwatch(QPainter& painter, const QColor& colour, QPointF centre, do
         painter.fillRect(QRectF(square.left(), square.bottom() - side, side, side), dark);
         painter.restore();
     } else {
-        painter.fillPath(circle, withAlpha(colour, a));
+        painter.fillPath(circle, foundation::withAlpha(colour, a));
     }
     painter.strokePath(circle, QPen(white(0.92 * a), 1.4));
     painter.restore();

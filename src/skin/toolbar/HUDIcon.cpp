@@ -51,7 +51,7 @@ std::optional<QImage> hudIcon(const QString& identifier)
     }
     // The icons are cheap to make again: memory relief may drop them all.
     static const bool relievable =
-        (addMemoryReliefHandler(MemoryReliefStage::toolbarIcons, [] { hudIconCache().clear(); }), true);
+        (foundation::addMemoryReliefHandler(foundation::MemoryReliefStage::toolbarIcons, [] { hudIconCache().clear(); }), true);
     Q_UNUSED(relievable);
     cache.insert(identifier, icon);
     return icon;

@@ -6,22 +6,22 @@ namespace vq::skin {
 
 double watermarkMarginSetting()
 {
-    return platform::readSetting(standardDefaults(), kWatermarkMarginSetting);
+    return platform::readSetting(foundation::standardDefaults(), kWatermarkMarginSetting);
 }
 
 double watermarkTextScaleSetting()
 {
-    return platform::readSetting(standardDefaults(), kWatermarkTextScaleSetting);
+    return platform::readSetting(foundation::standardDefaults(), kWatermarkTextScaleSetting);
 }
 
 int stitchGapSetting()
 {
-    return platform::readSetting(standardDefaults(), kStitchGapSetting);
+    return platform::readSetting(foundation::standardDefaults(), kStitchGapSetting);
 }
 
 int stitchBorderSetting()
 {
-    return platform::readSetting(standardDefaults(), kStitchBorderSetting);
+    return platform::readSetting(foundation::standardDefaults(), kStitchBorderSetting);
 }
 
 double initialSliderValue(const QString& identifier)

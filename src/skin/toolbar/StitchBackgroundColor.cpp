@@ -37,7 +37,7 @@ QColor StitchBackgroundColor::color() const
 
 StitchBackgroundColor storedStitchBackgroundColor()
 {
-    const QString text = platform::readSetting(standardDefaults(), kStitchBackgroundColorSetting);
+    const QString text = platform::readSetting(foundation::standardDefaults(), kStitchBackgroundColorSetting);
     return StitchBackgroundColor::parse(text).value_or(StitchBackgroundColor::white());
 }
 

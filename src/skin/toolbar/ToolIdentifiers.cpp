@@ -23,37 +23,37 @@ const QList<std::pair<QString, QString>>& tooltipKeys()
 {
     // Keys only: the lookup happens at each call, so a change of language shows at once.
     static const QList<std::pair<QString, QString>> keys = {
-        {"annot", textKey("标注")},
-        {"noteSize", textKey("注释字号 · 点 − / + 直接调大小 · 点中间选档")},
-        {"noteColor", textKey("字体颜色 · 点按切换 / 长按或右键选更多颜色")},
-        {"redact", textKey("智能打码")},
-        {"manual", textKey("手动打码")},
-        {"undo", textKey("撤销")},
-        {"wm", textKey("水印 · 选择位置或涂抹铺满")},
-        {"wmLogo", textKey("水印 Logo · 点按选图 / 长按或右键调大小")},
-        {"wmText", textKey("水印文字 · 点按改字 / 长按或右键调大小")},
-        {"wmSize", textKey("水印大小 · 直接拖动无级缩放（双击回 100%）")},
-        {"wmColor", textKey("水印颜色 · 点按切换 / 长按或右键选更多颜色")},
-        {"wmMargin", textKey("四角边距 · 直接拖动调节等比边距（双击回 4.0%）")},
-        {"wmClear", textKey("移除当前水印")},
-        {"wmCancel", textKey("取消水印修改")},
-        {"annotCancel", textKey("取消标注修改")},
-        {"stitchVertical", textKey("竖向拼图")},
-        {"stitchHorizontal", textKey("横向拼图")},
-        {"stitchGap", textKey("拼图间距 · 拖动调节间距（双击回 10px）")},
-        {"stitchBorder", textKey("边框边距 · 拖动调节外框边距（双击回 0px）")},
-        {"stitchColor", textKey("边框与背景颜色 · 点按切换 / 长按或右键选更多颜色")},
-        {"stitchCancel", textKey("取消拼图")},
-        {"copy", textKey("复制")},
-        {"save", textKey("保存")},
-        {"share", textKey("系统分享（隔空投送 / 信息 / 备忘录）")},
-        {"options", textKey("更多 · 卡片 / 恢复原图 / 另存为")},
-        {"close", textKey("关闭")},
-        {"ink", textKey("标注颜色 · 点按切换 / 长按或右键选更多颜色")},
-        {"done", textKey("完成")},
-        {"style", textKey("打码样式")},
-        {"maskBlack", textKey("黑色遮盖")},
-        {"maskMosaic", textKey("像素马赛克")},
+        {"annot", foundation::textKey("标注")},
+        {"noteSize", foundation::textKey("注释字号 · 点 − / + 直接调大小 · 点中间选档")},
+        {"noteColor", foundation::textKey("字体颜色 · 点按切换 / 长按或右键选更多颜色")},
+        {"redact", foundation::textKey("智能打码")},
+        {"manual", foundation::textKey("手动打码")},
+        {"undo", foundation::textKey("撤销")},
+        {"wm", foundation::textKey("水印 · 选择位置或涂抹铺满")},
+        {"wmLogo", foundation::textKey("水印 Logo · 点按选图 / 长按或右键调大小")},
+        {"wmText", foundation::textKey("水印文字 · 点按改字 / 长按或右键调大小")},
+        {"wmSize", foundation::textKey("水印大小 · 直接拖动无级缩放（双击回 100%）")},
+        {"wmColor", foundation::textKey("水印颜色 · 点按切换 / 长按或右键选更多颜色")},
+        {"wmMargin", foundation::textKey("四角边距 · 直接拖动调节等比边距（双击回 4.0%）")},
+        {"wmClear", foundation::textKey("移除当前水印")},
+        {"wmCancel", foundation::textKey("取消水印修改")},
+        {"annotCancel", foundation::textKey("取消标注修改")},
+        {"stitchVertical", foundation::textKey("竖向拼图")},
+        {"stitchHorizontal", foundation::textKey("横向拼图")},
+        {"stitchGap", foundation::textKey("拼图间距 · 拖动调节间距（双击回 10px）")},
+        {"stitchBorder", foundation::textKey("边框边距 · 拖动调节外框边距（双击回 0px）")},
+        {"stitchColor", foundation::textKey("边框与背景颜色 · 点按切换 / 长按或右键选更多颜色")},
+        {"stitchCancel", foundation::textKey("取消拼图")},
+        {"copy", foundation::textKey("复制")},
+        {"save", foundation::textKey("保存")},
+        {"share", foundation::textKey("系统分享（隔空投送 / 信息 / 备忘录）")},
+        {"options", foundation::textKey("更多 · 卡片 / 恢复原图 / 另存为")},
+        {"close", foundation::textKey("关闭")},
+        {"ink", foundation::textKey("标注颜色 · 点按切换 / 长按或右键选更多颜色")},
+        {"done", foundation::textKey("完成")},
+        {"style", foundation::textKey("打码样式")},
+        {"maskBlack", foundation::textKey("黑色遮盖")},
+        {"maskMosaic", foundation::textKey("像素马赛克")},
     };
     return keys;
 }
@@ -123,7 +123,7 @@ QStringList knownToolIdentifiers()
 QString toolTooltip(const QString& identifier)
 {
     const auto key = toolTooltipKey(identifier);
-    return key ? localized(*key) : identifier;
+    return key ? foundation::localized(*key) : identifier;
 }
 
 QString toolSymbol(const QString& identifier)
@@ -148,7 +148,7 @@ QString toolSymbol(const QString& identifier)
 QString toolAccessibleDescription(const QString& identifier)
 {
     const auto described = describedToolButton(identifier);
-    return described && !described->accessibleDescriptionKey.isEmpty() ? localized(described->accessibleDescriptionKey)
+    return described && !described->accessibleDescriptionKey.isEmpty() ? foundation::localized(described->accessibleDescriptionKey)
                                                                         : QString();
 }
 

@@ -80,28 +80,28 @@ void AboutTactileButton::paintEvent(QPaintEvent*)
     if (darkAppearance) {
         if (pressed) {
             top = bottom = QColor(0x23, 0x26, 0x2E);
-            stroke = hovered ? withAlpha(QColor(0x92, 0xB0, 0xFF), 0.30) : withAlpha(Qt::white, 0.16);
+            stroke = hovered ? foundation::withAlpha(QColor(0x92, 0xB0, 0xFF), 0.30) : foundation::withAlpha(Qt::white, 0.16);
         } else if (hovered) {
             top = QColor(0x38, 0x3D, 0x4A);
             bottom = QColor(0x2F, 0x34, 0x40);
-            stroke = withAlpha(QColor(0x92, 0xB0, 0xFF), 0.30);
+            stroke = foundation::withAlpha(QColor(0x92, 0xB0, 0xFF), 0.30);
         } else {
             top = QColor(0x2E, 0x32, 0x3C);
             bottom = QColor(0x28, 0x2C, 0x35);
-            stroke = withAlpha(Qt::white, 0.11);
+            stroke = foundation::withAlpha(Qt::white, 0.11);
         }
     } else {
         if (pressed) {
             top = bottom = QColor(0xED, 0xF0, 0xF6);
-            stroke = hovered ? withAlpha(QColor(0x3F, 0x64, 0xE8), 0.28) : withAlpha(slate, 0.15);
+            stroke = hovered ? foundation::withAlpha(QColor(0x3F, 0x64, 0xE8), 0.28) : foundation::withAlpha(slate, 0.15);
         } else if (hovered) {
             top = Qt::white;
             bottom = QColor(0xF8, 0xFA, 0xFF);
-            stroke = withAlpha(QColor(0x3F, 0x64, 0xE8), 0.28);
+            stroke = foundation::withAlpha(QColor(0x3F, 0x64, 0xE8), 0.28);
         } else {
             top = Qt::white;
             bottom = QColor(0xF6, 0xF8, 0xFC);
-            stroke = withAlpha(slate, 0.105);
+            stroke = foundation::withAlpha(slate, 0.105);
         }
     }
     QLinearGradient gradient(box.topLeft(), box.bottomLeft());
@@ -109,7 +109,7 @@ void AboutTactileButton::paintEvent(QPaintEvent*)
     gradient.setColorAt(1, bottom);
     painter.fillPath(path, gradient);
     if (hovered && !pressed) {
-        painter.fillPath(path, withAlpha(QColor(0x3F, 0x64, 0xE8), darkAppearance ? 0.10 : 0.04));
+        painter.fillPath(path, foundation::withAlpha(QColor(0x3F, 0x64, 0xE8), darkAppearance ? 0.10 : 0.04));
     }
     painter.setPen(QPen(stroke, 1));
     painter.drawPath(path);

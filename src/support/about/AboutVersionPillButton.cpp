@@ -28,9 +28,9 @@ QFont pillFont()
 
 AboutVersionPillButton::AboutVersionPillButton(QWidget* parent) : QAbstractButton(parent)
 {
-    setText(localized("版本 {0}（构建 {1}）", {appVersionString(), bundleBuildString()}));
-    setToolTip(localized("复制版本信息"));
-    setAccessibleName(localized("复制版本信息"));
+    setText(foundation::localized("版本 {0}（构建 {1}）", {appVersionString(), bundleBuildString()}));
+    setToolTip(foundation::localized("复制版本信息"));
+    setAccessibleName(foundation::localized("复制版本信息"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -47,7 +47,7 @@ void AboutVersionPillButton::setShowingCopied(bool copied)
 
 QString AboutVersionPillButton::shownText() const
 {
-    return m_showingCopied ? localized("已复制 ✓") : text();
+    return m_showingCopied ? foundation::localized("已复制 ✓") : text();
 }
 
 QSize AboutVersionPillButton::sizeHint() const
@@ -80,17 +80,17 @@ void AboutVersionPillButton::paintEvent(QPaintEvent*)
     const bool pressed = isDown();
     QColor fill, stroke, ink;
     if (m_showingCopied) {
-        fill = withAlpha(QColor(0x2E, 0xC4, 0xB6), darkAppearance ? 0.16 : 0.11);
-        stroke = darkAppearance ? withAlpha(QColor(0x2E, 0xC4, 0xB6), 0.34) : withAlpha(QColor(0x1E, 0x96, 0x8A), 0.26);
+        fill = foundation::withAlpha(QColor(0x2E, 0xC4, 0xB6), darkAppearance ? 0.16 : 0.11);
+        stroke = darkAppearance ? foundation::withAlpha(QColor(0x2E, 0xC4, 0xB6), 0.34) : foundation::withAlpha(QColor(0x1E, 0x96, 0x8A), 0.26);
         ink = darkAppearance ? QColor(0x86, 0xE6, 0xD6) : QColor(0x14, 0x7C, 0x72);
     } else if (darkAppearance) {
-        fill = withAlpha(Qt::white, pressed ? 0.13 : m_hovered ? 0.095 : 0.06);
-        stroke = withAlpha(Qt::white, m_hovered ? 0.14 : 0.085);
+        fill = foundation::withAlpha(Qt::white, pressed ? 0.13 : m_hovered ? 0.095 : 0.06);
+        stroke = foundation::withAlpha(Qt::white, m_hovered ? 0.14 : 0.085);
         ink = m_hovered ? QColor(0xEE, 0xF2, 0xFA) : QColor(0xC4, 0xCC, 0xDA);
     } else {
         const QColor slate(0x0F, 0x17, 0x2A);
-        fill = withAlpha(slate, pressed ? 0.095 : m_hovered ? 0.068 : 0.044);
-        stroke = withAlpha(slate, m_hovered ? 0.12 : 0.075);
+        fill = foundation::withAlpha(slate, pressed ? 0.095 : m_hovered ? 0.068 : 0.044);
+        stroke = foundation::withAlpha(slate, m_hovered ? 0.12 : 0.075);
         ink = m_hovered ? QColor(0x1A, 0x20, 0x2C) : QColor(0x4C, 0x55, 0x66);
     }
     const QPainterPath path = skin::continuousRoundedRectPath(box, box.height() / 2);

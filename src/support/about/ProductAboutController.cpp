@@ -51,7 +51,7 @@ void setInk(QLabel* label, const QColor& colour)
 
 QString checkTitle(bool checking)
 {
-    return checking ? localized("正在检查更新…") : localized("检查更新…");
+    return checking ? foundation::localized("正在检查更新…") : foundation::localized("检查更新…");
 }
 
 } // namespace
@@ -62,12 +62,12 @@ ProductAboutController::ProductAboutController(bool automaticChecks, bool checki
 {
     registerAboutSymbols();
     setObjectName(QStringLiteral("vorquell-about"));
-    setWindowTitle(localized("关于 Vorquell"));
+    setWindowTitle(foundation::localized("关于 Vorquell"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     m_icon = new QLabel(this);
-    const auto logo = skinImage(QStringLiteral("logo"));
+    const auto logo = foundation::skinImage(QStringLiteral("logo"));
     QPixmap icon = logo ? QPixmap::fromImage(*logo) : QPixmap(82, 82);
     if (!logo) {
         icon.fill(Qt::transparent);
@@ -78,21 +78,21 @@ ProductAboutController::ProductAboutController(bool automaticChecks, bool checki
     m_icon->setAccessibleName(QStringLiteral("Vorquell"));
 
     m_title = makeLabel(this, QStringLiteral("Vorquell"), 21, QFont::Bold, Qt::AlignHCenter);
-    m_tagline = makeLabel(this, localized("截图，随手挂起"), 13, QFont::Normal, Qt::AlignHCenter);
+    m_tagline = makeLabel(this, foundation::localized("截图，随手挂起"), 13, QFont::Normal, Qt::AlignHCenter);
     m_pill = new AboutVersionPillButton(this);
     connect(m_pill, &QAbstractButton::clicked, this, &ProductAboutController::copyVersion);
 
     m_card = new AboutSurfaceCardView(this);
-    m_systemKey = makeLabel(m_card, localized("系统要求"), 12.5, QFont::Normal, Qt::AlignLeft);
-    m_systemValue = makeLabel(m_card, localized("Linux · X11 桌面"), 12.5, QFont::Medium, Qt::AlignRight);
+    m_systemKey = makeLabel(m_card, foundation::localized("系统要求"), 12.5, QFont::Normal, Qt::AlignLeft);
+    m_systemValue = makeLabel(m_card, foundation::localized("Linux · X11 桌面"), 12.5, QFont::Medium, Qt::AlignRight);
     m_divider1 = new QWidget(m_card);
-    m_archKey = makeLabel(m_card, localized("芯片架构"), 12.5, QFont::Normal, Qt::AlignLeft);
+    m_archKey = makeLabel(m_card, foundation::localized("芯片架构"), 12.5, QFont::Normal, Qt::AlignLeft);
     m_archValue = makeLabel(m_card, QSysInfo::buildCpuArchitecture(), 12.5, QFont::Medium, Qt::AlignRight);
     m_divider2 = new QWidget(m_card);
-    m_autoUpdateLabel = makeLabel(m_card, localized("自动检查更新"), 13, QFont::Medium, Qt::AlignLeft);
+    m_autoUpdateLabel = makeLabel(m_card, foundation::localized("自动检查更新"), 13, QFont::Medium, Qt::AlignLeft);
     m_switch = new QCheckBox(m_card);
     m_switch->setChecked(automaticChecks);
-    m_switch->setAccessibleName(localized("自动检查更新"));
+    m_switch->setAccessibleName(foundation::localized("自动检查更新"));
     connect(m_switch, &QCheckBox::toggled, this, &ProductAboutController::automaticChecksToggled);
     for (QWidget* divider : {m_divider1, m_divider2}) {
         divider->setAutoFillBackground(true);
@@ -100,11 +100,11 @@ ProductAboutController::ProductAboutController(bool automaticChecks, bool checki
 
     m_check = new AboutTactileButton(checkTitle(checking), QStringLiteral("arrow.triangle.2.circlepath"), this);
     m_check->setEnabled(!checking);
-    m_feedback = new AboutTactileButton(localized("问题反馈…"), QStringLiteral("exclamationmark.bubble"), this);
-    m_website = new AboutTactileButton(localized("访问官网"), QStringLiteral("globe"), this);
+    m_feedback = new AboutTactileButton(foundation::localized("问题反馈…"), QStringLiteral("exclamationmark.bubble"), this);
+    m_website = new AboutTactileButton(foundation::localized("访问官网"), QStringLiteral("globe"), this);
     m_website->setToolTip(productWebDomain());
     m_website->setEnabled(!productWebsiteURL().isEmpty());
-    m_support = new AboutTactileButton(localized("联系支持"), QStringLiteral("envelope"), this);
+    m_support = new AboutTactileButton(foundation::localized("联系支持"), QStringLiteral("envelope"), this);
     m_support->setToolTip(supportMailAddress());
     m_support->setEnabled(!supportMailURL().isEmpty());
     const auto forward = [this](AboutTactileButton* button, void (ProductAboutController::*signal)()) {
@@ -142,7 +142,7 @@ void ProductAboutController::setHasUpdateFeed(bool hasFeed)
     // Without a feed nothing would ever be checked: the switch shows off and cannot be turned on.
     m_switch->setEnabled(hasFeed);
     m_autoUpdateLabel->setEnabled(hasFeed);
-    const QString why = hasFeed ? QString() : localized("更新频道暂未配置。");
+    const QString why = hasFeed ? QString() : foundation::localized("更新频道暂未配置。");
     m_switch->setToolTip(why);
     m_autoUpdateLabel->setToolTip(why);
     m_switch->setAccessibleDescription(why);
@@ -205,7 +205,7 @@ void ProductAboutController::applyAppearanceColors()
 
 void ProductAboutController::positionOnMouseScreen()
 {
-    const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     QScreen* qscreen = screen ? screen->qscreen.data() : nullptr;
     if (!qscreen) {
         qscreen = QGuiApplication::primaryScreen();
@@ -224,14 +224,14 @@ void ProductAboutController::copyVersion()
     const QString text = QStringLiteral("Vorquell %1 (%2)").arg(appVersionString(), bundleBuildString());
     if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/plain"), text.toUtf8())) {
         qCWarning(lcSupport) << "the version could not be put on the clipboard";
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         return;
     }
-    AppFeedback::shared().play(FeedbackEvent::copy);
+    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     cancelCopyReset();
     m_pill->setShowingCopied(true);
     layoutViews();
-    m_copyReset = platform::service<platform::Clock>().after(kCopiedFor, weakly(*this, [](ProductAboutController& about) {
+    m_copyReset = platform::service<platform::Clock>().after(kCopiedFor, foundation::weakly(*this, [](ProductAboutController& about) {
         about.m_copyReset = 0;
         about.m_pill->setShowingCopied(false);
         about.layoutViews();

@@ -69,7 +69,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
       m_snapshot(BugDiagnosticsSnapshot::current())
 {
     setObjectName(QStringLiteral("vorquell-feedback"));
-    setWindowTitle(localized("问题反馈"));
+    setWindowTitle(foundation::localized("问题反馈"));
     setFixedSize(kWidth, kHeight);
     m_endpoint = configuredFeedbackEndpoint;
     m_hasEndpoint = configuredFeedbackEndpoint().has_value();
@@ -93,7 +93,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_tipIcon = new QLabel(m_tipCard);
     m_tipIcon->setFixedSize(16, 16);
     tipRow->addWidget(m_tipIcon, 0, Qt::AlignTop);
-    m_tipLabel = new QLabel(localized("提示：平时截图与录屏默认对 Vorquell 自我隐身；打开「关于 Vorquell」或本反馈窗口时将自动取消隐身，方便直接截取或录制软件本身来复现问题。"),
+    m_tipLabel = new QLabel(foundation::localized("提示：平时截图与录屏默认对 Vorquell 自我隐身；打开「关于 Vorquell」或本反馈窗口时将自动取消隐身，方便直接截取或录制软件本身来复现问题。"),
                             m_tipCard);
     m_tipLabel->setWordWrap(true);
     m_tipLabel->setFont(skin::interfaceFont(12));
@@ -116,7 +116,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addLayout(categoryRow);
     root->addSpacing(6);
 
-    root->addWidget(heading(localized("内容描述"), this));
+    root->addWidget(heading(foundation::localized("内容描述"), this));
     m_message = new FeedbackMessageTextView(this);
     m_message->setObjectName(QStringLiteral("feedback-message"));
     m_message->setFont(skin::interfaceFont(13));
@@ -125,11 +125,11 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     // Drops over the message go to the form, which takes images.
     m_message->setAcceptDrops(false);
     m_message->viewport()->setAcceptDrops(false);
-    m_message->setImagePasteHandler(weaklyOr(*this, false, [](BugFeedbackController& feedback) {
+    m_message->setImagePasteHandler(foundation::weaklyOr(*this, false, [](BugFeedbackController& feedback) {
         return !feedback.m_sending && feedback.m_attachments.attachFrom(FeedbackPasteboard::fromClipboard(), true);
     }));
     root->addWidget(m_message);
-    m_placeholder = new QLabel(localized("请描述遇到的问题、复现步骤或功能建议…"), m_message);
+    m_placeholder = new QLabel(foundation::localized("请描述遇到的问题、复现步骤或功能建议…"), m_message);
     m_placeholder->setFont(skin::interfaceFont(13));
     m_placeholder->setWordWrap(true);  // longer in some languages than the field is wide
     m_placeholder->setFixedWidth(kWidth - 2 * 22 - 2 * 11);
@@ -142,7 +142,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addSpacing(6);
 
     auto* attachHeading = new QHBoxLayout;
-    attachHeading->addWidget(heading(localized("问题截图（选填）"), this));
+    attachHeading->addWidget(heading(foundation::localized("问题截图（选填）"), this));
     attachHeading->addSpacing(10);
     m_attachStatus = new QLabel(this);
     m_attachStatus->setObjectName(QStringLiteral("feedback-attachment-status"));
@@ -160,9 +160,9 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
         attachRow->addWidget(button);
         return button;
     };
-    m_attachPick = attachButton(localized("添加图片…"));
-    m_attachPaste = attachButton(localized("粘贴截图"));
-    m_attachRecent = attachButton(localized("附带最近一张"));
+    m_attachPick = attachButton(foundation::localized("添加图片…"));
+    m_attachPaste = attachButton(foundation::localized("粘贴截图"));
+    m_attachRecent = attachButton(foundation::localized("附带最近一张"));
     attachRow->addStretch();
     root->addLayout(attachRow);
     connect(m_attachPick, &QPushButton::clicked, this, &BugFeedbackController::pickImagesTapped);
@@ -176,7 +176,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_thumbs = new QHBoxLayout;
     m_thumbs->setSpacing(10);
     trayLayout->addLayout(m_thumbs);
-    auto* emptyHint = new QLabel(localized("拖拽图片或展示架卡片至此，或直接按 Ctrl+V 粘贴截图"), m_tray);
+    auto* emptyHint = new QLabel(foundation::localized("拖拽图片或展示架卡片至此，或直接按 Ctrl+V 粘贴截图"), m_tray);
     emptyHint->setFont(skin::interfaceFont(11.5));
     emptyHint->setEnabled(false);
     emptyHint->setWordWrap(true);
@@ -191,7 +191,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_attachments.changed = [this] { refreshAttachments(); };
     m_chooseImageFiles = [this] {
         return QFileDialog::getOpenFileNames(
-            this, localized("添加图片…"), QString(),
+            this, foundation::localized("添加图片…"), QString(),
             QStringLiteral("(*.png *.jpg *.jpeg *.heic *.heif *.webp *.tif *.tiff *.bmp *.gif)"));
     };
     auto* pasteKeys = new QShortcut(QKeySequence::Paste, this);
@@ -203,7 +203,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     });
     root->addSpacing(6);
 
-    root->addWidget(heading(localized("联系邮箱（选填，方便回复处理进展）"), this));
+    root->addWidget(heading(foundation::localized("联系邮箱（选填，方便回复处理进展）"), this));
     m_contact = new QLineEdit(this);
     m_contact->setObjectName(QStringLiteral("feedback-contact"));
     m_contact->setFont(skin::interfaceFont(13));
@@ -214,7 +214,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
 
     // A check box draws its text on one line: the text is a label beside it that wraps, and a
     // click on it toggles the box.
-    const QString diagnosticsText = localized("附带基础系统与权限状态（不含未主动添加的个人文件）");
+    const QString diagnosticsText = foundation::localized("附带基础系统与权限状态（不含未主动添加的个人文件）");
     m_diagnostics = new QCheckBox(this);
     m_diagnostics->setAccessibleName(diagnosticsText);
     m_diagnostics->setChecked(platform::readSetting(preferences(), SupportSettings::feedbackIncludeDiagnostics));
@@ -236,20 +236,20 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addWidget(m_preview);
     connect(m_diagnostics, &QCheckBox::clicked, this, [this](bool on) {
         platform::writeSetting(preferences(), SupportSettings::feedbackIncludeDiagnostics, on);
-        AppFeedback::shared().play(on ? FeedbackEvent::toggleOn : FeedbackEvent::toggleOff);
+        foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
         applyAppearance();
     });
     root->addStretch();
 
     auto* buttons = new QHBoxLayout;
     const QString address = supportMailAddress();
-    m_mail = new QPushButton(localized("邮件联系 ({0})", {address.isEmpty() ? QStringLiteral("—") : address}), this);
+    m_mail = new QPushButton(foundation::localized("邮件联系 ({0})", {address.isEmpty() ? QStringLiteral("—") : address}), this);
     m_mail->setFlat(true);
     m_mail->setEnabled(!address.isEmpty());
     m_mail->setFont(skin::interfaceFont(12));
-    m_cancel = new QPushButton(localized("取消"), this);
+    m_cancel = new QPushButton(foundation::localized("取消"), this);
     m_cancel->setMinimumWidth(72);
-    m_send = new QPushButton(localized("发送反馈"), this);
+    m_send = new QPushButton(foundation::localized("发送反馈"), this);
     m_send->setObjectName(QStringLiteral("feedback-send"));
     m_send->setMinimumWidth(92);
     m_send->setDefault(true);
@@ -267,11 +267,11 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     m_askAfterFailure = [this](const QString& text) {
-        QMessageBox box(QMessageBox::Warning, localized("问题反馈"), localized("暂未发送成功"), QMessageBox::NoButton, this);
+        QMessageBox box(QMessageBox::Warning, foundation::localized("问题反馈"), foundation::localized("暂未发送成功"), QMessageBox::NoButton, this);
         box.setInformativeText(text);
-        QPushButton* mail = box.addButton(localized("用邮件发送"), QMessageBox::AcceptRole);
-        QPushButton* copy = box.addButton(localized("复制内容与邮箱"), QMessageBox::ActionRole);
-        box.addButton(localized("返回修改"), QMessageBox::RejectRole);
+        QPushButton* mail = box.addButton(foundation::localized("用邮件发送"), QMessageBox::AcceptRole);
+        QPushButton* copy = box.addButton(foundation::localized("复制内容与邮箱"), QMessageBox::ActionRole);
+        box.addButton(foundation::localized("返回修改"), QMessageBox::RejectRole);
         mail->setEnabled(!supportMailAddress().isEmpty());
         box.exec();
         return box.clickedButton() == mail ? 0 : box.clickedButton() == copy ? 1 : 2;
@@ -351,7 +351,7 @@ void BugFeedbackController::updateControls()
     const QString text = m_message->toPlainText();
     m_placeholder->setVisible(text.isEmpty());
     m_send->setEnabled(!m_sending && graphemeCount(text.trimmed()) >= kFeedbackMinimumMessage);
-    m_send->setText(m_sending ? localized("正在发送…") : m_hasEndpoint ? localized("发送反馈") : localized("复制报告"));
+    m_send->setText(m_sending ? foundation::localized("正在发送…") : m_hasEndpoint ? foundation::localized("发送反馈") : foundation::localized("复制报告"));
     const bool room = !m_sending && m_attachments.items().size() < kFeedbackMaximumAttachments;
     m_attachPick->setEnabled(room);
     m_attachPaste->setEnabled(room);
@@ -418,7 +418,7 @@ void BugFeedbackController::attachRecentShelfTapped()
     }
     const QImage image = m_latestShelfImage ? m_latestShelfImage() : QImage();
     if (image.isNull()) {
-        m_attachments.showNotice(localized("展示架中暂无截图"), true);
+        m_attachments.showNotice(foundation::localized("展示架中暂无截图"), true);
         return;
     }
     m_attachments.addImage(image);
@@ -479,8 +479,8 @@ void BugFeedbackController::setEndpointProvider(std::function<std::optional<QUrl
 void BugFeedbackController::showEndpointState()
 {
     // Without a service the form promises no sending: it says so, and its main button copies.
-    m_intro->setText(m_hasEndpoint ? localized("你的反馈将直接发送给开发者；仅在你点击「发送反馈」时提交一次。")
-                                   : localized("此版本没有内置反馈服务，报告不会被发送；写好后点「复制报告」，即可粘贴到邮件或问题追踪中。"));
+    m_intro->setText(m_hasEndpoint ? foundation::localized("你的反馈将直接发送给开发者；仅在你点击「发送反馈」时提交一次。")
+                                   : foundation::localized("此版本没有内置反馈服务，报告不会被发送；写好后点「复制报告」，即可粘贴到邮件或问题追踪中。"));
     updateControls();
 }
 
@@ -494,7 +494,7 @@ void BugFeedbackController::send()
         qCInfo(lcSupport) << "feedback: no service in this build, the report is copied";
         platform::writeSetting(preferences(), SupportSettings::feedbackContact, m_contact->text().trimmed());
         if (copyReport(mailText(true))) {
-            AppFeedback::shared().play(FeedbackEvent::copy);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
         }
         return;
     }
@@ -508,7 +508,7 @@ void BugFeedbackController::send()
     m_sending = true;
     updateControls();
     m_upload = new FeedbackUpload(m_endpoint ? m_endpoint() : std::nullopt, std::move(input),
-                                  weakly(*this, [](BugFeedbackController& feedback, std::optional<BugFeedbackError> outcome) {
+                                  foundation::weakly(*this, [](BugFeedbackController& feedback, std::optional<BugFeedbackError> outcome) {
                                       feedback.delivered(outcome);
                                   }),
                                   m_tls, this);
@@ -527,8 +527,8 @@ void BugFeedbackController::delivered(std::optional<BugFeedbackError> outcome)
     updateControls();
     if (!outcome) {
         qCInfo(lcSupport) << "feedback: accepted";
-        AppFeedback::shared().play(FeedbackEvent::save);
-        finishWith(localized("感谢反馈，我们已收到！"));
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::save);
+        finishWith(foundation::localized("感谢反馈，我们已收到！"));
         return;
     }
     qCInfo(lcSupport) << "feedback: not sent," << static_cast<int>(*outcome);
@@ -545,7 +545,7 @@ void BugFeedbackController::delivered(std::optional<BugFeedbackError> outcome)
         return;
     }
     if (*outcome == BugFeedbackError::imageQuotaExceeded || *outcome == BugFeedbackError::rateLimited) {
-        AppFeedback::shared().play(FeedbackEvent::failure);
+        foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
     }
     showSendFailure(feedbackErrorText(*outcome));
 }
@@ -558,7 +558,7 @@ void BugFeedbackController::showSendFailure(const QString& text)
         composeMail(QStringLiteral("Vorquell ") + feedbackCategoryTitle(category()), body);
     } else if (choice == 1) {
         if (copyReport(body)) {
-            AppFeedback::shared().play(FeedbackEvent::copy);
+            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
         }
     }
 }
@@ -590,7 +590,7 @@ bool BugFeedbackController::copyReport(const QString& body)
         qCWarning(lcSupport) << "feedback: the report could not be put on the clipboard";
         return false;
     }
-    finishWith(address.isEmpty() ? localized("已复制反馈内容") : localized("已复制反馈内容与联系邮箱：{0}", {address}));
+    finishWith(address.isEmpty() ? foundation::localized("已复制反馈内容") : foundation::localized("已复制反馈内容与联系邮箱：{0}", {address}));
     return true;
 }
 

@@ -13,9 +13,9 @@ namespace vq::support {
 
 namespace {
 
-void play(FeedbackEvent event)
+void play(foundation::FeedbackEvent event)
 {
-    AppFeedback::shared().play(event);
+    foundation::AppFeedback::shared().play(event);
 }
 
 QStringList localFiles(const QList<QUrl>& urls)
@@ -35,16 +35,16 @@ QString feedbackAttachmentErrorText(BugFeedbackAttachmentError error)
 {
     switch (error) {
     case BugFeedbackAttachmentError::tooMany:
-        return localized("最多只能附带 {0} 张截图", {kFeedbackMaximumAttachments});
+        return foundation::localized("最多只能附带 {0} 张截图", {kFeedbackMaximumAttachments});
     case BugFeedbackAttachmentError::totalTooLarge:
-        return localized("图片总大小不能超过 {0} KB", {int(kFeedbackAttachmentBudget / 1024)});
+        return foundation::localized("图片总大小不能超过 {0} KB", {int(kFeedbackAttachmentBudget / 1024)});
     case BugFeedbackAttachmentError::duplicate:
-        return localized("该截图已添加");
+        return foundation::localized("该截图已添加");
     case BugFeedbackAttachmentError::unreadable:
-        return localized("无法读取该图片（支持 PNG / JPG / HEIC / WebP）");
+        return foundation::localized("无法读取该图片（支持 PNG / JPG / HEIC / WebP）");
     case BugFeedbackAttachmentError::imageTooLarge:
     case BugFeedbackAttachmentError::cannotCompress:
-        return localized("单张图片过大，无法压缩至 300 KB 以内");
+        return foundation::localized("单张图片过大，无法压缩至 300 KB 以内");
     }
     return {};
 }
@@ -114,10 +114,10 @@ QString FeedbackAttachments::statusText() const
         return m_notice->text;
     }
     if (!m_items.isEmpty()) {
-        return localized("{0}/{1} · 共 {2} KB",
+        return foundation::localized("{0}/{1} · 共 {2} KB",
                          {int(m_items.size()), kFeedbackMaximumAttachments, feedbackKilobytes(totalBytes())});
     }
-    return localized("最多 {0} 张 · 自动压缩并清除位置信息", {kFeedbackMaximumAttachments});
+    return foundation::localized("最多 {0} 张 · 自动压缩并清除位置信息", {kFeedbackMaximumAttachments});
 }
 
 std::optional<qint64> FeedbackAttachments::roomForAnother()
@@ -174,7 +174,7 @@ bool FeedbackAttachments::insert(BugFeedbackAttachment attachment)
         if (item.digest == attachment.digest) {
             m_notice = FeedbackAttachNotice{feedbackAttachmentErrorText(BugFeedbackAttachmentError::duplicate), false};
             tell();
-            play(FeedbackEvent::tap);
+            play(foundation::FeedbackEvent::tap);
             return false;
         }
     }
@@ -185,7 +185,7 @@ bool FeedbackAttachments::insert(BugFeedbackAttachment attachment)
     m_items.append(std::move(attachment));
     m_notice.reset();
     tell();
-    play(FeedbackEvent::commit);
+    play(foundation::FeedbackEvent::commit);
     return true;
 }
 
@@ -198,7 +198,7 @@ void FeedbackAttachments::remove(const QUuid& id)
     m_items.erase(found);
     m_notice.reset();
     tell();
-    play(FeedbackEvent::discard);
+    play(foundation::FeedbackEvent::discard);
 }
 
 bool FeedbackAttachments::attachFrom(const FeedbackPasteboard& pasteboard, bool quiet)
@@ -216,7 +216,7 @@ bool FeedbackAttachments::attachFrom(const FeedbackPasteboard& pasteboard, bool 
         return true;
     }
     if (!quiet) {
-        showNotice(localized("剪贴板中没有图片"), true);
+        showNotice(foundation::localized("剪贴板中没有图片"), true);
     }
     return false;
 }
@@ -230,7 +230,7 @@ void FeedbackAttachments::showNotice(const QString& text, bool error)
 {
     m_notice = FeedbackAttachNotice{text, error};
     tell();
-    play(error ? FeedbackEvent::failure : FeedbackEvent::tap);
+    play(error ? foundation::FeedbackEvent::failure : foundation::FeedbackEvent::tap);
 }
 
 void FeedbackAttachments::tell()

@@ -81,11 +81,11 @@ QString feedbackCategoryTitle(int category)
 {
     switch (category) {
     case 0:
-        return localized("问题反馈");
+        return foundation::localized("问题反馈");
     case 1:
-        return localized("功能建议");
+        return foundation::localized("功能建议");
     default:
-        return localized("其他咨询");
+        return foundation::localized("其他咨询");
     }
 }
 
@@ -112,7 +112,7 @@ BugDiagnosticsSnapshot BugDiagnosticsSnapshot::current()
     snapshot.arch = QSysInfo::buildCpuArchitecture() == QLatin1String("x86_64") ? QStringLiteral("x86_64")
                                                                                  : QSysInfo::buildCpuArchitecture();
     snapshot.displays = std::max<int>(1, static_cast<int>(platform::service<platform::Screens>().screens().size()));
-    snapshot.locale = preferredLocalization();
+    snapshot.locale = foundation::preferredLocalization();
     // The X server lets any client read the screen and send input: both are always available.
     snapshot.screenCapture = true;
     snapshot.accessibility = true;
@@ -305,10 +305,10 @@ QString diagnosticsSummary(const BugDiagnosticsSnapshot& s)
     // The desktop's facts, not permissions: X11 has none to grant.
     return QStringLiteral("Vorquell ") + s.appVersion + QStringLiteral(" (") + s.build + QStringLiteral(") · Linux ")
          + s.systemVersion + QStringLiteral(" · ") + s.arch + QStringLiteral(" · ")
-         + localized("{0} 台显示器", {s.displays}) + QStringLiteral(" · ")
+         + foundation::localized("{0} 台显示器", {s.displays}) + QStringLiteral(" · ")
          + (s.displayServer.isEmpty() ? QStringLiteral("—") : s.displayServer) + QStringLiteral(" · ")
-         + (s.compositor ? localized("合成器运行中") : localized("无合成器")) + QStringLiteral(" · ")
-         + (s.trayHost ? localized("托盘可用") : localized("无托盘"));
+         + (s.compositor ? foundation::localized("合成器运行中") : foundation::localized("无合成器")) + QStringLiteral(" · ")
+         + (s.trayHost ? foundation::localized("托盘可用") : foundation::localized("无托盘"));
 }
 
 QString feedbackMailBody(int category, const QString& message, const QString& contact,
@@ -316,14 +316,14 @@ QString feedbackMailBody(int category, const QString& message, const QString& co
 {
     QStringList lines{QLatin1Char('[') + feedbackCategoryTitle(category) + QLatin1Char(']'), trimmed(message)};
     if (attachmentCount > 0) {
-        lines << QLatin1Char('(') + localized("已附带 {0} 张截图", {attachmentCount}) + QLatin1Char(')');
+        lines << QLatin1Char('(') + foundation::localized("已附带 {0} 张截图", {attachmentCount}) + QLatin1Char(')');
     }
     const QString who = trimmed(contact);
     if (!who.isEmpty()) {
-        lines << QString() << localized("联系方式") + QStringLiteral("：") + who;  // after an empty line
+        lines << QString() << foundation::localized("联系方式") + QStringLiteral("：") + who;  // after an empty line
     }
     if (diagnostics) {
-        lines << localized("环境信息") + QStringLiteral("：") + diagnosticsSummary(*diagnostics);
+        lines << foundation::localized("环境信息") + QStringLiteral("：") + diagnosticsSummary(*diagnostics);
     }
     return lines.join(QLatin1Char('\n'));
 }
@@ -364,13 +364,13 @@ QString feedbackErrorText(BugFeedbackError error)
 {
     switch (error) {
     case BugFeedbackError::rateLimited:
-        return localized("提交过于频繁，请稍后再试，或直接通过邮件联系。");
+        return foundation::localized("提交过于频繁，请稍后再试，或直接通过邮件联系。");
     case BugFeedbackError::imageQuotaExceeded:
-        return localized("今日图片反馈名额已满，可删除截图后提交文字，或直接邮件联系。");
+        return foundation::localized("今日图片反馈名额已满，可删除截图后提交文字，或直接邮件联系。");
     case BugFeedbackError::imageRejected:
-        return localized("截图过大或格式不受支持，请移除部分截图后重试。");
+        return foundation::localized("截图过大或格式不受支持，请移除部分截图后重试。");
     default:
-        return localized("当前无法连接反馈服务，你填写的内容已保留，可一键转由邮件发送或复制到剪贴板。");
+        return foundation::localized("当前无法连接反馈服务，你填写的内容已保留，可一键转由邮件发送或复制到剪贴板。");
     }
 }
 

@@ -10,7 +10,7 @@ FeedbackThumbRemoveButton::FeedbackThumbRemoveButton(QWidget* parent) : QAbstrac
 {
     setFixedSize(18, 18);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(localized("删除"));
+    setAccessibleName(foundation::localized("删除"));
 }
 
 void FeedbackThumbRemoveButton::enterEvent(QEnterEvent*)

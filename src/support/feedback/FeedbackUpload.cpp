@@ -60,7 +60,7 @@ void FeedbackUpload::start()
     connect(m_reply, &QNetworkReply::finished, this, &FeedbackUpload::onFinished);
 
     armIdleTimeout();
-    m_totalTask = clock().after(m_timeouts.total, weakly(*this, [](FeedbackUpload& upload) {
+    m_totalTask = clock().after(m_timeouts.total, foundation::weakly(*this, [](FeedbackUpload& upload) {
         upload.m_totalTask = 0;
         qCInfo(lcSupport) << "feedback: the exchange took too long";
         upload.finish(BugFeedbackError::networkFailure);
@@ -70,7 +70,7 @@ void FeedbackUpload::start()
 void FeedbackUpload::armIdleTimeout()
 {
     clock().cancel(m_idleTask);
-    m_idleTask = clock().after(m_timeouts.idle, weakly(*this, [](FeedbackUpload& upload) {
+    m_idleTask = clock().after(m_timeouts.idle, foundation::weakly(*this, [](FeedbackUpload& upload) {
         upload.m_idleTask = 0;
         qCInfo(lcSupport) << "feedback: no data for too long";
         upload.finish(BugFeedbackError::networkFailure);

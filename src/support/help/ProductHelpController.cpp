@@ -99,7 +99,7 @@ ProductHelpController::ProductHelpController(const HelpShortcutRows& shortcutRow
     : QWidget(parent, Qt::Window), m_sections(helpManual(shortcutRows, screenshotFolderName, recordingFolderName))
 {
     setObjectName(QStringLiteral("vorquell-help"));
-    setWindowTitle(localized("Vorquell 使用说明"));
+    setWindowTitle(foundation::localized("Vorquell 使用说明"));
     QStringList titles;
     for (const HelpSection& section : m_sections) {
         titles << section.title;
@@ -112,7 +112,7 @@ ProductHelpController::ProductHelpController(const HelpShortcutRows& shortcutRow
     m_navigation->setFixedWidth(sidebar);
     m_navigation->setFrameShape(QFrame::NoFrame);
     m_navigation->setItemDelegate(new HelpSectionDelegate(m_navigation));
-    m_navigation->setAccessibleName(localized("使用说明功能分区"));
+    m_navigation->setAccessibleName(foundation::localized("使用说明功能分区"));
     m_navigation->addItems(titles);
     m_navigation->setCurrentRow(0);
 
@@ -125,7 +125,7 @@ ProductHelpController::ProductHelpController(const HelpShortcutRows& shortcutRow
     m_content->setReadOnly(true);
     m_content->setOpenLinks(false);
     m_content->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_content->setAccessibleName(localized("使用说明内容"));
+    m_content->setAccessibleName(foundation::localized("使用说明内容"));
     m_content->document()->setDocumentMargin(0);
     m_content->setContentsMargins(0, 0, 0, 0);
 
@@ -155,7 +155,7 @@ ProductHelpController::ProductHelpController(const HelpShortcutRows& shortcutRow
 
 void ProductHelpController::centreOnPointerScreen()
 {
-    const platform::ScreenRef screen = screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     QScreen* qscreen = screen && screen->qscreen ? screen->qscreen.data() : QGuiApplication::primaryScreen();
     if (!qscreen) {
         return;

@@ -14,7 +14,7 @@ namespace {
 // Writes each call down as a word, so a test compares one list.
 class RecordingActions : public HotKeyActions {
 public:
-    void startCapture(const CaptureRequest& request) override { calls << QString("capture %1").arg(int(request.kind)); }
+    void startCapture(const foundation::CaptureRequest& request) override { calls << QString("capture %1").arg(int(request.kind)); }
     void beginColorPicking() override { calls << "colour"; }
     void toggleRegionRecording() override { calls << "region recording"; }
     void toggleShelfPause(bool fromHotKey) override { calls << QString("shelf pause %1").arg(fromHotKey); }

@@ -30,7 +30,7 @@ protected:
     {
         makeManager().start();
         editor = std::make_unique<InlineShortcutEditor>(*manager);
-        editor->setFeedbackPlayer([this](FeedbackEvent f) { sounds.append(f); });
+        editor->setFeedbackPlayer([this](foundation::FeedbackEvent f) { sounds.append(f); });
         QObject::connect(editor.get(), &InlineShortcutEditor::statusChanged, [this](const QString& text, bool error) {
             status = text;
             statusIsError = error;
@@ -68,17 +68,17 @@ protected:
     QList<InlineShortcutField*> fields;
     QString status;
     bool statusIsError = false;
-    QList<FeedbackEvent> sounds;
+    QList<foundation::FeedbackEvent> sounds;
 };
 
 TEST_F(InlineShortcutEditorTest, ClickingStartsRecordingAndClickingAgainCancels)
 {
     button(2)->click();
     EXPECT_TRUE(button(2)->isRecording());
-    EXPECT_EQ(button(2)->text(), localized("按组合…"));
+    EXPECT_EQ(button(2)->text(), foundation::localized("按组合…"));
     EXPECT_TRUE(manager->isPaused());
     EXPECT_TRUE(hotKeys.registrations().isEmpty());
-    EXPECT_EQ(status, localized("按组合 · Esc取消 · Delete清除"));
+    EXPECT_EQ(status, foundation::localized("按组合 · Esc取消 · Delete清除"));
     EXPECT_FALSE(statusIsError);
 
     // Another field takes over; the hot keys stay paused.
@@ -92,7 +92,7 @@ TEST_F(InlineShortcutEditorTest, ClickingStartsRecordingAndClickingAgainCancels)
     EXPECT_FALSE(manager->isPaused());
     EXPECT_EQ(hotKeys.registrations().size(), kShortcutActionCount);
     EXPECT_EQ(status, QString());
-    EXPECT_EQ(sounds, (QList<FeedbackEvent>{FeedbackEvent::tap, FeedbackEvent::tap, FeedbackEvent::toggleOff}));
+    EXPECT_EQ(sounds, (QList<foundation::FeedbackEvent>{foundation::FeedbackEvent::tap, foundation::FeedbackEvent::tap, foundation::FeedbackEvent::toggleOff}));
     EXPECT_EQ(button(4)->text(), "Ctrl+Alt+R");
 }
 
@@ -107,8 +107,8 @@ TEST_F(InlineShortcutEditorTest, ATypedCombinationIsSavedGrabbedAndGuarded)
     EXPECT_FALSE(editor->isRecording());
     EXPECT_EQ(manager->bindings()[0], ShortcutBinding({40, kCtrlAlt}));
     EXPECT_EQ(button(0)->text(), "Ctrl+Alt+K");
-    EXPECT_EQ(status, localized("已保存：{0}", {"Ctrl+Alt+K"}));
-    EXPECT_EQ(sounds.last(), FeedbackEvent::toggleOn);
+    EXPECT_EQ(status, foundation::localized("已保存：{0}", {"Ctrl+Alt+K"}));
+    EXPECT_EQ(sounds.last(), foundation::FeedbackEvent::toggleOn);
     EXPECT_FALSE(manager->isPaused());
     EXPECT_TRUE(stored().has_value());
     EXPECT_TRUE(fields[0]->resetButton()->isVisibleTo(&menu));
@@ -125,16 +125,16 @@ TEST_F(InlineShortcutEditorTest, EscCancelsDeleteClearsAndModifiedOnesAreCombina
     button(1)->click();
     type(Qt::Key_Escape);
     EXPECT_FALSE(editor->isRecording());
-    EXPECT_EQ(sounds.last(), FeedbackEvent::toggleOff);
+    EXPECT_EQ(sounds.last(), foundation::FeedbackEvent::toggleOff);
 
     for (int key : {Qt::Key_Backspace, Qt::Key_Delete}) {
         button(1)->click();
         type(key);
         EXPECT_FALSE(editor->isRecording());
         EXPECT_FALSE(manager->bindings()[1].has_value());
-        EXPECT_EQ(button(1)->text(), localized("设置"));
-        EXPECT_EQ(status, localized("快捷键已清除"));
-        EXPECT_EQ(sounds.last(), FeedbackEvent::discard);
+        EXPECT_EQ(button(1)->text(), foundation::localized("设置"));
+        EXPECT_EQ(status, foundation::localized("快捷键已清除"));
+        EXPECT_EQ(sounds.last(), foundation::FeedbackEvent::discard);
         EXPECT_FALSE(manager->capturedKey().has_value());
     }
 
@@ -148,9 +148,9 @@ TEST_F(InlineShortcutEditorTest, EscCancelsDeleteClearsAndModifiedOnesAreCombina
     type(Qt::Key_Escape, Qt::ShiftModifier);
     EXPECT_TRUE(editor->isRecording());
     EXPECT_TRUE(statusIsError);
-    EXPECT_EQ(status, localized("组合不可用，请换一个"));
-    EXPECT_EQ(button(1)->toolTip(), localized("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。"));
-    EXPECT_EQ(sounds.last(), FeedbackEvent::failure);
+    EXPECT_EQ(status, foundation::localized("组合不可用，请换一个"));
+    EXPECT_EQ(button(1)->toolTip(), foundation::localized("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。"));
+    EXPECT_EQ(sounds.last(), foundation::FeedbackEvent::failure);
 }
 
 TEST_F(InlineShortcutEditorTest, CtrlQWhileRecordingReachesTheFieldNotTheProgram)
@@ -166,7 +166,7 @@ TEST_F(InlineShortcutEditorTest, CtrlQWhileRecordingReachesTheFieldNotTheProgram
     type(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(editor->isRecording());
-    EXPECT_EQ(button(3)->toolTip(), localized("{0} 是常用应用操作，请选择其他组合。", {"Ctrl+Q"}));
+    EXPECT_EQ(button(3)->toolTip(), foundation::localized("{0} 是常用应用操作，请选择其他组合。", {"Ctrl+Q"}));
     // A repeat of a held key is swallowed without a verdict.
     sounds.clear();
     EXPECT_TRUE(type(Qt::Key_Q, Qt::ControlModifier, true));
@@ -187,13 +187,13 @@ TEST_F(InlineShortcutEditorTest, ACombinationThatCannotBeUsedKeepsRecordingAndTh
     EXPECT_EQ(hotKeys.interceptingWindow(), menu.windowHandle());
     EXPECT_TRUE(manager->isPaused());
     EXPECT_TRUE(hotKeys.registrations().isEmpty());
-    EXPECT_EQ(status, localized("组合被占用，请换一个"));
+    EXPECT_EQ(status, foundation::localized("组合被占用，请换一个"));
     EXPECT_TRUE(statusIsError);
-    EXPECT_TRUE(button(0)->toolTip().startsWith(localized("{0}的快捷键无法注册，可能被系统或其他应用占用。\n", {shortcutActionTitles()[0]})));
+    EXPECT_TRUE(button(0)->toolTip().startsWith(foundation::localized("{0}的快捷键无法注册，可能被系统或其他应用占用。\n", {shortcutActionTitles()[0]})));
     EXPECT_EQ(manager->bindings(), defaultShortcutBindings());
 
     type(Qt::Key_L, kCtrlAltQt);  // scrolling capture's combination
-    EXPECT_EQ(status, localized("已用于「{0}」，请换一个", {shortcutActionTitles()[1]}));  // names the action holding it
+    EXPECT_EQ(status, foundation::localized("已用于「{0}」，请换一个", {shortcutActionTitles()[1]}));  // names the action holding it
     EXPECT_TRUE(editor->isRecording());
     EXPECT_FALSE(stored().has_value());
 
@@ -209,7 +209,7 @@ TEST_F(InlineShortcutEditorTest, RecordingWorksWhenTheKeyboardCannotBeTaken)
     button(0)->click();
     EXPECT_EQ(hotKeys.interceptingWindow(), nullptr);
     type(Qt::Key_K, kCtrlAltQt);
-    EXPECT_EQ(status, localized("已保存：{0}", {"Ctrl+Alt+K"}));
+    EXPECT_EQ(status, foundation::localized("已保存：{0}", {"Ctrl+Alt+K"}));
 }
 
 TEST_F(InlineShortcutEditorTest, HidingTheMenuStopsRecordingSilently)
@@ -229,8 +229,8 @@ TEST_F(InlineShortcutEditorTest, ResetPutsTheDefaultBackOrKeepsTheSetWhenItCanno
     type(Qt::Key_K, kCtrlAltQt);
     fields[0]->resetButton()->click();
     EXPECT_EQ(manager->bindings(), defaultShortcutBindings());
-    EXPECT_EQ(sounds.last(), FeedbackEvent::undo);
-    EXPECT_EQ(status, localized("已恢复：{0}", {"Ctrl+Alt+S"}));
+    EXPECT_EQ(sounds.last(), foundation::FeedbackEvent::undo);
+    EXPECT_EQ(status, foundation::localized("已恢复：{0}", {"Ctrl+Alt+S"}));
     EXPECT_FALSE(fields[0]->resetButton()->isVisibleTo(&menu));
 
     // Area capture moved to Ctrl+Alt+K, and its default now used by timed capture.
@@ -244,9 +244,9 @@ TEST_F(InlineShortcutEditorTest, ResetPutsTheDefaultBackOrKeepsTheSetWhenItCanno
     EXPECT_EQ(manager->bindings(), before);
     EXPECT_FALSE(manager->isPaused());
     EXPECT_EQ(hotKeys.registrations().size(), kShortcutActionCount);
-    EXPECT_EQ(status, localized("默认组合被占用，设置未变"));
+    EXPECT_EQ(status, foundation::localized("默认组合被占用，设置未变"));
     EXPECT_TRUE(statusIsError);
-    EXPECT_EQ(sounds.last(), FeedbackEvent::failure);
+    EXPECT_EQ(sounds.last(), foundation::FeedbackEvent::failure);
 }
 
 TEST_F(InlineShortcutEditorTest, ButtonsShowConflictsAndTheirAccessibleTexts)
@@ -256,13 +256,13 @@ TEST_F(InlineShortcutEditorTest, ButtonsShowConflictsAndTheirAccessibleTexts)
     manager->resume();
     EXPECT_TRUE(button(3)->isConflicted());
     EXPECT_EQ(button(3)->text(), "Ctrl+Alt+C");
-    EXPECT_EQ(button(3)->accessibleDescription(), localized("快捷键冲突"));
-    EXPECT_EQ(button(3)->toolTip(), localized("此快捷键被系统或其他应用占用，请点击重新设置。"));
+    EXPECT_EQ(button(3)->accessibleDescription(), foundation::localized("快捷键冲突"));
+    EXPECT_EQ(button(3)->toolTip(), foundation::localized("此快捷键被系统或其他应用占用，请点击重新设置。"));
     EXPECT_EQ(button(2)->accessibleDescription(), "Ctrl+Alt+F");
-    EXPECT_EQ(button(2)->accessibleName(), localized("修改{0}快捷键", {shortcutActionTitles()[2]}));
+    EXPECT_EQ(button(2)->accessibleName(), foundation::localized("修改{0}快捷键", {shortcutActionTitles()[2]}));
     EXPECT_EQ(button(2)->objectName(), "vorquell-inline-shortcut-2");
     button(2)->click();
-    EXPECT_EQ(button(2)->accessibleDescription(), localized("正在录入"));
+    EXPECT_EQ(button(2)->accessibleDescription(), foundation::localized("正在录入"));
 }
 
 TEST(InlineShortcutButtonLook, RecordingIsTintedBlueAndAConflictRed)
@@ -290,16 +290,16 @@ TEST(ShortcutClashMessage, FitsTheMenuHeaderInEveryLanguage)
 {
     const double width = skin::menuHeaderLineWidth(304, true, std::nullopt);
     for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
-        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         for (const char* title : {"框选截图", "滚动长截图", "全屏截图", "屏幕吸色", "选区录屏", "屏幕像素标尺", "静默展示架",
                                   "定时截图", "全屏录屏"}) {
-            const QString text = localized(QStringLiteral("已用于「{0}」，请换一个"), {localized(QString::fromUtf8(title))});
-            EXPECT_TRUE(text.contains(localized(QString::fromUtf8(title)))) << language;
+            const QString text = foundation::localized(QStringLiteral("已用于「{0}」，请换一个"), {foundation::localized(QString::fromUtf8(title))});
+            EXPECT_TRUE(text.contains(foundation::localized(QString::fromUtf8(title)))) << language;
             const double points = skin::menuHintPoints(text, width, 42);
             const QRectF needed = QFontMetricsF(skin::interfaceFont(points))
                                       .boundingRect(QRectF(0, 0, width, 1000), Qt::AlignLeft | Qt::TextWordWrap, text);
             EXPECT_LE(needed.height(), 42) << language << ": " << text.toStdString();
         }
     }
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
 }

@@ -19,7 +19,7 @@ protected:
         makeManager().start();
         auto host = std::make_unique<MenuShortcutEditing>(*manager);
         editing = host.get();
-        editing->editor().setFeedbackPlayer([](FeedbackEvent) {});
+        editing->editor().setFeedbackPlayer([](foundation::FeedbackEvent) {});
         skin::PirkMenuRows rows;
         for (int i = 0; i < 2; ++i) {
             rows.append(skin::PirkMenuRow::shortcutRow(QStringLiteral("动作 %1").arg(i), i, QString(), [] {}));

@@ -27,8 +27,8 @@ TEST(ShortcutActions, DefaultsAreCtrlAltWithTheActionLetters)
     }
     EXPECT_EQ(shown.join(' '), "Ctrl+Alt+S Ctrl+Alt+L Ctrl+Alt+F Ctrl+Alt+C Ctrl+Alt+R Ctrl+Alt+M Ctrl+Alt+P Ctrl+Alt+T Ctrl+Alt+V");
     EXPECT_EQ(shortcutActionTitles().size(), kShortcutActionCount);
-    EXPECT_EQ(shortcutActionTitles()[0], localized("框选截图"));
-    EXPECT_EQ(shortcutActionTitles()[8], localized("全屏录屏"));
+    EXPECT_EQ(shortcutActionTitles()[0], foundation::localized("框选截图"));
+    EXPECT_EQ(shortcutActionTitles()[8], foundation::localized("全屏录屏"));
 }
 
 TEST(ShortcutBinding, DisplayTextNamesModifiersInFixedOrderThenTheKey)
@@ -43,13 +43,13 @@ TEST(ShortcutBinding, DisplayTextNamesModifiersInFixedOrderThenTheKey)
         {{116, shift}, "Shift+Page Up"},
         {{123, ctrl | alt}, QString("Ctrl+Alt+") + QChar(0x2190)},
         {{27, ctrl}, QString("Ctrl+") + QChar(0x2212)},
-        {{49, ctrl | alt}, "Ctrl+Alt+" + localized("空格")},
-        {{82, ctrl}, "Ctrl+" + localized("数字{0}", {0})},
-        {{89, ctrl}, "Ctrl+" + localized("数字{0}", {7})},
-        {{91, ctrl}, "Ctrl+" + localized("数字{0}", {8})},
-        {{92, ctrl}, "Ctrl+" + localized("数字{0}", {9})},
+        {{49, ctrl | alt}, "Ctrl+Alt+" + foundation::localized("空格")},
+        {{82, ctrl}, "Ctrl+" + foundation::localized("数字{0}", {0})},
+        {{89, ctrl}, "Ctrl+" + foundation::localized("数字{0}", {7})},
+        {{91, ctrl}, "Ctrl+" + foundation::localized("数字{0}", {8})},
+        {{92, ctrl}, "Ctrl+" + foundation::localized("数字{0}", {9})},
         {{51, super}, "Super+Backspace"},
-        {{64, ctrl}, "Ctrl+" + localized("按键{0}", {"64"})},
+        {{64, ctrl}, "Ctrl+" + foundation::localized("按键{0}", {"64"})},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.binding.displayText(), c.text) << c.text.toStdString();
@@ -75,20 +75,20 @@ TEST(ShortcutKeyNames, EveryNameableKeyCanBeGrabbedAndMatchesTheListedSet)
 TEST(ShortcutKeyNames, FollowTheInterfaceLanguageWhenItChanges)
 {
     const ShortcutBinding space{49, platform::keymod::option};
-    overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
+    foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
     EXPECT_EQ(space.displayText(), QStringLiteral("Alt+空格"));
-    overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
     EXPECT_EQ(space.displayText(), QStringLiteral("Alt+Space"));
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
 }
 
 TEST(ShortcutBinding, ValidationAppliesTheRulesInOrder)
 {
-    const QString unknownKey = localized("请使用字母、数字、方向键或功能键。");
-    const QString badModifiers = localized("不支持这组修饰键。");
-    const QString needsModifier = localized("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。");
-    auto system = [](const ShortcutBinding& b) { return localized("{0} 是常用系统操作，请选择其他组合。", {b.displayText()}); };
-    auto application = [](const ShortcutBinding& b) { return localized("{0} 是常用应用操作，请选择其他组合。", {b.displayText()}); };
+    const QString unknownKey = foundation::localized("请使用字母、数字、方向键或功能键。");
+    const QString badModifiers = foundation::localized("不支持这组修饰键。");
+    const QString needsModifier = foundation::localized("请至少同时按住 Ctrl、Alt 或 Super；不能只用字母或 Shift。");
+    auto system = [](const ShortcutBinding& b) { return foundation::localized("{0} 是常用系统操作，请选择其他组合。", {b.displayText()}); };
+    auto application = [](const ShortcutBinding& b) { return foundation::localized("{0} 是常用应用操作，请选择其他组合。", {b.displayText()}); };
     const struct {
         ShortcutBinding binding;
         QString message;
@@ -134,20 +134,20 @@ TEST(ShortcutSetValidation, NamesTheActionOfTheFirstProblem)
     ShortcutBindings set = defaultShortcutBindings();
     EXPECT_EQ(shortcutSetValidationMessage(set), QString());
 
-    EXPECT_EQ(shortcutSetValidationMessage(set.mid(0, 8)), localized("快捷键配置不完整。"));
-    EXPECT_EQ(shortcutSetValidationMessage(set + ShortcutBindings{std::nullopt}), localized("快捷键配置不完整。"));
+    EXPECT_EQ(shortcutSetValidationMessage(set.mid(0, 8)), foundation::localized("快捷键配置不完整。"));
+    EXPECT_EQ(shortcutSetValidationMessage(set + ShortcutBindings{std::nullopt}), foundation::localized("快捷键配置不完整。"));
 
     ShortcutBindings allEmpty(kShortcutActionCount);
     EXPECT_EQ(shortcutSetValidationMessage(allEmpty), QString());
 
     ShortcutBindings extraBit = set;
     extraBit[0] = ShortcutBinding{1, ctrl | alt | 0x4000};
-    EXPECT_EQ(shortcutSetValidationMessage(extraBit), shortcutActionTitles()[0] + QChar(0xFF1A) + localized("不支持这组修饰键。"));
+    EXPECT_EQ(shortcutSetValidationMessage(extraBit), shortcutActionTitles()[0] + QChar(0xFF1A) + foundation::localized("不支持这组修饰键。"));
 
     ShortcutBindings duplicate = set;
     duplicate[5] = duplicate[2];  // both full-screen capture and the ruler on Ctrl+Alt+F
     EXPECT_EQ(shortcutSetValidationMessage(duplicate),
-              localized("{0}与{1}重复使用 {2}。", {shortcutActionTitles()[5], shortcutActionTitles()[2], "Ctrl+Alt+F"}));
+              foundation::localized("{0}与{1}重复使用 {2}。", {shortcutActionTitles()[5], shortcutActionTitles()[2], "Ctrl+Alt+F"}));
 }
 
 TEST(ShortcutBinding, FromKeyEventKeepsThePhysicalKeyAndFourModifiers)

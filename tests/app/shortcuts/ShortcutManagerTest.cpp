@@ -59,7 +59,7 @@ TEST_F(ShortcutManagerTest, StartRegistersUnderIdsOneToNineAndRecordsRefusals)
     m.start();
     EXPECT_TRUE(m.isStarted());
     EXPECT_EQ(m.unavailable(), QList<ShortcutAction>{ShortcutAction::screenColorPicking});
-    EXPECT_EQ(m.unavailableNote(), localized("部分快捷键被占用，点击菜单右侧快捷键调整"));
+    EXPECT_EQ(m.unavailableNote(), foundation::localized("部分快捷键被占用，点击菜单右侧快捷键调整"));
     ShortcutBindings expected = withBinding(defaultShortcutBindings(), 3, std::nullopt);
     EXPECT_EQ(hotKeys.registrations(), registrationsOf(expected));
 }
@@ -75,7 +75,7 @@ TEST_F(ShortcutManagerTest, AHotKeyLostAfterAKeyboardChangeBecomesUnavailable)
     hotKeys.loseRegistration(hotKeyId(ShortcutAction::silenceShelf));
     EXPECT_EQ(m.unavailable(), (QList<ShortcutAction>{ShortcutAction::screenColorPicking, ShortcutAction::silenceShelf}));  // ascending, so the tooltip and fields follow
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(m.unavailableNote(), localized("部分快捷键被占用，点击菜单右侧快捷键调整"));
+    EXPECT_EQ(m.unavailableNote(), foundation::localized("部分快捷键被占用，点击菜单右侧快捷键调整"));
 
     hotKeys.loseRegistration(hotKeyId(ShortcutAction::silenceShelf));  // already known
     hotKeys.loseRegistration(42);                   // no action has it
@@ -121,7 +121,7 @@ TEST_F(ShortcutManagerTest, ApplyRefusesAnInvalidSetWithoutTouchingAnything)
     auto& m = makeManager();
     m.start();
     const auto duplicate = withBinding(defaultShortcutBindings(), 1, defaultShortcutBindings()[0]);
-    EXPECT_EQ(m.apply(duplicate), localized("{0}与{1}重复使用 {2}。", {shortcutActionTitles()[1], shortcutActionTitles()[0], "Ctrl+Alt+S"}));
+    EXPECT_EQ(m.apply(duplicate), foundation::localized("{0}与{1}重复使用 {2}。", {shortcutActionTitles()[1], shortcutActionTitles()[0], "Ctrl+Alt+S"}));
     EXPECT_EQ(m.bindings(), defaultShortcutBindings());
     EXPECT_FALSE(stored().has_value());
     EXPECT_EQ(hotKeys.unregisterCount(), 1);  // only the one of start
@@ -141,9 +141,9 @@ TEST_F(ShortcutManagerTest, ApplyRollsBackWhenANewCombinationIsHeldElsewhere)
         auto changed = withBinding(defaultShortcutBindings(), 2, ShortcutBinding{40, kCtrlAlt});
         changed[6] = ShortcutBinding{4, kCtrlAlt};
         const QString message = m.apply(changed);
-        EXPECT_EQ(message, localized("{0}的快捷键无法注册，可能被系统或其他应用占用。\n",
+        EXPECT_EQ(message, foundation::localized("{0}的快捷键无法注册，可能被系统或其他应用占用。\n",
                              {shortcutActionTitles()[2] + QChar(0x3001) + shortcutActionTitles()[6]})
-                               + localized("原快捷键设置已保留。"));
+                               + foundation::localized("原快捷键设置已保留。"));
         EXPECT_EQ(m.bindings(), defaultShortcutBindings());
         EXPECT_TRUE(m.unavailable().isEmpty());
         EXPECT_EQ(m.isPaused(), paused);
@@ -159,7 +159,7 @@ TEST_F(ShortcutManagerTest, RollbackSaysWhenTheKeptSetIsNotFullyAvailableEither)
     hotKeys.holdElsewhere(3, kCtrlAlt);   // full-screen capture's combination taken since start
     hotKeys.holdElsewhere(40, kCtrlAlt);
     const QString message = m.apply(withBinding(defaultShortcutBindings(), 0, ShortcutBinding{40, kCtrlAlt}));
-    EXPECT_TRUE(message.endsWith(localized("原设置已保留，但部分快捷键目前也不可用，请调整后再保存。")));
+    EXPECT_TRUE(message.endsWith(foundation::localized("原设置已保留，但部分快捷键目前也不可用，请调整后再保存。")));
     EXPECT_EQ(m.unavailable(), QList<ShortcutAction>{ShortcutAction::fullScreenCapture});
 }
 

@@ -192,7 +192,7 @@ TEST(SelectionOverlaysWindows, AreKeptAndShowTheNextCapturesPicture)
     };
     SelectionOverlays overlays;
     const QRect whole(QPoint(0, 0), size);
-    ASSERT_TRUE(overlays.present({entry(QColor(10, 200, 30), whole, qscreen)}, CaptureMode::region));
+    ASSERT_TRUE(overlays.present({entry(QColor(10, 200, 30), whole, qscreen)}, foundation::CaptureMode::region));
     SelectionView* first = overlays.views().value(0);
     ASSERT_NE(first, nullptr);
     first->model().mouseDown({5, 5}, {}, 1);
@@ -200,7 +200,7 @@ TEST(SelectionOverlaysWindows, AreKeptAndShowTheNextCapturesPicture)
     ASSERT_TRUE(overlays.close());
     EXPECT_TRUE(first->isHidden());
 
-    ASSERT_TRUE(overlays.present({entry(QColor(220, 40, 90), whole, qscreen)}, CaptureMode::region));
+    ASSERT_TRUE(overlays.present({entry(QColor(220, 40, 90), whole, qscreen)}, foundation::CaptureMode::region));
     SelectionView* second = overlays.views().value(0);
     EXPECT_EQ(second, first);
     ASSERT_NE(second, nullptr);
@@ -215,7 +215,7 @@ TEST(SelectionOverlaysWindows, AreKeptAndShowTheNextCapturesPicture)
     overlays.close();
     // Another screen, of another size: a window of its own.
     ASSERT_TRUE(overlays.present({entry(Qt::gray, QRect(0, 0, size.width() / 2, size.height() / 2), nullptr)},
-                                 CaptureMode::region));
+                                 foundation::CaptureMode::region));
     EXPECT_NE(overlays.views().value(0), first);
 }
 
@@ -241,7 +241,7 @@ TEST(SelectionOverlaysWindows, AKeptWindowReportsOnceToEachCapture)
     });
     SelectionView* kept = nullptr;
     for (int capture = 1; capture <= 3; ++capture) {
-        ASSERT_TRUE(overlays.present({entry}, CaptureMode::region));
+        ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::region));
         SelectionView* view = overlays.views().value(0);
         ASSERT_NE(view, nullptr);
         if (kept) {
@@ -302,7 +302,7 @@ TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
     entry.screen = screens->screens().value(1);
     entry.image = QImage(320, 200, QImage::Format_RGB32);
     entry.image.fill(Qt::darkCyan);
-    ASSERT_TRUE(overlays.present({entry}, CaptureMode::region));
+    ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::region));
     SelectionView* shown = overlays.views().value(0);
     EXPECT_TRUE(prepared.contains(shown));
     EXPECT_EQ(shown->geometry(), QRect(640, 0, 320, 200));
@@ -393,7 +393,7 @@ TEST(SelectionOverlaysRuler, CtrlCCopiesAMeasurementFromAnyDisplay)
     SelectionOverlays overlays;
     ASSERT_TRUE(overlays.present({entry(QRectF(QPointF(0, 0), QSizeF(size)), qscreen),
                                   entry(QRectF(size.width(), 0, 640, 480), nullptr)},
-                                 CaptureMode::screenRuler));
+                                 foundation::CaptureMode::screenRuler));
     const QList<SelectionView*> views = overlays.views();
     ASSERT_EQ(views.size(), 2);
     QStringList copied;
@@ -451,7 +451,7 @@ TEST(SelectionOverlaysPrecision, DeliversTheOutlinedDevicePixelsAtEveryScale)
         SelectionOverlays overlays;
         std::optional<QRectF> chosen;
         QObject::connect(&overlays, &SelectionOverlays::selected, [&](int, std::optional<QRectF> rect) { chosen = rect; });
-        ASSERT_TRUE(overlays.present({entry}, CaptureMode::region));
+        ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::region));
         SelectionView* view = overlays.views().value(0);
         ASSERT_NE(view, nullptr);
         // The pointer as the X server reports it to the window: device pixels divided by the scale.

@@ -279,7 +279,7 @@ TEST_F(TimedCaptureFlow, TheCountdownRunsItsRequestAndLandsItQuietOnTheShelf)
     // The seconds and the kind are the request's, not the staging's remembered ones.
     saveTimedCaptureSeconds(10, *prefs);
     controller.beginOperation(false);
-    timed.startTimedCountdown(CaptureRequest::timed(CaptureMode::full, 2), QRectF(10, 10, 50, 50), screens->screens()[0]);
+    timed.startTimedCountdown(foundation::CaptureRequest::timed(foundation::CaptureMode::full, 2), QRectF(10, 10, 50, 50), screens->screens()[0]);
     EXPECT_EQ(island.countdown->totalSeconds, 2);
     EXPECT_EQ(island.countdown->label, QStringLiteral("截全屏"));
     advance(2.2);
@@ -290,7 +290,7 @@ TEST_F(TimedCaptureFlow, TheCountdownRunsItsRequestAndLandsItQuietOnTheShelf)
 
     // A request without a delay still counts one second.
     controller.beginOperation(false);
-    timed.startTimedCountdown(CaptureRequest::timed(CaptureMode::region, 0), QRectF(10, 10, 50, 50), screens->screens()[0]);
+    timed.startTimedCountdown(foundation::CaptureRequest::timed(foundation::CaptureMode::region, 0), QRectF(10, 10, 50, 50), screens->screens()[0]);
     EXPECT_EQ(island.countdown->totalSeconds, 1);
     EXPECT_TRUE(timed.countdownActive());
 }
@@ -426,7 +426,7 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     p::ScopedService<p::Compositing> compositingGuard{compositing};
     QList<quint32> grabbed;
     timed.setStagingBackgroundSource([&grabbed](const p::ScreenRef& screen) {
-        grabbed.append(screenDisplayID(screen));
+        grabbed.append(foundation::screenDisplayID(screen));
         return pattern({1440, 900});
     });
     holdJobs = true;

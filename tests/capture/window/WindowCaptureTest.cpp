@@ -147,7 +147,7 @@ TEST_F(WindowCapture, PartlyOffTheDisplayIsCutAtItsEdgeAndGoneIsAnError)
         try {
             captureWindowImage(window, entry, true, {});
             ADD_FAILURE() << "no error for a window off the display";
-        } catch (const PirkError& e) {
+        } catch (const foundation::PirkError& e) {
             EXPECT_EQ(e.message(), QStringLiteral("窗口已关闭或无法截取"));
         }
     }

@@ -169,7 +169,7 @@ int main(int argc, char** argv)
     const bool registered = hotKeys.registerHotKey(3, 3, platform::keymod::control | platform::keymod::option);  // Ctrl+Alt+F
     QObject::connect(&hotKeys, &platform::HotKeys::pressed, &controller, [&](quint32 id) {
         if (id == 3) {
-            controller.startCapture(CaptureRequest(CaptureMode::full));
+            controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
         }
     });
     QTimer ready;

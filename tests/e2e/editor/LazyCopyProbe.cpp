@@ -55,17 +55,17 @@ int main(int argc, char** argv)
     const QImage image = interfaceLikeImage(size);
     QElapsedTimer timer;
     timer.start();
-    vq::copyImageToPasteboard(image);
+    vq::foundation::copyImageToPasteboard(image);
     std::fprintf(stderr, "probe: copied in %lld ms\n", static_cast<long long>(timer.elapsed()));
     // The reference PNG is encoded here, apart from the clipboard's provider.
-    if (!writeFile(dir.filePath("expected.png"), vq::pngData(image)) || !writeFile(dir.filePath("ready"), {})) {
+    if (!writeFile(dir.filePath("expected.png"), vq::foundation::pngData(image)) || !writeFile(dir.filePath("ready"), {})) {
         return 1;
     }
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
         if (QFileInfo::exists(dir.filePath("quit"))) {
             poll.stop();
-            vq::handLazyPNGToClipboardManager();
+            vq::foundation::handLazyPNGToClipboardManager();
             QApplication::quit();
         }
     });

@@ -32,24 +32,24 @@ int main(int argc, char** argv)
     QString pauseFile;
     for (const QString& argument : arguments) {
         if (argument.startsWith(QLatin1String("--quality="))) {
-            standardDefaults().setValue(recording::kRecordingQualityKey, argument.mid(10));
-            quality = recording::recordingQualitySetting(standardDefaults());
+            foundation::standardDefaults().setValue(recording::kRecordingQualityKey, argument.mid(10));
+            quality = recording::recordingQualitySetting(foundation::standardDefaults());
         } else if (argument.startsWith(QLatin1String("--pause-file="))) {
             pauseFile = argument.mid(13);
         } else if (argument.startsWith(QLatin1String("--stop-file="))) {
             stopFile = argument.mid(12);
         }
     }
-    platform::ScreenRef screen = screenContaining(QPointF(1, 1));
+    platform::ScreenRef screen = foundation::screenContaining(QPointF(1, 1));
     if (!screen) {
         std::fprintf(stderr, "no screen\n");
         return 2;
     }
-    standardDefaults().setValue(recording::kRecordingSystemAudioKey, audio);
-    standardDefaults().setValue(recording::kRecordingMicrophoneKey, audio);
+    foundation::standardDefaults().setValue(recording::kRecordingSystemAudioKey, audio);
+    foundation::standardDefaults().setValue(recording::kRecordingMicrophoneKey, audio);
     recording::RegionRecorder::Options options;
     options.screen = screen;
-    options.destination = recordingFolderURL(standardDefaults()).toLocalFile();
+    options.destination = foundation::recordingFolderURL(foundation::standardDefaults()).toLocalFile();
     options.quality = quality;
     options.captureRect = QRectF(QPointF(0, 0), screen->frame.size());
     options.fullScreen = true;

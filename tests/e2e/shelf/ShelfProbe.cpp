@@ -257,7 +257,7 @@ int main(int argc, char** argv)
         return 2;
     }
     platform::MemoryPreferences preferences;
-    preferences.setValue(kScreenshotSaveFolderKey, args[3]);
+    preferences.setValue(foundation::kScreenshotSaveFolderKey, args[3]);
     std::unique_ptr<shelf::FilmShelfController> controller;
     try {
         controller = std::make_unique<shelf::FilmShelfController>(args[2], preferences);

@@ -53,14 +53,14 @@ void say(const QString& line)
 
 class PrintingActions : public HotKeyActions {
 public:
-    void startCapture(const CaptureRequest& request) override
+    void startCapture(const foundation::CaptureRequest& request) override
     {
         switch (request.kind) {
-        case CaptureMode::region: say("action 1"); break;
-        case CaptureMode::longShot: say("action 2"); break;
-        case CaptureMode::full: say("action 3"); break;
-        case CaptureMode::screenRuler: say("action 6"); break;
-        case CaptureMode::recordRegion: say("recording area"); break;  // no hot key asks for it
+        case foundation::CaptureMode::region: say("action 1"); break;
+        case foundation::CaptureMode::longShot: say("action 2"); break;
+        case foundation::CaptureMode::full: say("action 3"); break;
+        case foundation::CaptureMode::screenRuler: say("action 6"); break;
+        case foundation::CaptureMode::recordRegion: say("recording area"); break;  // no hot key asks for it
         }
     }
     void beginColorPicking() override { say("action 4"); }

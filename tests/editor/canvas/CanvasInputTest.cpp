@@ -72,7 +72,7 @@ struct Pointer {
 struct CanvasInput : ::testing::Test {
     std::shared_ptr<platform::FakeClock> clock = std::make_shared<platform::FakeClock>();
     platform::ScopedService<platform::Clock> clockGuard{clock};
-    ImageCanvas canvas{test::canvasFixture(400, 300)};
+    ImageCanvas canvas{editor::test::canvasFixture(400, 300)};
     Recorder recorder;
     Pointer pointer{canvas};
     bool attached = false;

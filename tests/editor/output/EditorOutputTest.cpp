@@ -79,17 +79,17 @@ class EditorOutputTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
+        foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
         folder = home.file(QStringLiteral("Shots"));
-        preferences->setValue(kScreenshotSaveFolderKey, folder);
+        preferences->setValue(foundation::kScreenshotSaveFolderKey, folder);
         document.setPasteboardWriter([this](const QImage& image) {
             if (clipboardRefuses) {
-                throw PirkError(QStringLiteral("refused"));
+                throw foundation::PirkError(QStringLiteral("refused"));
             }
             copied.append(image);
         });
     }
-    void TearDown() override { overrideUILanguagesForTesting(std::nullopt); }
+    void TearDown() override { foundation::overrideUILanguagesForTesting(std::nullopt); }
 
     test::TempHome home;
     std::shared_ptr<platform::MemoryPreferences> preferences = std::make_shared<platform::MemoryPreferences>();
@@ -139,7 +139,7 @@ TEST(CardPresentation, FramesTheImageWithA64PixelMarginOnAPlate)
 
 TEST(CardPresentation, RefusesACardBeyondTheBitmapBounds)
 {
-    EXPECT_THROW(renderCardPresentation(QImage(39'900, 10, QImage::Format_ARGB32_Premultiplied), false), PirkError);
+    EXPECT_THROW(renderCardPresentation(QImage(39'900, 10, QImage::Format_ARGB32_Premultiplied), false), foundation::PirkError);
 }
 
 TEST(ShareFileName, CarriesTheTimeAndFourHexDigitsOfTheId)
@@ -173,7 +173,7 @@ TEST_F(EditorOutputTest, AFailedSaveKeepsTheEditAndSaysSo)
     QFile blocker(home.file(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    preferences->setValue(kScreenshotSaveFolderKey, home.file(QStringLiteral("blocker/Shots")));
+    preferences->setValue(foundation::kScreenshotSaveFolderKey, home.file(QStringLiteral("blocker/Shots")));
     const QImage before = document.displayed();
     output.save();
     EXPECT_EQ(host.last(), QStringLiteral("保存失败，图片仍保留在预览中"));
@@ -181,7 +181,7 @@ TEST_F(EditorOutputTest, AFailedSaveKeepsTheEditAndSaysSo)
     EXPECT_TRUE(isSameImage(document.displayed(), before));
 
     // The opener's own save failing reads the same.
-    output.setSaveHandler([]() -> QUrl { throw PirkError(QStringLiteral("gone")); });
+    output.setSaveHandler([]() -> QUrl { throw foundation::PirkError(QStringLiteral("gone")); });
     output.save();
     EXPECT_EQ(host.last(), QStringLiteral("保存失败，图片仍保留在预览中"));
 }
@@ -214,7 +214,7 @@ TEST_F(EditorOutputTest, ASaveOntoAReadOnlyOrFullDiskKeepsTheEditAndLeavesNothin
             QByteArray path;
             ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
         } unmount{QFile::encodeName(disk)};
-        preferences->setValue(kScreenshotSaveFolderKey, disk);
+        preferences->setValue(foundation::kScreenshotSaveFolderKey, disk);
         host.badges.clear();
         output.save();
         EXPECT_EQ(host.last(), QStringLiteral("保存失败，图片仍保留在预览中"));
@@ -259,7 +259,7 @@ TEST_F(EditorOutputTest, SaveAsWritesTheChosenFileAndReportsTheOwnersBookkeeping
     QStringList recorded;
     output.setSavedAsHandler([&recorded](const QUrl& url) {
         recorded.append(url.toLocalFile());
-        throw PirkError(QStringLiteral("index"));
+        throw foundation::PirkError(QStringLiteral("index"));
     });
     output.finishSaveAs(chosen);
     EXPECT_EQ(recorded, QStringList{chosen});

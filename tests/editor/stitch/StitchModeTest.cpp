@@ -184,13 +184,13 @@ TEST_F(StitchModeTest, undoGoesBackToTheOpeningOrderAndDefaults)
     // Again, at the defaults: the badge only, with nothing composed, stored or played.
     const qsizetype rebased = rebases.size();
     const int reports = preferenceReports;
-    const quint64 sounds = AppFeedback::shared().playRequestCount();
+    const quint64 sounds = foundation::AppFeedback::shared().playRequestCount();
     badges.clear();
     mode->undo();
     EXPECT_EQ(badges, QStringList{QStringLiteral("已恢复初始顺序与默认边距")});
     EXPECT_EQ(rebases.size(), rebased);
     EXPECT_EQ(preferenceReports, reports);
-    EXPECT_EQ(AppFeedback::shared().playRequestCount(), sounds);
+    EXPECT_EQ(foundation::AppFeedback::shared().playRequestCount(), sounds);
 }
 
 TEST_F(StitchModeTest, cancelFromTheShelfCallsItsCancelAndNeverRetracts)

@@ -53,7 +53,7 @@ struct StrokeFixture : ::testing::Test {
 
     StrokeCommit commit(const QList<QPointF>& points, ToolId tool, editor::StrokeScales scales = {})
     {
-        return commitCanvasStroke(document, points, tool, kInk, scales, MaskColor{0x2C, 0x6C, 0xF2});
+        return commitCanvasStroke(document, points, tool, kInk, scales, foundation::MaskColor{0x2C, 0x6C, 0xF2});
     }
 
     static annotations::NoteAnnotation noteAt(QPointF origin, std::optional<QPointF> tip = std::nullopt)
@@ -108,7 +108,7 @@ TEST_F(StrokeFixture, EachShapeIsOneUndoStepBurnedAtItsPlaceAndRecordedForTheScr
     ASSERT_TRUE(arrow.committed);
     ASSERT_TRUE(arrow.outcome);
     EXPECT_EQ(arrow.outcome->badge, "已标注 · ⌘Z 可撤销");
-    EXPECT_EQ(arrow.outcome->sound, FeedbackEvent::commit);
+    EXPECT_EQ(arrow.outcome->sound, foundation::FeedbackEvent::commit);
     EXPECT_FALSE(arrow.maskOperation);
     EXPECT_TRUE(editor::test::near(document.displayed().pixel(150, 50), kInk, 30));
     EXPECT_EQ(document.displayed().pixel(150, 40), opened.pixel(150, 40));

@@ -51,7 +51,7 @@ TEST(ToolRegistry, EveryToolOnceAndFoundByItsButtonAndStrokeMenu)
 TEST(ToolRegistry, TheToolbarShowsEachToolButtonAsTheRegistryDescribesIt)
 {
     describeToolButtons();
-    overrideUILanguagesForTesting(QStringList{"en"});
+    foundation::overrideUILanguagesForTesting(QStringList{"en"});
     for (const Tool* tool : toolRegistry().tools()) {
         const ToolDescriptor& d = tool->descriptor();
         if (d.toolbarId.isEmpty()) {
@@ -59,15 +59,15 @@ TEST(ToolRegistry, TheToolbarShowsEachToolButtonAsTheRegistryDescribesIt)
         }
         SCOPED_TRACE(d.logName.toStdString());
         ASSERT_FALSE(d.titleKey.isEmpty());
-        EXPECT_NE(localized(d.titleKey), d.titleKey) << "the title lacks a translation";
-        EXPECT_EQ(skin::toolTooltip(d.toolbarId), localized(d.titleKey));
+        EXPECT_NE(foundation::localized(d.titleKey), d.titleKey) << "the title lacks a translation";
+        EXPECT_EQ(skin::toolTooltip(d.toolbarId), foundation::localized(d.titleKey));
         EXPECT_EQ(skin::toolSymbol(d.toolbarId), d.symbol);
         EXPECT_TRUE(skin::hasSymbol(d.symbol) || skin::hasCustomToolIcon(d.symbol)) << d.symbol.toStdString();
         EXPECT_EQ(skin::secondaryMenuAction(d.toolbarId).value_or(QString()), d.menuId);
         if (tool->hasStrokeScale()) {
-            EXPECT_NE(localized(d.nameKey), d.nameKey) << "the name in the width message lacks a translation";
+            EXPECT_NE(foundation::localized(d.nameKey), d.nameKey) << "the name in the width message lacks a translation";
         }
     }
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
     EXPECT_TRUE(skin::knownToolIdentifiers().contains("rect"));
 }

@@ -142,7 +142,7 @@ TEST_F(WatermarkModeTest, DraggingACornerMarkChangesItsMarginWithDetents)
     mode->setPosition(annotations::WatermarkPosition::bottomRight);
     const QRectF rect = watermarkMarkRect(*mode->draft()->mark, 800, 600);
     const QPointF start = rect.center();
-    auto& feedback = AppFeedback::shared();
+    auto& feedback = foundation::AppFeedback::shared();
     mode->handlePointer(1, start);
     EXPECT_TRUE(mode->draft()->draggingCornerMargin);
     mode->handlePointer(6, start - QPointF(3, 0));
@@ -333,7 +333,7 @@ TEST(WatermarkTextPromptTest, EveryLanguagesTextsFitThePanel)
 {
     for (const char* language : {"zh-Hans", "en", "de", "ja", "ko", "zh-Hant"}) {
         SCOPED_TRACE(language);
-        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         WatermarkTextPrompt prompt(QStringLiteral("Label"), 1);
         const QRect panel = prompt.rect();
         for (QWidget* child : prompt.findChildren<QWidget*>()) {
@@ -356,5 +356,5 @@ TEST(WatermarkTextPromptTest, EveryLanguagesTextsFitThePanel)
             EXPECT_LE(metrics.horizontalAdvance(button->text()) + 8, button->width()) << button->text().toStdString();
         }
     }
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
 }

@@ -392,7 +392,7 @@ TEST(StatePresentation, PatchesUnderAWatermarkComeFromTheImageWithoutIt)
     EXPECT_EQ(shown.overlay->patches[0].image.pixel(3, 3), QColor(Qt::black).rgb());
     EXPECT_TRUE(shown.base);
 
-    inputs.renderWithoutWatermark = []() -> QImage { throw PirkError(QStringLiteral("图像处理失败")); };
+    inputs.renderWithoutWatermark = []() -> QImage { throw foundation::PirkError(QStringLiteral("图像处理失败")); };
     shown = presentState(state, inputs);
     ASSERT_TRUE(shown.overlay && shown.overlay->patches.size() == 1);
     EXPECT_EQ(shown.overlay->patches[0].image.pixel(3, 3), QColor(Qt::red).rgb());

@@ -246,7 +246,7 @@ TEST_F(EditorTools, MaskMenusCheckTheStyleAndColourAndAChoiceIsStoredOnce)
     EXPECT_TRUE(checkedTitles().isEmpty()) << "no colour is checked with the mosaic style";
     choose("红色");
     EXPECT_FALSE(redactionStyleIsMosaic()) << "a colour brings the solid style back";
-    EXPECT_EQ(document().maskColor(), (MaskColor{0xE8, 0x36, 0x2C}));
+    EXPECT_EQ(document().maskColor(), (foundation::MaskColor{0xE8, 0x36, 0x2C}));
     editor->performToolbarAction("maskColorMenu");
     EXPECT_EQ(checkedTitles(), QStringList{"红色"});
 }
@@ -273,14 +273,14 @@ TEST_F(EditorTools, TheColourPanelEditsItsTargetUntilItIsGivenUp)
     QColorDialog* panel = ColorPanel::shared().dialog();
     ASSERT_TRUE(panel->isVisible());
     panel->setCurrentColor(QColor(0xD6, 0xDA, 0xE2));
-    EXPECT_EQ(document().maskColor(), (MaskColor{0xD6, 0xDA, 0xE2}));
+    EXPECT_EQ(document().maskColor(), (foundation::MaskColor{0xD6, 0xDA, 0xE2}));
     editor->performToolbarAction("maskColorMenu");
     EXPECT_EQ(checkedTitles(), QStringList{"浅灰"}) << "a panel colour equal to a preset checks the preset";
 
     editor->openColorPanel(ColorPanelTarget::ink, Qt::red);
     panel->setCurrentColor(QColor(1, 2, 3));
     EXPECT_EQ(editor->ink().custom, QColor(1, 2, 3));
-    EXPECT_EQ(document().maskColor(), (MaskColor{0xD6, 0xDA, 0xE2})) << "the panel switched its target";
+    EXPECT_EQ(document().maskColor(), (foundation::MaskColor{0xD6, 0xDA, 0xE2})) << "the panel switched its target";
     editor->performToolbarAction("annot");
     editor->performToolbarAction("done");
     EXPECT_FALSE(panel->isVisible()) << "leaving annotate mode gives the ink panel up";
@@ -288,7 +288,7 @@ TEST_F(EditorTools, TheColourPanelEditsItsTargetUntilItIsGivenUp)
     EXPECT_EQ(editor->ink().custom, QColor(1, 2, 3));
 
     // Conversions: extended-range channels cut to the byte range; alpha decides transparency.
-    EXPECT_EQ(maskColorFromColor(QColor::fromRgbF(1.4f, -0.2f, 0.5f)), (MaskColor{255, 0, 128}));
+    EXPECT_EQ(maskColorFromColor(QColor::fromRgbF(1.4f, -0.2f, 0.5f)), (foundation::MaskColor{255, 0, 128}));
     EXPECT_EQ(stitchBackgroundFromColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.03f)), skin::StitchBackgroundColor::transparent());
     EXPECT_EQ(stitchBackgroundFromColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.05f)), (skin::StitchBackgroundColor{51, 102, 153, 255}));
 }

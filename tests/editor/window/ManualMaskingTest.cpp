@@ -74,7 +74,7 @@ TEST_F(ManualMaskingTest, ADragThroughTheColourPanelRedrawsTheLastMaskAsOneUndoE
     drawMask();
     ASSERT_EQ(undoEntries(), 1);
     masking.panelReset();
-    for (const MaskColor colour : {MaskColor{255, 0, 0}, MaskColor{0, 255, 0}, MaskColor{0, 0, 255}}) {
+    for (const foundation::MaskColor colour : {foundation::MaskColor{255, 0, 0}, foundation::MaskColor{0, 255, 0}, foundation::MaskColor{0, 0, 255}}) {
         masking.setColor(colour, false, true);
     }
     EXPECT_EQ(undoEntries(), 2) << "the whole drag is one step";
@@ -84,7 +84,7 @@ TEST_F(ManualMaskingTest, ADragThroughTheColourPanelRedrawsTheLastMaskAsOneUndoE
     EXPECT_TRUE(host.badges.isEmpty()) << "the panel's colours are not announced";
 
     // A colour from a menu is a step of its own, and said.
-    masking.setColor(MaskColor{255, 255, 255}, true, false);
+    masking.setColor(foundation::MaskColor{255, 255, 255}, true, false);
     EXPECT_EQ(undoEntries(), 3);
     EXPECT_EQ(document.displayed().pixel(40, 35), qRgb(255, 255, 255));
     EXPECT_EQ(host.badges.size(), 1);
@@ -102,16 +102,16 @@ TEST_F(ManualMaskingTest, AfterAHistoryStepOrWhileNotEditableANewLookRedrawsNoth
     drawMask();
     document.undo();
     masking.historyStepped();
-    masking.setColor(MaskColor{255, 0, 0}, false, false);
+    masking.setColor(foundation::MaskColor{255, 0, 0}, false, false);
     EXPECT_EQ(document.displayed().pixel(40, 35), base.pixel(40, 35)) << "the undone mask does not come back";
     EXPECT_FALSE(masking.lastOperation());
-    EXPECT_EQ(document.maskColor(), (MaskColor{255, 0, 0})) << "new masks still take the colour";
+    EXPECT_EQ(document.maskColor(), (foundation::MaskColor{255, 0, 0})) << "new masks still take the colour";
 
     host.editable = false;
     masking.setStyle(MaskStyle::mosaic);
     masking.nextSolidColor();
     EXPECT_FALSE(redactionStyleIsMosaic());
-    EXPECT_EQ(document.maskColor(), (MaskColor{255, 0, 0}));
+    EXPECT_EQ(document.maskColor(), (foundation::MaskColor{255, 0, 0}));
     host.document = nullptr;
     host.editable = true;
     masking.setStyle(MaskStyle::mosaic);  // the document is gone: nothing is touched
@@ -120,7 +120,7 @@ TEST_F(ManualMaskingTest, AfterAHistoryStepOrWhileNotEditableANewLookRedrawsNoth
 
 TEST_F(ManualMaskingTest, NextSolidColourStepsThroughThePresetsAndWraps)
 {
-    const auto& presets = maskColorPresets();
+    const auto& presets = foundation::maskColorPresets();
     ASSERT_GE(presets.size(), 2);
     document.setMaskColor(presets.first().color);
     masking.nextSolidColor();
@@ -128,7 +128,7 @@ TEST_F(ManualMaskingTest, NextSolidColourStepsThroughThePresetsAndWraps)
     document.setMaskColor(presets.last().color);
     masking.nextSolidColor();
     EXPECT_EQ(document.maskColor(), presets.first().color);
-    document.setMaskColor(MaskColor{1, 2, 3});
+    document.setMaskColor(foundation::MaskColor{1, 2, 3});
     masking.nextSolidColor();
     EXPECT_EQ(document.maskColor(), presets.first().color) << "a custom colour starts the presets over";
 }

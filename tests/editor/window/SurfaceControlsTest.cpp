@@ -249,7 +249,7 @@ TEST_F(SurfaceControls, TheRulerHintShortensWithTheRoomAndANarrowSurfaceDropsThe
     // A hint wider than its room (a longer translation, or a font wider than the thresholds
     // assume) takes the next shorter one, never a second line over the image.
     for (const char* language : {"zh-Hans", "de"}) {
-        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         for (const int room : {370, 300, 245}) {
             SCOPED_TRACE(std::string(language) + " " + std::to_string(room));
             bare.resize(int(std::ceil(14 + room + 10 + bare.rulerCopy()->width() + 14)), 500);
@@ -257,7 +257,7 @@ TEST_F(SurfaceControls, TheRulerHintShortensWithTheRoomAndANarrowSurfaceDropsThe
             EXPECT_TRUE(bare.rulerHint()->isSingleLine()) << bare.rulerHint()->text().toStdString();
         }
     }
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
     bare.teardown();
 }
 

@@ -15,7 +15,7 @@ struct Chunk {
     int skip;         // expected
 };
 
-struct Case {
+struct TimelineCase {
     const char* name;
     std::vector<Chunk> chunks;
     int64_t end;
@@ -26,7 +26,7 @@ struct Case {
 TEST(AudioTimeline, PlacesChunksOnTheirStamps)
 {
     // Tolerance 480 samples (10 ms at 48 kHz).
-    const std::vector<Case> cases = {
+    const std::vector<TimelineCase> cases = {
         {"unstamped chunks follow each other", {{{}, 960, 0, 0}, {{}, 960, 0, 0}}, 1920},
         {"sound from before the first frame is cut", {{-300, 960, 0, 300}, {660, 960, 0, 0}}, 1620},
         {"a chunk wholly before the first frame places nothing",
@@ -38,7 +38,7 @@ TEST(AudioTimeline, PlacesChunksOnTheirStamps)
         {"a track running ahead drops what overlaps", {{0, 960, 0, 0}, {300, 960, 0, 660}}, 1260},
         {"an unstamped chunk after stamped ones follows on", {{100, 960, 100, 0}, {{}, 960, 0, 0}}, 2020},
     };
-    for (const Case& c : cases) {
+    for (const TimelineCase& c : cases) {
         AudioTimeline timeline(480);
         for (size_t i = 0; i < c.chunks.size(); ++i) {
             const Chunk& chunk = c.chunks[i];

@@ -162,7 +162,7 @@ TEST_F(RecordingBarLook, EveryLanguageReadsWholeAtBothScales)
         return QFontMetricsF(font).horizontalAdvance(text) <= room.width() + 0.5;
     };
     for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
-        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         auto recorder = make();
         RecordingBar bar(*recorder);
         const auto check = [&](const char* phase) {
@@ -175,7 +175,7 @@ TEST_F(RecordingBarLook, EveryLanguageReadsWholeAtBothScales)
             EXPECT_TRUE(whole(skin::interfaceFont(13.5, QFont::DemiBold), c.statusText, layout.status.adjusted(mark, 0, 0, 0)))
                 << c.statusText.toStdString();
             EXPECT_TRUE(whole(skin::interfaceFont(11), recorder->summaryText(), layout.summary)) << recorder->summaryText().toStdString();
-            const QString destination = localized(QStringLiteral("保存到：{0}"), {QFileInfo(recorder->destination()).fileName()});
+            const QString destination = foundation::localized(QStringLiteral("保存到：{0}"), {QFileInfo(recorder->destination()).fileName()});
             EXPECT_TRUE(whole(skin::interfaceFont(10), destination, layout.destination)) << destination.toStdString();
             for (const double scale : {1.0, 1.5}) {
                 QImage image(QSizeF(QSizeF(bar.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -199,7 +199,7 @@ TEST_F(RecordingBarLook, EveryLanguageReadsWholeAtBothScales)
         check("paused");
         recorder->cancel();
     }
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
 }
 
 // What the set-up's bar says before anything happens, where its controls are found by their

@@ -119,7 +119,7 @@ TEST_F(CaptureArrivalTest, CapturesAreAdoptedInTheOrderTheyCame)
     m_controller->captureArrival().setRunner([&jobs](std::function<void()> job) { jobs.append(std::move(job)); });
     const QImage first = test::filledImage(40, 30, Qt::red);
     const QImage second = test::filledImage(20, 10, Qt::blue);
-    auto firstOutcome = send(first, false, pngData(first));
+    auto firstOutcome = send(first, false, foundation::pngData(first));
     auto secondOutcome = send(second);
     ASSERT_EQ(jobs.size(), 2);
     jobs[1]();  // the later write finishes first

@@ -95,7 +95,7 @@ TEST_F(HandOut, TheFolderStaysUnderItsCap)
     try {
         copies.fileFor(huge);
         ADD_FAILURE() << "an item over the cap was handed out";
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         EXPECT_EQ(error.message(), HandOutCopies::tooLargeText());
     }
     EXPECT_TRUE(QFileInfo::exists(fileC)) << "nothing was given up for a copy that cannot be made";

@@ -142,7 +142,7 @@ TEST_F(ShelfController, AStoreThatCannotOpenLeavesNothingBehind)
 {
     FilmStore otherProgram(folder());  // holds the store
     const auto before = QApplication::topLevelWidgets().size();
-    EXPECT_THROW(open(), PirkError);
+    EXPECT_THROW(open(), foundation::PirkError);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
 }
 
@@ -528,7 +528,7 @@ TEST_F(ShelfController, CopyOfAVideoHandsOutItsFile)
     QFile::remove(path(video.posterFileName()));
     video.mediaKind = QStringLiteral("video");
     video.payloadExtension = QStringLiteral("mp4");
-    writeFile(video.posterFileName(), pngData(filledImage(1280, 720)));
+    writeFile(video.posterFileName(), foundation::pngData(filledImage(1280, 720)));
     writeFile(video.payloadFileName(), "movie bytes");
     writeIndex({video});
     open();
@@ -558,7 +558,7 @@ TEST_F(ShelfController, SaveWritesIntoTheScreenshotFolder)
 {
     const QList<FilmRecord> records = storeThree();
     const QString shots = m_home.file(QStringLiteral("Shots"));
-    m_preferences.setValue(kScreenshotSaveFolderKey, shots);
+    m_preferences.setValue(foundation::kScreenshotSaveFolderKey, shots);
     open();
     const QString saved = m_controller->saveToDefaultFolder(records[2].id);
     EXPECT_TRUE(saved.startsWith(shots + u'/'));
@@ -663,7 +663,7 @@ TEST_F(ShelfController, RevealShowsTheRightFileInTheFileManager)
     QFile::remove(path(moved.posterFileName()));
     moved.mediaKind = QStringLiteral("folder");
     moved.originalFileName = QStringLiteral("gone");
-    writeFile(moved.posterFileName(), pngData(filledImage(40, 30)));
+    writeFile(moved.posterFileName(), foundation::pngData(filledImage(40, 30)));
     moved.externalSourcePath = m_home.file(QStringLiteral("gone"));
     moved.savedFilePath = savedCopy;
     writeIndex({saved, moved});
@@ -703,7 +703,7 @@ TEST_F(ShelfController, ThumbnailsAreKeptPerRevisionAndSweptWhenStale)
     m_controller.reset();
     const QImage kept = files.read(records[0].id, 0);
     ASSERT_FALSE(kept.isNull());
-    writeFile(records[0].posterFileName(), pngData(filledImage(40, 30, Qt::yellow)));
+    writeFile(records[0].posterFileName(), foundation::pngData(filledImage(40, 30, Qt::yellow)));
     writeFile(QStringLiteral(".thumbnails/") + QFileInfo(files.path(records[1].id, 0)).fileName(), "not a png");
     open();
     EXPECT_EQ(m_controller->thumbnails().thumbnail(records[0].id), kept) << "the shell's request reads it too";
@@ -843,7 +843,7 @@ TEST_F(ShelfController, ThePasteButtonHangsTheClipboard)
     EXPECT_EQ(status(), QStringLiteral("剪贴板里没有可挂入的图片或文件"));
 
     // Of the image types the first one the rules prefer is taken.
-    m_clipboard->setExternalContents({{QStringLiteral("image/png"), pngData(filledImage(30, 20))},
+    m_clipboard->setExternalContents({{QStringLiteral("image/png"), foundation::pngData(filledImage(30, 20))},
                                       {QStringLiteral("image/gif"), "not read"}});
     Q_EMIT m_controller->view().pasteImageRequested();
     ASSERT_TRUE(waitUntil([&] { return importReported(); }));
@@ -885,7 +885,7 @@ TEST_F(ShelfController, OneImportAtATimeAndWebFailuresReadAlike)
         while (!release.load()) {
             QThread::msleep(2);
         }
-        throw PirkError(QStringLiteral("loader detail"));
+        throw foundation::PirkError(QStringLiteral("loader detail"));
     });
     m_controller->importSource(ShelfImageSource::fromData("bytes"));
     EXPECT_EQ(status(), QStringLiteral("正在收取图片…"));

@@ -10,12 +10,12 @@
 namespace vq::shelf {
 namespace {
 
-NotchGeometry plainScreen(const QRectF& frame, const QRectF& visible)
+foundation::NotchGeometry plainScreen(const QRectF& frame, const QRectF& visible)
 {
-    NotchGeometry screen;
+    foundation::NotchGeometry screen;
     screen.frame = frame;
     screen.visibleFrame = visible;
-    screen.kind = NotchKind::none;
+    screen.kind = foundation::NotchKind::none;
     return screen;
 }
 
@@ -63,8 +63,8 @@ TEST_F(ShelfFrame, NarrowWorkAreaLeavesFortyEightPoints)
 
 TEST_F(ShelfFrame, NotchedScreenFusesTheHeaderWithTheNotch)
 {
-    NotchGeometry screen = plainScreen({0, 0, 1440, 900}, {0, 0, 1440, 868});
-    screen.kind = NotchKind::notch;
+    foundation::NotchGeometry screen = plainScreen({0, 0, 1440, 900}, {0, 0, 1440, 868});
+    screen.kind = foundation::NotchKind::notch;
     screen.safeAreaTop = 32;
     screen.notchRect = QRectF(620, 868, 200, 32);
     const auto placement = computeShelfPlacement(screen, view, 0);

@@ -516,8 +516,8 @@ TEST_F(DiscardAndUndo, EnglishCountsReadInTheSingularAndThePlural)
 {
     const QList<FilmRecord> records = storeImages(3);
     m_preferences.setValue(QStringLiteral("screenshotSaveFolder"), m_home.file(QStringLiteral("Shots")));
-    overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
-    const auto english = qScopeGuard([] { overrideUILanguagesForTesting(std::nullopt); });
+    foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    const auto english = qScopeGuard([] { foundation::overrideUILanguagesForTesting(std::nullopt); });
     open();
 
     m_controller->discardUndo().discardRecords({records[0].id});

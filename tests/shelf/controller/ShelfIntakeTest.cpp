@@ -201,7 +201,7 @@ TEST_F(ShelfIntake, RemovingAPngFileItemTakesItsPosterToo)
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(pngData(filledImage(20, 20)));
+        out.write(foundation::pngData(filledImage(20, 20)));
     }
     FilmStore& store = openStore();
     poster::Output poster;
@@ -241,7 +241,7 @@ protected:
             const QString file = m_home.file(QStringLiteral("drop%1.png").arg(i));
             QFile out(file);
             EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-            out.write(pngData(filledImage(20, 20)));
+            out.write(foundation::pngData(filledImage(20, 20)));
             urls.append(QUrl::fromLocalFile(file));
         }
         auto mime = std::make_unique<QMimeData>();
@@ -287,7 +287,7 @@ TEST_F(ShelfDrop, RefusesWhatCannotHangAndTheShelfsOwnFilms)
     QMimeData empty;
     QMimeData own;
     own.setData(QStringLiteral("local.pirk.owned-film-drag"), "1");
-    own.setData(QStringLiteral("image/png"), pngData(filledImage(4, 4)));
+    own.setData(QStringLiteral("image/png"), foundation::pngData(filledImage(4, 4)));
     const auto files = twoFiles();
     EXPECT_FALSE(view().dragOperation(empty, Qt::CopyAction, 1));
     EXPECT_FALSE(view().dragOperation(own, Qt::CopyAction, 2));
@@ -300,7 +300,7 @@ TEST_F(ShelfDrop, DeliversOneItemAsAnImageAndSeveralAsABatch)
 {
     const auto files = twoFiles();
     QMimeData one;
-    one.setData(QStringLiteral("image/png"), pngData(filledImage(4, 4)));
+    one.setData(QStringLiteral("image/png"), foundation::pngData(filledImage(4, 4)));
     struct Case {
         const QMimeData* data;
         bool sourcesHandler;
@@ -398,7 +398,7 @@ TEST_F(PhotoDrop, APhotoWhoseFilesCannotBeWrittenLeavesTheShelfAndSaysSo)
                                 [&](const QString& failure) { answer = failure; });
     ASSERT_TRUE(waitUntil([&] { return answer != QStringLiteral("none"); }));
     setFileFaultHook({});
-    const QString expected = localized(QStringLiteral("展示架未能存下这一项，请检查磁盘空间后重试"));
+    const QString expected = foundation::localized(QStringLiteral("展示架未能存下这一项，请检查磁盘空间后重试"));
     EXPECT_EQ(answer, expected);
     EXPECT_EQ(status(), expected) << "the user is told why, without the store's temporary names";
     EXPECT_TRUE(m_controller->store().records().isEmpty());
@@ -854,7 +854,7 @@ TEST_F(ShelfIntake, AOnePagePdfIsNotCountedAsPages)
     const QString pdf = m_home.file(QStringLiteral("Letter.pdf"));
     test::writeBytes(pdf, test::minimalPdf({{}}));
     m_preferences.setValue(QStringLiteral("screenshotSaveFolder"), m_home.file(QStringLiteral("Shots")));
-    overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
+    foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
     FilmShelfController& c = open();
     const QUuid pdfID = c.store().importFile(pdf, *poster::pdfPoster(pdf), false);
     c.reloadCards();
@@ -862,7 +862,7 @@ TEST_F(ShelfIntake, AOnePagePdfIsNotCountedAsPages)
     EXPECT_EQ(c.pdfActions().convertPDFToImages(pdfID).hung, 1);
     EXPECT_EQ(status(), QStringLiteral("Hung 1 PDF page as an image · Ctrl+V pastes it"));
     const std::optional<QString> folder = c.pdfActions().exportPDFPages(pdfID, std::nullopt, false);
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
     ASSERT_TRUE(folder);
     EXPECT_EQ(status(), QStringLiteral("Exported 1 page to “%1”").arg(QFileInfo(*folder).fileName()));
 }
@@ -876,7 +876,7 @@ TEST(OpenedImage, RefusesFoldersHugeFilesAndWhatDoesNotDecode)
     {
         QFile out(png);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(pngData(filledImage(30, 20, Qt::blue)));
+        out.write(foundation::pngData(filledImage(30, 20, Qt::blue)));
     }
     EXPECT_EQ(loadOpenedImage(png).size(), QSize(30, 20));
 
@@ -884,7 +884,7 @@ TEST(OpenedImage, RefusesFoldersHugeFilesAndWhatDoesNotDecode)
     {
         QFile out(huge);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(pngData(filledImage(30, 20, Qt::blue)));
+        out.write(foundation::pngData(filledImage(30, 20, Qt::blue)));
         ASSERT_TRUE(out.resize(kMaxOpenedImageBytes + 1));
     }
     const QString garbage = home.file(QStringLiteral("garbage.png"));
@@ -899,7 +899,7 @@ TEST(OpenedImage, RefusesFoldersHugeFilesAndWhatDoesNotDecode)
         try {
             loadOpenedImage(path);
             ADD_FAILURE() << "opened " << path.toStdString();
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             EXPECT_EQ(error.message(), QStringLiteral("无法打开图片")) << path.toStdString();
         }
     }

@@ -33,12 +33,12 @@
 namespace vq::shelf {
 namespace {
 
-NotchGeometry plainScreen()
+foundation::NotchGeometry plainScreen()
 {
-    NotchGeometry g;
+    foundation::NotchGeometry g;
     g.frame = QRectF(0, 0, 1440, 900);
     g.visibleFrame = QRectF(0, 0, 1440, 876);
-    g.kind = NotchKind::none;
+    g.kind = foundation::NotchKind::none;
     return g;
 }
 
@@ -77,11 +77,11 @@ TEST(ShelfPointerGeometryTest, BandsBoxesAndZonesOfAPlainScreen)
 
 TEST(ShelfPointerGeometryTest, TheIslandPillOfANotchedScreenIsNeverTheCentre)
 {
-    NotchGeometry g;
+    foundation::NotchGeometry g;
     g.frame = QRectF(0, 0, 1512, 982);
     g.visibleFrame = QRectF(0, 0, 1512, 950);
     g.safeAreaTop = 32;
-    g.kind = NotchKind::notch;
+    g.kind = foundation::NotchKind::notch;
     g.anchorRect = QRectF(661, 950, 190, 32);
     const auto pill = fusedIslandPillFrame(g);
     ASSERT_TRUE(pill);

@@ -32,7 +32,7 @@ QByteArray smallPng()
 {
     QImage image(3, 2, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::blue);
-    return pngData(image);
+    return foundation::pngData(image);
 }
 
 struct FakeFile {
@@ -361,7 +361,7 @@ TEST_F(AirDropIntake, AFileStillBeingWrittenIsHungOnceWhole)
 {
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
-    const QByteArray whole = pngData(picture);
+    const QByteArray whole = foundation::pngData(picture);
     struct Case {
         const char* what;
         QByteArray first;  // what the writer leaves before its pause

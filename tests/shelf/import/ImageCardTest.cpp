@@ -100,7 +100,7 @@ TEST(ImageCard, TheCardIsTheShelfThumbnailOfTheDecodedImage)
         {"wide JPEG", encoded(marked(2000, 1000), "JPEG"), {2000, 1000}, {512, 256}, {512, 256}},
         {"tall JPEG: the top strip", encoded(marked(400, 2000), "JPEG"), {400, 2000}, {320, 256}, {320, 256}},
         {"small JPEG: the image itself", encoded(marked(300, 200), "JPEG"), {300, 200}, {300, 200}, {300, 200}},
-        {"PNG", pngData(marked(2000, 1000)), {2000, 1000}, {512, 256}, {512, 256}},
+        {"PNG", foundation::pngData(marked(2000, 1000)), {2000, 1000}, {512, 256}, {512, 256}},
         {"JPEG turned by its orientation", withOrientation(encoded(marked(1200, 700), "JPEG"), 6), {700, 1200}, {299, 512}, {299, 512}},
         // An eighth of these still fills a card on a display of scale two: read at that size.
         {"large JPEG: an eighth", encoded(marked(3200, 2400), "JPEG"), {3200, 2400}, {400, 300}, {512, 384}},
@@ -120,7 +120,7 @@ TEST(ImageCard, TheCardIsTheShelfThumbnailOfTheDecodedImage)
             : thumbnail.scaled(c.card, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         EXPECT_LT(meanDifference(decoded.card, expected), 4.0) << c.name;
     }
-    const DecodedImage png = decodeImageDataWithCard(pngData(marked(2000, 1000)));
+    const DecodedImage png = decodeImageDataWithCard(foundation::pngData(marked(2000, 1000)));
     EXPECT_EQ(png.format, "png");
     EXPECT_TRUE(png.upright);
     // Stored 1200 x 700 with the mark top left; shown turned a quarter clockwise: top right.
@@ -198,7 +198,7 @@ TEST(ImageCard, LimitsComeBeforeAnyDecode)
         try {
             decodeImageDataWithCard(bytes);
             ADD_FAILURE() << "decoded " << bytes.size() << " bytes";
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             EXPECT_EQ(error.message(), unreadable);
         }
     }
@@ -207,7 +207,7 @@ TEST(ImageCard, LimitsComeBeforeAnyDecode)
 TEST(ImageCard, ResolvedImageFilesCarryTheirCard)
 {
     vq::test::TempHome home;
-    const QByteArray png = pngData(marked(1600, 900));
+    const QByteArray png = foundation::pngData(marked(1600, 900));
     {
         QFile file(home.file("shot.png"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -40,7 +40,7 @@ QString refusal(const QByteArray& bytes)
 {
     try {
         decodeImageData(bytes);
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         return error.message();
     }
     return QStringLiteral("(decoded)");
@@ -107,9 +107,9 @@ TEST(DecodeImageData, AnImageCutShortIsRefused)
             EXPECT_NE(refusal(cut), QStringLiteral("(decoded)")) << "cut to " << cut.size();
             if (c.lastBytesCount) {
                 EXPECT_EQ(refusal(cut), kUndecodable);
-                EXPECT_THROW(decodeImageDataWithCard(cut), PirkError);
-                EXPECT_THROW(decodeImageCardFirst(cut), PirkError);
-                EXPECT_THROW(decodeImageDataFitting(cut, 100), PirkError);
+                EXPECT_THROW(decodeImageDataWithCard(cut), foundation::PirkError);
+                EXPECT_THROW(decodeImageCardFirst(cut), foundation::PirkError);
+                EXPECT_THROW(decodeImageDataFitting(cut, 100), foundation::PirkError);
             }
         }
     }
@@ -162,7 +162,7 @@ TEST(DecodeImageData, OnlyTheOutsideFormatsAreDecoded)
         + "' width='64' height='64'/></svg>";
     EXPECT_EQ(refusal(svg), kUnreadable);
     EXPECT_EQ(refusal("<?xml version='1.0'?>\n" + svg), kUnreadable);
-    EXPECT_THROW(decodeImageDataWithCard(svg), PirkError);
+    EXPECT_THROW(decodeImageDataWithCard(svg), foundation::PirkError);
 }
 
 // An icon file whose directory says 256 x 256 while the PNG inside it is 14,000 x 14,000: the
@@ -181,7 +181,7 @@ TEST(DecodeImageData, AnIconCannotHideALargePicture)
     out << quint16(1) << quint16(32) << quint32(png.size()) << quint32(22);
     ico.append(png);
     EXPECT_EQ(refusal(ico), kUnreadable);
-    EXPECT_THROW(decodeImageDataWithCard(ico), PirkError);
+    EXPECT_THROW(decodeImageDataWithCard(ico), foundation::PirkError);
     // The same picture handed over as the PNG it is fails the bounds from its own header.
     EXPECT_EQ(refusal(png), kUnreadable);
 }
@@ -238,14 +238,14 @@ TEST(LoadImageFile, LimitsAndRefusals)
         try {
             loader::loadImage(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(path)));
             ADD_FAILURE() << path.toStdString();
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             EXPECT_EQ(error.message(), tooLarge);
         }
     }
     try {
         loader::loadImage(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(home.file("Photo.jpg.icloud"))));
         ADD_FAILURE();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("该文件还在 iCloud 云端，已开始自动下载，稍后再拖入"));
     }
     CancelToken cancelled;

@@ -35,7 +35,7 @@ QString refusal(const ShelfImageSource& source)
 {
     try {
         resolveImport(source, defaultImageLoader());
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         return error.message();
     }
     return QStringLiteral("(resolved)");
@@ -45,8 +45,8 @@ TEST(ImportResolution, WhatEachFileBecomes)
 {
     vq::test::TempHome home;
     const QImage image(12, 8, QImage::Format_RGB32);
-    writeAll(home.file("shot.png"), pngData(image));
-    QByteArray damaged = pngData(image);
+    writeAll(home.file("shot.png"), foundation::pngData(image));
+    QByteArray damaged = foundation::pngData(image);
     damaged.truncate(40);
     writeAll(home.file("broken.jpg"), damaged);
     writeAll(home.file("notes.ts"), "not a transport stream");
@@ -92,7 +92,7 @@ TEST(ImportResolution, SpecialFilesAndMissingOnes)
     QLocalServer socket;
     ASSERT_TRUE(socket.listen(home.file("app.sock")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(home.file("pipe")).constData(), 0600), 0);
-    writeAll(home.file("real.png"), pngData(QImage(4, 4, QImage::Format_RGB32)));
+    writeAll(home.file("real.png"), foundation::pngData(QImage(4, 4, QImage::Format_RGB32)));
     ASSERT_TRUE(QFile::link(home.file("real.png"), home.file("link.png")));
     ASSERT_TRUE(QFile::link(home.file("nowhere"), home.file("dangling.png")));
     const QString special = QStringLiteral("不支持挂入这种特殊文件");
@@ -114,8 +114,8 @@ TEST(ImportResolution, SpecialFilesAndMissingOnes)
 TEST(ImportResolution, Batches)
 {
     vq::test::TempHome home;
-    writeAll(home.file("a.png"), pngData(QImage(3, 3, QImage::Format_RGB32)));
-    writeAll(home.file("c.png"), pngData(QImage(5, 5, QImage::Format_RGB32)));
+    writeAll(home.file("a.png"), foundation::pngData(QImage(3, 3, QImage::Format_RGB32)));
+    writeAll(home.file("c.png"), foundation::pngData(QImage(5, 5, QImage::Format_RGB32)));
     const QList<ShelfImageSource> three = {fileSource(home.file("a.png")), fileSource(home.file("b.png")),
                                            fileSource(home.file("c.png"))};
     const QList<ResolvedShelfImport> results = resolveImports(three, defaultImageLoader());
@@ -133,7 +133,7 @@ TEST(ImportResolution, Batches)
         }
         return defaultImageLoader()(source, cancel);
     };
-    const QByteArray png = pngData(QImage(2, 2, QImage::Format_RGB32));
+    const QByteArray png = foundation::pngData(QImage(2, 2, QImage::Format_RGB32));
     EXPECT_THROW(resolveImports({ShelfImageSource::fromData(png), ShelfImageSource::fromData(png), ShelfImageSource::fromData(png)},
                                 loader, &token),
                  ImportCancelled);

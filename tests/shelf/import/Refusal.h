@@ -13,7 +13,7 @@ inline QString refusal(const std::function<void()>& call)
 {
     try {
         call();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         return error.message();
     }
     return QStringLiteral("(no refusal)");

@@ -56,7 +56,7 @@ QString refusal(const std::function<void()>& call)
 {
     try {
         call();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         return error.message();
     }
     return {};

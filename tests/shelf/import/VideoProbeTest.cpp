@@ -100,15 +100,15 @@ TEST(VideoProbe, RefusesFilesWithoutPictures)
     try {
         probeShelfVideo(audio);
         FAIL() << "an audio-only file was accepted";
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("视频没有可读取的画面轨道"));
     }
     QFile text(home.file("notes.ts"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("plain words, not a transport stream\n");
     text.close();
-    EXPECT_THROW(probeShelfVideo(home.file("notes.ts")), PirkError);
-    EXPECT_THROW(probeShelfVideo(home.file("missing.mp4")), PirkError);
+    EXPECT_THROW(probeShelfVideo(home.file("notes.ts")), foundation::PirkError);
+    EXPECT_THROW(probeShelfVideo(home.file("missing.mp4")), foundation::PirkError);
 }
 
 // A playlist may name other files or addresses; the probe opens only the file it was given.
@@ -124,8 +124,8 @@ TEST(VideoProbe, PlaylistsCannotReachFurther)
     ASSERT_TRUE(concat.open(QIODevice::WriteOnly));
     concat.write("ffconcat version 1.0\nfile inner.mp4\n");
     concat.close();
-    EXPECT_THROW(probeShelfVideo(home.file("list.mp4")), PirkError);
-    EXPECT_THROW(probeShelfVideo(home.file("concat.mov")), PirkError);
+    EXPECT_THROW(probeShelfVideo(home.file("list.mp4")), foundation::PirkError);
+    EXPECT_THROW(probeShelfVideo(home.file("concat.mov")), foundation::PirkError);
 }
 
 } // namespace

@@ -69,9 +69,9 @@ TEST(CloneOrCopy, CopiesFilesAndFoldersWithoutReplacingAnything)
     EXPECT_EQ(status.st_mode & 0777, 0640);
 
     writeText(home.file("taken.txt"), "mine");
-    EXPECT_THROW(cloneOrCopyItem(source + "/inner/a.txt", home.file("taken.txt")), PirkError);
+    EXPECT_THROW(cloneOrCopyItem(source + "/inner/a.txt", home.file("taken.txt")), foundation::PirkError);
     EXPECT_EQ(readText(home.file("taken.txt")), "mine");
-    EXPECT_THROW(cloneOrCopyItem(home.file("missing"), home.file("x")), PirkError);
+    EXPECT_THROW(cloneOrCopyItem(home.file("missing"), home.file("x")), foundation::PirkError);
     EXPECT_FALSE(QFile::exists(home.file("x")));
     const QStringList leftovers = QDir(home.path()).entryList({".partial-*"}, QDir::AllEntries | QDir::Hidden);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(", ").toStdString();
@@ -126,12 +126,12 @@ TEST(AtomicWrite, ReplacesOrKeepsAndLeavesNoTemporaryFile)
     writeFileAtomically(target, "one");
     writeFileAtomically(target, "two");
     EXPECT_EQ(readText(target), "two");
-    EXPECT_THROW(writeFileAtomically(target, "three", 0600, ExistingFile::Keep), PirkError);
+    EXPECT_THROW(writeFileAtomically(target, "three", 0600, ExistingFile::Keep), foundation::PirkError);
     EXPECT_EQ(readText(target), "two");
     struct stat status {};
     ::stat(QFile::encodeName(target).constData(), &status);
     EXPECT_EQ(status.st_mode & 0777, 0600);
-    EXPECT_THROW(writeFileAtomically(home.file("no/such/folder.json"), "x"), PirkError);
+    EXPECT_THROW(writeFileAtomically(home.file("no/such/folder.json"), "x"), foundation::PirkError);
     EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"data.json"});
 }
 

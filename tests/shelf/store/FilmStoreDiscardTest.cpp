@@ -216,7 +216,7 @@ TEST_F(FilmStoreDiscard, AFailedDiscardLeavesEverythingInPlace)
     const char* failures[] = {"mkdir", "link", "write"};
     for (const char* failing : failures) {
         setFileFaultHook([failing](const char* operation, const QString&) { return QByteArray(operation) == failing ? EIO : 0; });
-        EXPECT_THROW(store.discard({before[0].id, before[2].id}), PirkError) << failing;
+        EXPECT_THROW(store.discard({before[0].id, before[2].id}), foundation::PirkError) << failing;
         EXPECT_EQ(store.records(), before) << failing;
         EXPECT_EQ(entries(), filesBefore) << failing;
         EXPECT_FALSE(store.discarded().has_value()) << failing;
@@ -236,12 +236,12 @@ TEST_F(FilmStoreDiscard, AFailedUndoKeepsTheBatchForAnotherTry)
     setFileFaultHook([&links](const char* operation, const QString&) {
         return QByteArray(operation) == "link" && ++links == 2 ? EMLINK : 0;  // the second link back fails
     });
-    EXPECT_THROW(store.undoDiscard(), PirkError);
+    EXPECT_THROW(store.undoDiscard(), foundation::PirkError);
     EXPECT_EQ(store.records(), afterDiscard);
     EXPECT_EQ(entries(), filesAfterDiscard) << "the first link back was removed again";
 
     breakIndexWrites();
-    EXPECT_THROW(store.undoDiscard(), PirkError);
+    EXPECT_THROW(store.undoDiscard(), foundation::PirkError);
     EXPECT_EQ(entries(), filesAfterDiscard);
     EXPECT_TRUE(store.canUndoDiscard());
 

@@ -56,14 +56,14 @@ TEST_F(FilmStoreEdits, AStaleEncodingNeverOverwritesANewerEdit)
     const QImage first = filledImage(10, 10, Qt::red);
     const QImage second = filledImage(10, 10, Qt::green);
     store.updateImage(id, first, std::nullopt);
-    const QByteArray firstPng = pngData(first);
+    const QByteArray firstPng = foundation::pngData(first);
     store.updateImage(id, second, std::nullopt);
 
     store.commitEncodedImage(id, first, firstPng);  // finished late
     EXPECT_EQ(posterColor(store, id), QColor(Qt::white));
     EXPECT_EQ(store.loadImage(id).pixelColor(0, 0), QColor(Qt::green));
 
-    store.commitEncodedImage(id, second, pngData(second));
+    store.commitEncodedImage(id, second, foundation::pngData(second));
     EXPECT_FALSE(store.hasPendingImage(id));
     EXPECT_EQ(posterColor(store, id), QColor(Qt::green));
     EXPECT_EQ(reopen().loadImage(id).pixelColor(0, 0), QColor(Qt::green));
@@ -78,8 +78,8 @@ TEST_F(FilmStoreEdits, AFailedPosterWriteKeepsTheImagePending)
     setFileFaultHook([](const char* operation, const QString& target) {
         return QByteArray(operation) == "write" && target.endsWith(".png") ? ENOSPC : 0;
     });
-    EXPECT_THROW(store.commitEncodedImage(id, edit, pngData(edit)), PirkError);
-    EXPECT_THROW(store.flushPendingImage(id), PirkError);
+    EXPECT_THROW(store.commitEncodedImage(id, edit, foundation::pngData(edit)), foundation::PirkError);
+    EXPECT_THROW(store.flushPendingImage(id), foundation::PirkError);
     EXPECT_TRUE(store.hasPendingImage(id));
     setFileFaultHook({});
     store.flushPendingImage(id);
@@ -97,8 +97,8 @@ TEST_F(FilmStoreEdits, AFailedIndexWriteRestoresTheEarlierPendingImage)
     const FilmRecord before = *store.record(id);
 
     breakIndexWrites();
-    EXPECT_THROW(store.updateImage(id, filledImage(30, 30, Qt::green), std::nullopt), PirkError);
-    EXPECT_THROW(store.updateImage(other, filledImage(30, 30, Qt::green), std::nullopt), PirkError);
+    EXPECT_THROW(store.updateImage(id, filledImage(30, 30, Qt::green), std::nullopt), foundation::PirkError);
+    EXPECT_THROW(store.updateImage(other, filledImage(30, 30, Qt::green), std::nullopt), foundation::PirkError);
     EXPECT_EQ(*store.record(id), before);
     EXPECT_EQ(store.loadImage(id).pixelColor(0, 0), QColor(Qt::red)) << "the shelf still shows the earlier edit";
     EXPECT_EQ(store.loadImage(id).size(), QSize(10, 10));
@@ -130,7 +130,7 @@ TEST_F(FilmStoreEdits, MarksOnlyImagesComparedAndWritesOnlyOnChange)
     breakIndexWrites();
     EXPECT_NO_THROW(store.markCompared({video.id})) << "nothing to change, nothing written";
     EXPECT_NO_THROW(store.markCompared({}));
-    EXPECT_THROW(store.markCompared({image.id, video.id}), PirkError);
+    EXPECT_THROW(store.markCompared({image.id, video.id}), foundation::PirkError);
     EXPECT_FALSE(store.record(image.id)->compared.has_value());
     setFileFaultHook({});
 
@@ -149,7 +149,7 @@ TEST_F(FilmStoreEdits, RemovalWritesThePendingEditThenDeletesTheFiles)
     store.updateImage(gone, filledImage(10, 10, Qt::green), std::nullopt);
 
     breakIndexWrites();
-    EXPECT_THROW(store.remove(gone), PirkError);
+    EXPECT_THROW(store.remove(gone), foundation::PirkError);
     EXPECT_TRUE(store.record(gone));
     EXPECT_EQ(QImage(path(poster)).pixelColor(0, 0), QColor(Qt::green)) << "the edit was written first";
     setFileFaultHook({});

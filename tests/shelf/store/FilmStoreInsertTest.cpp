@@ -70,7 +70,7 @@ TEST_F(FilmStoreInsert, AppendImageStoresThePosterAndTheRecord)
     FilmStore& store = openStore();
     const QImage capture = filledImage(64, 48, Qt::blue);
     const QUuid capturedId = store.appendImage(capture, false, std::nullopt, 123.5);
-    const QByteArray handedPng = pngData(filledImage(8, 8, Qt::green));
+    const QByteArray handedPng = foundation::pngData(filledImage(8, 8, Qt::green));
     const QUuid pastedId = store.appendImage(filledImage(8, 8, Qt::green), true, handedPng, 200);
 
     ASSERT_EQ(idsOf(store.records()), (QList<QUuid>{pastedId, capturedId}));
@@ -117,8 +117,8 @@ TEST_F(FilmStoreInsert, AFailedIndexWriteChangesNothing)
     const QStringList filesBefore = entries();
 
     breakIndexWrites();
-    EXPECT_THROW(store.appendImage(filledImage(4, 4), false, std::nullopt, 2), PirkError);
-    EXPECT_THROW(store.insert(bareRecord(3)), PirkError);
+    EXPECT_THROW(store.appendImage(filledImage(4, 4), false, std::nullopt, 2), foundation::PirkError);
+    EXPECT_THROW(store.insert(bareRecord(3)), foundation::PirkError);
     EXPECT_EQ(store.records(), before);
     EXPECT_EQ(store.lastAppendOutcome(), outcomeBefore);
     EXPECT_EQ(entries(), filesBefore) << "the poster written for the append is deleted again";
@@ -147,8 +147,8 @@ TEST_F(FilmStoreInsert, EncodingFailureIsTheFoundationsError)
     try {
         store.appendImage(QImage(), false, std::nullopt, 1);
         FAIL() << "a null image was stored";
-    } catch (const PirkError& error) {
-        EXPECT_EQ(error.message(), localized(QStringLiteral("PNG 导出失败")));
+    } catch (const foundation::PirkError& error) {
+        EXPECT_EQ(error.message(), foundation::localized(QStringLiteral("PNG 导出失败")));
     }
     EXPECT_TRUE(store.records().isEmpty());
     EXPECT_EQ(entries(), QStringList{"index.json"});

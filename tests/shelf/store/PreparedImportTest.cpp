@@ -86,10 +86,10 @@ TEST_F(PreparedImport, AnUprightPngKeepsTheBytesThatWereDecoded)
 {
     FilmStore& store = openStore();
     const QImage image = filledImage(8, 8, Qt::green);
-    const QByteArray decoded = pngData(image);
+    const QByteArray decoded = foundation::pngData(image);
     ResolvedShelfImport item = imageItem(source("shot.png", decoded), image);
     item.uprightPng = decoded;
-    source("shot.png", pngData(filledImage(9, 9, Qt::red)));  // replaced after it was read
+    source("shot.png", foundation::pngData(filledImage(9, 9, Qt::red)));  // replaced after it was read
     const auto prepared = FilmStore::prepareImport(store.folder(), item);
     const FilmRecord& record = *store.record(store.adoptImport(*prepared, 1));
     EXPECT_EQ(readAll(path(record.posterFileName())), decoded);
@@ -113,13 +113,13 @@ TEST_F(PreparedImport, NothingStaysWhenDroppedOrRefused)
 
     auto prepared = FilmStore::prepareImport(store.folder(), imageItem(photo, image));
     breakIndexWrites();
-    EXPECT_THROW(store.adoptImport(*prepared, 1), PirkError);
+    EXPECT_THROW(store.adoptImport(*prepared, 1), foundation::PirkError);
     prepared.reset();
     EXPECT_EQ(entries(), before);
     EXPECT_TRUE(store.records().isEmpty());
 
     setFileFaultHook({});
-    EXPECT_THROW(FilmStore::prepareImport(store.folder(), imageItem(m_home.file("in/missing.jpg"), image)), PirkError);
+    EXPECT_THROW(FilmStore::prepareImport(store.folder(), imageItem(m_home.file("in/missing.jpg"), image)), foundation::PirkError);
     EXPECT_EQ(entries(), before) << "a payload that cannot be copied takes the poster with it";
 }
 

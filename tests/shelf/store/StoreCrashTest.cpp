@@ -149,7 +149,7 @@ TEST_F(FilmStoreCrash, KeepsEveryReportedChangeThroughAKill)
             const QString lost = checkAgainstReport(readReport(output), test::idsOf(store.records()));
             ASSERT_TRUE(lost.isEmpty()) << "round " << round << ": " << lost.toStdString();
             recordsSeen += int(store.records().size());
-        } catch (const PirkError& error) {
+        } catch (const foundation::PirkError& error) {
             FAIL() << "round " << round << ": the store no longer opens: " << error.message().toStdString();
         }
         const QStringList leftovers = QDir(folder()).entryList({".partial-*", ".discard-*"}, QDir::AllEntries | QDir::Hidden);

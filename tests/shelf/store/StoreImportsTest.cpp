@@ -57,7 +57,7 @@ TEST_F(StoreImports, ImageFilesKeepTheirBytes)
 {
     FilmStore& store = openStore();
     const QImage image = filledImage(30, 20);
-    const QByteArray png = pngData(image);
+    const QByteArray png = foundation::pngData(image);
     writeAll(source("shot.png"), png);
     const QUuid pngId = store.importImageFile(source("shot.png"), image, 50);
     const FilmRecord& pngRecord = *store.record(pngId);
@@ -154,10 +154,10 @@ TEST_F(StoreImports, AFailedIndexWriteLeavesTheFolderAsItWas)
     writeAll(source("c.mp4"), "video");
     const QStringList before = entries();
     breakIndexWrites();
-    EXPECT_THROW(store.importImageFile(source("a.jpg"), image, 1), PirkError);
-    EXPECT_THROW(store.importFile(source("b.txt"), posterOutput(false, 4), false), PirkError);
-    EXPECT_THROW(store.importVideoFile(source("c.mp4"), media()), PirkError);
-    EXPECT_THROW(store.appendRecording(source("c.mp4"), media(), source("c.mp4")), PirkError);
+    EXPECT_THROW(store.importImageFile(source("a.jpg"), image, 1), foundation::PirkError);
+    EXPECT_THROW(store.importFile(source("b.txt"), posterOutput(false, 4), false), foundation::PirkError);
+    EXPECT_THROW(store.importVideoFile(source("c.mp4"), media()), foundation::PirkError);
+    EXPECT_THROW(store.appendRecording(source("c.mp4"), media(), source("c.mp4")), foundation::PirkError);
     EXPECT_EQ(entries(), before);
     EXPECT_TRUE(store.records().isEmpty());
     EXPECT_EQ(readAll(source("c.mp4")), "video") << "a recording to move in is handed back, not deleted";
@@ -166,7 +166,7 @@ TEST_F(StoreImports, AFailedIndexWriteLeavesTheFolderAsItWas)
 TEST_F(StoreImports, AFailedOrphanSweepDoesNotFailTheAdd)
 {
     FilmStore& store = openStore();
-    writeAll(source("a.png"), pngData(filledImage(4, 4)));
+    writeAll(source("a.png"), foundation::pngData(filledImage(4, 4)));
     setFileFaultHook([](const char* operation, const QString&) { return QByteArray(operation) == "list" ? EIO : 0; });
     QUuid id;
     EXPECT_NO_THROW(id = store.importImageFile(source("a.png"), filledImage(4, 4), 1));

@@ -84,8 +84,8 @@ TEST_F(StoreSaving, NamesAreMadeFreeAndKeptInsideTheFolder)
     evil.savedFilePath.reset();
     writeIndex({evil});
     FilmStore& reopened = reopen();
-    EXPECT_THROW(reopened.save(evil.id, pictures()), PirkError);
-    EXPECT_THROW(reopened.exportURL(evil.id), PirkError);
+    EXPECT_THROW(reopened.save(evil.id, pictures()), foundation::PirkError);
+    EXPECT_THROW(reopened.exportURL(evil.id), foundation::PirkError);
     EXPECT_FALSE(QFile::exists(m_home.file("escaped.pdf")));
 }
 
@@ -111,7 +111,7 @@ TEST_F(StoreSaving, ItemsHeldByReference)
     try {
         store.exportURL(gone);
         ADD_FAILURE();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("原文件已移动或删除"));
     }
 }
@@ -139,13 +139,13 @@ TEST_F(StoreSaving, HandOutCopiesAcrossFileSystems)
     try {
         store.exportURL(capture);
         ADD_FAILURE();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("这张胶片已丢弃"));
     }
     try {
         store.save(capture, pictures());
         ADD_FAILURE();
-    } catch (const PirkError& error) {
+    } catch (const foundation::PirkError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("这张胶片已丢弃，可在预览中另存为"));
     }
 }

@@ -113,7 +113,7 @@ TEST(PosterFile, RefusesImagesBeyondTheBitmapBoundsBeforeDecoding)
 {
     vq::test::TempHome home;
     // A valid PNG header that claims 50,000 x 50,000 pixels (its pixel data would not even fit).
-    QByteArray png = pngData(filledImage(1, 1));
+    QByteArray png = foundation::pngData(filledImage(1, 1));
     const char huge[] = {0, 0, char(0xC3), 0x50};
     png.replace(16, 4, huge, 4);
     png.replace(20, 4, huge, 4);

@@ -405,7 +405,7 @@ QImage statusLanguagePage(const QString& language, bool dark, double scale, int&
         {QStringLiteral("30秒内可在 ⋯ 撤销"), {}, true, true, true},
     };
     const auto lookOf = [dark](const Status& status) {
-        return StatusPillLook{localized(status.key, status.arguments), status.ellipsis, status.undo, dark, false,
+        return StatusPillLook{foundation::localized(status.key, status.arguments), status.ellipsis, status.undo, dark, false,
                               status.pressed};
     };
     const QList<double> rooms{400.0, 190.0};
@@ -413,9 +413,9 @@ QImage statusLanguagePage(const QString& language, bool dark, double scale, int&
     QPainter painter(&image);
     double y = 10;
     for (const Status& status : statuses) {
-        overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
+        foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("zh-Hans")});
         const StatusPillLook chinese = lookOf(status);
-        overrideUILanguagesForTesting(QStringList{language});
+        foundation::overrideUILanguagesForTesting(QStringList{language});
         const StatusPillLook look = lookOf(status);
         double x = 10;
         for (const double room : rooms) {
@@ -435,7 +435,7 @@ QImage statusLanguagePage(const QString& language, bool dark, double scale, int&
         }
         y += 36;
     }
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
     return image;
 }
 

@@ -281,13 +281,13 @@ TEST_F(ShelfViewLayout, EverydayHintsAndStatusesReadWholeOnTheNarrowestShelf)
         {"30秒内可在 ⋯ 撤销", {}, true},
         {"已恢复 {0} 项", {10}, false},
     };
-    const auto restore = qScopeGuard([] { overrideUILanguagesForTesting(std::nullopt); });
+    const auto restore = qScopeGuard([] { foundation::overrideUILanguagesForTesting(std::nullopt); });
     for (const char* language : {"zh-Hans", "zh-Hant", "en", "ja", "de", "ko"}) {
-        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         SCOPED_TRACE(language);
         EXPECT_LE(ShelfUsageHint::preferredWidth(2000), kNarrowestPanel - 16) << ShelfUsageHint::text().toStdString();
         for (const auto& status : statuses) {
-            const QString text = localized(QString::fromUtf8(status.key), status.args);
+            const QString text = foundation::localized(QString::fromUtf8(status.key), status.args);
             const StatusPillLook look{text, status.undo, status.undo};
             // The room the shelf gives the pill (see layoutStatusPill).
             const double room = kNarrowestPanel - (status.undo ? 16 : 24);

@@ -206,7 +206,7 @@ TEST_F(HUDButtonDrawing, IconsAreCachedAndMadeAgainAfterRelief)
     ASSERT_TRUE(hudIcon("copy"));
     EXPECT_EQ(hudIconCache().size(), 2);
     const QImage first = *hudIcon("copy");
-    relieveMemory();
+    foundation::relieveMemory();
     EXPECT_TRUE(hudIconCache().isEmpty());
     const QImage again = *hudIcon("copy");
     EXPECT_EQ(first, again);

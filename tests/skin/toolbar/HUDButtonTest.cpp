@@ -46,7 +46,7 @@ TEST_F(HUDButtonTest, CreationFollowsTheIdentifier)
 {
     HUDButton arrow("arrow");
     EXPECT_EQ(arrow.size(), QSize(40, 40));
-    EXPECT_EQ(arrow.title(), localized("箭头"));
+    EXPECT_EQ(arrow.title(), foundation::localized("箭头"));
     EXPECT_EQ(arrow.accessibleName(), arrow.title());
     EXPECT_EQ(arrow.objectName(), "pirk-arrow");
     EXPECT_EQ(arrow.ink(), paletteAlertRed());
@@ -58,17 +58,17 @@ TEST_F(HUDButtonTest, CreationFollowsTheIdentifier)
     EXPECT_EQ(unknown.accessibleName(), "laser");
 
     HUDButton undo("undo");
-    EXPECT_EQ(undo.title(), withLinuxKeyNames(localized("撤销 ⌘Z · 重做 ⌘⇧Z · 长按全部撤销")));
+    EXPECT_EQ(undo.title(), withLinuxKeyNames(foundation::localized("撤销 ⌘Z · 重做 ⌘⇧Z · 长按全部撤销")));
     EXPECT_TRUE(undo.title().contains("Ctrl+Shift+Z"));
-    EXPECT_EQ(undo.accessibleName(), localized("撤销一步"));
+    EXPECT_EQ(undo.accessibleName(), foundation::localized("撤销一步"));
     EXPECT_FALSE(undo.accessibleDescription().contains(QStringLiteral("⌘")));
 
     HUDButton mosaic("mosaic");
-    EXPECT_EQ(mosaic.accessibleDescription(), localized("拖出矩形，遮住敏感内容；可选黑色或马赛克"));
+    EXPECT_EQ(mosaic.accessibleDescription(), foundation::localized("拖出矩形，遮住敏感内容；可选黑色或马赛克"));
 
     HUDButton mask("maskBlack");
     EXPECT_EQ(mask.size(), QSize(65, 32));
-    EXPECT_EQ(mask.maskLabel(), MaskColor({0, 0, 0}).colorName());
+    EXPECT_EQ(mask.maskLabel(), foundation::MaskColor({0, 0, 0}).colorName());
 
     preferences->setValue("wmMargin", 0.5);
     preferences->setValue("vorQuell.stitchBgColor", QString("transparent"));
@@ -395,10 +395,10 @@ TEST_F(HUDButtonTest, ScreenReadersCanPressAndUndoEverything)
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&undo);
     ASSERT_TRUE(accessible);
     EXPECT_EQ(accessible->role(), QAccessible::Button);
-    EXPECT_EQ(accessible->text(QAccessible::Name), localized("撤销一步"));
+    EXPECT_EQ(accessible->text(QAccessible::Name), foundation::localized("撤销一步"));
     QAccessibleActionInterface* actions = accessible->actionInterface();
     ASSERT_TRUE(actions);
-    const QString undoAll = localized("全部撤销（本次编辑）");
+    const QString undoAll = foundation::localized("全部撤销（本次编辑）");
     EXPECT_EQ(actions->actionNames(), QStringList({QAccessibleActionInterface::pressAction(), undoAll}));
     actions->doAction(undoAll);
     actions->doAction(QAccessibleActionInterface::pressAction());

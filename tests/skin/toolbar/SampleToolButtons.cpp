@@ -20,14 +20,14 @@ public:
 private:
     const QStringList m_order = {"arrow", "rect", "pen", "mosaic", "note", "picker", "text", "ruler"};
     const QHash<QString, skin::ToolButtonDescriptor> m_table = {
-        {"arrow", {textKey("箭头"), "hud.arrow", "arrowStrokeMenu", {}}},
-        {"rect", {textKey("方框"), "rectangle", "rectStrokeMenu", {}}},
-        {"pen", {textKey("画笔 · 拖动绘制 / 停顿长按规整图形"), "pencil.and.scribble", "penStrokeMenu", {}}},
-        {"mosaic", {textKey("框选遮挡"), "hud.mask", "maskStyleMenu", textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}},
-        {"note", {textKey("注释 · 先写后放"), "text.bubble", std::nullopt, {}}},
-        {"picker", {textKey("吸色器 · I"), "eyedropper.halffull", std::nullopt, {}}},
-        {"text", {textKey("选取文字 · T"), "text.viewfinder", std::nullopt, {}}},
-        {"ruler", {textKey("像素标尺 · R"), "ruler", std::nullopt, {}}},
+        {"arrow", {foundation::textKey("箭头"), "hud.arrow", "arrowStrokeMenu", {}}},
+        {"rect", {foundation::textKey("方框"), "rectangle", "rectStrokeMenu", {}}},
+        {"pen", {foundation::textKey("画笔 · 拖动绘制 / 停顿长按规整图形"), "pencil.and.scribble", "penStrokeMenu", {}}},
+        {"mosaic", {foundation::textKey("框选遮挡"), "hud.mask", "maskStyleMenu", foundation::textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}},
+        {"note", {foundation::textKey("注释 · 先写后放"), "text.bubble", std::nullopt, {}}},
+        {"picker", {foundation::textKey("吸色器 · I"), "eyedropper.halffull", std::nullopt, {}}},
+        {"text", {foundation::textKey("选取文字 · T"), "text.viewfinder", std::nullopt, {}}},
+        {"ruler", {foundation::textKey("像素标尺 · R"), "ruler", std::nullopt, {}}},
     };
 };
 

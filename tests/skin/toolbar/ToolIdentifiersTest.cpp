@@ -57,15 +57,15 @@ TEST(ToolIdentifiers, EveryToolHasALocalisedTooltipAndUnknownOnesShowThemselves)
         SCOPED_TRACE(qPrintable(identifier));
         const auto key = toolTooltipKey(identifier);
         ASSERT_TRUE(key);
-        EXPECT_EQ(toolTooltip(identifier), localized(*key));
+        EXPECT_EQ(toolTooltip(identifier), foundation::localized(*key));
     }
     // In English every tooltip has its own text: one that still reads as its Chinese key lacks a translation.
-    overrideUILanguagesForTesting(QStringList{"en"});
+    foundation::overrideUILanguagesForTesting(QStringList{"en"});
     for (const QString& identifier : kIdentifiers) {
         EXPECT_NE(toolTooltip(identifier), *toolTooltipKey(identifier)) << qPrintable(identifier);
     }
-    overrideUILanguagesForTesting(std::nullopt);
-    EXPECT_EQ(toolTooltip("wmSize"), localized("水印大小 · 直接拖动无级缩放（双击回 100%）"));
+    foundation::overrideUILanguagesForTesting(std::nullopt);
+    EXPECT_EQ(toolTooltip("wmSize"), foundation::localized("水印大小 · 直接拖动无级缩放（双击回 100%）"));
     EXPECT_FALSE(toolTooltipKey("laser"));
     EXPECT_EQ(toolTooltip("laser"), "laser");
 }
@@ -111,11 +111,11 @@ TEST(ToolIdentifiers, ButtonsOfAUnitAboveComeFromTheDescriptorsItAdds)
     test::addSampleToolButtons();  // a second time adds nothing
     const QStringList known = knownToolIdentifiers();
     EXPECT_EQ(known.mid(kIdentifiers.size()), sampleToolButtons().identifiers());
-    EXPECT_EQ(toolTooltip("pen"), localized("画笔 · 拖动绘制 / 停顿长按规整图形"));
+    EXPECT_EQ(toolTooltip("pen"), foundation::localized("画笔 · 拖动绘制 / 停顿长按规整图形"));
     EXPECT_EQ(toolSymbol("pen"), "pencil.and.scribble");
     EXPECT_EQ(secondaryMenuAction("arrow"), QString("arrowStrokeMenu"));
     EXPECT_FALSE(secondaryMenuAction("note"));
-    EXPECT_EQ(toolAccessibleDescription("mosaic"), localized("拖出矩形，遮住敏感内容；可选黑色或马赛克"));
+    EXPECT_EQ(toolAccessibleDescription("mosaic"), foundation::localized("拖出矩形，遮住敏感内容；可选黑色或马赛克"));
     EXPECT_EQ(toolAccessibleDescription("copy"), "");
     EXPECT_EQ(toolTooltip("laser"), "laser");
 }

@@ -16,7 +16,7 @@ void ToolbarTest::SetUp()
 {
     pinInterfaceFont();
     addSampleToolButtons();
-    m_feedbackBase = AppFeedback::shared().playRequestCount();
+    m_feedbackBase = foundation::AppFeedback::shared().playRequestCount();
 }
 
 void ToolbarTest::TearDown()
@@ -26,7 +26,7 @@ void ToolbarTest::TearDown()
 
 int ToolbarTest::adjustSounds() const
 {
-    return int(AppFeedback::shared().playRequestCount() - m_feedbackBase);
+    return int(foundation::AppFeedback::shared().playRequestCount() - m_feedbackBase);
 }
 
 namespace {

@@ -242,7 +242,7 @@ TEST(FeedbackAttachments, CountBudgetAndDuplicatesAreTheListsRules)
     list.decoder = kDecoder;
     const QByteArray one = encoded(gradient(300, 200, 1), "png");
     EXPECT_TRUE(list.addData(one));
-    EXPECT_EQ(list.statusText(), localized("{0}/{1} · 共 {2} KB", {1, 3, feedbackKilobytes(list.totalBytes())}));
+    EXPECT_EQ(list.statusText(), foundation::localized("{0}/{1} · 共 {2} KB", {1, 3, feedbackKilobytes(list.totalBytes())}));
     EXPECT_FALSE(list.addData(one));
     ASSERT_TRUE(list.notice());
     EXPECT_EQ(list.notice()->text, QStringLiteral("该截图已添加"));

@@ -98,7 +98,7 @@ TEST_F(FormFixture, EveryTextOfTheFormIsShownWholeInEveryLanguage)
     // must have the height its lines need.
     for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
         SCOPED_TRACE(language);
-        overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
+        foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
         for (const auto& endpoint : {std::optional<QUrl>(), std::optional(QUrl(QStringLiteral("https://127.0.0.1:1/")))}) {
         auto f = form(endpoint);
         f->show();
@@ -120,14 +120,14 @@ TEST_F(FormFixture, EveryTextOfTheFormIsShownWholeInEveryLanguage)
         }
         }
     }
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
 
     // The diagnostics text wraps beside its box, and a click on it toggles the box.
     auto f = form(std::nullopt);
     f->show();
     const bool was = f->diagnosticsCheckbox()->isChecked();
     for (QLabel* label : f->findChildren<QLabel*>()) {
-        if (label->text() == localized("附带基础系统与权限状态（不含未主动添加的个人文件）")) {
+        if (label->text() == foundation::localized("附带基础系统与权限状态（不含未主动添加的个人文件）")) {
             QTest::mouseClick(label, Qt::LeftButton);
         }
     }
@@ -177,7 +177,7 @@ TEST_F(FormFixture, FailureKeepsEverythingAndCopyHandsTheReportOn)
     const QString copied = QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(""));
     EXPECT_TRUE(copied.contains(QStringLiteral("[问题反馈]\nThe shelf hides too early\n\n联系方式：me@example.org")));
     ASSERT_EQ(submitted.size(), 1);
-    EXPECT_EQ(submitted[0], localized("已复制反馈内容"));  // this build names no support address
+    EXPECT_EQ(submitted[0], foundation::localized("已复制反馈内容"));  // this build names no support address
     EXPECT_FALSE(f->isVisible());
 }
 
@@ -215,13 +215,13 @@ TEST_F(FormFixture, AFailedSendAfterTheWindowClosedBringsTheFormBack)
 TEST_F(FormFixture, WithoutAnEndpointTheFormSaysSoAndItsButtonCopiesTheReport)
 {
     auto sending = form(QUrl(QStringLiteral("https://127.0.0.1:1/v1/feedback")));
-    const QString promise = localized("你的反馈将直接发送给开发者；仅在你点击「发送反馈」时提交一次。");
+    const QString promise = foundation::localized("你的反馈将直接发送给开发者；仅在你点击「发送反馈」时提交一次。");
     EXPECT_EQ(sending->findChild<QLabel*>(QStringLiteral("feedback-intro"))->text(), promise);
-    EXPECT_EQ(sending->sendButton()->text(), localized("发送反馈"));
+    EXPECT_EQ(sending->sendButton()->text(), foundation::localized("发送反馈"));
 
     auto f = form(std::nullopt);
     EXPECT_NE(f->findChild<QLabel*>(QStringLiteral("feedback-intro"))->text(), promise);
-    EXPECT_EQ(f->sendButton()->text(), localized("复制报告"));
+    EXPECT_EQ(f->sendButton()->text(), foundation::localized("复制报告"));
     f->contactField()->setText(QStringLiteral(" me@example.org "));
     f->messageView()->setPlainText(QStringLiteral("Please add WebP export"));
     QTest::mouseClick(f->sendButton(), Qt::LeftButton);

@@ -49,20 +49,20 @@ TEST(HelpWindow, ManualCarriesTheLiveValues)
 // button or menu row is renamed in Help too, in every language.
 TEST(HelpWindow, NamesComeFromTheInterfaceTexts)
 {
-    installLocalizationTableForTesting(QStringLiteral("xx"), {{QStringLiteral("框选截图"), QStringLiteral("<area>")},
+    foundation::installLocalizationTableForTesting(QStringLiteral("xx"), {{QStringLiteral("框选截图"), QStringLiteral("<area>")},
                                                              {QStringLiteral("继续编辑"), QStringLiteral("<edit>")},
                                                              {QStringLiteral("长图"), QStringLiteral("<tall>")},
                                                              {QStringLiteral("选择图片（拼图 / 对比）"), QStringLiteral("<choose>")},
                                                              {QStringLiteral("屏幕像素标尺"), QStringLiteral("<ruler>")},
                                                              {QStringLiteral("截图设置"), QStringLiteral("<settings>")}});
-    overrideUILanguagesForTesting(QStringList{QStringLiteral("xx")});
+    foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xx")});
     QString all;
     for (const HelpSection& section : helpManual(rows(), QStringLiteral("Shots"), QStringLiteral("Clips"))) {
         for (const auto& [title, body] : section.items) {
             all += body + QLatin1Char('\n');
         }
     }
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
     for (const char* name : {"「<area>」", "「<edit>」", "「<tall>」", "「<choose>」", "「<ruler>」", "截图 → <settings>」"}) {
         EXPECT_TRUE(all.contains(QString::fromUtf8(name))) << name;
     }
@@ -143,7 +143,7 @@ TEST(SupportGallery, WritesTheWindowsInBothLooksAndLanguages)
     QPainter(&shot).fillRect(40, 40, 300, 200, QColor(0x88, 0x5C, 0xE0));
     for (const char* name : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
         const QString language = QString::fromLatin1(name);
-        overrideUILanguagesForTesting(QStringList{language});
+        foundation::overrideUILanguagesForTesting(QStringList{language});
         for (bool dark : {false, true}) {
             preferences->setValue(SupportSettings::darkTheme.key, dark);
             const QString suffix = QLatin1Char('-') + language + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
@@ -162,5 +162,5 @@ TEST(SupportGallery, WritesTheWindowsInBothLooksAndLanguages)
             EXPECT_TRUE(form.grab().save(folder + QStringLiteral("/feedback") + suffix));
         }
     }
-    overrideUILanguagesForTesting(std::nullopt);
+    foundation::overrideUILanguagesForTesting(std::nullopt);
 }
