@@ -55,7 +55,7 @@ void BM_DrawTwentyNotesWarm(benchmark::State& state)
     const QList<NoteAnnotation> notes = twentyNotes();
     // Drawn over the same image each time: the cost is the same, without a 20 MB copy per run.
     QImage target = source;
-    drawNotes(target, notes);  // warms the cache
+    drawNotes(target, notes); // warms the cache
     for (auto _ : state) {
         drawNotes(target, notes);
         benchmark::DoNotOptimize(target.constBits());

@@ -61,8 +61,8 @@ private:
 
 quint32 rootPixel(xcb_connection_t* c, xcb_window_t root, int x, int y)
 {
-    auto* reply = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u),
-                                      nullptr);
+    auto* reply = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
     quint32 value = 0;
     if (reply) {
         std::memcpy(&value, xcb_get_image_data(reply), std::min<int>(4, xcb_get_image_data_length(reply)));
@@ -104,7 +104,7 @@ int main(int argc, char** argv)
     const QRect whole(0, 0, x.screen()->width_in_pixels, x.screen()->height_in_pixels);
     vq::platform::XcbShmImage grab(x.get());
     std::vector<double> reads;
-    for (int i = 0; i < runs + 1; ++i) {  // the first read makes the segment: not timed
+    for (int i = 0; i < runs + 1; ++i) { // the first read makes the segment: not timed
         QElapsedTimer clock;
         clock.start();
         if (!grab.read(x.root(), whole)) {
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     if (png) {
         std::vector<double> encodes;
         QByteArray data;
-        vq::foundation::pngData(frame);  // the encoder's threads started
+        vq::foundation::pngData(frame); // the encoder's threads started
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer clock;
             clock.start();

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
         if (!hotkey) {
             process.waitForFinished(20000);
         }
-        QEventLoop settle;  // let the owner finish its turn before the next press
+        QEventLoop settle; // let the owner finish its turn before the next press
         QTimer::singleShot(300, &settle, &QEventLoop::quit);
         settle.exec();
     }

@@ -42,7 +42,7 @@ void BM_LoupePointerMoveRepaint(benchmark::State& state)
     const QImage picture = still(width, height);
     auto sampler = std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(picture));
     capture::ScreenColorView view(sampler, picture, QSizeF(width, height));
-    view.show();  // on the offscreen platform: the widget paints into its own backing store
+    view.show(); // on the offscreen platform: the widget paints into its own backing store
     QCoreApplication::processEvents();
     PaintCounter counter;
     view.loupe()->installEventFilter(&counter);

@@ -22,7 +22,8 @@ namespace {
 
 QRegion regionFor(int band, const QSize& size)
 {
-    return band ? capture::FlashPanelWidget::edgeBand(capture::FlashPanel::Kind::marquee, size) : QRegion(QRect(QPoint(0, 0), size));
+    return band ? capture::FlashPanelWidget::edgeBand(capture::FlashPanel::Kind::marquee, size)
+                : QRegion(QRect(QPoint(0, 0), size));
 }
 
 template <typename Paint>
@@ -35,7 +36,7 @@ void runFrames(benchmark::State& state, Paint paint)
     int frame = 0;
     for (auto _ : state) {
         surface.fill(Qt::transparent);
-        const double elapsed = 0.2 + 0.01 * (frame++ % 40);  // the ring turning, after the wash
+        const double elapsed = 0.2 + 0.01 * (frame++ % 40); // the ring turning, after the wash
         const double before = threadCpuMs();
         QPainter painter(&surface);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -50,7 +51,8 @@ void BM_MarqueeFrameDirect(benchmark::State& state)
 {
     runFrames(state, [](QPainter& painter, const QRegion& region, const QSize& size, double elapsed) {
         painter.setClipRegion(region);
-        capture::FlashPanelWidget::paintContent(painter, capture::FlashPanel::Kind::marquee, QSizeF(size), elapsed, true);
+        capture::FlashPanelWidget::paintContent(painter, capture::FlashPanel::Kind::marquee, QSizeF(size), elapsed,
+                                                true);
     });
 }
 

@@ -39,7 +39,8 @@ struct Fixture {
             window.frame = frame;
             windows.append(window);
         }
-        auto model = std::make_unique<capture::SelectionModel>(screen.image, false, windows, true, QSizeF(width, height), 1.0);
+        auto model =
+            std::make_unique<capture::SelectionModel>(screen.image, false, windows, true, QSizeF(width, height), 1.0);
         model->setSnapTick([] {});
         model->setRecordingMode(true);
         view = std::make_unique<capture::SelectionView>(std::move(model));
@@ -64,7 +65,7 @@ using bench::threadCpuMs;
 void BM_PointerMoveRepaint(benchmark::State& state)
 {
     Fixture f(int(state.range(0)), int(state.range(1)));
-    f.view->show();  // on the offscreen platform: the widget paints into its own backing store
+    f.view->show(); // on the offscreen platform: the widget paints into its own backing store
     QCoreApplication::processEvents();
     PaintCounter counter;
     f.view->installEventFilter(&counter);
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("vorquell.*.debug=false"));  // a line per repaint otherwise
+    QLoggingCategory::setFilterRules(QStringLiteral("vorquell.*.debug=false")); // a line per repaint otherwise
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

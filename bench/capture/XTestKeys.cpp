@@ -35,7 +35,8 @@ void XTestKeyboard::key(xcb_keysym_t symbol, bool press) const
     if (!codes) {
         return;
     }
-    xcb_test_fake_input(connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, codes[0], XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                        0);
     std::free(codes);
     xcb_flush(connection);
 }

@@ -16,7 +16,7 @@ struct XTestKeyboard {
     xcb_window_t root = 0;
     xcb_key_symbols_t* symbols = nullptr;
 
-    XTestKeyboard();  // connects to $DISPLAY; ok() tells whether that worked
+    XTestKeyboard(); // connects to $DISPLAY; ok() tells whether that worked
     ~XTestKeyboard();
     XTestKeyboard(const XTestKeyboard&) = delete;
     XTestKeyboard& operator=(const XTestKeyboard&) = delete;

@@ -62,7 +62,9 @@ QImage capture(int width, int height, int seed)
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const quint32 grain = next();
-            const auto mix = [grain](int c, int shift) { return std::clamp(c + int((grain >> shift) & 63) - 32, 0, 255); };
+            const auto mix = [grain](int c, int shift) {
+                return std::clamp(c + int((grain >> shift) & 63) - 32, 0, 255);
+            };
             row[x] = qRgb(mix(qRed(row[x]), 0), mix(qGreen(row[x]), 8), mix(qBlue(row[x]), 16));
         }
     }
@@ -127,8 +129,8 @@ public:
     void print(int steps) const
     {
         for (auto it = m_ms.begin(); it != m_ms.end(); ++it) {
-            std::printf("    %-32s %5.1f paints, %6.2f ms per step\n", qPrintable(it.key()), double(m_counts[it.key()]) / steps,
-                        it.value() / steps);
+            std::printf("    %-32s %5.1f paints, %6.2f ms per step\n", qPrintable(it.key()),
+                        double(m_counts[it.key()]) / steps, it.value() / steps);
         }
     }
 
@@ -236,7 +238,8 @@ int main(int argc, char** argv)
                 blocked.append(std::max(0.0, times.last() - work.last() - queued.last()));
                 switches += voluntarySwitches() - yielded;
             }
-            const char* how = quick ? "as drawn (unsmoothed while the wheel turns)" : "smooth at every step (as before)";
+            const char* how =
+                quick ? "as drawn (unsmoothed while the wheel turns)" : "smooth at every step (as before)";
             report(QByteArray("wheel step to four repainted panes, 4 x " + size + ", " + how).constData(), times);
             report("  of which the window's update (four panes painted and flushed)", paints);
             report("  main thread's processor time", work);
@@ -269,7 +272,8 @@ int main(int argc, char** argv)
                 QImage into(pane->size() * dpr, QImage::Format_ARGB32_Premultiplied);
                 into.setDevicePixelRatio(dpr);
                 const QImage& image = surface.pane(i).displayed();
-                const double m = std::min(double(pane->width()) / image.width(), double(pane->height()) / image.height());
+                const double m =
+                    std::min(double(pane->width()) / image.width(), double(pane->height()) / image.height());
                 QPainter p(&into);
                 p.setRenderHint(QPainter::SmoothPixmapTransform);
                 p.drawImage(QRectF(0, 0, image.width() * m, image.height() * m), image);
@@ -319,7 +323,8 @@ int main(int argc, char** argv)
             });
             const double ms = decode.nsecsElapsed() / 1e6;
             QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [&loaded, &decodes, read, ms] {
+                QCoreApplication::instance(),
+                [&loaded, &decodes, read, ms] {
                     decodes.append(ms);
                     loaded = read;
                 },
@@ -337,7 +342,9 @@ int main(int argc, char** argv)
         wholes.append(timer.nsecsElapsed() / 1e6);
         controller.closeImmediately();
     }
-    report(QByteArray("opening over four stored " + size + " captures to the first painted frame (thumbnails)").constData(), firstFrames);
+    report(QByteArray("opening over four stored " + size + " captures to the first painted frame (thumbnails)")
+               .constData(),
+           firstFrames);
     report("  to the four decoded images painted", wholes);
     report("  of which reading the four files and reducing them on the pool", decodes);
     report("  the main thread's step that puts them in place and repaints", adopts);

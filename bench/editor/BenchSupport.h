@@ -15,7 +15,7 @@ class QWidget;
 
 namespace vq::editor {
 class Editor;
-}
+} // namespace vq::editor
 
 namespace vq::bench {
 

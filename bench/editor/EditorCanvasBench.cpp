@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     // The text recognition engines the editor asks for when it opens are made on a thread of
     // their own; by the time a hand has drawn a stroke they are ready, and they are not what
     // is measured here.
-    if (auto* tesseract = dynamic_cast<platform::TesseractTextRecognizer*>(&platform::service<platform::TextRecognizer>())) {
+    if (auto* tesseract =
+            dynamic_cast<platform::TesseractTextRecognizer*>(&platform::service<platform::TextRecognizer>())) {
         tesseract->waitUntilPrepared();
     }
     editor::ImageCanvas* canvas = editor->surface()->canvas();

@@ -72,7 +72,8 @@ int main(int argc, char** argv)
     QFile pixels(QString::fromLocal8Bit(argv[1]));
     const QImage edited = editor->document()->displayed().convertToFormat(QImage::Format_RGBA8888);
     if (!pixels.open(QIODevice::WriteOnly)
-        || pixels.write(reinterpret_cast<const char*>(edited.constBits()), edited.sizeInBytes()) != edited.sizeInBytes()) {
+        || pixels.write(reinterpret_cast<const char*>(edited.constBits()), edited.sizeInBytes())
+            != edited.sizeInBytes()) {
         std::fprintf(stderr, "could not write the pixels\n");
         return 1;
     }

@@ -54,8 +54,8 @@ int main(int argc, char** argv)
             times.append(timer.nsecsElapsed() / 1e6);
         }
         std::sort(times.begin(), times.end());
-        std::printf("wheel step to repainted frame, 5120x2880, %d steps: p50 %.2f ms, p95 %.2f ms, max %.2f ms\n", steps,
-                    times[times.size() / 2], times[int(times.size() * 0.95)], times.last());
+        std::printf("wheel step to repainted frame, 5120x2880, %d steps: p50 %.2f ms, p95 %.2f ms, max %.2f ms\n",
+                    steps, times[times.size() / 2], times[int(times.size() * 0.95)], times.last());
         std::printf("resident memory: %.0f MB before, %.0f MB with the image (%.0f MB), %.0f MB with the editor open "
                     "(+%.0f MB, %.2f x the image)\n",
                     before, withImage, imageMB, open, open - withImage, (open - withImage) / imageMB);

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     const QString text = QStringLiteral("The build passed on every target 这里的按钮颜色不对 ");
     for (int i = 0; i < steps; ++i) {
         if (i % 120 == 119) {
-            preview->input()->setText(QString());  // keeps the bubble a few lines high
+            preview->input()->setText(QString()); // keeps the bubble a few lines high
         }
         QElapsedTimer timer;
         timer.start();

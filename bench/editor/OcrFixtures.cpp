@@ -27,7 +27,8 @@ const QString kCjkSans = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSans
 const QString kCjkSerif = QStringLiteral("/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc");
 
 // Draws text with its baseline at y and notes the line, its box padded by a third of its height.
-void drawLine(QPainter& painter, TextPage& page, const QFont& font, int x, int y, const QString& text, const QString& group)
+void drawLine(QPainter& painter, TextPage& page, const QFont& font, int x, int y, const QString& text,
+              const QString& group)
 {
     painter.setFont(font);
     painter.drawText(x, y, text);
@@ -60,20 +61,19 @@ TextPage ocrScreenshot()
         QStringLiteral("api_key = 0123456789abcdefghijklmnop"),
     };
     const QStringList right{
-        QStringLiteral("会议室 305 房间，下午 3 点开始"),
-        QStringLiteral("联系电话 13912345678"),
-        QStringLiteral("订单编号 20240517001"),
-        QStringLiteral("合计金额 8,888.00 元"),
-        QStringLiteral("请于 5 月 20 日前回复"),
-        QStringLiteral("地址：北京市海淀区 88 号"),
+        QStringLiteral("会议室 305 房间，下午 3 点开始"), QStringLiteral("联系电话 13912345678"),
+        QStringLiteral("订单编号 20240517001"),           QStringLiteral("合计金额 8,888.00 元"),
+        QStringLiteral("请于 5 月 20 日前回复"),          QStringLiteral("地址：北京市海淀区 88 号"),
     };
     for (int block = 0; block < 3; ++block) {
         const int top = 110 + block * 320;
         for (int i = 0; i < left.size(); ++i) {
-            drawLine(painter, page, latin, 60, top + i * 34, left[(i + block) % left.size()], QStringLiteral("English"));
+            drawLine(painter, page, latin, 60, top + i * 34, left[(i + block) % left.size()],
+                     QStringLiteral("English"));
         }
         for (int i = 0; i < right.size(); ++i) {
-            drawLine(painter, page, cjk, 1040, top + i * 40, right[(i + block) % right.size()], QStringLiteral("Chinese"));
+            drawLine(painter, page, cjk, 1040, top + i * 40, right[(i + block) % right.size()],
+                     QStringLiteral("Chinese"));
         }
     }
     return page;
@@ -90,12 +90,9 @@ QList<TextPage> ocrLinePages()
         QStringLiteral("The quick brown fox jumps over the lazy dog"),
     };
     const QStringList chinese{
-        QStringLiteral("会议室 305 房间，下午 3 点开始"),
-        QStringLiteral("联系电话 13912345678"),
-        QStringLiteral("订单编号 20240517001"),
-        QStringLiteral("合计金额 8,888.00 元"),
-        QStringLiteral("地址：北京市海淀区 88 号"),
-        QStringLiteral("请在本周五之前提交季度报告"),
+        QStringLiteral("会议室 305 房间，下午 3 点开始"), QStringLiteral("联系电话 13912345678"),
+        QStringLiteral("订单编号 20240517001"),           QStringLiteral("合计金额 8,888.00 元"),
+        QStringLiteral("地址：北京市海淀区 88 号"),       QStringLiteral("请在本周五之前提交季度报告"),
     };
     const QStringList latinFonts{kSans, kSerif, kMono};
     const QStringList cjkFonts{kCjkSans, kCjkSerif};

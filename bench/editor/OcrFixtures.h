@@ -10,8 +10,8 @@
 
 struct DrawnLine {
     QString text;
-    QRect box;      // where the line was drawn, with some room around its ink
-    QString group;  // what the line stands for in the tables ("Chinese dark 28 px", ...)
+    QRect box; // where the line was drawn, with some room around its ink
+    QString group; // what the line stands for in the tables ("Chinese dark 28 px", ...)
 };
 
 struct TextPage {

@@ -73,7 +73,8 @@ QStringList readPerLine(const TextPage& page, const QList<Piece>& pieces)
     }
     QStringList texts;
     for (QList<Piece>& line : found) {
-        std::stable_sort(line.begin(), line.end(), [](const Piece& a, const Piece& b) { return a.centre.x() < b.centre.x(); });
+        std::stable_sort(line.begin(), line.end(),
+                         [](const Piece& a, const Piece& b) { return a.centre.x() < b.centre.x(); });
         QString text;
         for (const Piece& piece : line) {
             text += piece.text;
@@ -152,14 +153,15 @@ int score(const QString& dir)
     Tally lines;
     for (const TextPage& page : pages()) {
         const QStringList ours = readPerLine(page, ourPieces(recognizer.recognize(page.image, kLanguages, {})));
-        const QStringList theirs = readPerLine(page, commandPieces(QDir(dir).filePath(page.name + QStringLiteral(".tsv"))));
+        const QStringList theirs =
+            readPerLine(page, commandPieces(QDir(dir).filePath(page.name + QStringLiteral(".tsv"))));
         for (qsizetype i = 0; i < page.lines.size(); ++i) {
             const QString truth = withoutBlanks(page.lines[i].text);
             const qsizetype our = editDistance(truth, withoutBlanks(ours[i]));
             const qsizetype their = editDistance(truth, withoutBlanks(theirs[i]));
             const QString group = page.name == QLatin1String("screenshot")
-                                      ? QStringLiteral("screenshot ") + page.lines[i].group
-                                      : page.lines[i].group;
+                ? QStringLiteral("screenshot ") + page.lines[i].group
+                : page.lines[i].group;
             if (!tallies.contains(group)) {
                 order.append(group);
             }

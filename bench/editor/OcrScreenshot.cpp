@@ -65,7 +65,8 @@ double residentMiB()
 
 long long loadedEngines()
 {
-    auto* tesseract = dynamic_cast<vq::platform::TesseractTextRecognizer*>(&vq::platform::service<vq::platform::TextRecognizer>());
+    auto* tesseract =
+        dynamic_cast<vq::platform::TesseractTextRecognizer*>(&vq::platform::service<vq::platform::TextRecognizer>());
     return tesseract ? static_cast<long long>(tesseract->loadedEngines()) : -1;
 }
 
@@ -151,9 +152,10 @@ int redact(const QString& path, int runs)
     }
     const double cold = times.takeFirst();
     std::sort(times.begin(), times.end());
-    std::printf("editor smart redaction: button to the repainted frame with %lld masks, first run (engines load with it) "
-                "%.0f ms, median of %d warm runs %.0f ms\n",
-                qlonglong(masks), cold, runs, times.isEmpty() ? cold : times[times.size() / 2]);
+    std::printf(
+        "editor smart redaction: button to the repainted frame with %lld masks, first run (engines load with it) "
+        "%.0f ms, median of %d warm runs %.0f ms\n",
+        qlonglong(masks), cold, runs, times.isEmpty() ? cold : times[times.size() / 2]);
     editor->prepareToClose();
     editor.reset();
     QThreadPool::globalInstance()->waitForDone();
@@ -200,13 +202,14 @@ int textMode(const QString& path, int runs)
             firstLines = inspection->textBlocks().size();
         }
         lines = inspection->recognizedText().count(QLatin1Char('\n')) + 1;
-        editor->performToolbarAction(QStringLiteral("text"));  // out of the mode again
+        editor->performToolbarAction(QStringLiteral("text")); // out of the mode again
         QCoreApplication::processEvents();
     }
     const double cold = times.takeFirst();
     const double coldFirst = firstTimes.takeFirst();
     std::sort(times.begin(), times.end());
-    std::printf("editor text mode, first read (engines load with it): entering it to the first selectable lines (%lld) %.0f ms, "
+    std::printf("editor text mode, first read (engines load with it): entering it to the first selectable lines (%lld) "
+                "%.0f ms, "
                 "to all %lld lines %.0f ms\n",
                 static_cast<long long>(firstLines), coldFirst, static_cast<long long>(lines), cold);
     std::printf("editor text mode, later entries (lines kept): median of %d %.0f ms, slowest %.0f ms\n", runs,
@@ -237,6 +240,8 @@ int main(int argc, char** argv)
     if (args.size() == 4 && args[1] == QLatin1String("redact")) {
         return redact(args[2], args[3].toInt());
     }
-    std::fprintf(stderr, "usage: editor_ocr_screenshot make <out.png> | recognize <in.png> <runs> <out> | textmode <in.png> <runs> | redact <in.png> <runs>\n");
+    std::fprintf(stderr,
+                 "usage: editor_ocr_screenshot make <out.png> | recognize <in.png> <runs> <out> | textmode <in.png> "
+                 "<runs> | redact <in.png> <runs>\n");
     return 2;
 }

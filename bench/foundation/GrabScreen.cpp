@@ -46,8 +46,8 @@ int main(int argc, char** argv)
     }
     file.close();
     if (timings) {
-        std::fprintf(stderr, "grab %.1f ms, encode %.1f ms, write %.1f ms\n", grabbed / 1e6,
-                     (encoded - grabbed) / 1e6, (clock.nsecsElapsed() - encoded) / 1e6);
+        std::fprintf(stderr, "grab %.1f ms, encode %.1f ms, write %.1f ms\n", grabbed / 1e6, (encoded - grabbed) / 1e6,
+                     (clock.nsecsElapsed() - encoded) / 1e6);
     }
     return 0;
 }

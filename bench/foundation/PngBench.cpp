@@ -26,22 +26,24 @@ const QImage& picture(int which)
         const int w = big ? 3840 : 1920, h = big ? 2160 : 1080;
         const bool photo = which == Photo1080 || which == Photo2160;
         const bool busy = which == Busy1080 || which == Busy2160;
-        it = made.emplace(which, busy ? vq::bench::busyScreen(w, h)
-                                 : photo ? vq::bench::photoScreen(w, h)
-                                         : vq::bench::interfaceScreen(w, h)).first;
+        it = made.emplace(which,
+                          busy        ? vq::bench::busyScreen(w, h)
+                              : photo ? vq::bench::photoScreen(w, h)
+                                      : vq::bench::interfaceScreen(w, h))
+                 .first;
     }
     return it->second;
 }
 
 const char* const kPictureNames[] = {"interface_1920x1080", "photo_1920x1080", "interface_3840x2160",
-                                     "photo_3840x2160", "busy_1920x1080", "busy_3840x2160"};
+                                     "photo_3840x2160",     "busy_1920x1080",  "busy_3840x2160"};
 
 void reportSize(benchmark::State& state, qsizetype bytes)
 {
     state.counters["file_bytes"] = double(bytes);
-    state.counters["MB/s_raw"] = benchmark::Counter(double(picture(int(state.range(0))).sizeInBytes()),
-                                                    benchmark::Counter::kIsIterationInvariantRate,
-                                                    benchmark::Counter::kIs1000);
+    state.counters["MB/s_raw"] =
+        benchmark::Counter(double(picture(int(state.range(0))).sizeInBytes()),
+                           benchmark::Counter::kIsIterationInvariantRate, benchmark::Counter::kIs1000);
 }
 
 void pngData(benchmark::State& state)
@@ -99,14 +101,15 @@ void settingsGrid(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"picture", "filter", "level", "strategy", "bandKiB", "engine"});
     using vq::foundation::png::FilterRule;
-    const int isal = int(vq::foundation::png::DeflateEngine::isal), zlib = int(vq::foundation::png::DeflateEngine::zlib);
+    const int isal = int(vq::foundation::png::DeflateEngine::isal),
+              zlib = int(vq::foundation::png::DeflateEngine::zlib);
     for (int p : {Interface1080, Photo1080, Busy1080}) {
-        for (FilterRule f : {FilterRule::Sub, FilterRule::Up, FilterRule::Paeth, FilterRule::UpOrSubOrPaeth,
-                             FilterRule::AnyOfFive}) {
+        for (FilterRule f :
+             {FilterRule::Sub, FilterRule::Up, FilterRule::Paeth, FilterRule::UpOrSubOrPaeth, FilterRule::AnyOfFive}) {
             for (int level : {1, 3, 6}) {
                 b->Args({p, int(f), level, 0, 256, zlib});
             }
-            b->Args({p, int(f), 1, 3, 256, zlib});  // Z_RLE
+            b->Args({p, int(f), 1, 3, 256, zlib}); // Z_RLE
             for (int level : {0, 1, 2, 3}) {
                 b->Args({p, int(f), level, 0, 256, isal});
             }

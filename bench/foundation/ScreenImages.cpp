@@ -18,9 +18,10 @@ struct Lcg {
     int below(int n) { return int((next() >> 8) % quint32(n)); }
 };
 
-const char* const kWords[] = {"capture", "window", "shelf", "preview", "export", "settings", "display",
-                              "The", "quick", "layout", "of", "every", "panel", "is", "measured", "in",
-                              "points", "12:45", "PNG", "1920", "×", "1080", "file", "saved", "to", "disk"};
+const char* const kWords[] = {"capture",  "window", "shelf",  "preview", "export", "settings", "display",
+                              "The",      "quick",  "layout", "of",      "every",  "panel",    "is",
+                              "measured", "in",     "points", "12:45",   "PNG",    "1920",     "×",
+                              "1080",     "file",   "saved",  "to",      "disk"};
 
 QString sentence(Lcg& rng, int words)
 {
@@ -35,7 +36,7 @@ QString sentence(Lcg& rng, int words)
 
 QImage interfaceScreen(int width, int height)
 {
-    const qreal s = width / 1920.0;  // the same layout at every resolution, scaled
+    const qreal s = width / 1920.0; // the same layout at every resolution, scaled
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(236, 236, 240));
     QPainter p(&image);
@@ -54,7 +55,7 @@ QImage interfaceScreen(int width, int height)
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(int(14 * s));
     p.setFont(font);
-    for (int i = 0; i < 12; ++i) {  // toolbar icons and labels
+    for (int i = 0; i < 12; ++i) { // toolbar icons and labels
         const QRectF icon(20 * s + i * 130 * s, 12 * s, 36 * s, 36 * s);
         p.setBrush(QColor::fromHsv(i * 30, 160, 220));
         p.setPen(Qt::NoPen);
@@ -62,7 +63,7 @@ QImage interfaceScreen(int width, int height)
         p.setPen(QColor(30, 30, 30));
         p.drawText(icon.topRight() + QPointF(6 * s, 24 * s), QString::fromUtf8(kWords[i]));
     }
-    for (int i = 0; i < int(height / (28 * s)) - 3; ++i) {  // sidebar entries
+    for (int i = 0; i < int(height / (28 * s)) - 3; ++i) { // sidebar entries
         p.setPen(i == 3 ? QColor(255, 255, 255) : QColor(190, 194, 204));
         if (i == 3) {
             p.fillRect(QRectF(8 * s, 70 * s + i * 28 * s, 284 * s, 26 * s), QColor(10, 132, 255));
@@ -109,11 +110,13 @@ QImage photoScreen(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     Lcg rng{7};
-    struct Blob { double x, y, radius, r, g, b; };
+    struct Blob {
+        double x, y, radius, r, g, b;
+    };
     Blob blobs[12];
     for (Blob& blob : blobs) {
         blob = {double(rng.below(width)), double(rng.below(height)), width * (0.05 + rng.below(100) / 600.0),
-                double(rng.below(200)), double(rng.below(200)), double(rng.below(200))};
+                double(rng.below(200)),   double(rng.below(200)),    double(rng.below(200))};
     }
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -130,7 +133,7 @@ QImage photoScreen(int width, int height)
                 g += (blob.g - g) * w * 0.8;
                 b += (blob.b - b) * w * 0.8;
             }
-            const int n = int(rng.next() >> 28) - 8;  // noise of +-8 levels, like a camera's
+            const int n = int(rng.next() >> 28) - 8; // noise of +-8 levels, like a camera's
             row[x] = qRgb(qBound(0, int(r) + n, 255), qBound(0, int(g) + n, 255), qBound(0, int(b) + (n >> 1), 255));
         }
     }
@@ -140,10 +143,10 @@ QImage photoScreen(int width, int height)
 QImage busyScreen(int width, int height)
 {
     QProcess convert;
-    convert.start(QStringLiteral("convert"), {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width).arg(height),
-                                              QStringLiteral("-seed"), QStringLiteral("7"),
-                                              QStringLiteral("plasma:fractal"), QStringLiteral("-depth"),
-                                              QStringLiteral("8"), QStringLiteral("png:-")});
+    convert.start(QStringLiteral("convert"),
+                  {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(width).arg(height), QStringLiteral("-seed"),
+                   QStringLiteral("7"), QStringLiteral("plasma:fractal"), QStringLiteral("-depth"), QStringLiteral("8"),
+                   QStringLiteral("png:-")});
     if (!convert.waitForFinished(120000) || convert.exitCode() != 0) {
         return {};
     }

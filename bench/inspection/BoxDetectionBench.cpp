@@ -22,8 +22,8 @@
 
 namespace {
 
-using vq::inspection::RulerBoxDetector;
 using vq::bench::InterfaceScreen;
+using vq::inspection::RulerBoxDetector;
 
 constexpr int kPositions = 200;
 
@@ -46,7 +46,10 @@ const Fixture& fixture(int width, int height)
             positions.emplace_back(std::uniform_real_distribution<double>(0, width)(random),
                                    std::uniform_real_distribution<double>(0, height)(random));
         }
-        found = cache.emplace(std::pair{width, height}, Fixture{std::move(screen), std::move(detector), std::move(positions)}).first;
+        found = cache
+                    .emplace(std::pair{width, height},
+                             Fixture{std::move(screen), std::move(detector), std::move(positions)})
+                    .first;
     }
     return found->second;
 }

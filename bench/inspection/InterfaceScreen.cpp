@@ -65,7 +65,8 @@ public:
     {
         fill(rect, primary ? QColor(40, 110, 230) : grey(225, 240));
         outline(rect, primary ? QColor(30, 90, 200) : grey(170, 190));
-        textRow(rect.left() + 10, rect.center().y() - 5, rect.width() - 20, 10, primary ? Qt::white : QColor(30, 30, 30));
+        textRow(rect.left() + 10, rect.center().y() - 5, rect.width() - 20, 10,
+                primary ? Qt::white : QColor(30, 30, 30));
     }
 
     void window(const QRect& frame)
@@ -90,7 +91,8 @@ public:
         }
         // Sidebar with item rows, one selected.
         const int sidebarWidth = std::min(between(160, 240), frame.width() / 3);
-        const QRect sidebar(frame.left() + 1, toolbar.bottom() + 1, sidebarWidth, frame.bottom() - toolbar.bottom() - 1);
+        const QRect sidebar(frame.left() + 1, toolbar.bottom() + 1, sidebarWidth,
+                            frame.bottom() - toolbar.bottom() - 1);
         fill(sidebar, dark ? grey(45, 55) : grey(228, 240));
         fill(QRect(sidebar.right(), sidebar.top(), 1, sidebar.height()), grey(170, 195));
         const int selected = between(0, 6);
@@ -109,7 +111,7 @@ public:
             const int x = content.left() + 20;
             const int w = content.width() - 40;
             switch (between(0, 4)) {
-            case 0: {  // a labelled field
+            case 0: { // a labelled field
                 textRow(x, y + 7, 90, 11, ink);
                 const QRect field(x + 110, y, std::max(w - 110, 40), 26);
                 fill(field, dark ? grey(25, 35) : Qt::white);
@@ -117,7 +119,7 @@ public:
                 y += 40;
                 break;
             }
-            case 1: {  // a paragraph
+            case 1: { // a paragraph
                 const int lines = between(2, 6);
                 for (int i = 0; i < lines; ++i) {
                     textRow(x, y, i + 1 == lines ? w / 2 : w, 12, ink);
@@ -126,20 +128,20 @@ public:
                 y += 12;
                 break;
             }
-            case 2: {  // a picture
+            case 2: { // a picture
                 const int h = between(80, 220);
                 const QRect picture(x, y, std::min(w, between(160, 480)), std::min(h, content.bottom() - y - 4));
                 gradient(picture, QColor(between(0, 255), between(0, 255), between(0, 255)),
                          QColor(between(0, 255), between(0, 255), between(0, 255)));
                 for (int i = 0; i < 40; ++i) {
-                    fill(QRect(picture.left() + between(0, picture.width() - 8), picture.top() + between(0, picture.height() - 8),
-                               between(2, 8), between(2, 8)),
+                    fill(QRect(picture.left() + between(0, picture.width() - 8),
+                               picture.top() + between(0, picture.height() - 8), between(2, 8), between(2, 8)),
                          QColor(between(0, 255), between(0, 255), between(0, 255)));
                 }
                 y += picture.height() + 16;
                 break;
             }
-            case 3: {  // a grouped panel with rows
+            case 3: { // a grouped panel with rows
                 const int rows = between(2, 5);
                 const QRect panel(x, y, w, rows * 32 + 12);
                 fill(panel, dark ? grey(50, 60) : grey(242, 250));
@@ -155,7 +157,7 @@ public:
                 y += panel.height() + 16;
                 break;
             }
-            default: {  // a row of buttons
+            default: { // a row of buttons
                 for (int bx = x; bx + 100 < x + w; bx += between(110, 140)) {
                     button(QRect(bx, y, 96, 28), between(0, 4) == 0);
                 }

@@ -13,7 +13,7 @@ namespace vq::bench {
 // rows and pictures. The same seed always draws the same screen.
 struct InterfaceScreen {
     QImage image;
-    QList<QRectF> windows;  // frames, front to back
+    QList<QRectF> windows; // frames, front to back
 };
 
 InterfaceScreen makeInterfaceScreen(int width, int height, std::uint32_t seed = 2026);

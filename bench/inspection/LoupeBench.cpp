@@ -27,7 +27,8 @@ QImage still4K()
 void BM_LoupePointerMove(benchmark::State& state)
 {
     const vq::inspection::PixelSampler sampler = vq::inspection::PixelSampler::fromImage(still4K());
-    QImage target(int(vq::inspection::ColorLoupe::kDesignWidth), int(vq::inspection::ColorLoupe::kDesignHeight), QImage::Format_ARGB32_Premultiplied);
+    QImage target(int(vq::inspection::ColorLoupe::kDesignWidth), int(vq::inspection::ColorLoupe::kDesignHeight),
+                  QImage::Format_ARGB32_Premultiplied);
     int step = 0;
     for (auto _ : state) {
         const double x = (step * 37) % 3840 + 0.5, y = (step * 53) % 2160 + 0.5;

@@ -22,13 +22,13 @@ double monotonicSeconds()
 xcb_keysym_t symbolOf(const std::string& name)
 {
     if (name == "ctrl") {
-        return 0xffe3;  // Control_L
+        return 0xffe3; // Control_L
     }
     if (name == "alt") {
-        return 0xffe9;  // Alt_L
+        return 0xffe9; // Alt_L
     }
     if (name == "shift") {
-        return 0xffe1;  // Shift_L
+        return 0xffe1; // Shift_L
     }
     if (name == "Return") {
         return 0xff0d;

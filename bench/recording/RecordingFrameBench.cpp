@@ -54,8 +54,9 @@ class Border {
 public:
     explicit Border(bool fullScreen)
     {
-        const QSize size = fullScreen ? QSize(1920, 1080)
-                                      : QSize(1280, 720) + 2 * QSize(int(kRecordingBorderMargin), int(kRecordingBorderMargin));
+        const QSize size = fullScreen
+            ? QSize(1920, 1080)
+            : QSize(1280, 720) + 2 * QSize(int(kRecordingBorderMargin), int(kRecordingBorderMargin));
         m_window.setAttribute(Qt::WA_TranslucentBackground);
         m_window.resize(size);
         m_view = new RecordingFrameView(fullScreen, &m_window);
@@ -73,7 +74,7 @@ public:
 
     void turn()
     {
-        m_view->setAngle(-3.6 * double(++m_step % 100));  // 100 steps a turn: 5 s at 20 a second
+        m_view->setAngle(-3.6 * double(++m_step % 100)); // 100 steps a turn: 5 s at 20 a second
         QCoreApplication::sendPostedEvents(&m_window, QEvent::UpdateRequest);
     }
 

@@ -92,7 +92,10 @@ public:
         delivered = image;
     }
     void cancelled() override { QCoreApplication::exit(1); }
-    void finished() override { QTimer::singleShot(0, [] { QCoreApplication::exit(0); }); }
+    void finished() override
+    {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    }
 
     void wheel(double points) { scroll = std::clamp(scroll + int(points), 0, view.maxScroll()); }
 
@@ -137,13 +140,14 @@ int main(int argc, char** argv)
     vq::platform::ScopedService<vq::platform::Pointer> pointerGuard(pointer);
     vq::platform::ScopedService<vq::platform::SyntheticScroll> wheelGuard(wheel);
     const QRectF region(0, 0, width, height);
-    pointer->moveTo(region.center());  // resting on the page: each step is the wheel train
+    pointer->moveTo(region.center()); // resting on the page: each step is the wheel train
 
     const vq::scroll::SpeedRow& row = vq::scroll::speedRow(speed);
     std::printf("machine: %d cores, load average %s", QThread::idealThreadCount(),
                 [] {
                     QFile f(QStringLiteral("/proc/loadavg"));
-                    return f.open(QIODevice::ReadOnly) ? f.readAll().left(15).append('\n').toStdString() : std::string("?\n");
+                    return f.open(QIODevice::ReadOnly) ? f.readAll().left(15).append('\n').toStdString()
+                                                       : std::string("?\n");
                 }()
                     .c_str());
     std::printf("page: 20 screens of %d x %d (%d header and %d footer rows fixed), speed %d: %d ticks of %d ms, "
@@ -181,7 +185,8 @@ int main(int argc, char** argv)
         const double peak = statusMiB("VmHWM:") - baseline;
         const double imageMiB = double(host.delivered.sizeInBytes()) / (1024 * 1024);
         const double pacing = trains * double(row.ticks * row.tickIntervalMs + row.settleMs);
-        const bool same = host.delivered.convertToFormat(QImage::Format_RGB32) == expected.convertToFormat(QImage::Format_RGB32);
+        const bool same =
+            host.delivered.convertToFormat(QImage::Format_RGB32) == expected.convertToFormat(QImage::Format_RGB32);
         std::printf("run %d: %d steps; Space to delivered %.0f ms, the steps' own waits %.0f ms: %.2f times; "
                     "the end joined at %.0f ms, delivered %.0f ms later; long image %dx%d (%s the page), "
                     "%.1f MiB; peak memory added %.1f MiB: %.2f times the image\n",

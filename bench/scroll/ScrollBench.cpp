@@ -31,10 +31,16 @@ const FramePair& framePair(int width, int height)
     static std::map<std::pair<int, int>, FramePair> pairs;
     auto found = pairs.find({width, height});
     if (found == pairs.end()) {
-        const ScrollView view{PageBuilder(width, 77).text(height / 40).picture(height / 2).list(height / 60).text(height / 30).build(),
-                              vq::test::fixedBar(width, height / 18, true, 78), {}, height};
+        const ScrollView view{
+            PageBuilder(width, 77).text(height / 40).picture(height / 2).list(height / 60).text(height / 30).build(),
+            vq::test::fixedBar(width, height / 18, true, 78),
+            {},
+            height};
         const int moved = height / 3;
-        found = pairs.emplace(std::pair{width, height}, FramePair{view.frame(height / 4), view.frame(height / 4 + moved), moved}).first;
+        found = pairs
+                    .emplace(std::pair{width, height},
+                             FramePair{view.frame(height / 4), view.frame(height / 4 + moved), moved})
+                    .first;
     }
     return found->second;
 }
@@ -157,7 +163,8 @@ void BM_FreshBitmapOfTheComposedSize(benchmark::State& state)
 {
     const vq::scroll::Session store = fortyStrips();
     for (auto _ : state) {
-        const QImage image = vq::foundation::makeRGBABitmapContext(store.width(), store.bodyHeight() + store.currentFooterHeight());
+        const QImage image =
+            vq::foundation::makeRGBABitmapContext(store.width(), store.bodyHeight() + store.currentFooterHeight());
         benchmark::DoNotOptimize(image.constBits());
     }
 }

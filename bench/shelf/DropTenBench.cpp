@@ -49,7 +49,8 @@ QImage photo(unsigned seed)
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const int grain = int(random() % 24);
-            line[x] = qRgb((x / 16 + grain + int(seed) * 20) & 255, (y / 12 + grain) & 255, ((x + y) / 28 + grain) & 255);
+            line[x] =
+                qRgb((x / 16 + grain + int(seed) * 20) & 255, (y / 12 + grain) & 255, ((x + y) / 28 + grain) & 255);
         }
     }
     return image;
@@ -65,10 +66,12 @@ QByteArray withExifThumbnail(const QByteArray& jpeg, const QImage& picture)
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(90);
     writer.write(picture.scaled(512, 384, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    const auto u32 = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16 & 0xff) + char(v >> 8 & 0xff) + char(v & 0xff); };
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);                 // big-endian, first directory at 8
-    tiff += QByteArray("\0\x01\x01\x12\0\x03\0\0\0\x01\0\x01\0\0", 14);  // Orientation 1
-    tiff += u32(26) + QByteArray("\0\x02", 2);                    // the thumbnail's directory
+    const auto u32 = [](quint32 v) {
+        return QByteArray(1, char(v >> 24)) + char(v >> 16 & 0xff) + char(v >> 8 & 0xff) + char(v & 0xff);
+    };
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8); // big-endian, first directory at 8
+    tiff += QByteArray("\0\x01\x01\x12\0\x03\0\0\0\x01\0\x01\0\0", 14); // Orientation 1
+    tiff += u32(26) + QByteArray("\0\x02", 2); // the thumbnail's directory
     tiff += QByteArray("\x02\x01\0\x04\0\0\0\x01", 8) + u32(56);
     tiff += QByteArray("\x02\x02\0\x04\0\0\0\x01", 8) + u32(quint32(thumbnail.size()));
     tiff += QByteArray(4, '\0') + thumbnail;
@@ -99,7 +102,7 @@ QStringList makePhotos(const QString& folder, const QString& prefix, bool exif)
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             }
         }
-        paths << QFileInfo(path).absoluteFilePath();  // a drop names files by absolute URLs
+        paths << QFileInfo(path).absoluteFilePath(); // a drop names files by absolute URLs
     }
     return paths;
 }
@@ -110,12 +113,13 @@ bool tenPainted(shelf::FilmShelfController& controller)
     if (cards.size() != kPhotos) {
         return false;
     }
-    return std::all_of(cards.cbegin(), cards.cend(), [](const shelf::FilmCard* card) { return !card->thumbnail().isNull(); });
+    return std::all_of(cards.cbegin(), cards.cend(),
+                       [](const shelf::FilmCard* card) { return !card->thumbnail().isNull(); });
 }
 
 double threadCpuMs()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
@@ -123,16 +127,16 @@ double threadCpuMs()
 // The processor time of every thread of the process so far, in ms.
 double processCpuMs()
 {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 struct DropTimes {
-    double painted = -1;  // ms from the drop to ten painted cards
-    double busy = 0;      // the processor time over that wall time: how many cores were kept busy
-    double main = 0;      // of which the main thread's (in cores)
-    double stored = -1;   // ms from the drop to ten records stored with their files
+    double painted = -1; // ms from the drop to ten painted cards
+    double busy = 0; // the processor time over that wall time: how many cores were kept busy
+    double main = 0; // of which the main thread's (in cores)
+    double stored = -1; // ms from the drop to ten records stored with their files
 };
 
 bool tenStored(shelf::FilmShelfController& controller)
@@ -149,7 +153,7 @@ DropTimes dropOnce(const QStringList& photos)
     platform::MemoryPreferences preferences;
     shelf::FilmShelfController controller(home.filePath(QStringLiteral("FilmShelf")), preferences);
     controller.reveal(3600);
-    controller.window().grab();  // the empty shelf on screen before the drop
+    controller.window().grab(); // the empty shelf on screen before the drop
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& path : photos) {
@@ -235,7 +239,7 @@ int main(int argc, char** argv)
         {"ten 4000x3000 JPEGs with a 512x384 Exif thumbnail", makePhotos(fixtures, QStringLiteral("camera"), true)},
     };
     for (const Set& set : sets) {
-        dropOnce(set.photos);  // warm-up: the files in the page cache, the libraries loaded
+        dropOnce(set.photos); // warm-up: the files in the page cache, the libraries loaded
         std::vector<double> painted;
         std::vector<double> stored;
         std::vector<double> busy;
@@ -257,17 +261,20 @@ int main(int argc, char** argv)
                     busy[busy.size() / 2], busy.front(), busy.back());
         std::printf("| ours: of which the main thread | %.2f | %.2f | %.2f |\n", mainBusy[mainBusy.size() / 2],
                     mainBusy.front(), mainBusy.back());
-        printRow(QByteArray(QByteArray("ours: drop of ") + set.what + " to ten records stored with their files").constData(), stored);
+        printRow(
+            QByteArray(QByteArray("ours: drop of ") + set.what + " to ten records stored with their files").constData(),
+            stored);
     }
     for (const Set& set : sets) {
         const ShelfImageSource source = ShelfImageSource::fromFileURL(QUrl::fromLocalFile(set.photos.first()));
         QTemporaryDir folder;
-        const double whole = cpuMs([&] {
-            FilmStore::prepareImport(folder.path(), resolveImport(source, defaultImageLoader()));
-        });
+        const double whole =
+            cpuMs([&] { FilmStore::prepareImport(folder.path(), resolveImport(source, defaultImageLoader())); });
         const double cardFirst = cpuMs([&] { resolveImportCardFirst(source, defaultImageLoader()); });
-        std::printf("| processor time of one of the %s: read whole and prepared as a stored item | %.0f ms | | |\n", set.what, whole);
-        std::printf("| processor time of one of the %s: read for its card alone | %.0f ms | | |\n", set.what, cardFirst);
+        std::printf("| processor time of one of the %s: read whole and prepared as a stored item | %.0f ms | | |\n",
+                    set.what, whole);
+        std::printf("| processor time of one of the %s: read for its card alone | %.0f ms | | |\n", set.what,
+                    cardFirst);
     }
     return 0;
 }

@@ -39,7 +39,8 @@ QImage screenLikeCapture(unsigned seed)
     gradient.setColorAt(1, QColor(160, 90, 140));
     painter.fillRect(image.rect(), gradient);
     for (int window = 0; window < 6; ++window) {
-        const QRect frame(int(random() % 1800), int(random() % 1000), 900 + int(random() % 600), 500 + int(random() % 400));
+        const QRect frame(int(random() % 1800), int(random() % 1000), 900 + int(random() % 600),
+                          500 + int(random() % 400));
         painter.fillRect(frame, QColor(245, 245, 245));
         painter.fillRect(frame.x(), frame.y(), frame.width(), 44, QColor(225, 225, 228));
         for (int y = frame.y() + 70; y < frame.bottom() - 20; y += 26) {
@@ -155,8 +156,10 @@ void BM_ReopenWithThumbnailsOnThePool(benchmark::State& state)
         for (const FilmRecord& record : store.records()) {
             jobs.append({store.filePath(record.posterFileName()), posterThumbnailPlan(record)});
         }
-        const QList<QImage> thumbnails = QtConcurrent::blockingMapped(
-            jobs, [](const std::pair<QString, PosterThumbnailPlan>& job) { return readPosterThumbnail(job.first, job.second); });
+        const QList<QImage> thumbnails =
+            QtConcurrent::blockingMapped(jobs, [](const std::pair<QString, PosterThumbnailPlan>& job) {
+                return readPosterThumbnail(job.first, job.second);
+            });
         benchmark::DoNotOptimize(thumbnails.size());
     }
 }

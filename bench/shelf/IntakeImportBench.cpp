@@ -153,10 +153,11 @@ int runCase(const Case& c, const QString& fixtures, Flow flow)
     }
     std::sort(times.begin(), times.end());
     std::sort(mainTimes.begin(), mainTimes.end());
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("| %s | %s | %.1f ms | %.1f ms | %.1f ms | %.1f MB |\n", c.name, flow == Flow::prepared ? "prepared" : "hang",
-                times[times.size() / 2], times.front(), mainTimes[mainTimes.size() / 2], usage.ru_maxrss / 1024.0);
+    std::printf("| %s | %s | %.1f ms | %.1f ms | %.1f ms | %.1f MB |\n", c.name,
+                flow == Flow::prepared ? "prepared" : "hang", times[times.size() / 2], times.front(),
+                mainTimes[mainTimes.size() / 2], usage.ru_maxrss / 1024.0);
     return 0;
 }
 
@@ -164,7 +165,8 @@ int runCase(const Case& c, const QString& fixtures, Flow flow)
 // except the PNG encoder, which spreads its bands over the cores).
 int runSteps(const QString& fixtures)
 {
-    std::printf("| file | read | full decode | card: reduced read | card: scaled from full | PNG encode | poster write + fsync | payload copy |\n"
+    std::printf("| file | read | full decode | card: reduced read | card: scaled from full | PNG encode | poster write "
+                "+ fsync | payload copy |\n"
                 "|---|---|---|---|---|---|---|---|\n");
     for (const char* name : {"photo.jpg", "screen.png"}) {
         const QString path = fixtures + u'/' + QString::fromLatin1(name);
@@ -195,9 +197,10 @@ int runSteps(const QString& fixtures)
         const double write = lap();
         cloneOrCopyItem(path, out.filePath("payload"));
         const double payload = lap();
-        std::printf("| %s (%dx%d, %.1f MB) | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1f ms (%.1f MB) | %.1f ms | %.1f ms |\n", name,
-                    image.width(), image.height(), bytes.size() / 1e6, read, decode, reduced.isNull() ? -1.0 : reducedRead,
-                    scaledFromFull, encode, png.size() / 1e6, write, payload);
+        std::printf(
+            "| %s (%dx%d, %.1f MB) | %.1f ms | %.1f ms | %.1f ms | %.1f ms | %.1f ms (%.1f MB) | %.1f ms | %.1f ms |\n",
+            name, image.width(), image.height(), bytes.size() / 1e6, read, decode,
+            reduced.isNull() ? -1.0 : reducedRead, scaledFromFull, encode, png.size() / 1e6, write, payload);
     }
     return 0;
 }
@@ -223,7 +226,8 @@ int main(int argc, char** argv)
         ? qEnvironmentVariable("VQ_BENCH_FIXTURES")
         : QCoreApplication::applicationDirPath() + "/intake-fixtures";
     makeFixtures(fixtures);
-    std::printf("| import | flow | time to card (median of %d) | fastest | of it on the main thread (median) | peak memory (process) |\n"
+    std::printf("| import | flow | time to card (median of %d) | fastest | of it on the main thread (median) | peak "
+                "memory (process) |\n"
                 "|---|---|---|---|---|---|\n",
                 runs());
     std::fflush(stdout);
@@ -232,7 +236,8 @@ int main(int argc, char** argv)
         for (const char* flow : {"hang", "prepared"}) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(c.name), fixtures, QString::fromLatin1(flow)});
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QString::fromLatin1(c.name), fixtures, QString::fromLatin1(flow)});
             child.waitForFinished(-1);
             status |= child.exitCode();
         }

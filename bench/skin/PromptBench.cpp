@@ -12,7 +12,8 @@
 
 namespace {
 
-const QString kPrompt = QString::fromUtf8("拖动测量（靠近边缘自动磁吸 · ⌘ 取消）· 空格锚定窗口 · Shift 横/竖 · Esc 退出");
+const QString kPrompt =
+    QString::fromUtf8("拖动测量（靠近边缘自动磁吸 · ⌘ 取消）· 空格锚定窗口 · Shift 横/竖 · Esc 退出");
 
 void tokenize(benchmark::State& state)
 {

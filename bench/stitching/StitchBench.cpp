@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 10; ++i) {
         ids.prepend(store.appendImage(capture(i), false, std::nullopt, 100 + i));
     }
-    std::reverse(ids.begin(), ids.end());  // oldest first, as the shelf stitches them
+    std::reverse(ids.begin(), ids.end()); // oldest first, as the shelf stitches them
 
     // The cards' thumbnails, as the shelf holds them in memory.
     QList<QSize> sizes;
@@ -125,8 +125,8 @@ int main(int argc, char** argv)
         QElapsedTimer step;
         step.start();
         // As the shelf's button does: the stand-in from the cards, the composition on the pool.
-        vq::stitching::StitchStandIn laidOut = vq::stitching::stitchStandIn(sizes, cards, settings.direction, settings.gap,
-                                                                            settings.border, settings.background);
+        vq::stitching::StitchStandIn laidOut = vq::stitching::stitchStandIn(
+            sizes, cards, settings.direction, settings.gap, settings.border, settings.background);
         standIn.add(step.nsecsElapsed() / 1e6);
         vq::shelf::ShelfStitchHandOff::Composition composition;
         std::atomic<bool> done = false;
@@ -137,8 +137,8 @@ int main(int argc, char** argv)
         vq::editor::EditorOpenOptions options;
         options.image = vq::foundation::standInImage(laidOut.size);
         options.activate = false;
-        options.stitch = vq::editor::StitchRequest{{}, {}, settings.direction, settings.gap, settings.border,
-                                                   settings.background, {}, {}};
+        options.stitch = vq::editor::StitchRequest{
+            {}, {}, settings.direction, settings.gap, settings.border, settings.background, {}, {}};
         // Handed over, as the shelf's hand-off does: the editor alone holds the picture, and
         // drops it once the composed image arrives.
         options.stitch->picture = std::exchange(laidOut.picture, QImage());
@@ -155,8 +155,14 @@ int main(int argc, char** argv)
         composed.add(all.nsecsElapsed() / 1e6);
         step.restart();
         editor->stitchComposed(composition.image,
-                               vq::editor::StitchRequest{composition.images, composition.aligned, settings.direction,
-                                                         settings.gap, settings.border, settings.background, {}, {}});
+                               vq::editor::StitchRequest{composition.images,
+                                                         composition.aligned,
+                                                         settings.direction,
+                                                         settings.gap,
+                                                         settings.border,
+                                                         settings.background,
+                                                         {},
+                                                         {}});
         editor->surface()->canvas()->repaint();
         swap.add(step.nsecsElapsed() / 1e6);
         total.add(all.nsecsElapsed() / 1e6);
@@ -165,15 +171,16 @@ int main(int argc, char** argv)
         for (const QImage& source : composition.images) {
             bytes += double(source.sizeInBytes());
         }
-        composition = {};  // the editor holds what it needs
-        QCoreApplication::processEvents();  // the loop's next turn, as in the program
+        composition = {}; // the editor holds what it needs
+        QCoreApplication::processEvents(); // the loop's next turn, as in the program
         addedMB = std::max(addedMB, vq::bench::residentMiB() - before);
         budgetMB = bytes / 1048576.0;
         step.restart();
         const QByteArray encoded = vq::foundation::pngData(out.image);
         png.add(step.nsecsElapsed() / 1e6);
         if (round == 0) {
-            std::printf("result %dx%d, %.1f MB of PNG\n", out.image.width(), out.image.height(), encoded.size() / 1048576.0);
+            std::printf("result %dx%d, %.1f MB of PNG\n", out.image.width(), out.image.height(),
+                        encoded.size() / 1048576.0);
         }
         editor->prepareToClose();
         editor.reset();

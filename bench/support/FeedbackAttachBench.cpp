@@ -28,7 +28,8 @@ QImage grain(int width, int height)
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const int base = (x / 3 + y / 5) % 200;
-            line[x] = qRgb(base + int(random.bounded(50)), 120 + int(random.bounded(60)), 255 - base - int(random.bounded(50)));
+            line[x] = qRgb(base + int(random.bounded(50)), 120 + int(random.bounded(60)),
+                           255 - base - int(random.bounded(50)));
         }
     }
     return image;
@@ -69,8 +70,8 @@ int main(int argc, char** argv)
     const QString png = writeFile(dir, QStringLiteral("shot.png"), QSize(3600, 2400), "png", 0);
 
     const vq::support::FeedbackImageDecoder fitted{vq::shelf::decodedImageSize, vq::shelf::decodeImageDataFitting};
-    const vq::support::FeedbackImageDecoder whole{vq::shelf::decodedImageSize,
-                                                  [](const QByteArray& bytes, int) { return vq::shelf::decodeImageData(bytes); }};
+    const vq::support::FeedbackImageDecoder whole{
+        vq::shelf::decodedImageSize, [](const QByteArray& bytes, int) { return vq::shelf::decodeImageData(bytes); }};
     std::printf("%-10s %-12s %9s %12s %12s\n", "file", "loader", "MiB", "p50 ms", "max ms");
     for (const QString& path : {jpeg, png}) {
         const double mib = QFileInfo(path).size() / 1048576.0;
@@ -79,15 +80,16 @@ int main(int argc, char** argv)
             for (int round = 0; round < rounds; ++round) {
                 QElapsedTimer timer;
                 timer.start();
-                const auto result = vq::support::BugFeedbackAttachment::fromFile(path, vq::support::kFeedbackImageBudget, *decoder);
+                const auto result =
+                    vq::support::BugFeedbackAttachment::fromFile(path, vq::support::kFeedbackImageBudget, *decoder);
                 times << timer.nsecsElapsed() / 1e6;
                 if (!std::holds_alternative<vq::support::BugFeedbackAttachment>(result)) {
                     std::printf("%s was refused\n", qPrintable(path));
                     return 1;
                 }
             }
-            std::printf("%-10s %-12s %9.1f %12.0f %12.0f\n", qPrintable(QFileInfo(path).fileName()), name, mib, median(times),
-                        *std::max_element(times.begin(), times.end()));
+            std::printf("%-10s %-12s %9.1f %12.0f %12.0f\n", qPrintable(QFileInfo(path).fileName()), name, mib,
+                        median(times), *std::max_element(times.begin(), times.end()));
         }
     }
     return 0;

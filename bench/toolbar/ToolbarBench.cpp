@@ -17,10 +17,13 @@
 
 namespace {
 
-const vq::skin::ToolGroups kEditor = {{"arrow", "rect", "pen", "mosaic", "ink"}, {"note", "noteSize", "noteColor"},
-                                {"undo"}, {"copy", "save", "share", "options"}, {"done"}};
-const vq::skin::ToolGroups kWatermark = {{"wm", "wmLogo", "wmText"}, {"wmSize", "wmColor", "wmMargin"},
-                                   {"wmClear", "wmCancel", "done"}};
+const vq::skin::ToolGroups kEditor = {{"arrow", "rect", "pen", "mosaic", "ink"},
+                                      {"note", "noteSize", "noteColor"},
+                                      {"undo"},
+                                      {"copy", "save", "share", "options"},
+                                      {"done"}};
+const vq::skin::ToolGroups kWatermark = {
+    {"wm", "wmLogo", "wmText"}, {"wmSize", "wmColor", "wmMargin"}, {"wmClear", "wmCancel", "done"}};
 
 void paintPill(benchmark::State& state, bool cached)
 {
@@ -37,8 +40,14 @@ void paintPill(benchmark::State& state, bool cached)
         bar.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
     }
 }
-void paintEditorPill(benchmark::State& state) { paintPill(state, true); }
-void paintEditorPillWithoutIconCache(benchmark::State& state) { paintPill(state, false); }
+void paintEditorPill(benchmark::State& state)
+{
+    paintPill(state, true);
+}
+void paintEditorPillWithoutIconCache(benchmark::State& state)
+{
+    paintPill(state, false);
+}
 BENCHMARK(paintEditorPill)->Unit(benchmark::kMicrosecond);
 BENCHMARK(paintEditorPillWithoutIconCache)->Unit(benchmark::kMicrosecond);
 
@@ -47,7 +56,8 @@ void reconfigureWithEqualGroups(benchmark::State& state)
     vq::skin::PillBar bar;
     bar.setButtons(kEditor, nullptr, nullptr);
     for (auto _ : state) {
-        bar.setButtons(kEditor, [](const QString&) {}, nullptr);
+        bar.setButtons(
+            kEditor, [](const QString&) {}, nullptr);
     }
 }
 BENCHMARK(reconfigureWithEqualGroups)->Unit(benchmark::kMicrosecond);

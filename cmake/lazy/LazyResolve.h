@@ -13,9 +13,9 @@ namespace vq::lazy {
 
 struct Library {
     const char* soname;
-    const char* names;            // the function names, each ended by a NUL
-    const unsigned* nameOffsets;  // where each name starts in names
-    void** slots;                 // one per function: 0 until it is looked up
+    const char* names; // the function names, each ended by a NUL
+    const unsigned* nameOffsets; // where each name starts in names
+    void** slots; // one per function: 0 until it is looked up
 
     void* handle() const
     {

@@ -119,8 +119,8 @@ void NoteAnnotation::drawShapes(QPainter& painter, QSizeF imageSize) const
                      dark ? QColor::fromRgbF(250 / 255.f, 251 / 255.f, 253 / 255.f, 0.96f)
                           : QColor::fromRgbF(29 / 255.f, 32 / 255.f, 39 / 255.f, 0.95f));
     QPen outline(dark ? QColor::fromRgbF(0, 0, 0, 0.14f) : QColor::fromRgbF(1, 1, 1, 0.18f), 0.75);
-    painter.strokePath(skin::continuousRoundedRectPath(body.adjusted(0.4, 0.4, -0.4, -0.4), std::max(radius - 0.4, 1.0)),
-                       outline);
+    painter.strokePath(
+        skin::continuousRoundedRectPath(body.adjusted(0.4, 0.4, -0.4, -0.4), std::max(radius - 0.4, 1.0)), outline);
     painter.restore();
 }
 

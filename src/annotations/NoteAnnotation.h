@@ -18,11 +18,11 @@ namespace vq::annotations {
 // from the bubble's edge to a tip. Geometry is in the image's pixels, origin top-left, y down.
 struct NoteAnnotation {
     QUuid id;
-    QString text;            // may be empty while typed; may hold line breaks
-    QPointF origin;          // requested top-left of the bubble; bodyRect clamps it
-    double fontSize = 0;     // image pixels
+    QString text; // may be empty while typed; may hold line breaks
+    QPointF origin; // requested top-left of the bubble; bodyRect clamps it
+    double fontSize = 0; // image pixels
     QColor leaderColor;
-    QColor textColor;        // also decides between the light and the dark bubble
+    QColor textColor; // also decides between the light and the dark bubble
     std::optional<QPointF> tip;
 
     // All fields exactly equal (a NaN size never is).

@@ -44,7 +44,8 @@ void drawCross(QPainter& painter, const QRectF& box, const QColor& colour, doubl
 
 } // namespace
 
-NoteConfirmPill::NoteConfirmPill(QWidget* parent) : QWidget(parent), m_label(foundation::localized(QStringLiteral("确定")))
+NoteConfirmPill::NoteConfirmPill(QWidget* parent)
+    : QWidget(parent), m_label(foundation::localized(QStringLiteral("确定")))
 {
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -77,7 +78,8 @@ void NoteConfirmPill::setEditingMode(bool editing)
 QString NoteConfirmPill::accessibilityText() const
 {
     return m_label + QStringLiteral(" · ")
-        + (m_editing ? foundation::localized(QStringLiteral("取消")) : foundation::localized(QStringLiteral("删除注释")));
+        + (m_editing ? foundation::localized(QStringLiteral("取消"))
+                     : foundation::localized(QStringLiteral("删除注释")));
 }
 
 void NoteConfirmPill::updateTexts()
@@ -89,7 +91,7 @@ void NoteConfirmPill::updateTexts()
 void NoteConfirmPill::updateScale(double reference, double availableWidth, double availableHeight)
 {
     const double next = NoteConfirmPillLayout::scaleFor(std::isfinite(reference) ? reference : 0, availableWidth,
-                                                       availableHeight, m_scale);
+                                                        availableHeight, m_scale);
     if (std::abs(next - m_scale) > 0.005) {
         update();
     }
@@ -186,7 +188,8 @@ void NoteConfirmPill::drawFace(QPainter& painter) const
     QLinearGradient rim(R.topLeft(), R.bottomLeft());
     rim.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.30f));
     rim.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.08f));
-    painter.strokePath(skin::continuousRoundedRectPath(rimRect, std::max(rimRect.height() / 2, 1.0)), QPen(QBrush(rim), t));
+    painter.strokePath(skin::continuousRoundedRectPath(rimRect, std::max(rimRect.height() / 2, 1.0)),
+                       QPen(QBrush(rim), t));
     const QRectF outline = R.adjusted(0.35, 0.35, -0.35, -0.35);
     painter.strokePath(skin::continuousRoundedRectPath(outline, std::max(R.height() / 2 - 0.35, 1.0)),
                        QPen(QColor::fromRgbF(0, 0, 0, 0.32f), 0.7));
@@ -199,15 +202,18 @@ void NoteConfirmPill::drawFace(QPainter& painter) const
     // The segment's drop shadow, offset downwards.
     painter.fillPath(confirm.translated(0, std::max(0.9 * s, 0.5)),
                      QColor::fromRgbF(0, 0, 0, pressedConfirm ? 0.12f : 0.24f));
-    painter.fillPath(confirm, pressedConfirm ? QColor(222, 226, 234, int(0.97 * 255)) : QColor::fromRgbF(1, 1, 1, 0.98f));
+    painter.fillPath(confirm,
+                     pressedConfirm ? QColor(222, 226, 234, int(0.97 * 255)) : QColor::fromRgbF(1, 1, 1, 0.98f));
     if (!pressedConfirm) {
         QLinearGradient face(C.topLeft(), C.bottomLeft());
         face.setColorAt(0, QColor::fromRgbF(1, 1, 1, hoveredConfirm ? 1.0f : 0.99f));
-        face.setColorAt(1, hoveredConfirm ? QColor(244, 247, 252, int(0.98 * 255)) : QColor(235, 239, 246, int(0.96 * 255)));
+        face.setColorAt(
+            1, hoveredConfirm ? QColor(244, 247, 252, int(0.98 * 255)) : QColor(235, 239, 246, int(0.96 * 255)));
         painter.fillPath(confirm, face);
     }
-    painter.strokePath(skin::continuousRoundedRectPath(C.adjusted(0.5, 0.5, -0.5, -0.5), std::max(C.height() / 2 - 0.5, 1.0)),
-                       QPen(QColor::fromRgbF(1, 1, 1, pressedConfirm ? 0.35f : 0.85f), 0.65));
+    painter.strokePath(
+        skin::continuousRoundedRectPath(C.adjusted(0.5, 0.5, -0.5, -0.5), std::max(C.height() / 2 - 0.5, 1.0)),
+        QPen(QColor::fromRgbF(1, 1, 1, pressedConfirm ? 0.35f : 0.85f), 0.65));
     const QColor ink(20, 22, 28);
     const double icon = l.checkSize();
     const QFont labelFont = l.labelFont();
@@ -230,18 +236,21 @@ void NoteConfirmPill::drawFace(QPainter& painter) const
         } else {
             painter.fillPath(secondary, QColor(238, 92, 86, int((pressedSecondary ? 0.30 : 0.20) * 255)));
         }
-        painter.strokePath(skin::continuousRoundedRectPath(S.adjusted(0.45, 0.45, -0.45, -0.45), std::max(S.height() / 2 - 0.45, 1.0)),
-                           QPen(m_editing ? QColor::fromRgbF(1, 1, 1, 0.14f) : QColor(255, 126, 120, int(0.28 * 255)), 0.65));
+        painter.strokePath(
+            skin::continuousRoundedRectPath(S.adjusted(0.45, 0.45, -0.45, -0.45), std::max(S.height() / 2 - 0.45, 1.0)),
+            QPen(m_editing ? QColor::fromRgbF(1, 1, 1, 0.14f) : QColor(255, 126, 120, int(0.28 * 255)), 0.65));
     }
     if (S.width() > 0 && S.height() > 0) {
         if (m_editing) {
             const QColor text = QColor::fromRgbF(1, 1, 1, active ? 0.98f : 0.78f);
-            skin::drawTruncatedLine(painter, skin::StyledText(foundation::localized(QStringLiteral("取消")), l.cancelFont(), text), Qt::AlignCenter,
-                              S.translated(-0.5 * s, 0));
+            skin::drawTruncatedLine(
+                painter, skin::StyledText(foundation::localized(QStringLiteral("取消")), l.cancelFont(), text),
+                Qt::AlignCenter, S.translated(-0.5 * s, 0));
         } else {
             const double c = l.crossSize() * 0.72;
             const QColor colour = active ? QColor(255, 134, 128) : QColor::fromRgbF(1, 1, 1, 0.74f);
-            drawCross(painter, QRectF(S.center().x() - c / 2, S.center().y() - c / 2, c, c), colour, std::max(1.4 * s, 1.1));
+            drawCross(painter, QRectF(S.center().x() - c / 2, S.center().y() - c / 2, c, c), colour,
+                      std::max(1.4 * s, 1.1));
         }
     }
     painter.restore();

@@ -90,7 +90,8 @@ double NoteConfirmPillLayout::secondaryWidth() const
     if (!m_editing) {
         return inner;
     }
-    return std::ceil(std::max(inner, 15 * m_scale + measureTextWidth(foundation::localized(QStringLiteral("取消")), cancelFont())));
+    return std::ceil(
+        std::max(inner, 15 * m_scale + measureTextWidth(foundation::localized(QStringLiteral("取消")), cancelFont())));
 }
 
 QSizeF NoteConfirmPillLayout::preferredSize() const

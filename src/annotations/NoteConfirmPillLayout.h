@@ -19,11 +19,11 @@ public:
     NoteConfirmPillLayout(double scale, QString label, bool editing);
 
     double scale() const { return m_scale; }
-    double gap() const;             // around and between the segments
+    double gap() const; // around and between the segments
     double height() const;
     QFont labelFont() const;
     QFont cancelFont() const;
-    double checkSize() const;       // the checkmark's point size
+    double checkSize() const; // the checkmark's point size
     double crossSize() const;
     double confirmWidth() const;
     double secondaryWidth() const;

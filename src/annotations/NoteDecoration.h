@@ -11,13 +11,13 @@ namespace vq::annotations {
 
 // What the selection decoration of the shown note draws. Rectangles are image pixels.
 struct NoteDecorationState {
-    std::optional<annotations::NoteAnnotation> note;  // none draws nothing
+    std::optional<annotations::NoteAnnotation> note; // none draws nothing
     QSizeF imageSize;
-    std::optional<QRectF> handle;        // the edge dot
+    std::optional<QRectF> handle; // the edge dot
     std::optional<QRectF> tipHandle;
-    bool drawConnector = false;          // also the note's leader
+    bool drawConnector = false; // also the note's leader
     bool drawBorder = true;
-    double viewScale = 1;                // view points per image pixel
+    double viewScale = 1; // view points per image pixel
     bool handleHovered = false;
     bool tipHovered = false;
 

@@ -29,9 +29,11 @@ QRectF noteBounds(const NoteAnnotation& note, QSizeF imageSize)
 // The note images are the main thread's; they blend straight onto premultiplied 32-bit pixels.
 bool usesNoteImages(const QImage& bitmap)
 {
-    const bool mainThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool mainThread =
+        QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
     return mainThread
-        && (bitmap.format() == QImage::Format_ARGB32_Premultiplied || bitmap.format() == QImage::Format_RGBA8888_Premultiplied);
+        && (bitmap.format() == QImage::Format_ARGB32_Premultiplied
+            || bitmap.format() == QImage::Format_RGBA8888_Premultiplied);
 }
 
 } // namespace
@@ -91,7 +93,7 @@ void drawNotesInPixels(QImage& bitmap, const QList<NoteAnnotation>& notes)
                 continue;
             }
             QImage view(bitmap.scanLine(top) + qsizetype(left) * bytesPerPixel, columns, rows, bitmap.bytesPerLine(),
-                         bitmap.format());
+                        bitmap.format());
             QPainter painter(&view);
             painter.translate(-left, -top);
             drawNotes(painter, imageSize, visible);

@@ -83,7 +83,7 @@ bool noteHitTip(const NoteAnnotation& note, QPointF point, const NoteHandleSpace
 {
     const auto start = note.leaderStart(QSizeF(space.width, space.height));
     if (!start) {
-        return false;  // no tip, or the tip inside the bubble: no leader to grab
+        return false; // no tip, or the tip inside the bubble: no leader to grab
     }
     const double scale = viewScale(space);
     const QPointF tip = *note.tip;

@@ -12,14 +12,14 @@ namespace vq::annotations {
 namespace {
 
 struct Entry {
-    NoteAnnotation note;  // id cleared: two notes that look alike share one image
+    NoteAnnotation note; // id cleared: two notes that look alike share one image
     QSizeF imageSize;
     QImage::Format format;
     NoteImageCache::Drawn drawn;
 };
 
 struct Cache {
-    std::deque<Entry> entries;  // oldest first
+    std::deque<Entry> entries; // oldest first
     qint64 bytes = 0;
     bool reliefRegistered = false;
 };

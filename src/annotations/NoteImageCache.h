@@ -17,8 +17,8 @@ namespace vq::annotations {
 class NoteImageCache {
 public:
     struct Drawn {
-        QPoint topLeft;  // where the image goes, in image pixels
-        QImage image;    // premultiplied; null when the note is too large to keep
+        QPoint topLeft; // where the image goes, in image pixels
+        QImage image; // premultiplied; null when the note is too large to keep
     };
 
     // The note's shapes as drawn on an image of imageSize in the given premultiplied 32-bit format.

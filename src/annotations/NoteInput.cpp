@@ -29,7 +29,7 @@ QString typable(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            continue;  // a Windows line break is one break
+            continue; // a Windows line break is one break
         }
         if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
             out.append(u'\n');
@@ -50,7 +50,8 @@ NoteInput::NoteInput(QWidget* parent) : QWidget(parent)
     setCursor(Qt::IBeamCursor);
     setObjectName(QStringLiteral("pirk-note-input"));
     setAccessibleName(foundation::localized(QStringLiteral("注释内容")));
-    setAccessibleDescription(foundation::localized(QStringLiteral("直接输入说明，点图片放置；⌘+ ⌘− 调字号，⌘回车完成，Esc 取消")));
+    setAccessibleDescription(
+        foundation::localized(QStringLiteral("直接输入说明，点图片放置；⌘+ ⌘− 调字号，⌘回车完成，Esc 取消")));
 }
 
 void NoteInput::setText(const QString& text)
@@ -74,7 +75,7 @@ void NoteInput::setSelection(int anchor, int cursor)
 {
     m_anchor = std::clamp(anchor, 0, int(m_text.size()));
     m_cursor = std::clamp(cursor, 0, int(m_text.size()));
-    m_lastEdit = Edit::other;  // typing after a caret move is a step of its own
+    m_lastEdit = Edit::other; // typing after a caret move is a step of its own
     update();
 }
 
@@ -260,7 +261,7 @@ void NoteInput::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (composing) {
-        return;  // the input method owns the keys while it composes
+        return; // the input method owns the keys while it composes
     }
     if (editingKey(event)) {
         return;
@@ -363,8 +364,8 @@ int NoteInput::positionAt(QPointF local) const
     NoteAnnotation shown = m_note;
     shown.text = m_text;
     const QRectF inner = shown.textRect(m_imageSize);
-    const auto layout = NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor,
-                                               std::max(inner.width(), 1.0));
+    const auto layout =
+        NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor, std::max(inner.width(), 1.0));
     const QPointF image = m_imageToLocal.inverted().map(local);
     return std::clamp(layout->positionAt(image - inner.topLeft()), 0, int(m_text.size()));
 }
@@ -416,7 +417,8 @@ void NoteInput::inputMethodEvent(QInputMethodEvent* event)
     if ((composing && hasSelection()) || !typable(event->commitString()).isEmpty()) {
         recordEdit(Edit::typing);
     }
-    const bool selectionGone = (!event->preeditString().isEmpty() || !event->commitString().isEmpty()) && removeSelection();
+    const bool selectionGone =
+        (!event->preeditString().isEmpty() || !event->commitString().isEmpty()) && removeSelection();
     m_marked = event->preeditString();
     if (!event->commitString().isEmpty()) {
         const QString committed = typable(event->commitString());
@@ -515,8 +517,8 @@ QRectF NoteInput::caretRect() const
     NoteAnnotation shown = m_note;
     shown.text = shownText();
     const QRectF inner = shown.textRect(m_imageSize);
-    const auto layout = NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor,
-                                               std::max(inner.width(), 1.0));
+    const auto layout =
+        NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor, std::max(inner.width(), 1.0));
     const QRectF caret = layout->caretRect(m_cursor + int(m_marked.size()));
     return caret.translated(inner.topLeft());
 }
@@ -529,8 +531,8 @@ void NoteInput::paintEvent(QPaintEvent*)
     shown.text = shownText();
     if (hasSelection() && m_marked.isEmpty()) {
         const QRectF inner = shown.textRect(m_imageSize);
-        const auto layout = NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor,
-                                                   std::max(inner.width(), 1.0));
+        const auto layout =
+            NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor, std::max(inner.width(), 1.0));
         // The selection tint reads on light and dark bubbles alike.
         const QColor tint(64, 140, 255, foundation::isDarkColor(shown.textColor) ? 90 : 150);
         for (const QRectF& r : layout->rangeRects(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor))) {
@@ -541,8 +543,8 @@ void NoteInput::paintEvent(QPaintEvent*)
     if (!m_marked.isEmpty()) {
         // The composition is underlined, as input methods expect.
         const QRectF inner = shown.textRect(m_imageSize);
-        const auto layout = NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor,
-                                                   std::max(inner.width(), 1.0));
+        const auto layout =
+            NoteTextLayout::layout(shown.text, noteFont(shown.fontSize), shown.textColor, std::max(inner.width(), 1.0));
         const QRectF from = layout->caretRect(m_cursor).translated(inner.topLeft());
         const QRectF to = layout->caretRect(m_cursor + int(m_marked.size())).translated(inner.topLeft());
         if (std::abs(from.y() - to.y()) < 0.5) {

@@ -105,7 +105,7 @@ private:
     void removeBefore();
     void removeAfter();
     void changed();
-    QRectF caretRect() const;  // image pixels
+    QRectF caretRect() const; // image pixels
 
     QString m_text;
     QString m_marked;

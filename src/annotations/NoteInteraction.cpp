@@ -231,7 +231,7 @@ void NoteInteraction::setEnabled(bool enabled)
 {
     m_enabled = enabled;
     if (!enabled) {
-        cancelDraft();  // idle afresh: no hover, no press waiting
+        cancelDraft(); // idle afresh: no hover, no press waiting
         m_selectedID.reset();
     }
     updateHoverTracking();
@@ -335,16 +335,14 @@ void NoteInteraction::layoutPreview()
     const QSizeF image = imageSize();
     if (as<notemode::Typing>() && m_host) {
         const double inset = 4 / viewScale();
-        const QRectF visible = m_host->visibleImageRect()
-                                   .intersected(QRectF(QPointF(0, 0), image))
-                                   .adjusted(inset, inset, -inset, -inset);
+        const QRectF visible =
+            m_host->visibleImageRect().intersected(QRectF(QPointF(0, 0), image)).adjusted(inset, inset, -inset, -inset);
         NoteAnnotation measured = *draft;
         measured.text = m_preview->input()->shownText();
         const QRectF body = measured.bodyRect(image);
         if (visible.isValid() && body.width() <= visible.width() && body.height() <= visible.height()) {
-            draft->origin = QPointF(
-                std::max(visible.left(), std::min(body.left(), visible.right() - body.width())),
-                std::max(visible.top(), std::min(body.top(), visible.bottom() - body.height())));
+            draft->origin = QPointF(std::max(visible.left(), std::min(body.left(), visible.right() - body.width())),
+                                    std::max(visible.top(), std::min(body.top(), visible.bottom() - body.height())));
         }
     }
     if (m_host) {
@@ -411,7 +409,8 @@ bool NoteInteraction::finishDraft()
     }
     note.text = note.text.trimmed();
     const QSizeF image = imageSize();
-    if (perceivedCharacters(note.text) > kMaximumCharacters || note.bubbleSize(image.width()).height() > image.height() - 4) {
+    if (perceivedCharacters(note.text) > kMaximumCharacters
+        || note.bubbleSize(image.width()).height() > image.height() - 4) {
         hint(foundation::textKey("说明太长，请缩短后再放置"), 3);
         return false;
     }
@@ -594,14 +593,13 @@ bool NoteInteraction::handleKey(QKeyEvent* event, bool typeToStart)
     }
     const bool blocked = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab
         || key == Qt::Key_Backspace || key == Qt::Key_Delete;
-    if (idle && typeToStart && !command && !control && !option && !blocked
-        && hasPrintableCharacters(event->text())) {
+    if (idle && typeToStart && !command && !control && !option && !blocked && hasPrintableCharacters(event->text())) {
         beginDraft(m_host ? m_host->ink() : QColor(255, 59, 48));
         if (as<notemode::Typing>()) {
             // The key that started the note is its first character.
             QKeyEvent again(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                            event->nativeVirtualKey(), event->nativeModifiers(), event->text(),
-                            event->isAutoRepeat(), ushort(event->count()));
+                            event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
+                            ushort(event->count()));
             QCoreApplication::sendEvent(m_preview->input(), &again);
         }
         return true;
@@ -900,9 +898,8 @@ bool NoteInteraction::mouseDown(QPointF p, int clickCount)
     const QSizeF image = imageSize();
     const QList<NoteAnnotation> all = notes();
     const auto inSomeBody = [&] {
-        return std::any_of(all.cbegin(), all.cend(), [&](const NoteAnnotation& n) {
-            return containsHalfOpen(n.bodyRect(image), p);
-        });
+        return std::any_of(all.cbegin(), all.cend(),
+                           [&](const NoteAnnotation& n) { return containsHalfOpen(n.bodyRect(image), p); });
     };
     if (as<notemode::Typing>()) {
         NoteInput* input = m_preview->input();

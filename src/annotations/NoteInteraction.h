@@ -112,9 +112,15 @@ Q_SIGNALS:
 
 private:
     template <class M>
-    M* as() { return std::get_if<M>(&m_state); }
+    M* as()
+    {
+        return std::get_if<M>(&m_state);
+    }
     template <class M>
-    const M* as() const { return std::get_if<M>(&m_state); }
+    const M* as() const
+    {
+        return std::get_if<M>(&m_state);
+    }
     // Every mode change goes through here (notemode::mayFollow lists them).
     void enter(notemode::State next);
     NoteAnnotation* draftNote();
@@ -148,7 +154,7 @@ private:
     double m_fontScale = 1;
     QColor m_textColor = Qt::white;
     notemode::State m_state;
-    std::optional<QUuid> m_selectedID;  // kept across the modes
+    std::optional<QUuid> m_selectedID; // kept across the modes
     bool m_enabled = false;
 };
 

@@ -28,7 +28,7 @@ struct Hover {
 // beside it waits to see whether it becomes a drag that aims the note.
 struct Idle {
     Hover hover;
-    std::optional<std::pair<annotations::NoteAnnotation, QPointF>> pendingAim;  // the note and where the press was
+    std::optional<std::pair<annotations::NoteAnnotation, QPointF>> pendingAim; // the note and where the press was
 };
 
 // A new note being typed; its bubble follows the pointer. original: the stored note this draft
@@ -84,12 +84,16 @@ constexpr bool mayFollow(NoteMode from, NoteMode to)
         return true;
     }
     switch (from) {
-    case M::idle: return to == M::typing || to == M::editing || to == M::moving || to == M::aiming;
-    case M::typing: return to == M::placing;
-    case M::placing: return to == M::aiming;
+    case M::idle:
+        return to == M::typing || to == M::editing || to == M::moving || to == M::aiming;
+    case M::typing:
+        return to == M::placing;
+    case M::placing:
+        return to == M::aiming;
     case M::editing:
     case M::moving:
-    case M::aiming: return false;
+    case M::aiming:
+        return false;
     }
     return false;
 }

@@ -13,9 +13,9 @@ QRectF placeNoteConfirmPill(const QRectF& body, const std::optional<QRectF>& lea
     const double w = size.width();
     const double h = size.height();
     const QPointF candidates[] = {
-        {body.center().x() - w / 2, body.bottom() + gap},  // below
-        {body.center().x() - w / 2, body.top() - h - gap},  // above
-        {body.right() + gap, body.center().y() - h / 2},    // right
+        {body.center().x() - w / 2, body.bottom() + gap}, // below
+        {body.center().x() - w / 2, body.top() - h - gap}, // above
+        {body.right() + gap, body.center().y() - h / 2}, // right
         {body.left() - w - gap, body.center().y() - h / 2}, // left
     };
     const auto overlap = [](const QRectF& a, const QRectF& b) {
@@ -23,7 +23,8 @@ QRectF placeNoteConfirmPill(const QRectF& body, const std::optional<QRectF>& lea
         return both.isEmpty() ? 0.0 : both.width() * both.height();
     };
     const QRectF aroundBody = body.adjusted(-6, -6, 6, 6);
-    const std::optional<QRectF> aroundLeader = leader ? std::optional(leader->adjusted(-10, -10, 10, 10)) : std::nullopt;
+    const std::optional<QRectF> aroundLeader =
+        leader ? std::optional(leader->adjusted(-10, -10, 10, 10)) : std::nullopt;
     QRectF best;
     double bestCost = 0;
     for (int k = 0; k < 4; ++k) {

@@ -25,7 +25,7 @@ struct NotePresentation {
     // size (the editor wraps its shapes as these).
     using Shape = std::function<void(QPainter&, QSizeF imageSize)>;
 
-    QList<NoteAnnotation> notes;  // bottom to top
+    QList<NoteAnnotation> notes; // bottom to top
     QSizeF imageSize;
     QList<Patch> patches;
     QList<Shape> shapes;

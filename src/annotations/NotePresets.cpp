@@ -18,7 +18,7 @@ QString NoteTextColorPreset::title() const
 const QList<NoteFontSizePreset>& noteFontSizePresets()
 {
     static const QList<NoteFontSizePreset> presets{
-        {QStringLiteral("极小"), 0.45}, {QStringLiteral("小"), 0.72},   {QStringLiteral("标准"), 1.0},
+        {QStringLiteral("极小"), 0.45}, {QStringLiteral("小"), 0.72},  {QStringLiteral("标准"), 1.0},
         {QStringLiteral("大"), 1.3},    {QStringLiteral("特大"), 1.7}, {QStringLiteral("超大"), 2.2},
     };
     return presets;
@@ -33,7 +33,8 @@ const QList<NoteTextColorPreset>& noteTextColorPresets()
             {"天空蓝", "#64D2FF"}, {"薄荷绿", "#5CE699"}, {"炭黑", "#1C1E22"},
         };
         for (const auto& [name, hex] : entries) {
-            list.append({QString::fromUtf8(name), QString::fromLatin1(hex), *foundation::colorFromHexString(QString::fromLatin1(hex))});
+            list.append({QString::fromUtf8(name), QString::fromLatin1(hex),
+                         *foundation::colorFromHexString(QString::fromLatin1(hex))});
         }
         return list;
     }();

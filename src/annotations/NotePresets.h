@@ -10,7 +10,7 @@ namespace vq::annotations {
 struct NoteFontSizePreset {
     QString name;
     double scale;
-    QString title() const;  // the name in the user's language
+    QString title() const; // the name in the user's language
 };
 
 // A text-colour preset: its name (a key), its "#RRGGBB" text and the opaque sRGB colour.

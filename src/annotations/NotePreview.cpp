@@ -65,9 +65,11 @@ void NotePreview::paintEvent(QPaintEvent*)
     bubble.drawShapes(painter, m_imageSize);
     if (placeholderVisible()) {
         const QRectF inner = bubble.textRect(m_imageSize);
-        skin::StyledText line(notePlaceholderText(), skin::interfaceFont(bubble.fontSize), notePlaceholderColor(bubble.textColor));
+        skin::StyledText line(notePlaceholderText(), skin::interfaceFont(bubble.fontSize),
+                              notePlaceholderColor(bubble.textColor));
         painter.setRenderHint(QPainter::Antialiasing);
-        skin::drawTruncatedLine(painter, line, Qt::AlignLeft, QRectF(inner.x(), inner.y(), inner.width(), 1.3 * bubble.fontSize));
+        skin::drawTruncatedLine(painter, line, Qt::AlignLeft,
+                                QRectF(inner.x(), inner.y(), inner.width(), 1.3 * bubble.fontSize));
     }
 }
 

@@ -12,7 +12,10 @@ namespace vq::annotations {
 inline const platform::Setting<double> kNoteFontScaleSetting{"noteFontScale", 1.0, 0.22, 2.6};
 inline const platform::Setting<QString> kNoteTextColorSetting{"noteTextColor", QStringLiteral("#FFFFFF")};
 
-inline QStringList noteResetKeys() { return {kNoteFontScaleSetting.key, kNoteTextColorSetting.key}; }
+inline QStringList noteResetKeys()
+{
+    return {kNoteFontScaleSetting.key, kNoteTextColorSetting.key};
+}
 
 // A finite stored scale above 0.01, clamped to 0.22...2.6; anything else gives 1.
 double readNoteFontScale(const platform::Preferences& preferences);

@@ -24,7 +24,7 @@ using Key = std::tuple<QString, double, double, QString>;
 
 struct LayoutCache {
     std::map<Key, std::shared_ptr<const NoteTextLayout>> layouts;
-    std::deque<Key> order;  // insertion order, oldest first
+    std::deque<Key> order; // insertion order, oldest first
     bool reliefRegistered = false;
 };
 

@@ -195,7 +195,8 @@ QRectF watermarkMarkRect(const WatermarkMark& mark, QSizeF size, double W, doubl
 
 void drawWatermarkMark(QPainter& painter, const WatermarkMark& mark, const QRectF& rect, double opacity)
 {
-    const QImage logo = mark.content.hasLogo() ? logoForRect(mark.content.logo, rect, painter.worldTransform()) : QImage();
+    const QImage logo =
+        mark.content.hasLogo() ? logoForRect(mark.content.logo, rect, painter.worldTransform()) : QImage();
     drawMark(painter, mark, logo, rect, opacity);
 }
 

@@ -82,7 +82,8 @@ std::optional<WatermarkPosition> watermarkPositionAt(QPointF imagePoint, const W
     return std::nullopt;
 }
 
-QList<WatermarkGuideLook> watermarkGuideLooks(const WatermarkGuideSpace& space, const WatermarkGuidePlacement& placement,
+QList<WatermarkGuideLook> watermarkGuideLooks(const WatermarkGuideSpace& space,
+                                              const WatermarkGuidePlacement& placement,
                                               const WatermarkOverlayFlags& flags)
 {
     QList<WatermarkGuideLook> looks;
@@ -98,8 +99,8 @@ QList<WatermarkGuideLook> watermarkGuideLooks(const WatermarkGuideSpace& space, 
     }
     bool onMark = false;
     if (flags.mark && flags.mark->position != WatermarkPosition::tiled && hover) {
-        const QRectF rect = space.imageToOverlay.mapRect(
-            watermarkMarkRect(*flags.mark, space.image.width(), space.image.height()));
+        const QRectF rect =
+            space.imageToOverlay.mapRect(watermarkMarkRect(*flags.mark, space.image.width(), space.image.height()));
         onMark = rect.adjusted(-12, -12, 12, 12).contains(*hover);
     }
     for (const WatermarkPosition position : watermarkGuidePositions) {
@@ -142,7 +143,8 @@ std::optional<WatermarkMarginGuides> watermarkMarginGuides(const WatermarkGuideS
     }
     const double W = space.image.width();
     const double H = space.image.height();
-    const QRectF A = space.imageToOverlay.mapRect(watermarkMarkRect(placedMark(WatermarkPosition::topLeft, placement), W, H));
+    const QRectF A =
+        space.imageToOverlay.mapRect(watermarkMarkRect(placedMark(WatermarkPosition::topLeft, placement), W, H));
     const QRectF B =
         space.imageToOverlay.mapRect(watermarkMarkRect(placedMark(WatermarkPosition::bottomRight, placement), W, H));
     WatermarkMarginGuides guides;
@@ -196,7 +198,8 @@ std::optional<WatermarkSwipeHint> watermarkSwipeHint(const WatermarkGuideSpace& 
     }
     const QRectF image = space.imageRect();
     const QPointF c = overlayCentre(WatermarkPosition::center, space, placement);
-    const double q = std::min(1.18 * std::min(visible.width(), visible.height()), std::min(image.width(), image.height())) / 340;
+    const double q =
+        std::min(1.18 * std::min(visible.width(), visible.height()), std::min(image.width(), image.height())) / 340;
     const double u = q >= 0.55 ? std::min(q, 1.5) : 0.55;
     const auto at = [&](double x, double y) { return c + QPointF(x * u, y * u); };
     WatermarkSwipeHint hint;

@@ -36,14 +36,15 @@ inline constexpr std::array<annotations::WatermarkPosition, 5> watermarkGuidePos
     WatermarkPosition::bottomRight, WatermarkPosition::center};
 
 // The centre of a mark placed at position, image pixels.
-QPointF watermarkGuideCentre(annotations::WatermarkPosition position, const WatermarkGuidePlacement& placement, QSizeF image);
+QPointF watermarkGuideCentre(annotations::WatermarkPosition position, const WatermarkGuidePlacement& placement,
+                             QSizeF image);
 // The guides' diameter, points: grows with the shown image (26 at 340 points), 14...46, and
 // no more than 0.62 x the distance between the top-left and centre guides; half points.
 double watermarkGuideSize(const WatermarkGuideSpace& space, const WatermarkGuidePlacement& placement);
 // The guide a point (image pixels) hits: the nearest (the earlier on a tie) within
 // max(0.92 x D, 16) points; none without an image.
 std::optional<annotations::WatermarkPosition> watermarkPositionAt(QPointF imagePoint, const WatermarkGuideSpace& space,
-                                                     const WatermarkGuidePlacement& placement);
+                                                                  const WatermarkGuidePlacement& placement);
 
 // What the overlay shows besides the preview.
 struct WatermarkOverlayFlags {
@@ -53,7 +54,7 @@ struct WatermarkOverlayFlags {
     bool cleanPreview = false;
     bool spacePreview = false;
     std::optional<annotations::WatermarkMark> mark;
-    std::optional<QPointF> hover;  // image pixels
+    std::optional<QPointF> hover; // image pixels
 };
 
 // One position guide as shown: its centre in the overlay, and how bright its ring and disc are.
@@ -76,7 +77,8 @@ WatermarkGuideBreath watermarkGuideBreath(double seconds);
 
 // The guides shown: all five (placed on the image) while there is no mark; with a mark, the
 // other four while the pointer hovers away from the mark, bright near the pointer.
-QList<WatermarkGuideLook> watermarkGuideLooks(const WatermarkGuideSpace& space, const WatermarkGuidePlacement& placement,
+QList<WatermarkGuideLook> watermarkGuideLooks(const WatermarkGuideSpace& space,
+                                              const WatermarkGuidePlacement& placement,
                                               const WatermarkOverlayFlags& flags);
 
 // The margin guides: the frame through the corner marks' outer corners (at least 8 x 8 points)
@@ -86,8 +88,8 @@ struct WatermarkMarginGuides {
     double outerRadius = 0;
     double innerRadius = 0;
     double hairlineOpacity = 0.44;
-    QPainterPath veil;     // the band between the image edge and the frame (even-odd)
-    QPainterPath corners;  // the four corner strokes
+    QPainterPath veil; // the band between the image edge and the frame (even-odd)
+    QPainterPath corners; // the four corner strokes
 };
 std::optional<WatermarkMarginGuides> watermarkMarginGuides(const WatermarkGuideSpace& space,
                                                            const WatermarkGuidePlacement& placement,

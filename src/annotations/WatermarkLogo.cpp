@@ -35,7 +35,7 @@ QImage decodeWatermarkLogo(const QByteArray& data)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
-    const QSize stored = reader.size();  // from the header; nothing decoded yet
+    const QSize stored = reader.size(); // from the header; nothing decoded yet
     if (!reader.canRead() || !stored.isValid() || stored.isEmpty()) {
         refuse("not an image");
     }

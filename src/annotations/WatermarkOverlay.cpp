@@ -51,7 +51,8 @@ void drawGuide(QPainter& painter, const WatermarkGuideLook& look, double D, std:
     painter.drawEllipse(ringRect);
     const double s1 = std::max(k, 0.75);
     const QRectF high(square.left() + s1, square.top() + s1, std::max(D - 2 * s1, 2.0), std::max(D - 2 * s1, 2.0));
-    QLinearGradient gloss(high.topLeft() + QPointF(high.width() / 2, 0), high.bottomLeft() + QPointF(high.width() / 2, 0));
+    QLinearGradient gloss(high.topLeft() + QPointF(high.width() / 2, 0),
+                          high.bottomLeft() + QPointF(high.width() / 2, 0));
     gloss.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.42f));
     gloss.setColorAt(0.52, QColor::fromRgbF(1, 1, 1, 0.10f));
     gloss.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.02f));
@@ -60,7 +61,8 @@ void drawGuide(QPainter& painter, const WatermarkGuideLook& look, double D, std:
     painter.drawEllipse(high);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor::fromRgbF(0, 0, 0, 0.16f), std::max(0.6 * k, 0.5)));
-    painter.drawEllipse(QRectF(square.left() + 0.25, square.top() + 0.25, std::max(D - 0.5, 2.0), std::max(D - 0.5, 2.0)));
+    painter.drawEllipse(
+        QRectF(square.left() + 0.25, square.top() + 0.25, std::max(D - 0.5, 2.0), std::max(D - 0.5, 2.0)));
     const double arm = D * 5 / 26;
     const QPointF c = square.center();
     QPainterPath plus;
@@ -69,7 +71,8 @@ void drawGuide(QPainter& painter, const WatermarkGuideLook& look, double D, std:
     plus.moveTo(c.x(), c.y() - arm);
     plus.lineTo(c.x(), c.y() + arm);
     const double width = std::clamp(1.55 * k, 1.1, 2.4);
-    painter.strokePath(plus.translated(0, 0.5), QPen(QColor::fromRgbF(0, 0, 0, 0.42f), width, Qt::SolidLine, Qt::RoundCap));
+    painter.strokePath(plus.translated(0, 0.5),
+                       QPen(QColor::fromRgbF(0, 0, 0, 0.42f), width, Qt::SolidLine, Qt::RoundCap));
     painter.strokePath(plus, QPen(QColor::fromRgbF(1, 1, 1, 0.95f), width, Qt::SolidLine, Qt::RoundCap));
     painter.restore();
 }
@@ -313,7 +316,8 @@ void WatermarkOverlay::drawContents(QPainter& painter) const
         hairline.addRoundedRect(margins->frame, margins->innerRadius, margins->innerRadius);
         painter.strokePath(hairline, QPen(QBrush(guideGradient(G)), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setOpacity(0.98);
-        painter.strokePath(margins->corners, QPen(QBrush(guideGradient(G)), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.strokePath(margins->corners,
+                           QPen(QBrush(guideGradient(G)), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setOpacity(1);
     }
     const double D = watermarkGuideSize(s, m_placement);
@@ -326,12 +330,15 @@ void WatermarkOverlay::drawContents(QPainter& painter) const
     }
     const QString swipeText = foundation::localized(QStringLiteral("涂抹代表铺满"));
     const QFont font = swipeFont();
-    if (const auto swipe = watermarkSwipeHint(s, m_placement, m_flags, skin::typographicWidth(skin::StyledText(swipeText, font, Qt::white)))) {
+    if (const auto swipe = watermarkSwipeHint(s, m_placement, m_flags,
+                                              skin::typographicWidth(skin::StyledText(swipeText, font, Qt::white)))) {
         // The still form of the hint: the whole trail, the dot at its end, the pill under it.
         painter.setOpacity(0.88);
-        painter.strokePath(swipe->trail, QPen(QColor::fromRgbF(0, 0, 0, 0.24f), 5.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.strokePath(swipe->trail, QPen(QBrush(guideGradient(swipe->trail.boundingRect().adjusted(-10, -10, 10, 10))), 3.4,
-                                              Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.strokePath(swipe->trail,
+                           QPen(QColor::fromRgbF(0, 0, 0, 0.24f), 5.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.strokePath(swipe->trail,
+                           QPen(QBrush(guideGradient(swipe->trail.boundingRect().adjusted(-10, -10, 10, 10))), 3.4,
+                                Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setOpacity(1);
         const QPointF end = swipe->trail.pointAtPercent(1);
         painter.setPen(QPen(Qt::white, 1.8));
@@ -343,7 +350,8 @@ void WatermarkOverlay::drawContents(QPainter& painter) const
         fill.setAlphaF(0.88f);
         painter.fillPath(pill, fill);
         painter.strokePath(pill, QPen(QColor::fromRgbF(1, 1, 1, 0.18f), 0.8));
-        skin::drawTruncatedLine(painter, skin::StyledText(swipeText, font, QColor::fromRgbF(1, 1, 1, 0.94f)), Qt::AlignCenter, swipe->pill);
+        skin::drawTruncatedLine(painter, skin::StyledText(swipeText, font, QColor::fromRgbF(1, 1, 1, 0.94f)),
+                                Qt::AlignCenter, swipe->pill);
     }
     painter.restore();
 }

@@ -14,7 +14,8 @@ WatermarkContent loadWatermarkContentFromDefaults(const platform::Preferences& p
     WatermarkContent content;
     content.color = WatermarkColor::fromHex(platform::readSetting(preferences, kWatermarkColorSetting))
                         .value_or(kDefaultWatermarkColor);
-    content.scale = skin::kWatermarkTextScaleSetting.clamp(platform::readSetting(preferences, skin::kWatermarkTextScaleSetting));
+    content.scale =
+        skin::kWatermarkTextScaleSetting.clamp(platform::readSetting(preferences, skin::kWatermarkTextScaleSetting));
 
     const QString kind = platform::readSetting(preferences, kWatermarkContentSetting);
     const QByteArray logo = platform::readSetting(preferences, kWatermarkLogoSetting);
@@ -36,12 +37,14 @@ WatermarkContent loadWatermarkContentFromDefaults()
     return loadWatermarkContentFromDefaults(foundation::standardDefaults());
 }
 
-WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft, const platform::Preferences& preferences)
+WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft,
+                                    const platform::Preferences& preferences)
 {
     if (draft) {
         return draft->content.color;
     }
-    return WatermarkColor::fromHex(platform::readSetting(preferences, kWatermarkColorSetting)).value_or(kDefaultWatermarkColor);
+    return WatermarkColor::fromHex(platform::readSetting(preferences, kWatermarkColorSetting))
+        .value_or(kDefaultWatermarkColor);
 }
 
 WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft)

@@ -35,7 +35,8 @@ WatermarkContent loadWatermarkContentFromDefaults();
 
 // The colour the "wmColor" button shows: the draft's text colour, else the stored colour, else
 // graphite (#4C535E).
-WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft, const platform::Preferences& preferences);
+WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft,
+                                    const platform::Preferences& preferences);
 WatermarkColor watermarkSwatchColor(const std::optional<WatermarkDraft>& draft);
 
 // The vertical corner margin: the stored "wmMarginY" within 0.005...0.25, or the horizontal

@@ -103,7 +103,7 @@ template struct WatermarkPreset<double>;
 const QList<WatermarkPreset<WatermarkColor>>& watermarkColorPresets()
 {
     static const QList<WatermarkPreset<WatermarkColor>> presets{
-        {QStringLiteral("石墨灰"), kDefaultWatermarkColor},   {QStringLiteral("纯白"), {0xFF, 0xFF, 0xFF}},
+        {QStringLiteral("石墨灰"), kDefaultWatermarkColor}, {QStringLiteral("纯白"), {0xFF, 0xFF, 0xFF}},
         {QStringLiteral("纯黑"), {0x12, 0x14, 0x18}},       {QStringLiteral("红色"), {0xE8, 0x36, 0x2C}},
         {QStringLiteral("蓝色"), {0x2C, 0x6C, 0xF2}},       {QStringLiteral("浅灰"), {0xAA, 0xB2, 0xBE}},
     };

@@ -31,7 +31,7 @@ struct WatermarkColor {
 
 // What a watermark shows: a logo, or else a line of text in a colour, at a size factor.
 struct WatermarkContent {
-    QImage logo;  // null: no logo; otherwise the mark is the logo and the text is not drawn
+    QImage logo; // null: no logo; otherwise the mark is the logo and the text is not drawn
     QString text; // only its first 80 characters are measured or drawn
     WatermarkColor color;
     double scale = 1.0;

@@ -39,14 +39,15 @@ void AirDropWiring::wire(shelf::FilmShelfController& shelf)
     ShellPeers* peers = &m_peers;
     QObject::connect(monitor, &AirDropShelfMonitor::imagesArrived, &shelf,
                      [peers, target = &shelf](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
-                                            const AirDropShelfMonitor::HungPaths& done) {
+                                              const AirDropShelfMonitor::HungPaths& done) {
                          if (IslandPort* island = peers->island()) {
                              island->clearEmptyShelf(false);
                          }
                          target->hangAirDropItems(items, keepInFinder, done);
                      });
     // The first listing of a folder the desktop guards can wait on the user: the menu goes.
-    QObject::connect(monitor, &AirDropShelfMonitor::waitingForSystemPrompt, monitor, [menu = &m_menu] { menu->close(); });
+    QObject::connect(monitor, &AirDropShelfMonitor::waitingForSystemPrompt, monitor,
+                     [menu = &m_menu] { menu->close(); });
     QObject::connect(monitor, &AirDropShelfMonitor::permissionDenied, monitor, [this] { tellFolderRefused(); });
 }
 
@@ -82,7 +83,8 @@ void AirDropWiring::tellFolderRefused()
     qCWarning(lcApp) << "the Downloads folder may not be read: the received-images intake is off";
     m_menu.close();
     showShellError(foundation::localized(QStringLiteral("需要「下载」文件夹权限")) + QStringLiteral("\n\n")
-                   + foundation::localized(QStringLiteral("请让 Vorquell 可以读取「下载」文件夹（检查它的所有者与权限），再重新开启隔空投送自动入架。")));
+                   + foundation::localized(QStringLiteral(
+                       "请让 Vorquell 可以读取「下载」文件夹（检查它的所有者与权限），再重新开启隔空投送自动入架。")));
 }
 
 } // namespace vq::app

@@ -6,7 +6,7 @@ namespace vq::shelf {
 class AirDropFolderAccess;
 class AirDropShelfMonitor;
 class FilmShelfController;
-}
+} // namespace vq::shelf
 
 namespace vq::app {
 

@@ -18,7 +18,9 @@ CaptureEntry::CaptureEntry(ColorSampling& colors, EditorWiring& editors, IdleMem
                            StatusMenu& menu, ShellPeers& peers, RecordingControls& recording,
                            ScrollingControls& scrolling)
     : m_colors(colors), m_editors(editors), m_idleMemory(idleMemory), m_menu(menu), m_peers(peers),
-      m_recording(recording), m_scrolling(scrolling) {}
+      m_recording(recording), m_scrolling(scrolling)
+{
+}
 
 CaptureEntry::~CaptureEntry() = default;
 

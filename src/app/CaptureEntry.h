@@ -7,7 +7,7 @@
 namespace vq::capture {
 class CaptureShelf;
 class TimedCapture;
-}
+} // namespace vq::capture
 
 namespace vq::app {
 

@@ -95,7 +95,8 @@ void CaptureToast::show(const QString& text, const std::optional<QRectF>& anchor
 
     auto& screens = platform::service<platform::Screens>();
     const QPointF pointer = screens.mouseLocation();
-    const platform::ScreenRef screen = anchor ? foundation::screenForRect(anchor) : foundation::screenContaining(pointer);
+    const platform::ScreenRef screen =
+        anchor ? foundation::screenForRect(anchor) : foundation::screenContaining(pointer);
     if (!screen) {
         return;
     }
@@ -147,7 +148,7 @@ void CaptureToast::closePanel()
     m_fadeEnd = 0;
     if (m_panel) {
         m_panel->hide();
-        m_panel->close();  // deletes it
+        m_panel->close(); // deletes it
     }
     m_panel = nullptr;
 }

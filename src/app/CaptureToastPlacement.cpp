@@ -25,8 +25,8 @@ QRectF captureToastFrame(double width, const std::optional<QRectF>& anchor, cons
     const QRectF v = usableArea(visibleFrame);
     // y up: top() is the lowest y, bottom() the highest.
     const double minX = v.left(), maxX = v.right(), minY = v.top(), maxY = v.bottom();
-    const bool large = anchor && anchor->width() >= 0.75 * screenFrame.width() &&
-                       anchor->height() >= 0.75 * screenFrame.height();
+    const bool large =
+        anchor && anchor->width() >= 0.75 * screenFrame.width() && anchor->height() >= 0.75 * screenFrame.height();
     double x = 0, y = 0;
     if (large) {
         x = std::max(minX, std::min(v.center().x() - width / 2, maxX - width));

@@ -79,8 +79,8 @@ private:
 
 CaptureWiring::CaptureWiring(ShellPeers& peers, StatusMenu& menu, EditorWiring& editors, RecordingControls& recording,
                              ScrollingControls& scrolling, ColorSampling& colors, capture::CaptureShelf* shelf)
-    : m_peers(peers), m_menu(menu), m_editors(editors), m_recording(recording), m_scrolling(scrolling), m_colors(colors),
-      m_toast(std::make_unique<Toast>(peers)), m_island(std::make_unique<Island>(peers))
+    : m_peers(peers), m_menu(menu), m_editors(editors), m_recording(recording), m_scrolling(scrolling),
+      m_colors(colors), m_toast(std::make_unique<Toast>(peers)), m_island(std::make_unique<Island>(peers))
 {
     capture::DeliveryTargets targets;
     targets.shelf = shelf;
@@ -166,10 +166,12 @@ void CaptureWiring::handleDisplayChange()
     // A capture between its key and its overlay goes too, without a word.
     const bool selecting = m_area->overlaysOpen();
     if (abandonSelection() && selecting) {
-        toastUnderPointer(foundation::localized(QStringLiteral("显示器配置已变化，请重新框选")), QStringLiteral("display"));
+        toastUnderPointer(foundation::localized(QStringLiteral("显示器配置已变化，请重新框选")),
+                          QStringLiteral("display"));
     }
     if (cancelColorPicking()) {
-        toastUnderPointer(foundation::localized(QStringLiteral("显示器配置已变化，请重新取色")), QStringLiteral("display"));
+        toastUnderPointer(foundation::localized(QStringLiteral("显示器配置已变化，请重新取色")),
+                          QStringLiteral("display"));
     }
 }
 
@@ -182,16 +184,19 @@ void CaptureWiring::handleSpaceChange()
                           QStringLiteral("macwindow.on.rectangle"));
     }
     if (cancelColorPicking()) {
-        toastUnderPointer(foundation::localized(QStringLiteral("已切换桌面空间，请重新取色")), QStringLiteral("eyedropper"));
+        toastUnderPointer(foundation::localized(QStringLiteral("已切换桌面空间，请重新取色")),
+                          QStringLiteral("eyedropper"));
     }
     if (m_timed->timed().cancelTimedStaging(false)) {
-        toastUnderPointer(foundation::localized(QStringLiteral("已切换桌面空间，已取消定时截图")), QStringLiteral("timer"));
+        toastUnderPointer(foundation::localized(QStringLiteral("已切换桌面空间，已取消定时截图")),
+                          QStringLiteral("timer"));
     }
 }
 
 void CaptureWiring::toastUnderPointer(const QString& text, const QString& symbol)
 {
-    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen =
+        foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     IslandPort* island = m_peers.island();
     qCInfo(lcApp).noquote() << "system event toast:" << text << (screen && island ? "" : "(not shown)");
     if (screen && island) {
@@ -280,8 +285,8 @@ void CaptureWiring::copyRulerMeasurement(const platform::ScreenRef& screen, doub
     }
     if (IslandPort* island = m_peers.island()) {
         const auto copied = !written ? std::nullopt
-            : copy.box            ? std::optional(island::IslandInspectorCopyTarget::pixelSize)
-                                  : std::optional(island::IslandInspectorCopyTarget::diagonal);
+            : copy.box               ? std::optional(island::IslandInspectorCopyTarget::pixelSize)
+                                     : std::optional(island::IslandInspectorCopyTarget::diagonal);
         island->showInspectorMeasurement(copied, screen, width, height, distance, scale);
     }
 }

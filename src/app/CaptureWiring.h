@@ -13,7 +13,7 @@ class CaptureController;
 class CaptureShelf;
 class ScreenColorPicker;
 class TimedCapture;
-}
+} // namespace vq::capture
 
 namespace vq::app {
 

@@ -22,7 +22,6 @@
 #include "shelf/store/FilmStore.h"
 #include "shelf/store/PosterFile.h"
 
-
 #include <algorithm>
 #include <memory>
 
@@ -61,11 +60,15 @@ struct PendingRead {
 // receiver is gone by then.
 void readOnPool(QObject& receiver, const QList<PendingRead>& reads, std::function<void(const QList<QImage>&)> arrived)
 {
-    foundation::runOffMain(&receiver, [reads] {
-        return comparison::readComparedImages(int(reads.size()), [&reads](int i) {
-            return comparison::withReducedCopy(reads[i].image.isNull() ? shelf::readPosterImage(reads[i].path) : reads[i].image);
-        });
-    }, std::move(arrived));
+    foundation::runOffMain(
+        &receiver,
+        [reads] {
+            return comparison::readComparedImages(int(reads.size()), [&reads](int i) {
+                return comparison::withReducedCopy(reads[i].image.isNull() ? shelf::readPosterImage(reads[i].path)
+                                                                           : reads[i].image);
+            });
+        },
+        std::move(arrived));
 }
 
 } // namespace
@@ -73,7 +76,8 @@ void readOnPool(QObject& receiver, const QList<PendingRead>& reads, std::functio
 ComparisonWiring::ComparisonWiring(CaptureEntry& captures, EditorWiring& editors, StatusMenu& menu)
     : m_captures(captures), m_editors(editors), m_menu(menu)
 {
-    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, &ComparisonWiring::keepOnScreen);
+    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this,
+            &ComparisonWiring::keepOnScreen);
 }
 
 ComparisonWiring::~ComparisonWiring()
@@ -108,7 +112,8 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
         // The window shows the thumbnails; the images follow from the pool. The items are bound
         // once their images are in, while the shelf is still there.
         const quint64 generation = m_generation;
-        const auto bindItems = foundation::weakly(*shelfController, [this, ids](shelf::FilmShelfController& shelf) { bind(ids, &shelf); });
+        const auto bindItems =
+            foundation::weakly(*shelfController, [this, ids](shelf::FilmShelfController& shelf) { bind(ids, &shelf); });
         readOnPool(*this, reads, [this, bindItems, generation](const QList<QImage>& images) {
             if (generation != m_generation || !m_controller) {
                 return;
@@ -127,21 +132,21 @@ void ComparisonWiring::openRecords(const QList<QUuid>& ids, shelf::FilmShelfCont
     }
     const quint64 generation = ++m_generation;
     // Opened only while the shelf is still there.
-    const auto openItems = foundation::weakly(*shelfController, [this, ids, generation](shelf::FilmShelfController& shelf,
-                                                                          const QList<QImage>& images) {
-        if (generation != m_generation) {
-            return;
-        }
-        for (const QImage& image : images) {
-            if (image.isNull()) {
-                qCWarning(lcApp) << "a compared image cannot be read; the comparison is not opened";
-                foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
+    const auto openItems = foundation::weakly(
+        *shelfController, [this, ids, generation](shelf::FilmShelfController& shelf, const QList<QImage>& images) {
+            if (generation != m_generation) {
                 return;
             }
-        }
-        qCInfo(lcApp) << kLoadedLog << images.size();
-        open(images, cardsFrame(shelf, ids), ids, &shelf);
-    });
+            for (const QImage& image : images) {
+                if (image.isNull()) {
+                    qCWarning(lcApp) << "a compared image cannot be read; the comparison is not opened";
+                    foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
+                    return;
+                }
+            }
+            qCInfo(lcApp) << kLoadedLog << images.size();
+            open(images, cardsFrame(shelf, ids), ids, &shelf);
+        });
     readOnPool(*this, reads, [openItems](const QList<QImage>& images) { openItems(images); });
 }
 
@@ -227,16 +232,17 @@ void ComparisonWiring::bind(const QList<QUuid>& ids, shelf::FilmShelfController*
         binding.revisionAtOpen = revisionOf(shelfController->store(), ids[i]);
         context->bindings.append(binding);
     }
-    bound->setReturnTarget(foundation::weaklyOr(*shelfController, std::optional<QRectF>(), [context](shelf::FilmShelfController& shelf) {
-        shelf.reveal(EditorWiring::kRetractReveal);
-        std::optional<QRectF> target;
-        for (const FilmBinding& binding : context->bindings) {
-            if (const auto card = shelf.cardScreenFrame(binding.id)) {
-                target = target ? target->united(*card) : *card;
+    bound->setReturnTarget(
+        foundation::weaklyOr(*shelfController, std::optional<QRectF>(), [context](shelf::FilmShelfController& shelf) {
+            shelf.reveal(EditorWiring::kRetractReveal);
+            std::optional<QRectF> target;
+            for (const FilmBinding& binding : context->bindings) {
+                if (const auto card = shelf.cardScreenFrame(binding.id)) {
+                    target = target ? target->united(*card) : *card;
+                }
             }
-        }
-        return target;
-    }));
+            return target;
+        }));
     // With the shelf as context: once it is gone, an edit reaches nobody.
     connect(surface, &comparison::ComparisonSurface::paneImageChanged, shelfController,
             [context, shelfController](int index, const QImage& image) {

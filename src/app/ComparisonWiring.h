@@ -13,7 +13,7 @@
 
 namespace vq::shelf {
 class FilmShelfController;
-}
+} // namespace vq::shelf
 
 namespace vq::app {
 

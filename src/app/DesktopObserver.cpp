@@ -28,8 +28,8 @@ namespace {
 void fitTitledWindows()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (!widget->isVisible() || widget->windowFlags().testFlag(Qt::FramelessWindowHint) ||
-            widget->windowType() == Qt::Tool || widget->windowType() == Qt::Popup || !widget->windowHandle()) {
+        if (!widget->isVisible() || widget->windowFlags().testFlag(Qt::FramelessWindowHint)
+            || widget->windowType() == Qt::Tool || widget->windowType() == Qt::Popup || !widget->windowHandle()) {
             continue;
         }
         QScreen* screen = widget->windowHandle()->screen();

@@ -20,7 +20,9 @@ class DesktopObserver final : public QObject {
 public:
     DesktopObserver(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers, RecordingControls& recording,
                     ShellTermination& termination)
-        : m_captures(captures), m_menu(menu), m_peers(peers), m_recording(recording), m_termination(termination) {}
+        : m_captures(captures), m_menu(menu), m_peers(peers), m_recording(recording), m_termination(termination)
+    {
+    }
 
     // Notes the displays as they are and starts listening (launch).
     void observe();

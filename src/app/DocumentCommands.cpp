@@ -36,7 +36,9 @@ bool shown(const QWidget* window)
 
 DocumentCommands::DocumentCommands(CaptureEntry& captures, ComparisonWiring& comparisons, EditorWiring& editors,
                                    StatusMenu& menu, ShellPeers& peers)
-    : m_captures(captures), m_comparisons(comparisons), m_editors(editors), m_menu(menu), m_peers(peers) {}
+    : m_captures(captures), m_comparisons(comparisons), m_editors(editors), m_menu(menu), m_peers(peers)
+{
+}
 
 std::optional<DocumentCommand> DocumentCommands::commandForKey(const QKeyEvent& event)
 {

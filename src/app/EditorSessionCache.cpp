@@ -54,8 +54,9 @@ void EditorSessionCache::remember(const QUuid& id, const editor::EditorSession& 
     m_entries.insert(id, Entry{session, revision});
     // The items longest on the shelf first out, never the one just remembered.
     while (bytes() > kByteBudget) {
-        const auto oldest = std::find_if(records.crbegin(), records.crend(),
-                                         [&](const QUuid& record) { return record != id && m_entries.contains(record); });
+        const auto oldest = std::find_if(records.crbegin(), records.crend(), [&](const QUuid& record) {
+            return record != id && m_entries.contains(record);
+        });
         if (oldest == records.crend()) {
             break;
         }
@@ -63,7 +64,8 @@ void EditorSessionCache::remember(const QUuid& id, const editor::EditorSession& 
     }
 }
 
-std::optional<editor::EditorSession> EditorSessionCache::sessionFor(const QUuid& id, std::optional<qint64> currentRevision) const
+std::optional<editor::EditorSession> EditorSessionCache::sessionFor(const QUuid& id,
+                                                                    std::optional<qint64> currentRevision) const
 {
     const auto it = m_entries.constFind(id);
     if (it == m_entries.cend() || it->revision != currentRevision.value_or(0)) {

@@ -24,7 +24,6 @@
 #include "skin/FloatingWindow.h"
 #include "skin/toolbar/KeyGlyphs.h"
 
-
 #include <QCoreApplication>
 
 namespace vq::app {
@@ -35,7 +34,8 @@ using shelf::FilmStore;
 EditorWiring::EditorWiring(CaptureEntry& captures, ComparisonWiring& comparisons, StatusMenu& menu, ShellPeers& peers)
     : m_captures(captures), m_comparisons(comparisons), m_menu(menu), m_peers(peers)
 {
-    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this, &EditorWiring::keepOnScreen);
+    connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this,
+            &EditorWiring::keepOnScreen);
 }
 
 EditorWiring::~EditorWiring()
@@ -72,16 +72,17 @@ editor::Editor* EditorWiring::open(editor::EditorOpenOptions options, Retract re
             island->showInspectorColor(colour, editorScreen());
         }
     });
-    connect(opened, &editor::Editor::measurementCaptured, this, [this, editorScreen](double w, double h, double d, double scale) {
-        if (IslandPort* island = m_peers.island()) {
-            island->showInspectorMeasurement(std::nullopt, editorScreen(), w, h, d, scale);
-        }
-    });
+    connect(opened, &editor::Editor::measurementCaptured, this,
+            [this, editorScreen](double w, double h, double d, double scale) {
+                if (IslandPort* island = m_peers.island()) {
+                    island->showInspectorMeasurement(std::nullopt, editorScreen(), w, h, d, scale);
+                }
+            });
     return opened;
 }
 
-void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& opening, bool edit, std::optional<QRectF> card,
-                              Retract retract, shelf::FilmShelfController* shelf)
+void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& opening, bool edit,
+                              std::optional<QRectF> card, Retract retract, shelf::FilmShelfController* shelf)
 {
     if (m_captures.isBusy()) {
         qCInfo(lcApp) << "a capture runs; the item is not opened";
@@ -90,7 +91,8 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
     if (m_editor && m_editor->busy() && !m_editor->waitingForImage()) {
         return;
     }
-    if (m_editor && m_editor->waitingForImage() && !m_editor->closing() && m_waitingRecord == id && m_waitingEdit == edit) {
+    if (m_editor && m_editor->waitingForImage() && !m_editor->closing() && m_waitingRecord == id
+        && m_waitingEdit == edit) {
         // A second double click while the image still decodes: the window on its way stays.
         qCInfo(lcApp) << "the shelf item is already opening; its window comes forward:" << id;
         m_editor->restoreFocus();
@@ -111,7 +113,8 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
             options.hint = foundation::localized(QStringLiteral("在图上拖动即可标注"));
             options.hintTone = 1;
         } else {
-            options.hint = skin::withLinuxKeyNames(foundation::localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭")));
+            options.hint =
+                skin::withLinuxKeyNames(foundation::localized(QStringLiteral("双击预览 · ⌘C 复制 · Esc 关闭")));
             options.hintTone = 0;
         }
         if (guardedShelf && reduced.isNull()) {
@@ -141,13 +144,14 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
     const quint64 opened = m_openings;
     const bool waited = !waiting.isNull();
     // The worker only decodes; the result comes back on the main thread while this object lives.
-    foundation::runOffMain(this, [path = opening.path] { return shelf::readPosterImage(path); },
+    foundation::runOffMain(
+        this, [path = opening.path] { return shelf::readPosterImage(path); },
         [this, guardedShelf, id, opened, waited, waiting, openOn, ready](const QImage& image) {
             if (opened != m_openings) {
-                return;  // another window opened meanwhile
+                return; // another window opened meanwhile
             }
             if (waited && (!waiting || m_editor != waiting)) {
-                return;  // the window that waited was closed (and maybe already gone)
+                return; // the window that waited was closed (and maybe already gone)
             }
             if (image.isNull()) {
                 qCWarning(lcApp) << "the shelf item's image did not decode; the editor closes";
@@ -160,7 +164,8 @@ void EditorWiring::openRecord(const QUuid& id, const shelf::ShelfOpening& openin
                 return;
             }
             if (waiting) {
-                const std::optional<editor::EditorSession> session = guardedShelf ? sessionFor(id, *guardedShelf) : std::nullopt;
+                const std::optional<editor::EditorSession> session =
+                    guardedShelf ? sessionFor(id, *guardedShelf) : std::nullopt;
                 waiting->imageDecoded(image, session);
                 ready(waiting.data());
             } else {

@@ -86,7 +86,8 @@ std::optional<QString> HandedFiles::usablePath(const QByteArray& argument, QStri
         // The working folder's own bytes: QDir::currentPath() loses a name that is not UTF-8.
         char* cwd = ::getcwd(nullptr, 0);
         if (!cwd) {
-            *error = QStringLiteral("%1: %2").arg(QFile::decodeName(argument), QString::fromLocal8Bit(std::strerror(errno)));
+            *error =
+                QStringLiteral("%1: %2").arg(QFile::decodeName(argument), QString::fromLocal8Bit(std::strerror(errno)));
             return std::nullopt;
         }
         raw = QByteArray(cwd) + '/' + raw;

@@ -31,7 +31,7 @@ private:
     std::function<bool()> m_busy;
     std::function<void()> m_release;
     double m_delay;
-    std::shared_ptr<platform::Clock> m_clock;  // the pending task's clock
+    std::shared_ptr<platform::Clock> m_clock; // the pending task's clock
     platform::Clock::TaskId m_task = 0;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

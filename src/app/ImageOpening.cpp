@@ -24,7 +24,8 @@ namespace {
 
 std::optional<QString> askForImageFile()
 {
-    const QString filter = foundation::localized(QStringLiteral("图片")) + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.heic *.heif *.webp)");
+    const QString filter = foundation::localized(QStringLiteral("图片"))
+        + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.tif *.tiff *.heic *.heif *.webp)");
     const QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return skin::chooseExistingFile(nullptr, foundation::localized(QStringLiteral("打开图片…")), start, filter);
 }
@@ -37,7 +38,9 @@ struct Loaded {
 } // namespace
 
 ImageOpening::ImageOpening(CaptureEntry& captures, StatusMenu& menu, RecordingControls& recording, QObject* parent)
-    : QObject(parent), m_chooseFile(askForImageFile), m_captures(captures), m_menu(menu), m_recording(recording) {}
+    : QObject(parent), m_chooseFile(askForImageFile), m_captures(captures), m_menu(menu), m_recording(recording)
+{
+}
 
 void ImageOpening::openImage()
 {

@@ -17,7 +17,8 @@ namespace vq::app {
 void InstanceRequests::handleInstanceRequest(const platform::InstanceRequest& request,
                                              const platform::InstanceChannel::Reply& reply)
 {
-    qCInfo(lcApp) << "request from a later start:" << (request.command == platform::InstanceRequest::Command::reopen ? "reopen" : "open files");
+    qCInfo(lcApp) << "request from a later start:"
+                  << (request.command == platform::InstanceRequest::Command::reopen ? "reopen" : "open files");
     if (request.command == platform::InstanceRequest::Command::reopen) {
         handleReopen();
         reply({});
@@ -60,7 +61,7 @@ void InstanceRequests::handleReopen()
         return;
     }
     if (CaptureWiring* capture = m_captures.wiring(); capture && capture->bringOverlaysForward()) {
-        return;  // so does an open selection overlay
+        return; // so does an open selection overlay
     }
     m_menu.presentAnew(true);
 }

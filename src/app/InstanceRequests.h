@@ -14,7 +14,9 @@ class StatusMenu;
 class InstanceRequests final {
 public:
     InstanceRequests(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers, RecordingControls& recording)
-        : m_captures(captures), m_menu(menu), m_peers(peers), m_recording(recording) {}
+        : m_captures(captures), m_menu(menu), m_peers(peers), m_recording(recording)
+    {
+    }
 
     // The answer carries any failure, in the user's words; files are answered for once they
     // are hung or refused.

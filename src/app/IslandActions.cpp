@@ -134,12 +134,15 @@ void IslandActions::save(const QUuid& id, const platform::ScreenRef& screen)
     m_island.dismissCapturedActions(false);
     if (saved) {
         foundation::AppFeedback::shared().play(foundation::FeedbackEvent::save);
-        const QString name = foundation::saveFolderDisplayName(foundation::standardDefaults(), &foundation::screenshotFolderURL, QStringLiteral("Screenshots"),
-                                                   QStringLiteral("Vorquell/截图"));
-        m_island.showToast(foundation::localized(QStringLiteral("已保存到「{0}」"), {name}), QStringLiteral("checkmark.circle"), screen);
+        const QString name =
+            foundation::saveFolderDisplayName(foundation::standardDefaults(), &foundation::screenshotFolderURL,
+                                              QStringLiteral("Screenshots"), QStringLiteral("Vorquell/截图"));
+        m_island.showToast(foundation::localized(QStringLiteral("已保存到「{0}」"), {name}),
+                           QStringLiteral("checkmark.circle"), screen);
     } else {
         foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
-        m_island.showToast(foundation::localized(QStringLiteral("保存失败，内容仍在架上")), QStringLiteral("exclamationmark.triangle"), screen);
+        m_island.showToast(foundation::localized(QStringLiteral("保存失败，内容仍在架上")),
+                           QStringLiteral("exclamationmark.triangle"), screen);
     }
 }
 
@@ -181,11 +184,15 @@ void IslandActions::share(const QUuid& id, const QRectF& button, const platform:
     }
     m_sharePopup = editor::presentSharePopup(
         written, anchor,
-        foundation::weakly(*this, [screen](IslandActions& actions, const QString& text, bool failure) {
-            foundation::AppFeedback::shared().play(failure ? foundation::FeedbackEvent::failure : foundation::FeedbackEvent::copy);
-            actions.m_island.showToast(text, failure ? QStringLiteral("exclamationmark.triangle") : QStringLiteral("checkmark.circle"),
-                                       screen);
-        }),
+        foundation::weakly(*this,
+                           [screen](IslandActions& actions, const QString& text, bool failure) {
+                               foundation::AppFeedback::shared().play(failure ? foundation::FeedbackEvent::failure
+                                                                              : foundation::FeedbackEvent::copy);
+                               actions.m_island.showToast(text,
+                                                          failure ? QStringLiteral("exclamationmark.triangle")
+                                                                  : QStringLiteral("checkmark.circle"),
+                                                          screen);
+                           }),
         foundation::weakly(*this, [](IslandActions& actions) { actions.shareFinished(); }));
 }
 

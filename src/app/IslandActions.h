@@ -14,11 +14,11 @@
 
 namespace vq::skin {
 class PirkPopup;
-}
+} // namespace vq::skin
 
 namespace vq::island {
 class IslandController;
-}
+} // namespace vq::island
 
 namespace vq::app {
 

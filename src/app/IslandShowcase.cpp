@@ -31,12 +31,14 @@ bool showIslandShowcase(ShellPeers& peers, ColorSampling& colors, const QString&
     if (!islandShowcaseStates().contains(state) || !peers.island()) {
         return false;
     }
-    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen =
+        foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     std::function<void()> show;
     if (state == QLatin1String("toast")) {
         show = [&peers, screen] {
             if (IslandPort* island = peers.island()) {
-                island->showToast(foundation::localized(QStringLiteral("已复制")), QStringLiteral("doc.on.doc"), screen);
+                island->showToast(foundation::localized(QStringLiteral("已复制")), QStringLiteral("doc.on.doc"),
+                                  screen);
             }
         };
     } else {
@@ -51,7 +53,9 @@ bool showIslandShowcase(ShellPeers& peers, ColorSampling& colors, const QString&
     }
     show();
     // Renewed while the island lives.
-    platform::service<platform::Clock>().every(kRenewInterval, foundation::weakly(peers.islandWiring()->controller(), [show](island::IslandController&) { show(); }));
+    platform::service<platform::Clock>().every(
+        kRenewInterval,
+        foundation::weakly(peers.islandWiring()->controller(), [show](island::IslandController&) { show(); }));
     qCInfo(lcApp).noquote() << "island showing" << state;
     return true;
 }

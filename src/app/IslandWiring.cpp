@@ -25,15 +25,16 @@ constexpr double kRevealMarginY = 12;
 
 IslandWiring::IslandWiring(CaptureEntry& captures, RecordingControls& recording, ScrollingControls& scrolling,
                            ColorSampling& colors, EditorWiring& editors, std::function<ShelfPort*()> shelf)
-    : m_controller(std::make_unique<island::IslandController>())
-    , m_actions(std::make_unique<IslandActions>(captures, editors, std::move(shelf), *m_controller))
+    : m_controller(std::make_unique<island::IslandController>()),
+      m_actions(std::make_unique<IslandActions>(captures, editors, std::move(shelf), *m_controller))
 {
     wire(captures, recording, scrolling, colors);
 }
 
 IslandWiring::~IslandWiring() = default;
 
-void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, ScrollingControls& scroller, ColorSampling& sampling)
+void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, ScrollingControls& scroller,
+                        ColorSampling& sampling)
 {
     using island::IslandController;
     IslandController* c = m_controller.get();
@@ -45,14 +46,21 @@ void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, Scroll
     // the collaborators that are no objects: it ends with that object.
 
     // Recording set-up and recording.
-    QObject::connect(c, &IslandController::recordingModeChosen, recording, [recording](bool full) { recording->changeMode(full); });
-    QObject::connect(c, &IslandController::recordingQualityCycled, recording, [recording] { recording->cycleQuality(); });
-    QObject::connect(c, &IslandController::recordingSystemAudioToggled, recording, [recording] { recording->toggleSystemAudio(); });
-    QObject::connect(c, &IslandController::recordingMicrophoneToggled, recording, [recording] { recording->toggleMicrophone(); });
-    QObject::connect(c, &IslandController::recordingCursorToggled, recording, [recording] { recording->toggleCursor(); });
-    c->setAudioLevelProvider(foundation::weaklyOr(recorder, std::pair(0.0, 0.0), [](RecordingControls& r) { return r.audioLevels(); }));
+    QObject::connect(c, &IslandController::recordingModeChosen, recording,
+                     [recording](bool full) { recording->changeMode(full); });
+    QObject::connect(c, &IslandController::recordingQualityCycled, recording,
+                     [recording] { recording->cycleQuality(); });
+    QObject::connect(c, &IslandController::recordingSystemAudioToggled, recording,
+                     [recording] { recording->toggleSystemAudio(); });
+    QObject::connect(c, &IslandController::recordingMicrophoneToggled, recording,
+                     [recording] { recording->toggleMicrophone(); });
+    QObject::connect(c, &IslandController::recordingCursorToggled, recording,
+                     [recording] { recording->toggleCursor(); });
+    c->setAudioLevelProvider(
+        foundation::weaklyOr(recorder, std::pair(0.0, 0.0), [](RecordingControls& r) { return r.audioLevels(); }));
     QObject::connect(c, &IslandController::recordingStartRequested, recording, [recording] { recording->begin(); });
-    QObject::connect(c, &IslandController::recordingSetupCancelled, recording, [recording] { recording->cancelSetup(); });
+    QObject::connect(c, &IslandController::recordingSetupCancelled, recording,
+                     [recording] { recording->cancelSetup(); });
     QObject::connect(c, &IslandController::recordingPauseToggled, recording, [recording] { recording->togglePause(); });
     QObject::connect(c, &IslandController::recordingStopRequested, recording, [recording] { recording->stop(); });
     QObject::connect(c, &IslandController::recordingDiscardRequested, recording, [recording] { recording->discard(); });
@@ -91,17 +99,20 @@ void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, Scroll
     });
 
     // Scrolling capture: the capture listens to these requests.
-    QObject::connect(c, &IslandController::scrollingStopRequested, scrolling, [scrolling] { scrolling->requestStop(); });
+    QObject::connect(c, &IslandController::scrollingStopRequested, scrolling,
+                     [scrolling] { scrolling->requestStop(); });
     QObject::connect(c, &IslandController::scrollingCancelled, scrolling, [scrolling] { scrolling->requestCancel(); });
-    QObject::connect(c, &IslandController::scrollingPauseToggled, scrolling, [scrolling] { scrolling->requestPauseToggle(); });
-    QObject::connect(c, &IslandController::scrollSpeedChosen, scrolling, [scrolling](island::ScrollAutoSpeed speed) { scrolling->setSpeed(speed); });
+    QObject::connect(c, &IslandController::scrollingPauseToggled, scrolling,
+                     [scrolling] { scrolling->requestPauseToggle(); });
+    QObject::connect(c, &IslandController::scrollSpeedChosen, scrolling,
+                     [scrolling](island::ScrollAutoSpeed speed) { scrolling->setSpeed(speed); });
 
     // After a capture, and the empty shelf.
     IslandActions* actions = m_actions.get();
     QObject::connect(c, &IslandController::capturedActionChosen, actions,
-            [actions](const QUuid& id, island::IslandCapturedAction action, const QRectF& button) {
-                actions->perform(id, static_cast<IslandActions::Action>(action), button);
-            });
+                     [actions](const QUuid& id, island::IslandCapturedAction action, const QRectF& button) {
+                         actions->perform(id, static_cast<IslandActions::Action>(action), button);
+                     });
     QObject::connect(c, &IslandController::capturedActionsDismissed, actions, &IslandActions::forgetCapture);
     QObject::connect(c, &IslandController::emptyShelfCaptureRequested, c, [captures, c] {
         c->clearEmptyShelf(false);
@@ -118,12 +129,15 @@ void IslandWiring::wire(CaptureEntry& entry, RecordingControls& recorder, Scroll
     QObject::connect(c, &IslandController::colorFormatCycled, c, [colors] { colors->cycleFormat(); });
     QObject::connect(c, &IslandController::inspectorColorChosen, c, &IslandController::selectInspectorColor);
     QObject::connect(c, &IslandController::inspectorCopyRequested, c,
-            [c](island::IslandInspectorCopyTarget target) { copyInspectorValue(*c, target); });
-    QObject::connect(c, &IslandController::inspectorPickColorRequested, c, [captures] { captures->beginColorPicking(); });
-    QObject::connect(c, &IslandController::inspectorRemeasureRequested, c,
-            [captures] { captures->startCapture(foundation::CaptureRequest(foundation::CaptureMode::screenRuler)); });
+                     [c](island::IslandInspectorCopyTarget target) { copyInspectorValue(*c, target); });
+    QObject::connect(c, &IslandController::inspectorPickColorRequested, c,
+                     [captures] { captures->beginColorPicking(); });
+    QObject::connect(c, &IslandController::inspectorRemeasureRequested, c, [captures] {
+        captures->startCapture(foundation::CaptureRequest(foundation::CaptureMode::screenRuler));
+    });
     QObject::connect(c, &IslandController::inspectorClearColorRequested, c, &IslandController::clearInspectorColor);
-    QObject::connect(c, &IslandController::inspectorClearMeasurementRequested, c, &IslandController::clearInspectorMeasurement);
+    QObject::connect(c, &IslandController::inspectorClearMeasurementRequested, c,
+                     &IslandController::clearInspectorMeasurement);
 }
 
 void IslandWiring::showToast(const QString& text, const QString& symbol, const platform::ScreenRef& screen)
@@ -153,8 +167,8 @@ void IslandWiring::setHiddenForRecording(bool hidden)
     m_controller->setHiddenForRecording(hidden);
 }
 
-void IslandWiring::setScrolling(int frames, int height, const QImage& image, bool paused,
-                                island::ScrollAutoSpeed speed, const platform::ScreenRef& screen)
+void IslandWiring::setScrolling(int frames, int height, const QImage& image, bool paused, island::ScrollAutoSpeed speed,
+                                const platform::ScreenRef& screen)
 {
     m_controller->setScrolling(frames, height, image, paused, speed, screen);
 }

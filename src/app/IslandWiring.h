@@ -7,7 +7,7 @@
 
 namespace vq::island {
 class IslandController;
-}
+} // namespace vq::island
 
 namespace vq::app {
 
@@ -22,8 +22,8 @@ class ScrollingControls;
 // island routed to the collaborator that runs it, with that collaborator as its context.
 class IslandWiring final : public IslandPort {
 public:
-    IslandWiring(CaptureEntry& captures, RecordingControls& recording, ScrollingControls& scrolling, ColorSampling& colors,
-                 EditorWiring& editors, std::function<ShelfPort*()> shelf);
+    IslandWiring(CaptureEntry& captures, RecordingControls& recording, ScrollingControls& scrolling,
+                 ColorSampling& colors, EditorWiring& editors, std::function<ShelfPort*()> shelf);
     ~IslandWiring() override;
 
     island::IslandController& controller() { return *m_controller; }
@@ -38,8 +38,9 @@ public:
     void showCopiedColorToast(const island::SampleColor& color, island::ColorCopyFormat format,
                               const platform::ScreenRef& screen) override;
     void showInspectorColor(const island::SampleColor& color, const platform::ScreenRef& screen) override;
-    void showInspectorMeasurement(std::optional<island::IslandInspectorCopyTarget> copied, const platform::ScreenRef& screen,
-                                  double width, double height, double distance, double scale) override;
+    void showInspectorMeasurement(std::optional<island::IslandInspectorCopyTarget> copied,
+                                  const platform::ScreenRef& screen, double width, double height, double distance,
+                                  double scale) override;
     void clearEmptyShelf(bool animated) override;
     void setShelfExpanded(bool expanded) override;
     bool coversTopReveal(const QPointF& location) const override;

@@ -56,24 +56,23 @@ Collaborator& later(Collaborator& sibling)
 } // namespace
 
 PirkApp::PirkApp(QObject* parent, std::shared_ptr<shelf::AirDropFolderAccess> downloads)
-    : QObject(parent),
-      m_hotKeys(later(m_captures), later(m_menu), later(m_shelfSwitches)),
+    : QObject(parent), m_hotKeys(later(m_captures), later(m_menu), later(m_shelfSwitches)),
       m_menu(later(m_captures), later(m_menuContent), later(m_settings), m_hotKeys.manager()),
       m_menuContent(later(m_captures), later(m_imageOpening), m_menu, m_peers, later(m_recording), later(m_reset),
                     later(m_saveFolders), later(m_settings), later(m_shelfSwitches), later(m_shelfWiring),
                     m_hotKeys.manager(), later(m_supportWindows), later(m_termination), later(m_updateWiring)),
       m_editors(later(m_captures), later(m_comparisons), m_menu, m_peers),
       m_comparisons(later(m_captures), m_editors, m_menu),
-      m_captures(later(m_colors), m_editors, later(m_idleMemory), m_menu, m_peers, later(m_recording), later(m_scrolling)),
+      m_captures(later(m_colors), m_editors, later(m_idleMemory), m_menu, m_peers, later(m_recording),
+                 later(m_scrolling)),
       m_settings(later(m_airDrop), m_menu, m_peers, later(m_updateWiring)),
-      m_shelfSwitches(m_menu, m_peers, m_hotKeys.manager()),
-      m_saveFolders(m_menu, m_peers),
-      m_reset(later(m_airDrop), m_menu, m_peers, later(m_scrolling), m_settings, m_hotKeys.manager(), later(m_updateWiring)),
-      m_shelfWiring(later(m_airDrop), m_captures, m_comparisons, m_editors, m_menu, m_peers, later(m_recording), m_shelfSwitches),
-      m_recording(m_captures, m_menu, m_peers, m_hotKeys.manager(), later(m_termination)),
-      m_scrolling(&m_peers),
-      m_colors(m_peers),
-      m_updateWiring(m_menu, later(m_supportWindows)),
+      m_shelfSwitches(m_menu, m_peers, m_hotKeys.manager()), m_saveFolders(m_menu, m_peers),
+      m_reset(later(m_airDrop), m_menu, m_peers, later(m_scrolling), m_settings, m_hotKeys.manager(),
+              later(m_updateWiring)),
+      m_shelfWiring(later(m_airDrop), m_captures, m_comparisons, m_editors, m_menu, m_peers, later(m_recording),
+                    m_shelfSwitches),
+      m_recording(m_captures, m_menu, m_peers, m_hotKeys.manager(), later(m_termination)), m_scrolling(&m_peers),
+      m_colors(m_peers), m_updateWiring(m_menu, later(m_supportWindows)),
       m_airDrop(m_menu, m_peers, std::move(downloads)),
       m_supportWindows(m_peers, m_settings, m_hotKeys.manager(), m_updateWiring),
       m_desktop(m_captures, m_menu, m_peers, m_recording, later(m_termination)),
@@ -109,7 +108,7 @@ void PirkApp::launch(const QStringList& files)
     }
     m_captures.create(m_peers.shelf() ? m_peers.shelf()->captureTarget() : nullptr);
     m_peers.setIsland(std::make_unique<IslandWiring>(m_captures, m_recording, m_scrolling, m_colors, m_editors,
-                                                   [peers = &m_peers] { return peers->shelf(); }));
+                                                     [peers = &m_peers] { return peers->shelf(); }));
     // Without a shelf the intake is neither started nor stopped for this run.
     if (m_peers.shelf()) {
         m_airDrop.followSwitch();
@@ -120,11 +119,11 @@ void PirkApp::launch(const QStringList& files)
     // Files given at launch, or the menu.
     if (!files.isEmpty()) {
         m_requests.handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files},
-                                          [](const platform::InstanceAnswer& answer) {
-                                              if (!answer.ok) {
-                                                  qCWarning(lcApp) << "files given at launch not hung:" << answer.error;
-                                              }
-                                          });
+                                         [](const platform::InstanceAnswer& answer) {
+                                             if (!answer.ok) {
+                                                 qCWarning(lcApp) << "files given at launch not hung:" << answer.error;
+                                             }
+                                         });
     } else {
         m_menu.presentAnew(false);
     }
@@ -149,7 +148,8 @@ void PirkApp::launch(const QStringList& files)
     qCInfo(lcApp) << "launched";
 }
 
-void PirkApp::handleInstanceRequest(const platform::InstanceRequest& request, const platform::InstanceChannel::Reply& reply)
+void PirkApp::handleInstanceRequest(const platform::InstanceRequest& request,
+                                    const platform::InstanceChannel::Reply& reply)
 {
     m_requests.handleInstanceRequest(request, reply);
 }

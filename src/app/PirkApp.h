@@ -34,13 +34,13 @@
 
 namespace vq::shelf {
 class AirDropFolderAccess;
-}
+} // namespace vq::shelf
 
 namespace vq::app {
 
 namespace test {
 class ShellAccess;
-}
+} // namespace test
 
 // The program's shell: owns one collaborator per role, hands each, when it builds it, the
 // siblings it uses, and runs the launch sequence; every flow the menu, the hot keys and the

@@ -2,7 +2,7 @@
 
 namespace vq::platform {
 class Preferences;
-}
+} // namespace vq::platform
 
 namespace vq::app {
 

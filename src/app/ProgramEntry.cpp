@@ -78,7 +78,8 @@ int runProgram(int argc, char** argv)
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--show-island")) {
             if (i + 1 >= arguments.size() || !islandShowcaseStates().contains(arguments[i + 1])) {
-                printError(QStringLiteral("--show-island needs one of: %1").arg(islandShowcaseStates().join(QStringLiteral(", "))));
+                printError(QStringLiteral("--show-island needs one of: %1")
+                               .arg(islandShowcaseStates().join(QStringLiteral(", "))));
                 return 2;
             }
             islandState = arguments[++i];
@@ -135,7 +136,8 @@ int runProgram(int argc, char** argv)
     WindowTitleSync titles;
     app.installEventFilter(&titles);
     PirkApp delegate;
-    channel.onRequest = [&delegate](const platform::InstanceRequest& request, const platform::InstanceChannel::Reply& reply) {
+    channel.onRequest = [&delegate](const platform::InstanceRequest& request,
+                                    const platform::InstanceChannel::Reply& reply) {
         delegate.handleInstanceRequest(request, reply);
     };
     TerminationSignals terminationSignals;

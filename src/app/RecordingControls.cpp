@@ -53,9 +53,12 @@ constexpr double kLaunchCleanupDelay = 10.0;
 QString qualityBadge(recording::RecordingQuality quality)
 {
     switch (quality) {
-    case recording::RecordingQuality::uhd4k60: return QStringLiteral("4K 60");
-    case recording::RecordingQuality::qhd2k60: return QStringLiteral("2K 60");
-    case recording::RecordingQuality::fullHD1080p30: return QStringLiteral("1080p 30");
+    case recording::RecordingQuality::uhd4k60:
+        return QStringLiteral("4K 60");
+    case recording::RecordingQuality::qhd2k60:
+        return QStringLiteral("2K 60");
+    case recording::RecordingQuality::fullHD1080p30:
+        return QStringLiteral("1080p 30");
     }
     return QStringLiteral("4K 60");
 }
@@ -67,8 +70,10 @@ bool isRunning(recording::RecordingPhase phase)
     case recording::RecordingPhase::recording:
     case recording::RecordingPhase::pausing:
     case recording::RecordingPhase::paused:
-    case recording::RecordingPhase::resuming: return true;
-    default: return false;
+    case recording::RecordingPhase::resuming:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -86,11 +91,26 @@ public:
         const auto s = m_session.lock();
         return s ? s->phase() : recording::RecordingPhase::finished;
     }
-    void begin() override { act([](recording::RegionRecorder& s) { s.begin(); }); }
-    void pause() override { act([](recording::RegionRecorder& s) { s.pause(); }); }
-    void resume() override { act([](recording::RegionRecorder& s) { s.resume(); }); }
-    void stop() override { act([](recording::RegionRecorder& s) { s.stop(); }); }
-    void finishCancelled() override { act([](recording::RegionRecorder& s) { s.finish(std::nullopt, true, false); }); }
+    void begin() override
+    {
+        act([](recording::RegionRecorder& s) { s.begin(); });
+    }
+    void pause() override
+    {
+        act([](recording::RegionRecorder& s) { s.pause(); });
+    }
+    void resume() override
+    {
+        act([](recording::RegionRecorder& s) { s.resume(); });
+    }
+    void stop() override
+    {
+        act([](recording::RegionRecorder& s) { s.stop(); });
+    }
+    void finishCancelled() override
+    {
+        act([](recording::RegionRecorder& s) { s.finish(std::nullopt, true, false); });
+    }
 
 private:
     void act(const std::function<void(recording::RegionRecorder&)>& work)
@@ -107,7 +127,9 @@ private:
 RecordingControls::RecordingControls(CaptureEntry& captures, StatusMenu& menu, ShellPeers& peers,
                                      ShortcutManager& shortcuts, ShellTermination& termination)
     : m_captures(captures), m_menu(menu), m_peers(peers), m_shortcuts(shortcuts), m_termination(termination),
-      m_makeKeyGrabConnection(platform::makeKeyGrabConnection) {}
+      m_makeKeyGrabConnection(platform::makeKeyGrabConnection)
+{
+}
 
 RecordingControls::~RecordingControls()
 {
@@ -246,14 +268,17 @@ void RecordingControls::wire(recording::RegionRecorder& session)
     connect(&session, &recording::RegionRecorder::elapsedChanged, this, &RecordingControls::statusChanged);
     connect(&session, &recording::RegionRecorder::finished, this,
             [this](std::optional<QString> file, std::optional<QString> message) { recordingFinished(file, message); });
-    connect(&session, &recording::RegionRecorder::permissionDeclined, this, [] { showShellError(foundation::localized("需要重新允许屏幕录制权限")); });
+    connect(&session, &recording::RegionRecorder::permissionDeclined, this,
+            [] { showShellError(foundation::localized("需要重新允许屏幕录制权限")); });
 }
 
 // The island.
 
 void RecordingControls::refreshSetup()
 {
-    if (!m_session || (m_session->phase() != recording::RecordingPhase::ready && m_session->phase() != recording::RecordingPhase::starting)) {
+    if (!m_session
+        || (m_session->phase() != recording::RecordingPhase::ready
+            && m_session->phase() != recording::RecordingPhase::starting)) {
         return;
     }
     recording::RegionRecorder& s = *m_session;
@@ -289,7 +314,8 @@ void RecordingControls::statusChanged()
     }
     recording::RegionRecorder& s = *m_session;
     const recording::RecordingPhase phase = s.phase();
-    if (phase == recording::RecordingPhase::ready || phase == recording::RecordingPhase::starting || phase == recording::RecordingPhase::finished) {
+    if (phase == recording::RecordingPhase::ready || phase == recording::RecordingPhase::starting
+        || phase == recording::RecordingPhase::finished) {
         return;
     }
     island::RecordingState state;
@@ -332,7 +358,8 @@ std::pair<double, double> RecordingControls::audioLevels() const
 void RecordingControls::warmUpSound()
 {
     const platform::Preferences& preferences = foundation::standardDefaults();
-    if (!preferences.boolValue(recording::kRecordingSystemAudioKey, false) && !preferences.boolValue(recording::kRecordingMicrophoneKey, false)) {
+    if (!preferences.boolValue(recording::kRecordingSystemAudioKey, false)
+        && !preferences.boolValue(recording::kRecordingMicrophoneKey, false)) {
         return;
     }
     if (!m_soundWarmUp) {
@@ -345,27 +372,28 @@ void RecordingControls::checkSoundWarmUp()
 {
     // The chooser tells nobody when it closes without an area: looked at once a second.
     platform::service<platform::Clock>().after(1.0, foundation::weakly(*this, [](RecordingControls& c) {
-        if (!c.m_soundWarmUp) {
-            return;
-        }
-        if (c.m_captures.isBusy() && !c.m_session) {
-            c.checkSoundWarmUp();
-            return;
-        }
-        c.m_soundWarmUp.reset();
-    }));
+                                                   if (!c.m_soundWarmUp) {
+                                                       return;
+                                                   }
+                                                   if (c.m_captures.isBusy() && !c.m_session) {
+                                                       c.checkSoundWarmUp();
+                                                       return;
+                                                   }
+                                                   c.m_soundWarmUp.reset();
+                                               }));
 }
 
 // Off the recorded picture.
 
 void RecordingControls::applyOffScreen()
 {
-    const RecordingOffScreen now =
-        m_session ? RecordingOffScreen::decide(m_session->phase(), m_session->fullScreen(), m_session->captureFrame(),
-                                               m_session->screen(), platform::service<platform::Screens>().screens())
-                  : RecordingOffScreen{};
+    const RecordingOffScreen now = m_session
+        ? RecordingOffScreen::decide(m_session->phase(), m_session->fullScreen(), m_session->captureFrame(),
+                                     m_session->screen(), platform::service<platform::Screens>().screens())
+        : RecordingOffScreen{};
     const bool changed = now.hideIsland != m_offScreen.hideIsland || now.hideShelf != m_offScreen.hideShelf
-        || (now.islandScreen && m_offScreen.islandScreen && now.islandScreen->displayNumber != m_offScreen.islandScreen->displayNumber);
+        || (now.islandScreen && m_offScreen.islandScreen
+            && now.islandScreen->displayNumber != m_offScreen.islandScreen->displayNumber);
     if (IslandPort* island = m_peers.island(); island && now.hideIsland != m_offScreen.hideIsland) {
         island->setHiddenForRecording(now.hideIsland);
     }
@@ -389,11 +417,15 @@ std::optional<QString> RecordingControls::trayStatus() const
     switch (m_session->phase()) {
     case recording::RecordingPhase::starting:
     case recording::RecordingPhase::recording:
-    case recording::RecordingPhase::resuming: return foundation::localized(QStringLiteral("录屏中 {0}"), {elapsed});
+    case recording::RecordingPhase::resuming:
+        return foundation::localized(QStringLiteral("录屏中 {0}"), {elapsed});
     case recording::RecordingPhase::pausing:
-    case recording::RecordingPhase::paused: return foundation::localized(QStringLiteral("录屏已暂停 {0}"), {elapsed});
-    case recording::RecordingPhase::saving: return foundation::localized("正在保存录屏…");
-    default: return std::nullopt;
+    case recording::RecordingPhase::paused:
+        return foundation::localized(QStringLiteral("录屏已暂停 {0}"), {elapsed});
+    case recording::RecordingPhase::saving:
+        return foundation::localized("正在保存录屏…");
+    default:
+        return std::nullopt;
     }
 }
 
@@ -434,7 +466,8 @@ void RecordingControls::dropSession()
     m_peers.setRecording(nullptr);
     if (m_session) {
         // Dropped after the callback that reported its end has returned.
-        QMetaObject::invokeMethod(this, [keep = std::move(m_session)] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [keep = std::move(m_session)] {}, Qt::QueuedConnection);
     }
 }
 
@@ -484,17 +517,18 @@ void RecordingControls::hangFinishedRecording(const QString& file)
     }
     qCInfo(lcApp).noquote() << "recording handed to the shelf:" << file;
     // The shelf takes the file in off the main thread; a quit waits for its answer.
-    shelf->hangRecording(file, foundation::weakly(*this, [](RecordingControls& c, const std::optional<QString>& refusal) {
-        if (refusal) {
-            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
-            if (ShelfPort* shelf = c.m_peers.shelf()) {
-                shelf->reveal(3.0);
-                shelf->showStatus(foundation::localized("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
-            }
-            qCWarning(lcApp).noquote() << "the shelf did not take the recording:" << *refusal;
-        }
-        c.answerPendingQuit();
-    }));
+    shelf->hangRecording(file,
+                         foundation::weakly(*this, [](RecordingControls& c, const std::optional<QString>& refusal) {
+                             if (refusal) {
+                                 foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
+                                 if (ShelfPort* shelf = c.m_peers.shelf()) {
+                                     shelf->reveal(3.0);
+                                     shelf->showStatus(foundation::localized("录屏已保存，挂上失败 · 菜单可打开"), 2.6);
+                                 }
+                                 qCWarning(lcApp).noquote() << "the shelf did not take the recording:" << *refusal;
+                             }
+                             c.answerPendingQuit();
+                         }));
 }
 
 void RecordingControls::answerPendingQuit()
@@ -520,9 +554,14 @@ void RecordingControls::togglePause()
         return;
     }
     switch (session->phase()) {
-    case recording::RecordingPhase::recording: session->pause(); break;
-    case recording::RecordingPhase::paused: session->resume(); break;
-    default: break;
+    case recording::RecordingPhase::recording:
+        session->pause();
+        break;
+    case recording::RecordingPhase::paused:
+        session->resume();
+        break;
+    default:
+        break;
     }
 }
 
@@ -630,7 +669,8 @@ void RecordingControls::toggleCursor()
     if (m_session && m_session->phase() == recording::RecordingPhase::ready) {
         const bool on = !m_session->showCursor();
         m_session->setShowCursor(on);
-        foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
+        foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn
+                                                  : foundation::FeedbackEvent::toggleOff);
         refreshSetup();
     }
 }
@@ -657,9 +697,11 @@ void RecordingControls::handleScreenChange()
         return;
     }
     std::shared_ptr<recording::RegionRecorder> session = m_session;
-    const recording::ScreenChangeOutcome outcome = session->handleScreenChange(platform::service<platform::Screens>().screens());
+    const recording::ScreenChangeOutcome outcome =
+        session->handleScreenChange(platform::service<platform::Screens>().screens());
     if (outcome.kind == recording::ScreenChangeOutcome::refitted) {
-        if (session->phase() == recording::RecordingPhase::ready || session->phase() == recording::RecordingPhase::starting) {
+        if (session->phase() == recording::RecordingPhase::ready
+            || session->phase() == recording::RecordingPhase::starting) {
             refreshSetup();
         }
     } else if (outcome.kind == recording::ScreenChangeOutcome::message) {
@@ -706,11 +748,13 @@ void RecordingControls::scheduleLaunchCleanup()
         const QString recordings = foundation::recordingFolderURL(foundation::standardDefaults()).toLocalFile();
         std::shared_ptr<platform::Mounts> mounts = platform::sharedService<platform::Mounts>();
         const QDateTime now = QDateTime::currentDateTime();
-        QThreadPool::globalInstance()->start([temporary, recordings, mounts, now] {
-            const int removed =
-                recording::purgeStaleTemporaryFiles(temporary.value_or(QString()), recordings, now, *mounts);
-            qCInfo(lcApp) << "launch clean-up removed" << removed << "entries";
-        }, QThread::LowPriority);
+        QThreadPool::globalInstance()->start(
+            [temporary, recordings, mounts, now] {
+                const int removed =
+                    recording::purgeStaleTemporaryFiles(temporary.value_or(QString()), recordings, now, *mounts);
+                qCInfo(lcApp) << "launch clean-up removed" << removed << "entries";
+            },
+            QThread::LowPriority);
     });
 }
 

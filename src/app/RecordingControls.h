@@ -19,13 +19,13 @@ namespace vq::recording {
 class RecordingBorderWindow;
 class RecordingPanel;
 class RegionRecorder;
-}
+} // namespace vq::recording
 
 namespace vq::platform {
 class HotKeys;
 class KeyGrab;
 class SystemSoundHold;
-}
+} // namespace vq::platform
 
 namespace vq::app {
 
@@ -125,7 +125,7 @@ private:
     ShellTermination& m_termination;
     std::shared_ptr<recording::RegionRecorder> m_session;
     std::unique_ptr<recording::RecordingBorderWindow> m_border;
-    std::unique_ptr<recording::RecordingPanel> m_panel;  // hidden: the island carries its controls
+    std::unique_ptr<recording::RecordingPanel> m_panel; // hidden: the island carries its controls
     std::vector<std::unique_ptr<platform::KeyGrab>> m_setupKeys;
     KeyGrabConnections m_makeKeyGrabConnection;
     bool m_hadSetup = false;

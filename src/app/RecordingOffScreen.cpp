@@ -16,9 +16,11 @@ bool films(recording::RecordingPhase phase)
     case recording::RecordingPhase::starting:
     case recording::RecordingPhase::recording:
     case recording::RecordingPhase::pausing:
-    case recording::RecordingPhase::paused:  // still off: the resume films at once
-    case recording::RecordingPhase::resuming: return true;
-    default: return false;
+    case recording::RecordingPhase::paused: // still off: the resume films at once
+    case recording::RecordingPhase::resuming:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -32,7 +34,8 @@ QRectF RecordingOffScreen::islandReach(const QRectF& screenFrame)
 }
 
 RecordingOffScreen RecordingOffScreen::decide(recording::RecordingPhase phase, bool fullScreen, const QRectF& captured,
-                                              const platform::ScreenRef& recorded, const QList<platform::ScreenRef>& screens)
+                                              const platform::ScreenRef& recorded,
+                                              const QList<platform::ScreenRef>& screens)
 {
     RecordingOffScreen placement;
     placement.islandScreen = recorded;

@@ -15,7 +15,7 @@ namespace vq::app {
 struct RecordingOffScreen {
     bool hideIsland = false;
     bool hideShelf = false;
-    platform::ScreenRef islandScreen;  // where the island shows the recording when it shows
+    platform::ScreenRef islandScreen; // where the island shows the recording when it shows
 
     // captured: the recorded area in global y-up points, on the recorded screen.
     static RecordingOffScreen decide(recording::RecordingPhase phase, bool fullScreen, const QRectF& captured,

@@ -25,8 +25,8 @@ QStringList resetAllSettingsKeys()
     for (const QStringList& owned :
          {shelf::ShelfSettings::resetKeys(), ShellSettings::resetKeys(), foundation::FeedbackSettings::resetKeys(),
           support::SupportSettings::resetKeys(), skin::MenuSettings::resetKeys(), recording::recordingResetKeys(),
-          editor::EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(), skin::sliderResetKeys(),
-          capture::TimedCaptureSettings::resetKeys()}) {
+          editor::EditorSettings::resetKeys(), annotations::noteResetKeys(), annotations::watermarkResetKeys(),
+          skin::sliderResetKeys(), capture::TimedCaptureSettings::resetKeys()}) {
         keys += owned;
     }
     return keys;

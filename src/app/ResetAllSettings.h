@@ -4,7 +4,7 @@
 
 namespace vq::platform {
 class Preferences;
-}
+} // namespace vq::platform
 
 namespace vq::app {
 

@@ -22,7 +22,8 @@ void SaveFolderActions::chooseSaveFolder(const SaveFolderKind& kind)
     auto& preferences = foundation::standardDefaults();
     const QString current = kind.resolver(preferences).toLocalFile();
     const QString start = QFileInfo::exists(current) ? current : QFileInfo(current).absolutePath();
-    const auto chosen = shellAlertRunners().chooseFolder(foundation::localized(kind.panelTitle), foundation::localized(kind.panelMessage),
+    const auto chosen = shellAlertRunners().chooseFolder(foundation::localized(kind.panelTitle),
+                                                         foundation::localized(kind.panelMessage),
                                                          foundation::localized("选择"), start);
     if (!chosen || chosen->isEmpty()) {
         return;
@@ -32,14 +33,16 @@ void SaveFolderActions::chooseSaveFolder(const SaveFolderKind& kind)
         showShellError(error);
         return;
     }
-    m_peers.toast(foundation::localized(kind.chosenToast, {saveFolderName(kind, preferences)}), QStringLiteral("folder.badge.plus"));
+    m_peers.toast(foundation::localized(kind.chosenToast, {saveFolderName(kind, preferences)}),
+                  QStringLiteral("folder.badge.plus"));
 }
 
 void SaveFolderActions::restoreSaveFolder(const SaveFolderKind& kind)
 {
     auto& preferences = foundation::standardDefaults();
     preferences.remove(kind.key);
-    m_peers.toast(foundation::localized(kind.restoredToast, {saveFolderName(kind, preferences)}), QStringLiteral("arrow.uturn.backward"));
+    m_peers.toast(foundation::localized(kind.restoredToast, {saveFolderName(kind, preferences)}),
+                  QStringLiteral("arrow.uturn.backward"));
 }
 
 void SaveFolderActions::openSaveFolder(const SaveFolderKind& kind)
@@ -52,12 +55,14 @@ void SaveFolderActions::openSaveFolder(const SaveFolderKind& kind)
     }
     // Both folders report a file manager that did not open (the screenshot one included). The
     // folder is there: the message says that nothing opened it, not that it must be chosen again.
-    platform::service<platform::Workspace>().openUrlReporting(QUrl::fromLocalFile(path), foundation::weakly(*this, [path](SaveFolderActions&, bool opened) {
-        if (!opened) {
-            showShellError(foundation::localized(QStringLiteral("文件夹已就绪，但没有程序能打开它：{0}。请安装文件管理器，或手动打开这个路径。"),
-                                     {QDir::toNativeSeparators(path)}));
-        }
-    }));
+    platform::service<platform::Workspace>().openUrlReporting(
+        QUrl::fromLocalFile(path), foundation::weakly(*this, [path](SaveFolderActions&, bool opened) {
+            if (!opened) {
+                showShellError(foundation::localized(
+                    QStringLiteral("文件夹已就绪，但没有程序能打开它：{0}。请安装文件管理器，或手动打开这个路径。"),
+                    {QDir::toNativeSeparators(path)}));
+            }
+        }));
 }
 
 } // namespace vq::app

@@ -61,8 +61,8 @@ QString storeSaveFolder(const SaveFolderKind& kind, const QUrl& folder, platform
     if (!QFileInfo(path).isDir()) {
         return notAFolder;
     }
-    const QString probe = QDir(path).filePath(QStringLiteral(".vorquell-write-check-") +
-                                              QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const QString probe = QDir(path).filePath(QStringLiteral(".vorquell-write-check-")
+                                              + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     QSaveFile file(probe);
     // A probe is not worth an fsync; what matters is that the folder takes a new file.
     file.setDirectWriteFallback(false);

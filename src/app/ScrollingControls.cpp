@@ -56,7 +56,9 @@ std::function<QImage(const QImage&)> windowStyle(std::optional<bool> withShadow,
     if (!withShadow) {
         return {};
     }
-    return [shadow = *withShadow, scale](const QImage& image) { return capture::stylizeWindowImage(image, shadow, true, scale); };
+    return [shadow = *withShadow, scale](const QImage& image) {
+        return capture::stylizeWindowImage(image, shadow, true, scale);
+    };
 }
 
 } // namespace
@@ -65,14 +67,13 @@ std::function<QImage(const QImage&)> windowStyle(std::optional<bool> withShadow,
 // the island, the capture toast and the capture operation's delivery.
 class ScrollingControls::Host final : public scroll::CaptureSessionHost {
 public:
-    Host(ScrollingControls& owner, capture::CaptureController& controller, const capture::CapturedScreen& entry, const QRectF& rect,
-         const QImage& firstFrame, std::optional<bool> windowShadow)
+    Host(ScrollingControls& owner, capture::CaptureController& controller, const capture::CapturedScreen& entry,
+         const QRectF& rect, const QImage& firstFrame, std::optional<bool> windowShadow)
         : m_owner(owner), m_controller(&controller), m_screen(entry.screen), m_display(entry.display), m_rect(rect),
-          m_region(globalRegion(entry.screen->frame, rect)),
-          m_hud(std::make_unique<scroll::ScrollCaptureHUDController>(m_region, entry.screen->frame, true,
-                                                                        spectrumStops())),
-          m_session(std::make_unique<scroll::CaptureSession>(*this, firstFrame, m_region,
-                                                                windowStyle(windowShadow, entry.screen->backingScaleFactor)))
+          m_region(globalRegion(entry.screen->frame, rect)), m_hud(std::make_unique<scroll::ScrollCaptureHUDController>(
+                                                                 m_region, entry.screen->frame, true, spectrumStops())),
+          m_session(std::make_unique<scroll::CaptureSession>(
+              *this, firstFrame, m_region, windowStyle(windowShadow, entry.screen->backingScaleFactor)))
     {
         using Hud = scroll::ScrollCaptureHUDController;
         QObject::connect(m_hud.get(), &Hud::doneRequested, &m_owner, [this] { m_owner.requestStop(); });
@@ -134,8 +135,8 @@ public:
             runOffMain(
                 [image, thrown, screen, display, rect, rule] {
                     try {
-                        *image = capture::captureScreenRegion(platform::service<platform::ScreenCapture>(), display, *screen,
-                                                     rect, rule);
+                        *image = capture::captureScreenRegion(platform::service<platform::ScreenCapture>(), display,
+                                                              *screen, rect, rule);
                     } catch (...) {
                         *thrown = std::current_exception();
                     }
@@ -218,7 +219,8 @@ public:
             m_controller->endCaptureOperation();
         }
         if (IslandPort* island = islandPort()) {
-            island->showToast(foundation::localized(QStringLiteral("已取消长截图")), QStringLiteral("xmark.circle"), m_screen);
+            island->showToast(foundation::localized(QStringLiteral("已取消长截图")), QStringLiteral("xmark.circle"),
+                              m_screen);
         }
     }
 
@@ -232,11 +234,14 @@ public:
         foundation::relieveMallocPressure();
         // The session is inside its own call: it goes at the next turn of the event loop.
         // Queued on the owner, the call goes with it when the owner is deleted first.
-        QMetaObject::invokeMethod(&m_owner, [&owner = m_owner] {
-            if (owner.m_host && owner.m_host->ended()) {
-                owner.m_host.reset();
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_owner,
+            [&owner = m_owner] {
+                if (owner.m_host && owner.m_host->ended()) {
+                    owner.m_host.reset();
+                }
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -254,8 +259,8 @@ private:
 };
 
 ScrollingControls::ScrollingControls(ShellPeers* peers)
-    : m_peers(peers),
-      m_speed(scrollAutoSpeedFromStored(platform::readSetting(foundation::standardDefaults(), ShellSettings::scrollAutoSpeed)))
+    : m_peers(peers), m_speed(scrollAutoSpeedFromStored(
+                          platform::readSetting(foundation::standardDefaults(), ShellSettings::scrollAutoSpeed)))
 {
 }
 
@@ -283,8 +288,8 @@ bool ScrollingControls::hasSession() const
     return m_host && !m_host->ended();
 }
 
-void ScrollingControls::start(capture::CaptureController& controller, const capture::CapturedScreen& entry, const QRectF& rect,
-                              const QImage& firstFrame, std::optional<bool> windowShadow)
+void ScrollingControls::start(capture::CaptureController& controller, const capture::CapturedScreen& entry,
+                              const QRectF& rect, const QImage& firstFrame, std::optional<bool> windowShadow)
 {
     if (hasSession() || !entry.screen) {
         qCWarning(lcApp) << "a scrolling capture is already running; the new region is dropped";

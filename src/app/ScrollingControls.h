@@ -12,12 +12,12 @@
 namespace vq::capture {
 class CaptureController;
 struct CapturedScreen;
-}
+} // namespace vq::capture
 
 namespace vq::scroll {
 class CaptureSession;
 class ScrollCaptureHUDController;
-}
+} // namespace vq::scroll
 
 namespace vq::app {
 
@@ -43,8 +43,8 @@ public:
     // Starts a session for rect (points, top-down on entry's display) seeded with firstFrame; the
     // capture operation stays busy until the session delivers or is cancelled.
     // windowShadow: for a picked window, its long image is styled like a window capture.
-    void start(capture::CaptureController& controller, const capture::CapturedScreen& entry, const QRectF& rect, const QImage& firstFrame,
-               std::optional<bool> windowShadow = std::nullopt);
+    void start(capture::CaptureController& controller, const capture::CapturedScreen& entry, const QRectF& rect,
+               const QImage& firstFrame, std::optional<bool> windowShadow = std::nullopt);
     bool hasSession() const;
 
     void requestStop();

@@ -74,7 +74,8 @@ void SettingsActions::toggleSound()
 
 void SettingsActions::toggleHaptics()
 {
-    platform::writeSetting(foundation::standardDefaults(), foundation::FeedbackSettings::hapticsEnabled, !foundation::AppFeedback::shared().hapticsEnabled());
+    platform::writeSetting(foundation::standardDefaults(), foundation::FeedbackSettings::hapticsEnabled,
+                           !foundation::AppFeedback::shared().hapticsEnabled());
 }
 
 skin::PirkMenuRow::ToggleState SettingsActions::loginItemRowState() const
@@ -82,18 +83,23 @@ skin::PirkMenuRow::ToggleState SettingsActions::loginItemRowState() const
     using Status = platform::LoginItem::Status;
     switch (platform::service<platform::LoginItem>().status()) {
     case Status::notRegistered:
-        return {false, foundation::localized("开机自动启动"), foundation::localized("已关闭：登录后不会自动启动 Vorquell。开启后由桌面的自动启动管理。")};
+        return {false, foundation::localized("开机自动启动"),
+                foundation::localized("已关闭：登录后不会自动启动 Vorquell。开启后由桌面的自动启动管理。")};
     case Status::enabled:
-        return {true, foundation::localized("开机自动启动"), foundation::localized("已开启：登录后自动启动 Vorquell。关闭开关即可停用。")};
+        return {true, foundation::localized("开机自动启动"),
+                foundation::localized("已开启：登录后自动启动 Vorquell。关闭开关即可停用。")};
     case Status::requiresApproval:
-        return {false, foundation::localized("开机自动启动 · 待允许"), foundation::localized("系统尚未允许，当前未开启。点击开关打开系统登录项设置，允许 Vorquell 后再打开菜单查看状态。")};
+        return {false, foundation::localized("开机自动启动 · 待允许"),
+                foundation::localized(
+                    "系统尚未允许，当前未开启。点击开关打开系统登录项设置，允许 Vorquell 后再打开菜单查看状态。")};
     case Status::notFound:
         return {false, foundation::localized("开机自动启动 · 未就绪"),
                 foundation::localized("自动启动项指向的程序已不存在。开启可重新注册；当前未确认启用。")};
     case Status::unknown:
         break;
     }
-    return {false, foundation::localized("开机自动启动"), foundation::localized("暂时无法确认自动启动状态，请在桌面设置中检查。")};
+    return {false, foundation::localized("开机自动启动"),
+            foundation::localized("暂时无法确认自动启动状态，请在桌面设置中检查。")};
 }
 
 void SettingsActions::loginItemSwitchChanged()
@@ -125,7 +131,8 @@ void SettingsActions::loginItemSwitchChanged()
 
 skin::PirkMenuRow::ToggleState SettingsActions::airDropIntakeRowState() const
 {
-    return {platform::readSetting(foundation::standardDefaults(), ShellSettings::airDropIntake), foundation::localized("自动接管隔空投送"),
+    return {platform::readSetting(foundation::standardDefaults(), ShellSettings::airDropIntake),
+            foundation::localized("自动接管隔空投送"),
             foundation::localized("开启后自动识别隔空投送图片并挂上展示架；普通浏览器下载与非图片文件不受影响。")};
 }
 
@@ -167,7 +174,9 @@ void SettingsActions::chooseAirDropScheme(bool keepInFinder)
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     if (ShelfPort* shelf = m_peers.shelf()) {
         shelf->reveal(2.2);
-        shelf->showStatus(keepInFinder ? foundation::localized("隔空投送：挂入展示架并存入访达") : foundation::localized("隔空投送：仅暂存到展示架"), 2.6);
+        shelf->showStatus(keepInFinder ? foundation::localized("隔空投送：挂入展示架并存入访达")
+                                       : foundation::localized("隔空投送：仅暂存到展示架"),
+                          2.6);
     }
 }
 
@@ -175,8 +184,9 @@ void SettingsActions::setRecordingQuality(recording::RecordingQuality quality)
 {
     saveRecordingQualitySetting(foundation::standardDefaults(), quality);
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
-    m_peers.toast(foundation::localized(QStringLiteral("录屏画质：{0}"), {foundation::localized(recordingQualityLongLabelKey(quality))}),
-                recordingQualitySymbol(quality));
+    m_peers.toast(foundation::localized(QStringLiteral("录屏画质：{0}"),
+                                        {foundation::localized(recordingQualityLongLabelKey(quality))}),
+                  recordingQualitySymbol(quality));
 }
 
 void SettingsActions::setAutomaticUpdateChecks(bool on)
@@ -188,7 +198,8 @@ void SettingsActions::setAutomaticUpdateChecks(bool on)
             updates->checkIfDue(platform::service<platform::Clock>().wallTime());
         }
     }
-    foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
+    foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn
+                                              : foundation::FeedbackEvent::toggleOff);
 }
 
 } // namespace vq::app

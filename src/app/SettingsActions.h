@@ -18,7 +18,9 @@ class SettingsActions final : public QObject {
     Q_OBJECT
 public:
     SettingsActions(AirDropWiring& airDrop, StatusMenu& menu, ShellPeers& peers, UpdateWiring& updateWiring)
-        : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_updateWiring(updateWiring) {}
+        : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_updateWiring(updateWiring)
+    {
+    }
     // Animations no longer ask a desktop this program has stopped following.
     ~SettingsActions() override;
 

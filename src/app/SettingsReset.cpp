@@ -23,7 +23,9 @@ void SettingsReset::confirmResetAllSettings()
     m_menu.cancelPendingPresentation();
     const bool confirmed = shellAlertRunners().confirm(
         foundation::localized("确定全部恢复预设？"),
-        foundation::localized("将把快捷键、保存位置、展示架外观与胶囊悬停提示、微风轻摆、音效触感、录屏画质与存储、录屏声音、定时截图记忆、打码样式及水印偏好全部恢复为初始状态。\n\n已保存的截图录屏和展示架暂存图片不会被删除。"),
+        foundation::localized(
+            "将把快捷键、保存位置、展示架外观与胶囊悬停提示、微风轻摆、音效触感、录屏画质与存储、录屏声音、定时截图记忆"
+            "、打码样式及水印偏好全部恢复为初始状态。\n\n已保存的截图录屏和展示架暂存图片不会被删除。"),
         foundation::localized("取消"), foundation::localized("全部恢复预设"));
     if (confirmed) {
         resetAllSettings(foundation::standardDefaults(), true);

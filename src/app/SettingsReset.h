@@ -2,7 +2,7 @@
 
 namespace vq::platform {
 class Preferences;
-}
+} // namespace vq::platform
 
 namespace vq::app {
 
@@ -21,7 +21,9 @@ public:
     SettingsReset(AirDropWiring& airDrop, StatusMenu& menu, ShellPeers& peers, ScrollingControls& scrolling,
                   SettingsActions& settings, ShortcutManager& shortcuts, UpdateWiring& updateWiring)
         : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_scrolling(scrolling), m_settings(settings),
-          m_shortcuts(shortcuts), m_updateWiring(updateWiring) {}
+          m_shortcuts(shortcuts), m_updateWiring(updateWiring)
+    {
+    }
 
     void confirmResetAllSettings();
     // Only a reset of the program's own preferences touches the running program.

@@ -74,7 +74,8 @@ int ShelfPortAdapter::recordCount() const
     return int(m_controller->store().records().size());
 }
 
-void ShelfPortAdapter::importFiles(const QStringList& paths, qsizetype leftOut, std::function<void(const QString& failure)> done)
+void ShelfPortAdapter::importFiles(const QStringList& paths, qsizetype leftOut,
+                                   std::function<void(const QString& failure)> done)
 {
     QList<shelf::ShelfImageSource> sources;
     for (const QString& path : paths) {
@@ -99,7 +100,8 @@ void ShelfPortAdapter::flushPendingWrites()
     m_controller->flushPendingWrites();
 }
 
-void ShelfPortAdapter::hangRecording(const QString& path, std::function<void(const std::optional<QString>& refusal)> done)
+void ShelfPortAdapter::hangRecording(const QString& path,
+                                     std::function<void(const std::optional<QString>& refusal)> done)
 {
     m_controller->hangRecording(path, [done = std::move(done)](std::optional<QString> error) {
         if (done) {

@@ -6,11 +6,11 @@
 
 namespace vq::capture {
 class ShelfCaptureTarget;
-}
+} // namespace vq::capture
 
 namespace vq::shelf {
 class FilmShelfController;
-}
+} // namespace vq::shelf
 
 namespace vq::app {
 
@@ -30,7 +30,8 @@ public:
     void reveal(double seconds) override;
     void showStatus(const QString& text, double seconds) override;
     int recordCount() const override;
-    void importFiles(const QStringList& paths, qsizetype leftOut, std::function<void(const QString& failure)> done) override;
+    void importFiles(const QStringList& paths, qsizetype leftOut,
+                     std::function<void(const QString& failure)> done) override;
     void paste() override;
     void restoreDefaults(bool announce) override;
     void flushPendingWrites() override;

@@ -56,13 +56,15 @@ void ShelfSwitches::toggleShelfPause(bool announce)
     if (announce && m_menu.isOpen()) {
         m_menu.close();
     }
-    if (!platform::readSetting(foundation::standardDefaults(), shelf::ShelfSettings::paused) && shelf->isShelfEnabled()) {
+    if (!platform::readSetting(foundation::standardDefaults(), shelf::ShelfSettings::paused)
+        && shelf->isShelfEnabled()) {
         silence();
         if (announce) {
             foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toggleOff);
             const auto& binding = shortcutBinding(m_shortcuts.bindings(), ShortcutAction::silenceShelf);
-            const QString text = !binding ? foundation::localized("已静默展示架 · 可在菜单恢复")
-                                          : foundation::localized(QStringLiteral("已静默展示架 · 按 {0} 恢复"), {binding->displayText()});
+            const QString text = !binding
+                ? foundation::localized("已静默展示架 · 可在菜单恢复")
+                : foundation::localized(QStringLiteral("已静默展示架 · 按 {0} 恢复"), {binding->displayText()});
             m_peers.shelfPauseToast(true, text);
         }
         return;
@@ -96,7 +98,8 @@ void ShelfSwitches::shelfSwitchChanged()
     if (!shelf) {
         return;
     }
-    if (!platform::readSetting(foundation::standardDefaults(), shelf::ShelfSettings::paused) && shelf->isShelfEnabled()) {
+    if (!platform::readSetting(foundation::standardDefaults(), shelf::ShelfSettings::paused)
+        && shelf->isShelfEnabled()) {
         silence();
     } else {
         resumeShelf();

@@ -11,7 +11,9 @@ class StatusMenu;
 class ShelfSwitches final {
 public:
     ShelfSwitches(StatusMenu& menu, ShellPeers& peers, ShortcutManager& shortcuts)
-        : m_menu(menu), m_peers(peers), m_shortcuts(shortcuts) {}
+        : m_menu(menu), m_peers(peers), m_shortcuts(shortcuts)
+    {
+    }
 
     // Silences a running shelf or resumes a silenced one; announce: confirm it with a sound
     // and a toast (the hot key and the capsule), closing the open menu first.

@@ -71,30 +71,29 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     const auto openInEditor = [this, shelf](const QUuid& id, const shelf::ShelfOpening& opening, bool edit) {
         m_editors.openRecord(id, opening, edit, shelf->lastRecallAnchor(), retractOnto(*shelf, id), shelf);
     };
-    QObject::connect(shelf, &Shelf::recallRequested, this, [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) {
-        openInEditor(id, opening, false);
-    });
-    QObject::connect(shelf, &Shelf::editRequested, this, [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) {
-        openInEditor(id, opening, true);
-    });
+    QObject::connect(
+        shelf, &Shelf::recallRequested, this,
+        [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) { openInEditor(id, opening, false); });
+    QObject::connect(
+        shelf, &Shelf::editRequested, this,
+        [openInEditor](const QUuid& id, const shelf::ShelfOpening& opening) { openInEditor(id, opening, true); });
     // Remembered editing layers go with their items.
-    QObject::connect(shelf, &Shelf::recordsChanged, this, [this](const QSet<QUuid>& ids) { m_editors.sessions().prune(ids); });
-    QObject::connect(shelf, &Shelf::compareRequested, this, [this, shelf](const QList<QUuid>& ids, const QList<QImage>&) {
-        m_comparisons.openRecords(ids, shelf);
-    });
-    controller.stitching().setPreviewOpener(foundation::weakly(*this, controller, [](ShelfWiring& wiring, Shelf& shelf, const Shelf::StitchPreview& preview) {
-        wiring.openStitchPreview(preview, shelf);
-    }));
-    QObject::connect(shelf, &Shelf::stitchComposed, this, [this, shelf](const Shelf::StitchPreview& preview) {
-        stitchComposed(preview, *shelf);
-    });
+    QObject::connect(shelf, &Shelf::recordsChanged, this,
+                     [this](const QSet<QUuid>& ids) { m_editors.sessions().prune(ids); });
+    QObject::connect(
+        shelf, &Shelf::compareRequested, this,
+        [this, shelf](const QList<QUuid>& ids, const QList<QImage>&) { m_comparisons.openRecords(ids, shelf); });
+    controller.stitching().setPreviewOpener(foundation::weakly(
+        *this, controller, [](ShelfWiring& wiring, Shelf& shelf, const Shelf::StitchPreview& preview) {
+            wiring.openStitchPreview(preview, shelf);
+        }));
+    QObject::connect(shelf, &Shelf::stitchComposed, this,
+                     [this, shelf](const Shelf::StitchPreview& preview) { stitchComposed(preview, *shelf); });
     QObject::connect(shelf, &Shelf::stitchFailed, this, [this](const QUuid&) { stitchFailed(); });
-    QObject::connect(shelf, &Shelf::externalDragBeckonChanged, this, [this](bool beckoning, const platform::ScreenRef& screen) {
-        islandBeckon(beckoning, screen);
-    });
-    controller.setTopRevealSuppression(foundation::weaklyOr(*this, false, [](ShelfWiring& wiring, QPointF point) {
-        return wiring.shouldSuppressTopReveal(point);
-    }));
+    QObject::connect(shelf, &Shelf::externalDragBeckonChanged, this,
+                     [this](bool beckoning, const platform::ScreenRef& screen) { islandBeckon(beckoning, screen); });
+    controller.setTopRevealSuppression(foundation::weaklyOr(
+        *this, false, [](ShelfWiring& wiring, QPointF point) { return wiring.shouldSuppressTopReveal(point); }));
     QObject::connect(shelf, &Shelf::expandedChanged, this, [this](bool expanded) {
         if (m_peers.island()) {
             m_peers.island()->setShelfExpanded(expanded);
@@ -104,9 +103,8 @@ void ShelfWiring::wire(shelf::FilmShelfController& controller)
     QObject::connect(shelf, &Shelf::longShotRequested, this, [this] {
         m_captures.startCapture(foundation::CaptureRequest(foundation::CaptureMode::longShot));
     });
-    QObject::connect(shelf, &Shelf::regionShotRequested, this, [this] {
-        m_captures.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
-    });
+    QObject::connect(shelf, &Shelf::regionShotRequested, this,
+                     [this] { m_captures.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region)); });
     QObject::connect(shelf, &Shelf::regionRecordingRequested, this, [this] { m_captures.toggleRegionRecording(); });
 }
 
@@ -156,8 +154,14 @@ void ShelfWiring::openStitchPreview(const shelf::FilmShelfController::StitchPrev
         : foundation::localized(QStringLiteral("横向拼图（{0} 张）· 拖图换顺序 · 拖滑杆调边距"), {count});
     options.hintTone = 1;
     options.motionSource = preview.sourceRect;
-    options.stitch = editor::StitchRequest{preview.sources, preview.alignedSources, preview.direction, preview.gap,
-                                           preview.border, preview.background, {}, {}};
+    options.stitch = editor::StitchRequest{preview.sources,
+                                           preview.alignedSources,
+                                           preview.direction,
+                                           preview.gap,
+                                           preview.border,
+                                           preview.background,
+                                           {},
+                                           {}};
     if (preview.standIn) {
         // Opened on the cards' thumbnails laid out as the stitch will be; the composed image
         // takes their place (and goes to the clipboard) when it arrives.
@@ -202,11 +206,17 @@ void ShelfWiring::stitchComposed(const shelf::FilmShelfController::StitchPreview
     editor::Editor* opened = m_editors.current();
     editor::StitchMode* mode = opened ? opened->stitchMode() : nullptr;
     if (!mode || !mode->composing()) {
-        return;  // the preview was closed meanwhile: the stitch stays on the shelf
+        return; // the preview was closed meanwhile: the stitch stays on the shelf
     }
-    opened->stitchComposed(preview.image, editor::StitchRequest{preview.sources, preview.alignedSources,
-                                                                preview.direction, preview.gap, preview.border,
-                                                                preview.background, {}, {}});
+    opened->stitchComposed(preview.image,
+                           editor::StitchRequest{preview.sources,
+                                                 preview.alignedSources,
+                                                 preview.direction,
+                                                 preview.gap,
+                                                 preview.border,
+                                                 preview.background,
+                                                 {},
+                                                 {}});
     m_editors.bindToFilm(preview.id, &shelf);
 }
 

@@ -10,7 +10,7 @@
 
 namespace vq::shelf {
 class FilmShelfController;
-}
+} // namespace vq::shelf
 
 namespace vq::app {
 
@@ -30,7 +30,9 @@ public:
     ShelfWiring(AirDropWiring& airDrop, CaptureEntry& captures, ComparisonWiring& comparisons, EditorWiring& editors,
                 StatusMenu& menu, ShellPeers& peers, RecordingControls& recording, ShelfSwitches& shelfSwitches)
         : m_airDrop(airDrop), m_captures(captures), m_comparisons(comparisons), m_editors(editors), m_menu(menu),
-          m_peers(peers), m_recording(recording), m_shelfSwitches(shelfSwitches) {}
+          m_peers(peers), m_recording(recording), m_shelfSwitches(shelfSwitches)
+    {
+    }
 
     // Opens the shelf and plugs it into the shell; false (after telling the user) when its
     // store could not be opened.

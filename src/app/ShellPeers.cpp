@@ -28,7 +28,8 @@ void ShellPeers::setRecording(std::shared_ptr<RecordingPort> recording)
 
 void ShellPeers::toast(const QString& text, const QString& symbol)
 {
-    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen =
+        foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     if (!screen) {
         return;
     }
@@ -41,7 +42,8 @@ void ShellPeers::toast(const QString& text, const QString& symbol)
 
 void ShellPeers::shelfPauseToast(bool silenced, const QString& text)
 {
-    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen =
+        foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     if (screen && m_island) {
         m_island->showShelfPauseToast(silenced, text, screen);
     } else {

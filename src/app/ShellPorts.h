@@ -17,7 +17,7 @@
 
 namespace vq::capture {
 class CaptureShelf;
-}
+} // namespace vq::capture
 
 namespace vq::app {
 
@@ -41,7 +41,8 @@ public:
     // Hangs files on the shelf; done hears, once they are hung or refused, nothing on success,
     // else the user-facing reason (at once for a shelf that cannot start the import). leftOut:
     // files handed over beyond paths, never sent, which the shelf counts among those left out.
-    virtual void importFiles(const QStringList& paths, qsizetype leftOut, std::function<void(const QString& failure)> done) = 0;
+    virtual void importFiles(const QStringList& paths, qsizetype leftOut,
+                             std::function<void(const QString& failure)> done) = 0;
     // Hangs what the clipboard holds; a refusal is said on the shelf.
     virtual void paste() {}
     virtual void restoreDefaults(bool announce) = 0;
@@ -49,7 +50,8 @@ public:
     virtual void purgeDiscarded() = 0;
     // A recording just saved at path hangs on the shelf (the recording flow calls this once the
     // file is complete); done gets the refusal, if any, once the shelf has answered.
-    virtual void hangRecording(const QString& path, std::function<void(const std::optional<QString>& refusal)> done) = 0;
+    virtual void hangRecording(const QString& path,
+                               std::function<void(const std::optional<QString>& refusal)> done) = 0;
 
     // The newest item the menu header offers (not a video), with its thumbnail.
     struct RecentItem {
@@ -113,12 +115,18 @@ public:
     virtual void setHiddenForRecording(bool /*hidden*/) {}
     // A recording's set-up and live states; nullopt clears one.
     virtual void setRecordingSetup(const std::optional<island::RecordingSetupState>& /*state*/,
-                                   const platform::ScreenRef& /*screen*/, bool /*animated*/) {}
+                                   const platform::ScreenRef& /*screen*/, bool /*animated*/)
+    {
+    }
     virtual void setRecording(const std::optional<island::RecordingState>& /*state*/,
-                              const platform::ScreenRef& /*screen*/, bool /*animated*/) {}
+                              const platform::ScreenRef& /*screen*/, bool /*animated*/)
+    {
+    }
     // A scrolling capture's state, and its end.
     virtual void setScrolling(int /*frames*/, int /*height*/, const QImage& /*image*/, bool /*paused*/,
-                              island::ScrollAutoSpeed /*speed*/, const platform::ScreenRef& /*screen*/) {}
+                              island::ScrollAutoSpeed /*speed*/, const platform::ScreenRef& /*screen*/)
+    {
+    }
     virtual void clearScrolling() {}
     // The panel's frame while it is on the screen (global, y-up).
     virtual std::optional<QRectF> visibleFrame() const { return std::nullopt; }

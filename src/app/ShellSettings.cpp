@@ -68,7 +68,8 @@ QString airDropMenuStatusText(const platform::Preferences& preferences)
     if (!platform::readSetting(preferences, ShellSettings::airDropIntake)) {
         return skin::submenuDetail(foundation::localized(QStringLiteral("已关闭")));
     }
-    return skin::submenuDetail(foundation::localized(airDropKeepsInFinder(preferences) ? QStringLiteral("存访达") : QStringLiteral("仅暂存")));
+    return skin::submenuDetail(
+        foundation::localized(airDropKeepsInFinder(preferences) ? QStringLiteral("存访达") : QStringLiteral("仅暂存")));
 }
 
 } // namespace vq::app

@@ -22,8 +22,9 @@ struct ShellSettings {
 };
 
 // The recording quality presets in the menu's order.
-inline constexpr recording::RecordingQuality kRecordingQualities[] = {recording::RecordingQuality::uhd4k60, recording::RecordingQuality::qhd2k60,
-                                                           recording::RecordingQuality::fullHD1080p30};
+inline constexpr recording::RecordingQuality kRecordingQualities[] = {recording::RecordingQuality::uhd4k60,
+                                                                      recording::RecordingQuality::qhd2k60,
+                                                                      recording::RecordingQuality::fullHD1080p30};
 // "4K 60", "2K 60", "1080p 30" (shown as they stand).
 QString recordingQualityShortLabel(recording::RecordingQuality quality);
 // The localised long label, e.g. "4K · 60 帧（超清）", and the preset's symbol name.

@@ -42,7 +42,7 @@ void ShellTermination::quit()
 bool ShellTermination::requestTermination()
 {
     if (m_quittingAfterRecording) {
-        return false;  // already waiting
+        return false; // already waiting
     }
     RecordingPort* recording = m_peers.recording();
     const RecordingPhase phase = recording ? recording->phase() : RecordingPhase::finished;
@@ -57,16 +57,17 @@ bool ShellTermination::requestTermination()
     recording->stop();
     m_peers.toast(foundation::localized(QStringLiteral("正在保存录屏，保存后退出")), QStringLiteral("record.circle"));
     qCInfo(lcApp) << "quit waits for the recording to be saved";
-    m_quitDeadline = clock().after(kQuitWaitSeconds, foundation::weakly(*this, [](ShellTermination& shell) {
-        if (shell.m_terminated) {
-            return;
-        }
-        shell.m_quitDeadline = 0;
-        qCWarning(lcApp) << "the recording was not saved within" << kQuitWaitSeconds << "s; quitting without it";
-        shell.m_peers.captureToast().show(foundation::localized(QStringLiteral("录屏未能及时保存完毕，Vorquell 已退出")),
-                                                std::nullopt, 2.0);
-        shell.willTerminate();
-    }));
+    m_quitDeadline = clock().after(
+        kQuitWaitSeconds, foundation::weakly(*this, [](ShellTermination& shell) {
+            if (shell.m_terminated) {
+                return;
+            }
+            shell.m_quitDeadline = 0;
+            qCWarning(lcApp) << "the recording was not saved within" << kQuitWaitSeconds << "s; quitting without it";
+            shell.m_peers.captureToast().show(
+                foundation::localized(QStringLiteral("录屏未能及时保存完毕，Vorquell 已退出")), std::nullopt, 2.0);
+            shell.willTerminate();
+        }));
     return false;
 }
 

@@ -20,7 +20,9 @@ public:
     static constexpr double kQuitWaitSeconds = 30.0;
 
     ShellTermination(AirDropWiring& airDrop, StatusMenu& menu, ShellPeers& peers, ShortcutManager& shortcuts)
-        : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_shortcuts(shortcuts) {}
+        : m_airDrop(airDrop), m_menu(menu), m_peers(peers), m_shortcuts(shortcuts)
+    {
+    }
     ~ShellTermination() override;
 
     void quit();

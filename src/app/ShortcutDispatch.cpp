@@ -13,7 +13,8 @@ namespace vq::app {
 
 ShortcutDispatch::ShortcutDispatch(CaptureEntry& captures, StatusMenu& menu, ShelfSwitches& shelfSwitches)
     : m_captures(captures), m_menu(menu), m_shelfSwitches(shelfSwitches),
-      m_manager(std::make_unique<ShortcutManager>(foundation::standardDefaults(), platform::service<platform::HotKeys>())),
+      m_manager(
+          std::make_unique<ShortcutManager>(foundation::standardDefaults(), platform::service<platform::HotKeys>())),
       m_dispatcher(std::make_unique<HotKeyDispatcher>(*m_manager, *this))
 {
 }

@@ -43,7 +43,8 @@ QImage statusItemIcon(int size, bool darkPanel, bool badge, StatusRecordingMark 
         const double diameter = size * 0.44;
         const QRectF dot(size - diameter, size - diameter, diameter, diameter);
         painter.setPen(QPen(ink, std::max(1.0, size / 16.0)));
-        painter.setBrush(recording == StatusRecordingMark::recording ? skin::paletteAlertRed() : QColor(0xF5, 0xA6, 0x23));
+        painter.setBrush(recording == StatusRecordingMark::recording ? skin::paletteAlertRed()
+                                                                     : QColor(0xF5, 0xA6, 0x23));
         painter.drawEllipse(dot.adjusted(0.5, 0.5, -0.5, -0.5));
     }
     return icon;

@@ -24,7 +24,7 @@ namespace vq::app {
 
 namespace {
 
-constexpr int kFallbackAttempt = 11;  // after 0.6 s of retries
+constexpr int kFallbackAttempt = 11; // after 0.6 s of retries
 constexpr int kLastAttempt = 39;
 constexpr double kRetryDelay = 0.05;
 constexpr double kClickAfterDismiss = 0.3;
@@ -39,7 +39,9 @@ platform::Clock& clock()
 StatusMenu::StatusMenu(CaptureEntry& captures, StatusMenuContent& menuContent, SettingsActions& settings,
                        ShortcutManager& shortcuts)
     : m_captures(captures), m_menuContent(menuContent), m_settings(settings), m_shortcuts(shortcuts),
-      m_menuRequest(QUuid::createUuid()) {}
+      m_menuRequest(QUuid::createUuid())
+{
+}
 
 StatusMenu::~StatusMenu()
 {
@@ -100,7 +102,7 @@ void StatusMenu::presentAnew(bool allowFallback)
 void StatusMenu::toggleMenu(bool doubleClick)
 {
     if (doubleClick) {
-        m_captures.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));  // closes the menu
+        m_captures.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region)); // closes the menu
         return;
     }
     if (isOpen()) {
@@ -142,7 +144,8 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
     }
     if (!anchor) {
         if (allowFallback && attempt > kFallbackAttempt) {
-            const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+            const platform::ScreenRef screen =
+                foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
             if (!screen) {
                 clock().cancel(m_presentationWork);
                 m_presentationWork = 0;
@@ -150,10 +153,11 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
             }
             anchor = fallbackMenuAnchor(screen->visibleFrame);
         } else if (attempt <= kLastAttempt) {
-            m_presentationWork = clock().after(kRetryDelay, foundation::weakly(*this, [token, attempt, allowFallback](StatusMenu& menu) {
-                menu.m_presentationWork = 0;
-                menu.presentMenu(token, attempt + 1, allowFallback);
-            }));
+            m_presentationWork =
+                clock().after(kRetryDelay, foundation::weakly(*this, [token, attempt, allowFallback](StatusMenu& menu) {
+                                  menu.m_presentationWork = 0;
+                                  menu.presentMenu(token, attempt + 1, allowFallback);
+                              }));
             return;
         } else {
             m_presentationWork = 0;
@@ -171,7 +175,7 @@ void StatusMenu::presentMenu(const QUuid& token, int attempt, bool allowFallback
 void StatusMenu::showPopup(const QPointF& anchor)
 {
     auto* popup = new skin::PirkPopup(m_menuContent.statusMenuRows(), !m_settings.isDarkTheme(), false,
-                                std::make_unique<MenuShortcutEditing>(m_shortcuts), std::nullopt, anchor, true);
+                                      std::make_unique<MenuShortcutEditing>(m_shortcuts), std::nullopt, anchor, true);
     attachPopup(popup);
     popup->present();
     qCInfo(lcApp) << "status menu shown";
@@ -212,7 +216,7 @@ void StatusMenu::rebuildOpenMenu()
     m_popup = nullptr;
 
     auto* popup = new skin::PirkPopup(m_menuContent.statusMenuRows(), !m_settings.isDarkTheme(), false,
-                                std::make_unique<MenuShortcutEditing>(m_shortcuts), std::nullopt, QPointF());
+                                      std::make_unique<MenuShortcutEditing>(m_shortcuts), std::nullopt, QPointF());
     attachPopup(popup);
     popup->panel()->move(origin);
     popup->present();
@@ -248,13 +252,15 @@ void StatusMenu::updateStatusItemBadge(const std::optional<QString>& availableVe
 
 QString StatusMenu::statusAccessibleName() const
 {
-    return foundation::localized(m_availableVersion ? QStringLiteral("Vorquell 有新版") : QStringLiteral("Vorquell 截图"));
+    return foundation::localized(m_availableVersion ? QStringLiteral("Vorquell 有新版")
+                                                    : QStringLiteral("Vorquell 截图"));
 }
 
 QString StatusMenu::statusToolTip() const
 {
     if (m_availableVersion) {
-        return foundation::localized(QStringLiteral("Vorquell {0} 已发布。"), {QStringLiteral("v") + *m_availableVersion});
+        return foundation::localized(QStringLiteral("Vorquell {0} 已发布。"),
+                                     {QStringLiteral("v") + *m_availableVersion});
     }
     if (m_recordingStatus) {
         return *m_recordingStatus;

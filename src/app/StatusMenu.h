@@ -12,7 +12,7 @@
 
 namespace vq::skin {
 class PirkPopup;
-}
+} // namespace vq::skin
 
 namespace vq::app {
 

@@ -42,7 +42,8 @@ public:
     skin::MenuHeaderContent menuHeaderContent();
 
 private:
-    skin::PirkMenuRow shortcutItem(const QString& title, const QString& symbol, ShortcutAction action, std::function<void()> run);
+    skin::PirkMenuRow shortcutItem(const QString& title, const QString& symbol, ShortcutAction action,
+                                   std::function<void()> run);
     // Under the action's own title; without run, the action's capture.
     skin::PirkMenuRow shortcutItem(ShortcutAction action, const QString& symbol, std::function<void()> run = {});
     QString shortcutDetail(ShortcutAction action) const;

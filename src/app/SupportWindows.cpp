@@ -41,7 +41,9 @@ void bringToFront(QWidget* window)
 
 SupportWindows::SupportWindows(ShellPeers& peers, SettingsActions& settings, ShortcutManager& shortcuts,
                                UpdateWiring& updateWiring)
-    : m_peers(peers), m_settings(settings), m_shortcuts(shortcuts), m_updateWiring(updateWiring) {}
+    : m_peers(peers), m_settings(settings), m_shortcuts(shortcuts), m_updateWiring(updateWiring)
+{
+}
 
 SupportWindows::~SupportWindows()
 {
@@ -68,8 +70,9 @@ support::BugFeedbackController* SupportWindows::feedback() const
 bool SupportWindows::automaticChecks() const
 {
     const support::UpdateController* updates = m_updateWiring.updates();
-    return updates ? updates->automaticChecksEnabled()
-                   : platform::readSetting(foundation::standardDefaults(), support::SupportSettings::automaticUpdateChecks);
+    return updates
+        ? updates->automaticChecksEnabled()
+        : platform::readSetting(foundation::standardDefaults(), support::SupportSettings::automaticUpdateChecks);
 }
 
 bool SupportWindows::checking() const
@@ -164,12 +167,13 @@ void SupportWindows::showFeedback()
     }
     m_feedback = new support::BugFeedbackController();
     m_feedback->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(m_feedback, &support::BugFeedbackController::submitted, m_feedback, [this](const QString& message) {
-        if (ShelfPort* shelf = m_peers.shelf()) {
-            shelf->reveal(2.8);
-            shelf->showStatus(message, 2.6);
-        }
-    });
+    QObject::connect(m_feedback, &support::BugFeedbackController::submitted, m_feedback,
+                     [this](const QString& message) {
+                         if (ShelfPort* shelf = m_peers.shelf()) {
+                             shelf->reveal(2.8);
+                             shelf->showStatus(message, 2.6);
+                         }
+                     });
     // Attached images decode as every outside image does: its formats, bounds and orientation.
     m_feedback->attachments().decoder = {shelf::decodedImageSize, shelf::decodeImageDataFitting};
     if (m_peers.shelf()) {

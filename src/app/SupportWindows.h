@@ -6,7 +6,7 @@ namespace vq::support {
 class ProductAboutController;
 class ProductHelpController;
 class BugFeedbackController;
-}
+} // namespace vq::support
 
 namespace vq::app {
 
@@ -19,7 +19,8 @@ class UpdateWiring;
 // forgotten when they close. The About window's buttons reach the update check and the links.
 class SupportWindows final {
 public:
-    SupportWindows(ShellPeers& peers, SettingsActions& settings, ShortcutManager& shortcuts, UpdateWiring& updateWiring);
+    SupportWindows(ShellPeers& peers, SettingsActions& settings, ShortcutManager& shortcuts,
+                   UpdateWiring& updateWiring);
     ~SupportWindows();
 
     // A new help window with the shortcuts and folders of this moment; an open one closes first.

@@ -18,15 +18,18 @@
 
 namespace vq::app {
 
-TimedCaptureWiring::TimedCaptureWiring(ShellPeers& peers, capture::CaptureController& controller, capture::CaptureHost& host)
+TimedCaptureWiring::TimedCaptureWiring(ShellPeers& peers, capture::CaptureController& controller,
+                                       capture::CaptureHost& host)
     : m_peers(peers), m_timed(std::make_unique<capture::TimedCapture>(controller, host, *this))
 {
     // The timed capture is this wiring's, and the peers outlive both.
     m_timed->setRecordingCheck([peers = &peers] { return peers->recording() != nullptr; });
-    m_timed->setDarkStyleCheck([] { return readSetting(foundation::standardDefaults(), shelf::ShelfSettings::darkCord); });
+    m_timed->setDarkStyleCheck(
+        [] { return readSetting(foundation::standardDefaults(), shelf::ShelfSettings::darkCord); });
     const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
     if (onX) {
-        m_timed->setEscapeCheck([] { return platform::service<platform::HotKeys>().isKeyDown(platform::kEscapeKeyCode); });
+        m_timed->setEscapeCheck(
+            [] { return platform::service<platform::HotKeys>().isKeyDown(platform::kEscapeKeyCode); });
         // Asked for only without a compositor, away from the main thread.
         m_timed->setStagingBackgroundSource([](const platform::ScreenRef& screen) -> QImage {
             if (!screen) {
@@ -35,7 +38,8 @@ TimedCaptureWiring::TimedCaptureWiring(ShellPeers& peers, capture::CaptureContro
             try {
                 capture::OwnWindowRule rule;
                 rule.processID = QCoreApplication::applicationPid();
-                return capture::captureScreenImage(platform::service<platform::ScreenCapture>(), *screen, std::nullopt, rule);
+                return capture::captureScreenImage(platform::service<platform::ScreenCapture>(), *screen, std::nullopt,
+                                                   rule);
             } catch (const std::exception& e) {
                 qCWarning(lcApp) << "no picture under the timed staging window:" << e.what();
                 return {};

@@ -7,7 +7,7 @@
 namespace vq::capture {
 class CaptureController;
 class CaptureHost;
-}
+} // namespace vq::capture
 
 namespace vq::app {
 

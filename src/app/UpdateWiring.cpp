@@ -15,7 +15,9 @@
 namespace vq::app {
 
 UpdateWiring::UpdateWiring(StatusMenu& menu, SupportWindows& supportWindows)
-    : m_menu(menu), m_supportWindows(supportWindows) {}
+    : m_menu(menu), m_supportWindows(supportWindows)
+{
+}
 
 UpdateWiring::~UpdateWiring() = default;
 
@@ -24,18 +26,20 @@ void UpdateWiring::create()
     // A feed address in the preferences replaces the build's own; both are checked alike.
     const QString configured = platform::readSetting(foundation::standardDefaults(), ShellSettings::updateFeedURL);
     auto feed = support::UpdateFeed::make(configured.isEmpty() ? support::bundleUpdateFeedURLString()
-                                                                : std::optional<QString>(configured));
+                                                               : std::optional<QString>(configured));
     if (!configured.isEmpty() && !feed) {
         // Said without what may be secret in it: a password, a query's token.
         const QUrl address(configured);
         qCWarning(lcApp) << "update feed address in the preferences refused:"
-                         << (address.isValid() ? address.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
-                                               : QStringLiteral("(not an address)"));
+                         << (address.isValid()
+                                 ? address.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+                                 : QStringLiteral("(not an address)"));
     }
     m_updates = std::make_unique<support::UpdateController>(std::move(feed));
-    m_updates->availabilityChanged = foundation::weakly(m_menu, [](StatusMenu& menu, const std::optional<support::UpdateRelease>& release) {
-        menu.updateStatusItemBadge(release ? std::optional<QString>(release->version) : std::nullopt);
-    });
+    m_updates->availabilityChanged =
+        foundation::weakly(m_menu, [](StatusMenu& menu, const std::optional<support::UpdateRelease>& release) {
+            menu.updateStatusItemBadge(release ? std::optional<QString>(release->version) : std::nullopt);
+        });
     m_updates->checkingChanged = [this](bool checking) {
         qCDebug(lcApp) << "update check running:" << checking;
         m_supportWindows.updateCheckingChanged(checking);

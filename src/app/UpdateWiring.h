@@ -4,7 +4,7 @@
 
 namespace vq::support {
 class UpdateController;
-}
+} // namespace vq::support
 
 namespace vq::app {
 

@@ -143,9 +143,9 @@ void AreaCapture::deliver(const QImage& image, const QString& caption, std::opti
 void AreaCapture::finishRegionSelection(std::optional<QRectF> rect, const CapturedScreen& entry, bool isLongShot)
 {
     if (!m_overlays->isOpen()) {
-        return;  // already cancelled or finished
+        return; // already cancelled or finished
     }
-    const CapturedScreen kept = entry;  // closing drops the entries
+    const CapturedScreen kept = entry; // closing drops the entries
     closeOverlays();
     if (!rect) {
         qCInfo(lcCapture) << "selection cancelled";
@@ -199,7 +199,8 @@ void AreaCapture::finishWindowSelection(const TargetWindow& window, const Captur
                 m_controller.handleCaptureFailure(error);
                 return;
             }
-            deliver(image, foundation::localized(QStringLiteral("单窗口截图 {0} × {1}"), {image.width(), image.height()}));
+            deliver(image,
+                    foundation::localized(QStringLiteral("单窗口截图 {0} × {1}"), {image.width(), image.height()}));
         });
 }
 

@@ -125,15 +125,15 @@ void CaptureController::startCapture(const foundation::CaptureRequest& request)
 }
 
 void CaptureController::clearScreen(const std::function<void()>& hide, std::function<void()> proceed,
-                                     std::function<void(std::exception_ptr)> refused)
+                                    std::function<void(std::exception_ptr)> refused)
 {
     // The clearance is the controller's own: its wait goes with it.
     std::function<void()> go = std::move(proceed);
     std::function<void()> stop = [this, refused = std::move(refused)] {
         pictureTaken();
         if (refused) {
-            refused(std::make_exception_ptr(foundation::PirkError(foundation::localized(QStringLiteral(
-                "窗口管理器没有及时收起 Vorquell 的窗口，为免把它们拍进去，这次没有截图。")))));
+            refused(std::make_exception_ptr(foundation::PirkError(foundation::localized(
+                QStringLiteral("窗口管理器没有及时收起 Vorquell 的窗口，为免把它们拍进去，这次没有截图。")))));
         }
     };
     const bool waits = m_clearance->clear(
@@ -186,7 +186,8 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
         }
     };
     if (mode == foundation::CaptureMode::full) {
-        const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+        const platform::ScreenRef screen =
+            foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
         if (!screen) {
             endCaptureOperation();
             return;
@@ -195,8 +196,8 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
         // neither waits for the main thread to take the picture in and show the marquee. Only a
         // delivery to the shelf writes the clipboard; the editor copies by itself.
         const bool toClipboard = m_targets.shelf && m_targets.shelf->isShelfEnabled();
-        auto png = std::make_shared<CapturePNGHandOff>(toClipboard ? platform::sharedService<platform::Clipboard>()
-                                                                   : nullptr);
+        auto png =
+            std::make_shared<CapturePNGHandOff>(toClipboard ? platform::sharedService<platform::Clipboard>() : nullptr);
         m_pngHandOff = png;
         // The encoding's end reaches the main thread as the picture does, and nothing once the
         // controller is gone.
@@ -262,7 +263,8 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
 void CaptureController::prepareFullScreen()
 {
     QSize pixels;
-    if (const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation())) {
+    if (const platform::ScreenRef screen =
+            foundation::screenContaining(platform::service<platform::Screens>().mouseLocation())) {
         m_flash->prepareMarquee(screen);
         pixels = (screen->frame.size() * screen->backingScaleFactor).toSize();
     }
@@ -336,9 +338,11 @@ bool CaptureController::ensureCapturePermission()
         return true;
     }
     capture.requestPermission();
-    foundation::showPermissionAlert(foundation::localized(QStringLiteral("需要屏幕录制权限")),
-                        foundation::localized(QStringLiteral("请在「系统设置 → 隐私与安全 → 录屏与系统录音」允许 Vorquell，然后退出并重新打开 Vorquell。")),
-                        QString());
+    foundation::showPermissionAlert(
+        foundation::localized(QStringLiteral("需要屏幕录制权限")),
+        foundation::localized(QStringLiteral(
+            "请在「系统设置 → 隐私与安全 → 录屏与系统录音」允许 Vorquell，然后退出并重新打开 Vorquell。")),
+        QString());
     return false;
 }
 
@@ -387,9 +391,12 @@ void CaptureController::handleCaptureFailure(const std::exception_ptr& error)
     m_host.restoreArrowCursorIfCrosshair();
     endCaptureOperation();
     if (isPermissionError(error)) {
-        foundation::showPermissionAlert(foundation::localized(QStringLiteral("需要重新允许屏幕录制权限")),
-                            foundation::localized(QStringLiteral("系统刚刚停用或重置了 Vorquell 的屏幕录制权限（macOS 会定期重新确认）。请在「系统设置 → 隐私与安全 → 录屏与系统录音」重新开启，必要时重启 Vorquell。")),
-                            QString());
+        foundation::showPermissionAlert(
+            foundation::localized(QStringLiteral("需要重新允许屏幕录制权限")),
+            foundation::localized(
+                QStringLiteral("系统刚刚停用或重置了 Vorquell 的屏幕录制权限（macOS 会定期重新确认）。请在「系统设置 → "
+                               "隐私与安全 → 录屏与系统录音」重新开启，必要时重启 Vorquell。")),
+            QString());
         return;
     }
     const QString message = foundation::localized(QStringLiteral("截图失败：{0}"), {foundation::errorText(error)});
@@ -472,7 +479,7 @@ void CaptureController::openEditorForDelivery(const CaptureDelivery& delivery, c
 }
 
 void CaptureController::keepCaptureTheShelfRefused(const CaptureDelivery& delivery, bool pasteboardFailed,
-                                                    const std::optional<QRectF>& anchor)
+                                                   const std::optional<QRectF>& anchor)
 {
     const QString status = foundation::localized(QStringLiteral("展示架暂存失败，图片已在预览中保留，可手动保存"));
     if (m_targets.editor) {
@@ -555,17 +562,19 @@ void CaptureController::deliverCapture(const CaptureDelivery& delivery)
     // The shelf writes the capture away from the main thread, so the clipboard's reader is
     // answered at once; the toast waits until the shelf has kept it.
     const std::optional<QRectF> anchor = m_lastAnchor;
-    shelf->acceptCapture(delivery.image, png, delivery.quiet,
-                         foundation::weakly(*this, [delivery, png, pasteboardFailed, anchor](
-                                           CaptureController& controller, const shelf::CaptureArrivalOutcome& outcome) {
-                             if (!outcome.kept) {
-                                 CaptureDelivery refused = delivery;
-                                 refused.encodedPNG = png;
-                                 controller.keepCaptureTheShelfRefused(refused, pasteboardFailed, anchor);
-                                 return;
-                             }
-                             controller.announceStored(delivery, outcome, pasteboardFailed, anchor);
-                         }));
+    shelf->acceptCapture(
+        delivery.image, png, delivery.quiet,
+        foundation::weakly(*this,
+                           [delivery, png, pasteboardFailed, anchor](CaptureController& controller,
+                                                                     const shelf::CaptureArrivalOutcome& outcome) {
+                               if (!outcome.kept) {
+                                   CaptureDelivery refused = delivery;
+                                   refused.encodedPNG = png;
+                                   controller.keepCaptureTheShelfRefused(refused, pasteboardFailed, anchor);
+                                   return;
+                               }
+                               controller.announceStored(delivery, outcome, pasteboardFailed, anchor);
+                           }));
 }
 
 void CaptureController::announceStored(const CaptureDelivery& delivery, const shelf::CaptureArrivalOutcome& outcome,
@@ -580,7 +589,8 @@ void CaptureController::announceStored(const CaptureDelivery& delivery, const sh
             m_targets.shelf->quietForIsland();
         }
         m_lastIslandCapture = IslandCapture{id, delivery.image, anchorScreen};
-        const QString title = pasteboardFailed ? foundation::localized(QStringLiteral("已暂存")) : foundation::localized(QStringLiteral("已复制"));
+        const QString title = pasteboardFailed ? foundation::localized(QStringLiteral("已暂存"))
+                                               : foundation::localized(QStringLiteral("已复制"));
         m_targets.island->confirmTimedCapture(id, islandThumbnail(delivery.image), title, anchorScreen);
         // The shelf stays up out of the island's way: its word about being full comes as a toast.
         if (m_targets.toast && !outcome.capacityNotice.isEmpty()) {
@@ -590,7 +600,8 @@ void CaptureController::announceStored(const CaptureDelivery& delivery, const sh
         if (evicted > 0) {
             QString text;
             if (delivery.toastText) {
-                text = *delivery.toastText + QStringLiteral(" · ") + foundation::localized(QStringLiteral("挂架已满，最早 1 项已被顶掉"));
+                text = *delivery.toastText + QStringLiteral(" · ")
+                    + foundation::localized(QStringLiteral("挂架已满，最早 1 项已被顶掉"));
             } else if (pasteboardFailed) {
                 text = foundation::localized(QStringLiteral("已截图并暂存 · 挂架已满，最早 1 项已被顶掉"));
             } else {

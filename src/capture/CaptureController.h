@@ -161,18 +161,18 @@ private:
     CaptureHost& m_host;
     DeliveryTargets m_targets;
     OffMainRunner m_offMain;
-    OffMainRunner m_encodeRunner;  // the full-screen capture's PNG
+    OffMainRunner m_encodeRunner; // the full-screen capture's PNG
     std::unique_ptr<CaptureFlash> m_flash;
     std::unique_ptr<ScreenClearance> m_clearance;
     bool m_islandHeld = false;
-    std::shared_ptr<CapturePNGHandOff> m_pngHandOff;  // of the running full-screen capture
+    std::shared_ptr<CapturePNGHandOff> m_pngHandOff; // of the running full-screen capture
 
     bool m_busy = false;
     bool m_cancelled = false;
     QUuid m_operationID;
     std::optional<QRectF> m_lastAnchor;
     std::optional<IslandCapture> m_lastIslandCapture;
-    QElapsedTimer m_sinceStart;  // for the debug log of where a capture's time goes
+    QElapsedTimer m_sinceStart; // for the debug log of where a capture's time goes
 };
 
 template <class Result>
@@ -189,8 +189,10 @@ template <class Result>
 void CaptureController::offMain(QObject* receiver, std::function<Result()> work,
                                 std::function<void(Result, std::exception_ptr)> done)
 {
-    auto promise = promiseTo<OffMainOutcome<Result>>(
-        receiver, [done = std::move(done)](OffMainOutcome<Result> outcome) { done(std::move(outcome.result), outcome.error); });
+    auto promise =
+        promiseTo<OffMainOutcome<Result>>(receiver, [done = std::move(done)](OffMainOutcome<Result> outcome) {
+            done(std::move(outcome.result), outcome.error);
+        });
     m_offMain([promise, work = std::move(work)] {
         OffMainOutcome<Result> outcome;
         try {

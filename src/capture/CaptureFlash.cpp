@@ -73,11 +73,12 @@ void CaptureFlash::flashCaptureRects(const QList<QRectF>& rects)
         batch.append(panel.get());
         m_panels.push_back(std::move(panel));
     }
-    platform::service<platform::Clock>().after(kFadeDuration, [this, alive = std::weak_ptr<int>(m_alive), generation, batch] {
-        if (!alive.expired() && m_generation == generation) {
-            removeBatch(batch);
-        }
-    });
+    platform::service<platform::Clock>().after(kFadeDuration,
+                                               [this, alive = std::weak_ptr<int>(m_alive), generation, batch] {
+                                                   if (!alive.expired() && m_generation == generation) {
+                                                       removeBatch(batch);
+                                                   }
+                                               });
 }
 
 void CaptureFlash::flashCaptureScreens(const QList<platform::ScreenRef>& screens)
@@ -119,22 +120,24 @@ void CaptureFlash::flashFullScreenMarquee(const platform::ScreenRef& screen)
     const bool reduce = skin::reducedMotion();
     const int generation = ++m_generation;
     clearPanels();
-    std::shared_ptr<FlashPanel> panel = m_factory(FlashPanel::Kind::marquee, frame, screen->backingScaleFactor, !reduce);
+    std::shared_ptr<FlashPanel> panel =
+        m_factory(FlashPanel::Kind::marquee, frame, screen->backingScaleFactor, !reduce);
     panel->show();
     FlashPanel* raw = panel.get();
     m_panels.push_back(std::move(panel));
     auto& clock = platform::service<platform::Clock>();
-    clock.after(reduce ? kReducedMarqueeFadeDelay : kMarqueeFadeDelay, [this, alive = std::weak_ptr<int>(m_alive), generation, raw] {
-        if (alive.expired() || m_generation != generation) {
-            return;
-        }
-        raw->fadeOut(kFadeDuration);
-        platform::service<platform::Clock>().after(kFadeDuration, [this, alive, generation, raw] {
-            if (!alive.expired() && m_generation == generation) {
-                removeBatch({raw});
-            }
-        });
-    });
+    clock.after(reduce ? kReducedMarqueeFadeDelay : kMarqueeFadeDelay,
+                [this, alive = std::weak_ptr<int>(m_alive), generation, raw] {
+                    if (alive.expired() || m_generation != generation) {
+                        return;
+                    }
+                    raw->fadeOut(kFadeDuration);
+                    platform::service<platform::Clock>().after(kFadeDuration, [this, alive, generation, raw] {
+                        if (!alive.expired() && m_generation == generation) {
+                            removeBatch({raw});
+                        }
+                    });
+                });
 }
 
 } // namespace vq::capture

@@ -31,8 +31,8 @@ class FlashPanelPool;
 class CaptureFlash {
 public:
     // frame in global y-up points; animated is false under reduced motion.
-    using PanelFactory =
-        std::function<std::unique_ptr<FlashPanel>(FlashPanel::Kind kind, const QRectF& frame, double scale, bool animated)>;
+    using PanelFactory = std::function<std::unique_ptr<FlashPanel>(FlashPanel::Kind kind, const QRectF& frame,
+                                                                   double scale, bool animated)>;
 
     static constexpr double kFadeDuration = 0.24;
     static constexpr double kMarqueeFadeDelay = 0.36;
@@ -66,7 +66,7 @@ private:
     PanelFactory m_factory;
     int m_generation = 0;
     std::vector<std::shared_ptr<FlashPanel>> m_panels;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // delayed steps check it
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0); // delayed steps check it
 };
 
 // The marquee ring's corner radius for a panel of that size.

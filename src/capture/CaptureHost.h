@@ -6,7 +6,6 @@
 #include <QSet>
 #include <QString>
 
-
 namespace vq::capture {
 
 // What the capture operation needs of the application shell. The shell implements it; every
@@ -32,7 +31,10 @@ public:
     virtual void activatePreviousApplication() {}
 
     // Opens one overlay per display over the frozen images (false when no overlay can be shown).
-    virtual bool presentSelectionOverlay(const QList<CapturedScreen>& /*entries*/, foundation::CaptureMode /*mode*/) { return false; }
+    virtual bool presentSelectionOverlay(const QList<CapturedScreen>& /*entries*/, foundation::CaptureMode /*mode*/)
+    {
+        return false;
+    }
     // Closes the open overlays; false when none were open.
     virtual bool closeOverlays() { return false; }
     virtual void restoreArrowCursorIfCrosshair() {}

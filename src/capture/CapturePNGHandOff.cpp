@@ -62,7 +62,7 @@ void CapturePNGHandOff::encoded(std::optional<QByteArray> png)
     const bool taken = clipboard->writeServedOffMain(foundation::kPNGMimeType, data);
     std::lock_guard lock(m_mutex);
     m_outcome.onClipboard = taken;
-    m_offering = taken;  // refused: nothing changed, so a cancel can still void the operation
+    m_offering = taken; // refused: nothing changed, so a cancel can still void the operation
 }
 
 bool CapturePNGHandOff::voidHandOff()

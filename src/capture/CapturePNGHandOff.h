@@ -9,7 +9,7 @@
 
 namespace vq::platform {
 class Clipboard;
-}
+} // namespace vq::platform
 
 namespace vq::capture {
 
@@ -23,8 +23,8 @@ namespace vq::capture {
 class CapturePNGHandOff {
 public:
     struct Outcome {
-        std::optional<QByteArray> png;  // nullopt: the encoding failed
-        bool onClipboard = false;       // the worker put it on the clipboard
+        std::optional<QByteArray> png; // nullopt: the encoding failed
+        bool onClipboard = false; // the worker put it on the clipboard
     };
 
     // clipboard: where the worker puts the PNG; null when the delivery does not write the
@@ -45,7 +45,7 @@ public:
     void whenFinished(std::function<void(Outcome)> then);
 
 private:
-    std::mutex m_mutex;  // guards the five fields below
+    std::mutex m_mutex; // guards the five fields below
     std::shared_ptr<platform::Clipboard> m_clipboard;
     bool m_voided = false;
     bool m_offering = false;

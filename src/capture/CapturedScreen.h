@@ -15,9 +15,9 @@ namespace vq::capture {
 // One window that can be picked in window mode, on one display.
 struct TargetWindow {
     quint32 windowID = 0;
-    QString appName;  // trimmed; empty without an owning application
-    QString title;    // trimmed; empty when the window has none
-    QRectF frame;     // whole frame in points, relative to the display's top-left corner, y down
+    QString appName; // trimmed; empty without an owning application
+    QString title; // trimmed; empty when the window has none
+    QRectF frame; // whole frame in points, relative to the display's top-left corner, y down
     // Kept so a picked window can be taken on its own; absent: cut from the frozen image.
     std::optional<platform::CaptureWindow> window;
 };
@@ -25,9 +25,9 @@ struct TargetWindow {
 // One frozen display.
 struct CapturedScreen {
     platform::ScreenRef screen;
-    QImage image;  // pixels = points x backing scale
+    QImage image; // pixels = points x backing scale
     platform::CaptureDisplay display;
-    QList<TargetWindow> windows;  // front to back; empty when candidates were not asked for
+    QList<TargetWindow> windows; // front to back; empty when candidates were not asked for
 };
 
 } // namespace vq::capture

@@ -64,7 +64,7 @@ struct EditorOpenRequest {
     QString statusText;
     std::optional<QRectF> anchor;
     bool copiesToPasteboard = false;
-    int badgeTone = 2;  // 2 success, 3 undone
+    int badgeTone = 2; // 2 success, 3 undone
 };
 
 class CaptureEditorHost {

@@ -148,7 +148,7 @@ QList<CapturedScreen> loadCaptureTargets(platform::ScreenCapture& capture, const
 
     struct Candidate {
         CaptureWindow window;
-        QRectF frame;  // global top-left points
+        QRectF frame; // global top-left points
         qsizetype position;
     };
     QList<Candidate> candidates;

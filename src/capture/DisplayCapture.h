@@ -14,14 +14,14 @@ namespace vq::capture {
 
 // What the caller read of the screens on the main thread.
 struct ScreenLayout {
-    QList<platform::ScreenRef> screens;  // in the platform's order
-    double primaryHeight = 900.0;        // primaryScreenHeight(900)
+    QList<platform::ScreenRef> screens; // in the platform's order
+    double primaryHeight = 900.0; // primaryScreenHeight(900)
 };
 
 // Which of the program's windows stay out of the pictures.
 struct OwnWindowRule {
     qint64 processID = 0;
-    bool onlyListed = false;  // the About or feedback window is open: only the listed ones stay out
+    bool onlyListed = false; // the About or feedback window is open: only the listed ones stay out
     QSet<quint32> listed;
 };
 

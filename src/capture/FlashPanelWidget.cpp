@@ -31,8 +31,9 @@ constexpr double kTurnSeconds = 0.6;
 } // namespace
 
 FlashPanelWidget::FlashPanelWidget(Kind kind, const QRectF& frame, double, bool animated)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
-                           | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+                  | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
       m_kind(kind), m_animated(animated)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -93,7 +94,7 @@ void FlashPanelWidget::show()
 {
     m_shownAt = clock().uptime();
     QWidget::show();
-    raise();  // a kept panel goes back above the windows shown since
+    raise(); // a kept panel goes back above the windows shown since
     qCDebug(lcCapture).nospace() << "flash shown in window 0x" << Qt::hex << winId();
     if (!m_ticker) {
         m_ticker = clock().every(1.0 / 60.0, [this] { tick(); });
@@ -244,7 +245,8 @@ void FlashPanelPool::dropIdle()
     });
 }
 
-std::unique_ptr<FlashPanel> FlashPanelPool::take(FlashPanel::Kind kind, const QRectF& frame, double scale, bool animated)
+std::unique_ptr<FlashPanel> FlashPanelPool::take(FlashPanel::Kind kind, const QRectF& frame, double scale,
+                                                 bool animated)
 {
     std::erase_if(m_panels, [](const Slot& slot) { return !slot.widget; });
     for (Slot& slot : m_panels) {

@@ -38,7 +38,7 @@ int marqueeWashAlpha(double elapsed, bool animated)
         return 0;
     }
     const double t = std::clamp(elapsed / kWashSeconds, 0.0, 1.0);
-    const double wash = 0.16 * (1.0 - (1.0 - (1.0 - t) * (1.0 - t)));  // ease-out to 0
+    const double wash = 0.16 * (1.0 - (1.0 - (1.0 - t) * (1.0 - t))); // ease-out to 0
     return qRound(wash * 255);
 }
 

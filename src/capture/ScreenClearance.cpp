@@ -94,38 +94,42 @@ bool ScreenClearance::clear(const std::function<void()>& hide, std::function<voi
     m_watch = std::move(watch);
     qCDebug(lcCapture) << "waiting for own windows to leave the screen";
     // The watch is this object's own and drops its callback when it goes.
-    m_watch->whenWithdrawn(hidden, kBounds, [this, candidates, ids, proceed = std::move(proceed),
-                                             refused = std::move(refused)](platform::WithdrawalOutcome outcome) {
-        // The watch is let go once this call has returned: it is still running it.
-        std::shared_ptr<platform::WindowWithdrawal::Watch> finished(m_watch.release());
-        QTimer::singleShot(0, QCoreApplication::instance(), [finished] {});
-        if (outcome.complete) {
-            qCDebug(lcCapture) << "own windows off the screen after" << qRound(outcome.waitedSeconds * 1000) << "ms";
-        } else if (outcome.framesLeft == 0) {
-            // Every window is unmapped; a compositor that never drew one (or repainted it before
-            // the wait began) shows no repaint of its area, and the screen is right as it is.
-            qCInfo(lcCapture) << "own windows unmapped; no repaint seen of" << outcome.unpaintedFrames
-                              << "of their areas within" << qRound(outcome.waitedSeconds * 1000) << "ms";
-        } else {
-            // Only a window manager stuck for the whole safety bound gets here. A picture now
-            // would hold the program's own window: none is taken.
-            QStringList left;
-            for (quint64 id : std::as_const(outcome.windowsLeft)) {
-                const qsizetype at = ids.indexOf(id);
-                left.append(at >= 0 && candidates[at] ? describe(candidates[at]) : QStringLiteral("window %1").arg(id));
-            }
-            qCWarning(lcCapture).noquote() << "own windows not off the screen after"
-                                           << qRound(outcome.waitedSeconds * 1000) << "ms (" << outcome.framesLeft
-                                           << "still mapped," << outcome.unpaintedFrames
-                                           << "not repainted; left:" << left.join(QStringLiteral(", "))
-                                           << "); no picture taken";
-            if (refused) {
-                refused();
-            }
-            return;
-        }
-        proceed();
-    });
+    m_watch->whenWithdrawn(hidden, kBounds,
+                           [this, candidates, ids, proceed = std::move(proceed),
+                            refused = std::move(refused)](platform::WithdrawalOutcome outcome) {
+                               // The watch is let go once this call has returned: it is still running it.
+                               std::shared_ptr<platform::WindowWithdrawal::Watch> finished(m_watch.release());
+                               QTimer::singleShot(0, QCoreApplication::instance(), [finished] {});
+                               if (outcome.complete) {
+                                   qCDebug(lcCapture) << "own windows off the screen after"
+                                                      << qRound(outcome.waitedSeconds * 1000) << "ms";
+                               } else if (outcome.framesLeft == 0) {
+                                   // Every window is unmapped; a compositor that never drew one (or repainted it before
+                                   // the wait began) shows no repaint of its area, and the screen is right as it is.
+                                   qCInfo(lcCapture)
+                                       << "own windows unmapped; no repaint seen of" << outcome.unpaintedFrames
+                                       << "of their areas within" << qRound(outcome.waitedSeconds * 1000) << "ms";
+                               } else {
+                                   // Only a window manager stuck for the whole safety bound gets here. A picture now
+                                   // would hold the program's own window: none is taken.
+                                   QStringList left;
+                                   for (quint64 id : std::as_const(outcome.windowsLeft)) {
+                                       const qsizetype at = ids.indexOf(id);
+                                       left.append(at >= 0 && candidates[at] ? describe(candidates[at])
+                                                                             : QStringLiteral("window %1").arg(id));
+                                   }
+                                   qCWarning(lcCapture).noquote()
+                                       << "own windows not off the screen after" << qRound(outcome.waitedSeconds * 1000)
+                                       << "ms (" << outcome.framesLeft << "still mapped," << outcome.unpaintedFrames
+                                       << "not repainted; left:" << left.join(QStringLiteral(", "))
+                                       << "); no picture taken";
+                                   if (refused) {
+                                       refused();
+                                   }
+                                   return;
+                               }
+                               proceed();
+                           });
     return true;
 }
 

@@ -40,7 +40,7 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    QHash<quint64, double> m_hiddenAt;  // native window id -> uptime
+    QHash<quint64, double> m_hiddenAt; // native window id -> uptime
     std::unique_ptr<platform::WindowWithdrawal::Watch> m_watch;
 };
 

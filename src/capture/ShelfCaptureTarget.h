@@ -4,7 +4,7 @@
 
 namespace vq::shelf {
 class FilmShelfController;
-}
+} // namespace vq::shelf
 
 namespace vq::capture {
 

@@ -52,12 +52,14 @@ bool darkPreferred()
 
 } // namespace
 
-ComparisonController::ComparisonController(const QList<QImage>& images, std::optional<QRectF> sourceRect, QObject* parent)
+ComparisonController::ComparisonController(const QList<QImage>& images, std::optional<QRectF> sourceRect,
+                                           QObject* parent)
     : QObject(parent)
 {
     m_window = new skin::FloatingWindow;
     m_window->setObjectName(QStringLiteral("vorquell-comparison"));
-    m_window->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · {0} 张图片对比"), {qlonglong(images.size())}));
+    m_window->setWindowTitle(
+        foundation::localized(QStringLiteral("Vorquell · {0} 张图片对比"), {qlonglong(images.size())}));
     if (platform::service<platform::Compositing>().running()) {
         m_window->setAttribute(Qt::WA_TranslucentBackground);
     }
@@ -138,8 +140,9 @@ void ComparisonController::closeWithMotion()
                                 -frame.height() * 0.025);
     }
     qCInfo(lcComparison) << "comparison closing";
-    editor::previewmotion::close(m_window, target, foundation::weakly(*this, [](ComparisonController& controller) { controller.finishClose(); }),
-                                 foundation::weaklyOr(*m_surface, QImage(), [](ComparisonSurface& surface) { return surface.motionPicture(); }));
+    editor::previewmotion::close(
+        m_window, target, foundation::weakly(*this, [](ComparisonController& controller) { controller.finishClose(); }),
+        foundation::weaklyOr(*m_surface, QImage(), [](ComparisonSurface& surface) { return surface.motionPicture(); }));
 }
 
 void ComparisonController::closeImmediately()

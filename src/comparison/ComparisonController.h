@@ -13,7 +13,7 @@
 
 namespace vq::skin {
 class FloatingWindow;
-}
+} // namespace vq::skin
 
 namespace vq::comparison {
 
@@ -67,7 +67,7 @@ private:
 
     std::function<std::optional<QRectF>()> m_returnTarget;
     QPointer<skin::FloatingWindow> m_window;
-    ComparisonSurface* m_surface = nullptr;  // owned by the window
+    ComparisonSurface* m_surface = nullptr; // owned by the window
     bool m_closing = false;
     bool m_closed = false;
 };

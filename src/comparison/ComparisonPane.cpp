@@ -16,8 +16,9 @@
 namespace vq::comparison {
 
 ComparisonPane::ComparisonPane(int index, const QImage& image, QWidget* surface)
-    : m_index(index), m_canvas(new editor::ImageCanvas(image)), m_viewport(new editor::ImageViewport(m_canvas, surface)),
-      m_label(new QLabel(surface)), m_document(std::make_unique<editor::EditorDocument>(image, kPaneHistoryBytes, foundation::copyImageToPasteboard))
+    : m_index(index), m_canvas(new editor::ImageCanvas(image)),
+      m_viewport(new editor::ImageViewport(m_canvas, surface)), m_label(new QLabel(surface)),
+      m_document(std::make_unique<editor::EditorDocument>(image, kPaneHistoryBytes, foundation::copyImageToPasteboard))
 {
     // Pane entries carry no smart masks: a history step leaves the user's mask style alone.
     m_document->setRestoresMaskStyle(false);
@@ -71,7 +72,8 @@ void ComparisonPane::adoptDecoded(const QImage& image)
     }
 }
 
-bool ComparisonPane::restyleMasks(editor::MaskStyle style, const foundation::MaskColor& colour, bool pushUndo, bool* redrew)
+bool ComparisonPane::restyleMasks(editor::MaskStyle style, const foundation::MaskColor& colour, bool pushUndo,
+                                  bool* redrew)
 {
     return editor::redrawMasks(*m_document, m_lastMaskOperation, style, colour, pushUndo, redrew);
 }

@@ -20,7 +20,7 @@ namespace vq::editor {
 class EditorDocument;
 class EditorNotes;
 class EditorOutput;
-}
+} // namespace vq::editor
 
 namespace vq::comparison {
 
@@ -53,11 +53,15 @@ public:
     // The last mask, while it may still change its look: set by each committed stroke (none
     // for a shape), forgotten on every undo or redo.
     const std::optional<editor::MaskOperation>& lastMaskOperation() const { return m_lastMaskOperation; }
-    void setLastMaskOperation(std::optional<editor::MaskOperation> operation) { m_lastMaskOperation = std::move(operation); }
+    void setLastMaskOperation(std::optional<editor::MaskOperation> operation)
+    {
+        m_lastMaskOperation = std::move(operation);
+    }
     void forgetMaskOperation() { m_lastMaskOperation.reset(); }
     // Redraws the last mask (else every mask the pane's state can restyle) in style and colour;
     // false when that fails, the pane unchanged.
-    bool restyleMasks(editor::MaskStyle style, const foundation::MaskColor& colour, bool pushUndo, bool* redrew = nullptr);
+    bool restyleMasks(editor::MaskStyle style, const foundation::MaskColor& colour, bool pushUndo,
+                      bool* redrew = nullptr);
 
     // Until its image is decoded the pane holds a stand-in of the image's size and draws a
     // reduced picture over the whole image rectangle; nothing is edited meanwhile.

@@ -52,11 +52,12 @@
 namespace vq::comparison {
 
 ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* parent)
-    : skin::FlippedView(parent), m_session(std::make_unique<editor::AnnotationSession>(static_cast<editor::AnnotationSessionHost&>(*this))),
+    : skin::FlippedView(parent),
+      m_session(std::make_unique<editor::AnnotationSession>(static_cast<editor::AnnotationSessionHost&>(*this))),
       m_zoom(new editor::ZoomControls(this)), m_zoomHint(new editor::ZoomHintView(this)),
       m_sync(new QCheckBox(foundation::localized(QStringLiteral("同步缩放")), this)),
-      m_closeButton(new QPushButton(foundation::localized(QStringLiteral("退出对比")), this)), m_pill(new skin::PillBar(this)),
-      m_badge(new skin::HUDLabel(this)), m_tooltip(new skin::HUDLabel(this))
+      m_closeButton(new QPushButton(foundation::localized(QStringLiteral("退出对比")), this)),
+      m_pill(new skin::PillBar(this)), m_badge(new skin::HUDLabel(this)), m_tooltip(new skin::HUDLabel(this))
 {
     editor::describeToolButtons();
     setAttribute(Qt::WA_TranslucentBackground);
@@ -86,7 +87,8 @@ ComparisonSurface::ComparisonSurface(const QList<QImage>& images, QWidget* paren
     m_sync->setChecked(true);
     m_sync->setFont(skin::interfaceFont(12));
     connect(m_sync, &QCheckBox::toggled, this, [this](bool on) {
-        foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
+        foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn
+                                                  : foundation::FeedbackEvent::toggleOff);
         setSync(on);
     });
     m_closeButton->setFont(skin::interfaceFont(12, QFont::Medium));
@@ -184,14 +186,16 @@ void ComparisonSurface::wirePane(int i)
     });
 
     editor::EditorNotesHost host;
-    host.document = foundation::weaklyOr(*this, static_cast<editor::EditorDocument*>(nullptr), [i](ComparisonSurface& surface) {
-        return surface.m_tornDown ? nullptr : &surface.pane(i).document();
-    });
-    host.busy = foundation::weaklyOr(*this, true,
-                         [](ComparisonSurface& surface) { return surface.m_tornDown || surface.waitingForImages(); });
-    host.showBadge = foundation::weakly(*this, [](ComparisonSurface& surface, const QString& text, bool failure, int tone) {
-        surface.showBadge(text, failure, tone);
-    });
+    host.document =
+        foundation::weaklyOr(*this, static_cast<editor::EditorDocument*>(nullptr), [i](ComparisonSurface& surface) {
+            return surface.m_tornDown ? nullptr : &surface.pane(i).document();
+        });
+    host.busy = foundation::weaklyOr(
+        *this, true, [](ComparisonSurface& surface) { return surface.m_tornDown || surface.waitingForImages(); });
+    host.showBadge =
+        foundation::weakly(*this, [](ComparisonSurface& surface, const QString& text, bool failure, int tone) {
+            surface.showBadge(text, failure, tone);
+        });
     host.quietBadge = foundation::weakly(*this, [](ComparisonSurface& surface) {
         if (!surface.m_badge->failure()) {
             surface.m_badgeDismiss.cancel();
@@ -216,12 +220,13 @@ void ComparisonSurface::wirePane(int i)
         return QRectF(surface.pane(i).viewport()->geometry()).adjusted(8, 8, -8, -8);
     });
     host.pillFrame = placeNoteConfirmPill;
-    host.presentExcluding = foundation::weakly(*this, [i](ComparisonSurface& surface, const std::optional<QUuid>& excluded) {
-        if (!surface.m_tornDown) {
-            ComparisonPane& target = surface.pane(i);
-            target.overlays().present(target.document().state(), target.displayed(), excluded);
-        }
-    });
+    host.presentExcluding =
+        foundation::weakly(*this, [i](ComparisonSurface& surface, const std::optional<QUuid>& excluded) {
+            if (!surface.m_tornDown) {
+                ComparisonPane& target = surface.pane(i);
+                target.overlays().present(target.document().state(), target.displayed(), excluded);
+            }
+        });
     host.placedBadge = foundation::localized(QStringLiteral("注释已放置 · 拖动移动 · 双击改字"));
     p.setNotes(std::make_unique<editor::EditorNotes>(canvas, this, std::move(host)));
     p.setOutput(std::make_unique<editor::EditorOutput>(document, static_cast<editor::EditorActionHost&>(*this)));
@@ -451,7 +456,8 @@ void ComparisonSurface::showBadge(const QString& text, bool failure, int tone)
     }
     qCInfo(lcComparison).noquote() << "comparison badge" << text;
     m_badgeDismiss.cancel();
-    m_badge->setText(skin::withLinuxKeyNames(text), false, failure, skin::hudLabelToneOf(tone), std::max(width() - 24.0, 48.0));
+    m_badge->setText(skin::withLinuxKeyNames(text), false, failure, skin::hudLabelToneOf(tone),
+                     std::max(width() - 24.0, 48.0));
     m_badge->raise();
     layoutNow();
     // The task is a member: it is cancelled with the surface.
@@ -608,7 +614,12 @@ void ComparisonSurface::logLayout() const
     for (int i = 0; i < paneCount(); ++i) {
         const editor::ImageCanvas* canvas = pane(i).canvas();
         const QRectF r = canvas->imageRect().translated(canvas->mapTo(window(), QPoint(0, 0)));
-        parts << QStringLiteral("pane%1=%2,%3,%4,%5").arg(i).arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
+        parts << QStringLiteral("pane%1=%2,%3,%4,%5")
+                     .arg(i)
+                     .arg(qRound(r.x()))
+                     .arg(qRound(r.y()))
+                     .arg(qRound(r.width()))
+                     .arg(qRound(r.height()));
     }
     for (skin::HUDButton* button : m_pill->buttons()) {
         const QPoint c = button->mapTo(window(), button->rect().center());
@@ -646,8 +657,9 @@ QImage ComparisonSurface::motionPicture() const
         QLabel* label = pane->label();
         label->render(&p, label->pos(), QRegion(), QWidget::DrawChildren);
     }
-    for (QWidget* child : {static_cast<QWidget*>(m_zoom), static_cast<QWidget*>(m_sync), static_cast<QWidget*>(m_zoomHint),
-                           static_cast<QWidget*>(m_closeButton), static_cast<QWidget*>(m_pill)}) {
+    for (QWidget* child :
+         {static_cast<QWidget*>(m_zoom), static_cast<QWidget*>(m_sync), static_cast<QWidget*>(m_zoomHint),
+          static_cast<QWidget*>(m_closeButton), static_cast<QWidget*>(m_pill)}) {
         if (child->isVisible()) {
             child->render(&p, child->pos(), QRegion(), QWidget::DrawChildren);
         }
@@ -663,7 +675,8 @@ void ComparisonSurface::prepareToClose()
             continue;
         }
         annotations::NoteInteraction& notes = p->notes()->interaction();
-        if (notes.mode() == annotations::NoteInteraction::Mode::typing || notes.mode() == annotations::NoteInteraction::Mode::editing) {
+        if (notes.mode() == annotations::NoteInteraction::Mode::typing
+            || notes.mode() == annotations::NoteInteraction::Mode::editing) {
             notes.finishDraft();
         } else {
             notes.cancelDraft();
@@ -699,7 +712,6 @@ void ComparisonSurface::teardown()
         p->teardown();
     }
 }
-
 
 namespace {
 
@@ -747,7 +759,8 @@ void ComparisonSurface::refreshToolbar()
     const skin::ToolGroups before = m_pill->configuredGroups();
     m_pill->setButtons(
         comparisonToolGroups(activeTool()),
-        foundation::weakly(*this, [](ComparisonSurface& surface, const QString& identifier) { surface.performTool(identifier); }),
+        foundation::weakly(
+            *this, [](ComparisonSurface& surface, const QString& identifier) { surface.performTool(identifier); }),
         foundation::weakly(*this, [](ComparisonSurface& surface, skin::HUDButton* button, bool hovering) {
             surface.toolHoverChanged(button, hovering);
         }));
@@ -760,27 +773,33 @@ void ComparisonSurface::refreshToolbar()
         std::function<void()> longPress;
         QString title;
         if (id == maskButton()) {
-            longPress = foundation::weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showMaskStyleMenu(false); });
+            longPress = foundation::weakly(
+                *this, [](ComparisonSurface& surface) { surface.m_session->showMaskStyleMenu(false); });
             title = maskButtonTitle(mosaic, m_maskColor);
         } else if (id == QLatin1String("undo")) {
             longPress = foundation::weakly(*this, [](ComparisonSurface& surface) { surface.undoAll(); });
         } else if (isShapeTool(id)) {
-            longPress = foundation::weakly(*this, [id](ComparisonSurface& surface) { surface.showStrokeWidthMenu(id); });
+            longPress =
+                foundation::weakly(*this, [id](ComparisonSurface& surface) { surface.showStrokeWidthMenu(id); });
             const QString label = editor::strokeWidthLabel(strokeScale(id));
-            title = id == penButton() ? foundation::localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {label})
-                               : foundation::localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
-                                           {foundation::localized(editor::toolDescriptor(strokeTool(id)).nameKey), label});
+            title = id == penButton()
+                ? foundation::localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"),
+                                        {label})
+                : foundation::localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
+                                        {foundation::localized(editor::toolDescriptor(strokeTool(id)).nameKey), label});
         } else if (id == noteButton()) {
             title = foundation::localized(QStringLiteral("注释 · 先写后放"));
         } else if (id == QLatin1String("noteSize")) {
             refreshStepper(button);
             title = foundation::localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
-                              {qlonglong(std::lround(notes.currentFontSize()))});
+                                          {qlonglong(std::lround(notes.currentFontSize()))});
         } else if (id == QLatin1String("noteColor")) {
             const QColor colour = notes.currentTextColor();
             button->setSwatchColor(colour, skin::HUDButton::SwatchField::ink);
-            longPress = foundation::weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showNoteColorMenu(); });
-            title = foundation::localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"), {annotations::noteTextColorName(colour)});
+            longPress =
+                foundation::weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showNoteColorMenu(); });
+            title = foundation::localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
+                                          {annotations::noteTextColorName(colour)});
         } else if (id == QLatin1String("ink")) {
             longPress = foundation::weakly(*this, [](ComparisonSurface& surface) { surface.m_session->showInkMenu(); });
             title = foundation::localized(QStringLiteral("标注颜色 · 点按切换 / 长按或右键选更多颜色"));
@@ -886,7 +905,8 @@ void ComparisonSurface::performTool(const QString& id)
     hideTooltip();
     annotations::NoteInteraction& notes = active().notes()->interaction();
     const auto mode = notes.mode();
-    const bool typingNow = mode == annotations::NoteInteraction::Mode::typing || mode == annotations::NoteInteraction::Mode::editing;
+    const bool typingNow =
+        mode == annotations::NoteInteraction::Mode::typing || mode == annotations::NoteInteraction::Mode::editing;
     if (id == QLatin1String("ink") && notes.enabled() && (typingNow || notes.selectedID())) {
         const quint64 before = foundation::AppFeedback::shared().playRequestCount();
         m_session->cycleInk();
@@ -942,7 +962,7 @@ void ComparisonSurface::performTool(const QString& id)
         m_session->choose(chosen->id());
         foundation::AppFeedback::shared().play(foundation::FeedbackEvent::toolSelect);
         showBadge(id == penButton() ? foundation::localized(QStringLiteral("画笔 · 拖动绘制，停顿半秒自动变规则图形"))
-                             : foundation::localized(QStringLiteral("在图上拖拽即可标注")),
+                                    : foundation::localized(QStringLiteral("在图上拖拽即可标注")),
                   false, 5);
         refreshToolbar();
     } else if (chosen && chosen->id() == editor::ToolId::note) {
@@ -963,7 +983,8 @@ void ComparisonSurface::performTool(const QString& id)
         undo();
         refreshToolbar();
     } else if (id == QLatin1String("done")) {
-        if (colorPanelTarget() == editor::ColorPanelTarget::ink || colorPanelTarget() == editor::ColorPanelTarget::noteText) {
+        if (colorPanelTarget() == editor::ColorPanelTarget::ink
+            || colorPanelTarget() == editor::ColorPanelTarget::noteText) {
             endColorPanel();
         }
         m_session->setAnnotating(false);

@@ -30,13 +30,13 @@ class HUDButton;
 class HUDLabel;
 class PillBar;
 class PirkPopup;
-}
+} // namespace vq::skin
 
 namespace vq::editor {
 class AnnotationSession;
 class ZoomControls;
 class ZoomHintView;
-}
+} // namespace vq::editor
 
 namespace vq::comparison {
 
@@ -48,7 +48,9 @@ class ComparisonPane;
 // zoom keys, undo, redo, copy, save and the tools act on it. Each pane keeps its own undo and
 // redo; every committed edit is one undo entry of its pane, reported through paneImageChanged
 // and copied to the clipboard. Main thread.
-class ComparisonSurface : public skin::FlippedView, private editor::EditorActionHost, private editor::AnnotationSessionHost {
+class ComparisonSurface : public skin::FlippedView,
+                          private editor::EditorActionHost,
+                          private editor::AnnotationSessionHost {
     Q_OBJECT
 public:
     explicit ComparisonSurface(const QList<QImage>& images, QWidget* parent = nullptr);

@@ -98,7 +98,8 @@ void ComparisonSurface::undoAll()
     applyOutcome(p.document().revertAll());
 }
 
-void ComparisonSurface::commitStroke(const QList<QPointF>& points, editor::ToolId tool, const QColor& ink, int paneIndex)
+void ComparisonSurface::commitStroke(const QList<QPointF>& points, editor::ToolId tool, const QColor& ink,
+                                     int paneIndex)
 {
     if (m_tornDown || paneIndex < 0 || paneIndex >= paneCount()) {
         return;
@@ -112,11 +113,13 @@ void ComparisonSurface::commitStroke(const QList<QPointF>& points, editor::ToolI
     ComparisonPane& p = pane(paneIndex);
     // Rendered before anything changes: a failed render leaves the pane's state and picture as
     // they were, with no undo entry.
-    const editor::StrokeCommit result = editor::commitCanvasStroke(p.document(), points, tool, ink, m_session->strokeScales(), m_maskColor);
+    const editor::StrokeCommit result =
+        editor::commitCanvasStroke(p.document(), points, tool, ink, m_session->strokeScales(), m_maskColor);
     if (result.committed) {
         m_maskPanelUndoPushed = false;
         p.setLastMaskOperation(result.maskOperation);
-        qCInfo(lcComparison).noquote() << "comparison committed" << editor::toolDescriptor(tool).logName << "in pane" << paneIndex;
+        qCInfo(lcComparison).noquote() << "comparison committed" << editor::toolDescriptor(tool).logName << "in pane"
+                                       << paneIndex;
     }
     std::optional<editor::EditorOutcome> outcome = result.outcome;
     if (result.committed && outcome && !outcome->failure && tool == editor::ToolId::mosaicMask) {
@@ -144,8 +147,9 @@ void ComparisonSurface::setMaskStyle(bool mosaic)
     refreshToolbar();
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     const QString look = mosaic ? foundation::localized(QStringLiteral("像素马赛克"))
-        : m_maskColor == foundation::MaskColor{} ? foundation::localized(QStringLiteral("黑色遮盖"))
-                                     : foundation::localized(QStringLiteral("{0}遮盖"), {m_maskColor.menuTitle()});
+        : m_maskColor == foundation::MaskColor{}
+        ? foundation::localized(QStringLiteral("黑色遮盖"))
+        : foundation::localized(QStringLiteral("{0}遮盖"), {m_maskColor.menuTitle()});
     showBadge(foundation::localized(QStringLiteral("已切换为")) + look, false, 5);
 }
 

@@ -12,7 +12,7 @@
 namespace vq::comparison {
 
 std::optional<annotations::NotePresentation> panePresentation(const editor::EditorState& state, const QImage& image,
-                                                 const std::optional<QUuid>& excluded)
+                                                              const std::optional<QUuid>& excluded)
 {
     if ((state.notes.isEmpty() && !state.shapePresentation) || image.size() != state.source.size()) {
         return std::nullopt;
@@ -26,7 +26,8 @@ std::optional<annotations::NotePresentation> panePresentation(const editor::Edit
     }
     if (const auto& shapes = state.shapePresentation) {
         for (const editor::ShapeAnnotation& shape : shapes->shapes) {
-            presentation.shapes.append([shape](QPainter& painter, QSizeF size) { editor::drawShape(painter, shape, size); });
+            presentation.shapes.append(
+                [shape](QPainter& painter, QSizeF size) { editor::drawShape(painter, shape, size); });
         }
         const QRect bounds = image.rect();
         for (const QRectF& rect : shapes->rects) {
@@ -51,7 +52,8 @@ PaneOverlays::PaneOverlays(editor::ImageCanvas* canvas, QWidget* viewport)
         }
         const QRectF r = shown.imageRect();
         const QSizeF size = shown.image().size();
-        return QTransform(r.width() / std::max(size.width(), 1.0), 0, 0, r.height() / std::max(size.height(), 1.0), r.x(), r.y());
+        return QTransform(r.width() / std::max(size.width(), 1.0), 0, 0, r.height() / std::max(size.height(), 1.0),
+                          r.x(), r.y());
     });
     for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         overlay->setCanvas(canvas, toCanvas);

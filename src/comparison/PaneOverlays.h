@@ -14,7 +14,7 @@ class QWidget;
 
 namespace vq::editor {
 class ImageCanvas;
-}
+} // namespace vq::editor
 
 namespace vq::comparison {
 
@@ -24,7 +24,7 @@ namespace vq::comparison {
 // still cover the shapes. Nothing when the pane has neither notes nor shapes, or image is of
 // another size.
 std::optional<annotations::NotePresentation> panePresentation(const editor::EditorState& state, const QImage& image,
-                                                 const std::optional<QUuid>& excluded);
+                                                              const std::optional<QUuid>& excluded);
 
 // The two click-through layers over a pane's canvas: shapes and notes, then the mask pieces.
 // While they draw, the canvas shows the image before the first shape (or the source) beneath,
@@ -38,7 +38,8 @@ public:
 
     // Over the whole viewport.
     void setGeometry(const QRect& rect);
-    void present(const editor::EditorState& state, const QImage& image, const std::optional<QUuid>& excluded = std::nullopt);
+    void present(const editor::EditorState& state, const QImage& image,
+                 const std::optional<QUuid>& excluded = std::nullopt);
     // After a zoom or a scroll.
     void update();
     void clear();

@@ -33,14 +33,14 @@ bool redactionStyleIsMosaic()
 
 void storeRedactionStyle(MaskStyle style)
 {
-    platform::service<platform::Preferences>().setValue(
-        EditorSettings::redactionStyleKey, style == MaskStyle::mosaic ? QStringLiteral("mosaic") : QStringLiteral("black"));
+    platform::service<platform::Preferences>().setValue(EditorSettings::redactionStyleKey,
+                                                        style == MaskStyle::mosaic ? QStringLiteral("mosaic")
+                                                                                   : QStringLiteral("black"));
 }
 
-EditorDocument::EditorDocument(const QImage& image, PasteboardWriter writer, const std::optional<EditorSession>& session)
-    : m_pasteboardWriter(std::move(writer))
-    , m_original(image)
-    , m_displayed(image)
+EditorDocument::EditorDocument(const QImage& image, PasteboardWriter writer,
+                               const std::optional<EditorSession>& session)
+    : m_pasteboardWriter(std::move(writer)), m_original(image), m_displayed(image)
 {
     if (session) {
         m_original = session->original;
@@ -129,9 +129,10 @@ DocumentSnapshot EditorDocument::snapshot() const
 bool EditorDocument::unchangedSince(const DocumentSnapshot& snapshot) const
 {
     const EditorState& then = snapshot.state;
-    return isSameImage(m_state.source, then.source) && m_state.notes == then.notes && m_state.smartRects == then.smartRects
-        && m_state.smartStyle == then.smartStyle && m_state.smartMaskColor == then.smartMaskColor
-        && m_cardTheme == snapshot.cardTheme && m_history.size() == snapshot.history.size();
+    return isSameImage(m_state.source, then.source) && m_state.notes == then.notes
+        && m_state.smartRects == then.smartRects && m_state.smartStyle == then.smartStyle
+        && m_state.smartMaskColor == then.smartMaskColor && m_cardTheme == snapshot.cardTheme
+        && m_history.size() == snapshot.history.size();
 }
 
 void EditorDocument::restore(const DocumentSnapshot& snapshot)
@@ -254,7 +255,8 @@ std::optional<EditorOutcome> EditorDocument::revertAll()
     if (copyDisplayed()) {
         return failureOutcome(foundation::localized(QStringLiteral("已全部撤销，复制失败，可点复制重试")));
     }
-    return EditorOutcome{foundation::localized(QStringLiteral("已全部撤销 · 恢复本次编辑前")), false, foundation::FeedbackEvent::undo};
+    return EditorOutcome{foundation::localized(QStringLiteral("已全部撤销 · 恢复本次编辑前")), false,
+                         foundation::FeedbackEvent::undo};
 }
 
 std::optional<EditorOutcome> EditorDocument::restoreOriginal()
@@ -274,11 +276,12 @@ std::optional<EditorOutcome> EditorDocument::restoreOriginal()
     if (const auto copyError = copyDisplayed()) {
         qCWarning(lcEditor) << "restoring the original: the copy failed:" << *copyError;
     }
-    return EditorOutcome{foundation::localized(QStringLiteral("已恢复未打码的原图")), false, foundation::FeedbackEvent::undo};
+    return EditorOutcome{foundation::localized(QStringLiteral("已恢复未打码的原图")), false,
+                         foundation::FeedbackEvent::undo};
 }
 
 std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, bool* committed, bool keepCoveredOnly,
-                                                   const QList<QRect>& changedWithin)
+                                                    const QList<QRect>& changedWithin)
 {
     if (committed) {
         *committed = false;
@@ -289,7 +292,8 @@ std::optional<EditorOutcome> EditorDocument::commit(const EditorState& changed, 
     } catch (const foundation::PirkError& error) {
         return failureOutcome(error.message());
     }
-    if (keepCoveredOnly && !isSameImage(m_state.source, m_original) && !isSameImage(m_state.source, m_entryState.source)) {
+    if (keepCoveredOnly && !isSameImage(m_state.source, m_original)
+        && !isSameImage(m_state.source, m_entryState.source)) {
         m_redoHistory.clear();
         m_history.pushCovered(m_state, changed.source, changedWithin);
     } else {

@@ -37,7 +37,7 @@ void EditorHistoryStack::pushCovered(EditorState state, const QImage& newer, con
 {
     const QImage& own = state.source;
     if (own.cacheKey() == newer.cacheKey()) {
-        append(std::move(state), std::nullopt);  // shared: costs nothing whole
+        append(std::move(state), std::nullopt); // shared: costs nothing whole
         return;
     }
     QRect rect;
@@ -57,7 +57,7 @@ void EditorHistoryStack::pushCovered(EditorState state, const QImage& newer, con
     // (copy() of an empty rectangle would copy the whole image.)
     Covered covered{rect, rect.isEmpty() ? QImage() : own.copy(rect), newer.cacheKey(), own.cacheKey()};
     if (!rect.isEmpty() && covered.pixels.isNull()) {
-        append(std::move(state), std::nullopt);  // no memory for the patch: kept whole
+        append(std::move(state), std::nullopt); // no memory for the patch: kept whole
         return;
     }
     state.source = QImage();
@@ -99,7 +99,7 @@ EditorState EditorHistoryStack::newest(const QImage& newerSource) const
         rebuilt = newerSource.copy();
     }
     if (rebuilt.isNull()) {
-        return {};  // no memory: the caller reports it as a failed render
+        return {}; // no memory: the caller reports it as a failed render
     }
     QPainter painter(&rebuilt);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -182,7 +182,7 @@ QRect differingRect(const QImage& a, const QImage& b, const QRect& within)
         right = std::max(right, r);
     }
     if (right < left) {
-        return {};  // rows differ only in their padding
+        return {}; // rows differ only in their padding
     }
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }

@@ -53,15 +53,15 @@ public:
 private:
     struct Covered {
         QRect rect;
-        QImage pixels;     // the entry's own pixels there
-        qint64 newerKey;   // the source they go back into
-        qint64 ownKey;     // the source they were cut from, as later entries know it
+        QImage pixels; // the entry's own pixels there
+        qint64 newerKey; // the source they go back into
+        qint64 ownKey; // the source they were cut from, as later entries know it
     };
     void append(EditorState state, std::optional<Covered> covered);
     static qint64 costOf(const EditorState& state, const std::optional<Covered>& covered);
 
     QList<EditorState> m_entries;
-    QList<std::optional<Covered>> m_covered;  // beside m_entries
+    QList<std::optional<Covered>> m_covered; // beside m_entries
     qint64 m_bytes = 0;
     qint64 m_maxBytes = kMaxBytes;
 };

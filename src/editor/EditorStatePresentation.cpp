@@ -45,7 +45,8 @@ StatePresentation presentState(const EditorState& state, const PresentationInput
     const bool live = ofState && hasOverlayContent(state);
     if (live) {
         QImage patchSource = inputs.displayed;
-        const bool hasMasks = !state.smartRects.isEmpty() || (state.shapePresentation && !state.shapePresentation->rects.isEmpty());
+        const bool hasMasks =
+            !state.smartRects.isEmpty() || (state.shapePresentation && !state.shapePresentation->rects.isEmpty());
         // The watermark overlay draws the applied mark above the patches: cut them without it,
         // or it would show twice inside the masked areas.
         if (state.watermark && hasMasks && inputs.renderWithoutWatermark) {
@@ -65,7 +66,8 @@ StatePresentation presentState(const EditorState& state, const PresentationInput
         presentation.patches = maskPatches(state, patchSource);
         if (state.shapePresentation) {
             for (const ShapeAnnotation& shape : state.shapePresentation->shapes) {
-                presentation.shapes.append([shape](QPainter& painter, QSizeF size) { drawShape(painter, shape, size); });
+                presentation.shapes.append(
+                    [shape](QPainter& painter, QSizeF size) { drawShape(painter, shape, size); });
             }
         }
         shown.overlay = std::move(presentation);

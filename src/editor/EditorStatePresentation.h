@@ -13,11 +13,11 @@ namespace vq::editor {
 
 // What the editor's screen needs besides the state to decide how it is shown.
 struct PresentationInputs {
-    QImage displayed;                 // the image just installed (the state's render or a card)
+    QImage displayed; // the image just installed (the state's render or a card)
     CardTheme cardTheme = CardTheme::none;
-    bool inspecting = false;          // colour picking or text selection: the flat image is shown
+    bool inspecting = false; // colour picking or text selection: the flat image is shown
     bool watermarkDraftOpen = false;
-    std::optional<QUuid> excludedNote;  // edited in place: drawn by its editing views alone
+    std::optional<QUuid> excludedNote; // edited in place: drawn by its editing views alone
     // The state rendered without its watermark; may throw PirkError (displayed is used then).
     std::function<QImage()> renderWithoutWatermark;
 };

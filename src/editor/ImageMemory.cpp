@@ -50,7 +50,7 @@ struct Recycler {
     std::condition_variable spareDone;
     int holders = 0;
     std::vector<Block> kept;
-    std::vector<std::shared_ptr<SpareJob>> jobs;  // queued or running
+    std::vector<std::shared_ptr<SpareJob>> jobs; // queued or running
 };
 
 // Never destroyed: an image may give its memory back while the program exits.
@@ -123,7 +123,7 @@ void makeSpare(const std::shared_ptr<SpareJob>& job)
     {
         std::lock_guard lock(r.lock);
         if (job->stage == SpareJob::claimed) {
-            return;  // a bitmap needed it before it began
+            return; // a bitmap needed it before it began
         }
         job->stage = SpareJob::running;
     }
@@ -145,7 +145,7 @@ void makeSpare(const std::shared_ptr<SpareJob>& job)
     }
     r.spareDone.notify_all();
     if (!kept) {
-        std::free(data);  // recycling ended meanwhile, or the list is full
+        std::free(data); // recycling ended meanwhile, or the list is full
     }
 }
 

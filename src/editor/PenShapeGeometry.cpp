@@ -113,9 +113,8 @@ QList<QPointF> resampleStroke(const QList<QPointF>& points)
 
 QList<QPointF> convexHull(QList<QPointF> points)
 {
-    std::sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) {
-        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
-    });
+    std::sort(points.begin(), points.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
     if (points.size() < 3) {
         return points;
     }
@@ -189,7 +188,8 @@ PenTriangle levelTriangleSide(const PenTriangle& triangle)
     for (int side = 0; side < 3; ++side) {
         QPointF& first = *corners[side];
         QPointF& second = *corners[(side + 1) % 3];
-        const double phi = std::abs(std::atan2(second.y() - first.y(), second.x() - first.x())) * 180 / std::numbers::pi;
+        const double phi =
+            std::abs(std::atan2(second.y() - first.y(), second.x() - first.x())) * 180 / std::numbers::pi;
         if (phi <= 6 || std::abs(phi - 180) <= 6) {
             const double y = (first.y() + second.y()) / 2;
             first.setY(y);
@@ -284,7 +284,8 @@ QList<QPointF> penShapeOutline(const PenShape& shape)
         outline.append(outline.first());
     } else if (const auto* rectangle = std::get_if<PenRectangle>(&shape)) {
         const QRectF& r = rectangle->rect;
-        outline = {r.topLeft(), QPointF(r.right(), r.top()), r.bottomRight(), QPointF(r.left(), r.bottom()), r.topLeft()};
+        outline = {r.topLeft(), QPointF(r.right(), r.top()), r.bottomRight(), QPointF(r.left(), r.bottom()),
+                   r.topLeft()};
     } else if (const auto* triangle = std::get_if<PenTriangle>(&shape)) {
         outline = {triangle->a, triangle->b, triangle->c, triangle->a};
     }

@@ -42,7 +42,8 @@ std::optional<PenShape> straightLine(const QList<QPointF>& r, double strokeLengt
         distances.append(std::abs(d.x() * chord.y() - d.y() * chord.x()) / std::sqrt(v));
     }
     const double largest = *std::max_element(distances.begin(), distances.end());
-    if (largest > std::max(0.085 * chordLength, 6.0) || rootMeanSquare(distances) > std::max(0.045 * chordLength, 3.5)) {
+    if (largest > std::max(0.085 * chordLength, 6.0)
+        || rootMeanSquare(distances) > std::max(0.045 * chordLength, 3.5)) {
         return std::nullopt;
     }
     const double alpha = std::abs(std::atan2(chord.y(), chord.x())) * 180 / kPi;
@@ -158,8 +159,8 @@ RectangleFit fitRectangle(const QList<QPointF>& s, const QRectF& box, double are
             bottomY.append(p.y());
         }
     }
-    const bool fourSided = leftX.size() >= 3 && rightX.size() >= 3 && topX.size() >= 3 && bottomX.size() >= 3
-        && h > 1 && spanRatio(leftY, h) >= 0.5 && spanRatio(rightY, h) >= 0.5 && spanRatio(topX, w) >= 0.5
+    const bool fourSided = leftX.size() >= 3 && rightX.size() >= 3 && topX.size() >= 3 && bottomX.size() >= 3 && h > 1
+        && spanRatio(leftY, h) >= 0.5 && spanRatio(rightY, h) >= 0.5 && spanRatio(topX, w) >= 0.5
         && spanRatio(bottomX, w) >= 0.5;
     const double left = median(leftX).value_or(box.left());
     const double right = median(rightX).value_or(box.right());
@@ -167,8 +168,8 @@ RectangleFit fitRectangle(const QList<QPointF>& s, const QRectF& box, double are
     const double bottom = median(bottomY).value_or(box.bottom());
     RectangleFit fit;
     fit.rect = QRectF(left, top, std::max(right - left, 8.0), std::max(bottom - top, 8.0));
-    const QList<QPointF> corners{fit.rect.topLeft(), QPointF(fit.rect.right(), fit.rect.top()),
-                                 fit.rect.bottomRight(), QPointF(fit.rect.left(), fit.rect.bottom())};
+    const QList<QPointF> corners{fit.rect.topLeft(), QPointF(fit.rect.right(), fit.rect.top()), fit.rect.bottomRight(),
+                                 QPointF(fit.rect.left(), fit.rect.bottom())};
     QList<double> errors;
     double largest = 0;
     for (const QPointF& p : s) {
@@ -271,7 +272,8 @@ std::optional<PenShape> recognizePenShape(const QList<QPointF>& points)
                 largest = std::max(largest, e);
             }
             const double rms = rootMeanSquare(errors);
-            if (boxFill <= 0.68 && rms <= 0.115 && largest <= 0.25 && rms < 0.9 * ellipse.rms && rms < 0.9 * rectangle.rms) {
+            if (boxFill <= 0.68 && rms <= 0.115 && largest <= 0.25 && rms < 0.9 * ellipse.rms
+                && rms < 0.9 * rectangle.rms) {
                 return levelTriangleSide(*triangle);
             }
         }

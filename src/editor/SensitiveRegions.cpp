@@ -128,7 +128,8 @@ QList<QRectF> recognizeBandRectangles(platform::TextRecognizer& recognizer, cons
     try {
         lines = recognizer.recognize(band, languages, [request] { return request->load(); });
     } catch (const platform::PlatformError& error) {
-        if (error.domain() == platform::kTextRecognitionErrorDomain && error.code() == platform::kTextRecognitionCancelledCode) {
+        if (error.domain() == platform::kTextRecognitionErrorDomain
+            && error.code() == platform::kTextRecognitionCancelledCode) {
             throw RecognitionCancelled();
         }
         throw;
@@ -146,10 +147,10 @@ QList<QRectF> recognizeBandRectangles(platform::TextRecognizer& recognizer, cons
 } // namespace
 
 void recognizeSensitiveBand(platform::TextRecognizer& recognizer, const QImage& image, int bandTop, int bandHeight,
-                            RecognitionCancellation* cancellation, const QStringList& languages,
-                            QList<QRectF>& results)
+                            RecognitionCancellation* cancellation, const QStringList& languages, QList<QRectF>& results)
 {
-    for (const QRectF& rect : recognizeBandRectangles(recognizer, image, bandTop, bandHeight, cancellation, languages)) {
+    for (const QRectF& rect :
+         recognizeBandRectangles(recognizer, image, bandTop, bandHeight, cancellation, languages)) {
         appendUnlessDuplicate(results, rect);
     }
 }
@@ -161,16 +162,17 @@ QList<QRectF> detectSensitiveRegions(platform::TextRecognizer& recognizer, const
     using Outcome = std::variant<QList<QRectF>, std::exception_ptr>;
     QList<QFuture<Outcome>> running;
     for (const auto& [top, height] : bands) {
-        running.append(QtConcurrent::run(&platform::recognitionBandPool(), [&recognizer, image, top, height, cancellation, languages]() -> Outcome {
-            try {
-                if (cancellation && cancellation->isCancelled()) {
-                    throw RecognitionCancelled();
+        running.append(QtConcurrent::run(
+            &platform::recognitionBandPool(), [&recognizer, image, top, height, cancellation, languages]() -> Outcome {
+                try {
+                    if (cancellation && cancellation->isCancelled()) {
+                        throw RecognitionCancelled();
+                    }
+                    return recognizeBandRectangles(recognizer, image, top, height, cancellation, languages);
+                } catch (...) {
+                    return std::current_exception();
                 }
-                return recognizeBandRectangles(recognizer, image, top, height, cancellation, languages);
-            } catch (...) {
-                return std::current_exception();
-            }
-        }));
+            }));
     }
     QList<QRectF> results;
     std::exception_ptr failure;

@@ -12,7 +12,7 @@
 
 namespace vq::platform {
 class TextRecognizer;
-}
+} // namespace vq::platform
 
 namespace vq::editor {
 

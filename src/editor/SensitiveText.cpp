@@ -40,8 +40,7 @@ const QList<QRegularExpression>& sensitivePatterns()
 const QRegularExpression& digitRunPattern()
 {
     static const QRegularExpression pattern = [] {
-        QRegularExpression compiled(
-            QStringLiteral(R"(\p{Nd}+(?:[\p{Zs},.，．:：/／+＋−–—\-]\p{Nd}+)*[%％]?)"));
+        QRegularExpression compiled(QStringLiteral(R"(\p{Nd}+(?:[\p{Zs},.，．:：/／+＋−–—\-]\p{Nd}+)*[%％]?)"));
         compiled.optimize();
         return compiled;
     }();

@@ -42,8 +42,8 @@ QImage pixelsUnderShapes(const EditorState& state)
     for (const QRectF& rect : shapes->rects) {
         const QRect fill = maskFillRect(rect, source.size());
         for (int y = fill.top(); !fill.isEmpty() && y <= fill.bottom(); ++y) {
-            std::memcpy(image.scanLine(y) + qsizetype(fill.left()) * 4, masked.constScanLine(y) + qsizetype(fill.left()) * 4,
-                        size_t(fill.width()) * 4);
+            std::memcpy(image.scanLine(y) + qsizetype(fill.left()) * 4,
+                        masked.constScanLine(y) + qsizetype(fill.left()) * 4, size_t(fill.width()) * 4);
         }
     }
     return image;
@@ -169,7 +169,8 @@ void SmartRedaction::start()
         return rects;
     };
     // Back on the main thread; a gone editor drops the result.
-    foundation::runOffMain(this, std::move(work), [this, operation, style](Found rects) { finish(operation, style, std::move(rects)); });
+    foundation::runOffMain(this, std::move(work),
+                           [this, operation, style](Found rects) { finish(operation, style, std::move(rects)); });
 }
 
 void SmartRedaction::finish(quint64 operation, MaskStyle style, std::optional<QList<QRectF>> rects)

@@ -35,7 +35,8 @@ public:
 
     // recognize runs on a worker thread; the default asks the platform's recogniser in the
     // program's recognition languages.
-    SmartRedaction(EditorDocument& document, EditorActionHost& host, Recognize recognize = {}, QObject* parent = nullptr);
+    SmartRedaction(EditorDocument& document, EditorActionHost& host, Recognize recognize = {},
+                   QObject* parent = nullptr);
     // Cancels a run still going.
     ~SmartRedaction() override;
 

@@ -32,24 +32,43 @@ double uptime()
 AppFeedback::EventTraits AppFeedback::traits(Event event)
 {
     using H = platform::HapticPattern;
-    const auto normal = [](float volume, std::optional<H> haptic) { return EventTraits{false, kNormalInterval, volume, haptic}; };
-    const auto light = [](float volume, std::optional<H> haptic) { return EventTraits{true, kLightInterval, volume, haptic}; };
+    const auto normal = [](float volume, std::optional<H> haptic) {
+        return EventTraits{false, kNormalInterval, volume, haptic};
+    };
+    const auto light = [](float volume, std::optional<H> haptic) {
+        return EventTraits{true, kLightInterval, volume, haptic};
+    };
     switch (event) {
-    case Event::capture: return normal(0.30f, H::generic);
-    case Event::copy: return normal(0.26f, H::alignment);
-    case Event::save: return normal(0.28f, H::levelChange);
-    case Event::discard: return normal(0.26f, H::levelChange);
-    case Event::undo: return normal(0.23f, H::alignment);
-    case Event::redo: return normal(0.23f, H::alignment);
-    case Event::commit: return normal(0.24f, H::alignment);
-    case Event::recordStart: return normal(0.28f, H::generic);
-    case Event::recordStop: return normal(0.26f, H::levelChange);
-    case Event::toggleOn: return light(0.25f, H::alignment);
-    case Event::toggleOff: return light(0.22f, H::alignment);
-    case Event::tap: return light(0.24f, std::nullopt);
-    case Event::toolSelect: return light(0.26f, H::alignment);
-    case Event::adjust: return light(0.22f, H::alignment);
-    case Event::failure: return normal(0.26f, H::generic);
+    case Event::capture:
+        return normal(0.30f, H::generic);
+    case Event::copy:
+        return normal(0.26f, H::alignment);
+    case Event::save:
+        return normal(0.28f, H::levelChange);
+    case Event::discard:
+        return normal(0.26f, H::levelChange);
+    case Event::undo:
+        return normal(0.23f, H::alignment);
+    case Event::redo:
+        return normal(0.23f, H::alignment);
+    case Event::commit:
+        return normal(0.24f, H::alignment);
+    case Event::recordStart:
+        return normal(0.28f, H::generic);
+    case Event::recordStop:
+        return normal(0.26f, H::levelChange);
+    case Event::toggleOn:
+        return light(0.25f, H::alignment);
+    case Event::toggleOff:
+        return light(0.22f, H::alignment);
+    case Event::tap:
+        return light(0.24f, std::nullopt);
+    case Event::toolSelect:
+        return light(0.26f, H::alignment);
+    case Event::adjust:
+        return light(0.22f, H::alignment);
+    case Event::failure:
+        return normal(0.26f, H::generic);
     }
     return normal(0.0f, std::nullopt);
 }
@@ -66,12 +85,13 @@ AppFeedback::~AppFeedback()
 AppFeedback& AppFeedback::shared()
 {
     static AppFeedback* instance = [] {
-        auto* feedback = new AppFeedback;  // lives for the process
+        auto* feedback = new AppFeedback; // lives for the process
         // Its state belongs to the main thread, whichever thread asked first.
         if (QCoreApplication* app = QCoreApplication::instance()) {
             feedback->moveToThread(app->thread());
         }
-        feedback->m_reliefHandler = addMemoryReliefHandler(MemoryReliefStage::feedback, [feedback] { feedback->releaseResources(); });
+        feedback->m_reliefHandler =
+            addMemoryReliefHandler(MemoryReliefStage::feedback, [feedback] { feedback->releaseResources(); });
         return feedback;
     }();
     return *instance;
@@ -109,7 +129,8 @@ bool AppFeedback::isThrottled(Event event, double now) const
 void AppFeedback::play(Event event)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, event] { play(event); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, event] { play(event); }, Qt::QueuedConnection);
         return;
     }
     ++m_playRequestCount;
@@ -191,7 +212,8 @@ void AppFeedback::stopAllSounds()
 
 bool AppFeedback::isSounding() const
 {
-    return std::any_of(m_activePlayers.begin(), m_activePlayers.end(), [](const auto& player) { return player->isPlaying(); });
+    return std::any_of(m_activePlayers.begin(), m_activePlayers.end(),
+                       [](const auto& player) { return player->isPlaying(); });
 }
 
 void lightHapticTick()

@@ -13,7 +13,7 @@
 
 namespace vq::platform {
 class SoundPlayer;
-}
+} // namespace vq::platform
 
 namespace vq::foundation {
 
@@ -28,7 +28,7 @@ public:
 
     struct EventTraits {
         bool light;
-        double repeatInterval;  // seconds
+        double repeatInterval; // seconds
         float volume;
         std::optional<platform::HapticPattern> haptic;
     };
@@ -74,7 +74,7 @@ private:
     QHash<Event, double> m_lastPlayTimes;
     double m_lastNonLightTime = -std::numeric_limits<double>::infinity();
     double m_lastLightHapticTime = -std::numeric_limits<double>::infinity();
-    std::deque<std::shared_ptr<platform::SoundPlayer>> m_activePlayers;  // oldest first
+    std::deque<std::shared_ptr<platform::SoundPlayer>> m_activePlayers; // oldest first
     AcousticBank m_bank;
     quint64 m_reliefHandler = 0;
     int m_silentHolds = 0;

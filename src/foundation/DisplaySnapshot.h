@@ -9,8 +9,8 @@ namespace vq::foundation {
 // display configuration from a spurious notification.
 struct DisplaySnapshot {
     quint32 displayID = 0;
-    QRectF frame;         // whole points
-    QRectF visibleFrame;  // whole points
+    QRectF frame; // whole points
+    QRectF visibleFrame; // whole points
     double backingScaleFactor = 1.0;
 
     bool operator==(const DisplaySnapshot&) const = default;

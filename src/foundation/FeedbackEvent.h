@@ -24,9 +24,9 @@ enum class FeedbackEvent {
 };
 
 inline constexpr std::array<FeedbackEvent, 15> allFeedbackEvents{
-    FeedbackEvent::capture,   FeedbackEvent::copy,      FeedbackEvent::save,        FeedbackEvent::discard,
-    FeedbackEvent::undo,      FeedbackEvent::redo,      FeedbackEvent::commit,      FeedbackEvent::recordStart,
-    FeedbackEvent::recordStop, FeedbackEvent::toggleOn, FeedbackEvent::toggleOff,   FeedbackEvent::tap,
+    FeedbackEvent::capture,    FeedbackEvent::copy,     FeedbackEvent::save,      FeedbackEvent::discard,
+    FeedbackEvent::undo,       FeedbackEvent::redo,     FeedbackEvent::commit,    FeedbackEvent::recordStart,
+    FeedbackEvent::recordStop, FeedbackEvent::toggleOn, FeedbackEvent::toggleOff, FeedbackEvent::tap,
     FeedbackEvent::toolSelect, FeedbackEvent::adjust,   FeedbackEvent::failure,
 };
 

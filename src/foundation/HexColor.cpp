@@ -9,7 +9,7 @@ namespace {
 int hexByte(double component)
 {
     if (!(component < 1.0)) {
-        return component >= 1.0 ? 255 : 0;  // NaN counts as 0
+        return component >= 1.0 ? 255 : 0; // NaN counts as 0
     }
     return int(std::lround(std::max(component, 0.0) * 255.0));
 }

@@ -12,7 +12,6 @@
 
 namespace vq::foundation {
 
-
 LazyPNGPasteboardProvider::LazyPNGPasteboardProvider(QImage image) : m_image(std::move(image)) {}
 
 std::optional<QByteArray> LazyPNGPasteboardProvider::provideData(const QString& mimeType)
@@ -53,7 +52,7 @@ void LazyPNGPasteboardProvider::prepare()
         ++m_encodes;
     }
     qCInfo(lcFoundation).nospace() << "encoded clipboard PNG " << image.width() << "x" << image.height() << ", "
-                               << png.size() << " bytes in " << timer.elapsed() << " ms";
+                                   << png.size() << " bytes in " << timer.elapsed() << " ms";
     image = QImage();
     malloc_trim(0);
 }

@@ -34,8 +34,8 @@ public:
     int encodeCount() const;
 
 private:
-    mutable std::mutex m_lock;   // guards the fields below
-    std::mutex m_encodeLock;     // held for the one encoding
+    mutable std::mutex m_lock; // guards the fields below
+    std::mutex m_encodeLock; // held for the one encoding
     QImage m_image;
     std::optional<QByteArray> m_cachedPNG;
     std::optional<quint64> m_expectedChangeCount;

@@ -26,7 +26,7 @@ struct Tables {
     bool loaded = false;
     QHash<QString, QHash<QString, QString>> byLanguage;
     std::optional<QStringList> uiLanguagesOverride;
-    std::optional<QStringList> lastWanted;  // the user languages preferredLocalization() last saw
+    std::optional<QStringList> lastWanted; // the user languages preferredLocalization() last saw
     QString lastPreferred;
 };
 
@@ -103,7 +103,7 @@ std::optional<QString> matchLanguage(QString wanted, const QList<QString>& avail
 
 struct Cache {
     QMutex mutex;
-    QString language;  // empty at start, so the first call records one
+    QString language; // empty at start, so the first call records one
     QHash<QString, QString> templates;
     Cache() { templates.reserve(512); }
 };

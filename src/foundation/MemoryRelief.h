@@ -9,20 +9,20 @@
 
 namespace vq::platform {
 class Clock;
-}
+} // namespace vq::platform
 
 namespace vq::foundation {
 
 // The owners of the caches a relief empties, in the order they are emptied.
 enum class MemoryReliefStage {
-    motionImages,     // window open and close motion snapshots
-    lazyPasteboard,   // the editor's lazily encoded pasteboard item, when the pasteboard moved on
+    motionImages, // window open and close motion snapshots
+    lazyPasteboard, // the editor's lazily encoded pasteboard item, when the pasteboard moved on
     toolbarIcons,
-    skinImages,       // all but "status-logo"
+    skinImages, // all but "status-logo"
     noteLayouts,
     cardSymbols,
-    feedback,         // finished players, rendered sounds, throttle times
-    textRecognition,  // the recogniser's loaded engines, once no recognition runs
+    feedback, // finished players, rendered sounds, throttle times
+    textRecognition, // the recogniser's loaded engines, once no recognition runs
     urlCache,
 };
 

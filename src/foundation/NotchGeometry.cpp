@@ -67,7 +67,8 @@ QRectF notchRectAt(double x, double width, const QRectF& frame)
 } // namespace
 
 NotchGeometry computeNotchGeometry(const std::optional<QRectF>& topLeftArea, const std::optional<QRectF>& topRightArea,
-                                   quint32 displayID, const QRectF& frame, const QRectF& visibleFrame, double safeAreaTop)
+                                   quint32 displayID, const QRectF& frame, const QRectF& visibleFrame,
+                                   double safeAreaTop)
 {
     NotchGeometry result{frame, visibleFrame, std::nullopt, NotchKind::none, safeAreaTop, std::nullopt};
     if (safeAreaTop < kMinimumInset) {
@@ -87,7 +88,8 @@ NotchGeometry computeNotchGeometry(const std::optional<QRectF>& topLeftArea, con
         const double rightEdge = topRightArea->left();
         const double gap = rightEdge - leftEdge;
         if (gap >= kMinimumGap) {
-            const bool recognised = frame.width() >= 1.0 && gap < kMaximumNotchGap && gap / frame.width() < kMaximumGapShare;
+            const bool recognised =
+                frame.width() >= 1.0 && gap < kMaximumNotchGap && gap / frame.width() < kMaximumGapShare;
             if (recognised && displayID != 0) {
                 remembered().insert(displayID);
             }

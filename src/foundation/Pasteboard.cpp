@@ -109,7 +109,8 @@ bool handLazyPNGToClipboardManager(int timeoutMs)
         provider->prepare();
     }
     const bool handed = clipboard().handOverToManager(timeoutMs);
-    qCInfo(lcFoundation) << (handed ? "clipboard handed to the clipboard manager" : "no clipboard manager took the clipboard");
+    qCInfo(lcFoundation) << (handed ? "clipboard handed to the clipboard manager"
+                                    : "no clipboard manager took the clipboard");
     return handed;
 }
 
@@ -145,7 +146,7 @@ PasteboardSnapshot snapshotPasteboard()
         return {own, {}};
     }
     // The clipboard offers no list of its types here; these are the ones worth putting back.
-    static const QStringList types = {kPNGMimeType,           QStringLiteral("text/uri-list"),
+    static const QStringList types = {kPNGMimeType, QStringLiteral("text/uri-list"),
                                       QStringLiteral("text/plain;charset=utf-8"), QStringLiteral("text/plain"),
                                       QStringLiteral("text/html")};
     platform::ClipboardItem item;

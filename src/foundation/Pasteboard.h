@@ -16,8 +16,9 @@ inline const QString kPNGMimeType = QStringLiteral("image/png");
 
 // Puts image on the clipboard as "image/png": png unchanged when given, else the image encoded.
 // The previous contents are replaced in one step and never cleared first, so when the write is
-// refused the user's previous clipboard stays; the last lazy copy is forgotten first. Throws PirkError("剪贴板写入失败，请重试复制")
-// on refusal; an encoding error is thrown unchanged and leaves the clipboard alone. Main thread.
+// refused the user's previous clipboard stays; the last lazy copy is forgotten first. Throws
+// PirkError("剪贴板写入失败，请重试复制") on refusal; an encoding error is thrown unchanged and leaves the clipboard
+// alone. Main thread.
 void copyPNGToPasteboard(const QImage& image, const std::optional<QByteArray>& png = std::nullopt);
 
 // The same for a capture just taken: a paste is answered off the main thread, so it never waits

@@ -18,7 +18,7 @@ PermissionAlertRunner& installedRunner()
     static PermissionAlertRunner runner;
     return runner;
 }
-}
+} // namespace
 
 void setPermissionAlertRunner(PermissionAlertRunner runner)
 {

@@ -19,7 +19,7 @@ enum class PermissionAlertChoice { OpenSettings, Later };
 // Shows the alert and returns the user's choice. The default runs a modal QMessageBox;
 // tests install their own so nobody has to click.
 using PermissionAlertRunner = std::function<PermissionAlertChoice(const PermissionAlertContent&)>;
-void setPermissionAlertRunner(PermissionAlertRunner runner);  // an empty runner restores the default
+void setPermissionAlertRunner(PermissionAlertRunner runner); // an empty runner restores the default
 PermissionAlertChoice runPermissionAlertBox(const PermissionAlertContent& content);
 
 // The modal alert about a missing permission. When the user chooses to open the settings and

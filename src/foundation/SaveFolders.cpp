@@ -62,7 +62,8 @@ QUrl screenshotFolderURL(const platform::Preferences& preferences)
 
 QUrl recordingFolderURL(const platform::Preferences& preferences)
 {
-    return configuredFolder(preferences, kRecordingSaveFolderKey).value_or(defaultFolderURL(QStringLiteral("Recordings")));
+    return configuredFolder(preferences, kRecordingSaveFolderKey)
+        .value_or(defaultFolderURL(QStringLiteral("Recordings")));
 }
 
 QString saveFolderDisplayName(const platform::Preferences& preferences, const SaveFolderResolver& resolver,

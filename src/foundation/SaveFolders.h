@@ -30,8 +30,8 @@ QUrl recordingFolderURL(const platform::Preferences& preferences);
 using SaveFolderResolver = std::function<QUrl(const platform::Preferences&)>;
 
 // How a save folder is named in menus and messages: the localised default name (defaultNameKey,
-// passed as textKey("Vorquell/截图") or textKey("Vorquell/录屏")) when the resolved folder is Pictures/Vorquell/<subfolder>, else the last
-// component of the folder's path.
+// passed as textKey("Vorquell/截图") or textKey("Vorquell/录屏")) when the resolved folder is
+// Pictures/Vorquell/<subfolder>, else the last component of the folder's path.
 QString saveFolderDisplayName(const platform::Preferences& preferences, const SaveFolderResolver& resolver,
                               const QString& subfolder, const QString& defaultNameKey);
 

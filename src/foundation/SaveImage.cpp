@@ -30,9 +30,10 @@ void createFolder(const QString& path)
     errno = 0;
     if (!QDir().mkpath(path) || !dir.exists()) {
         const int code = errno;
-        throw platform::PlatformError(platform::kFileErrorDomain, code,
-                                      QStringLiteral("Couldn't create the folder \"%1\": %2")
-                                          .arg(path, code ? QString::fromLocal8Bit(std::strerror(code)) : QStringLiteral("unknown error")));
+        throw platform::PlatformError(
+            platform::kFileErrorDomain, code,
+            QStringLiteral("Couldn't create the folder \"%1\": %2")
+                .arg(path, code ? QString::fromLocal8Bit(std::strerror(code)) : QStringLiteral("unknown error")));
     }
 }
 
@@ -51,8 +52,10 @@ QUrl saveImageAsPNG(const QImage& image, const QString& prefix)
 {
     const QUrl folderUrl = screenshotFolderURL(standardDefaults());
     if (const auto disk = missingVolumeName(folderUrl, platform::service<platform::Mounts>())) {
-        qCWarning(lcFoundation) << "not saved: the disk" << *disk << "of" << folderUrl.toLocalFile() << "is not connected";
-        throw PirkError(localized(QStringLiteral("保存位置所在磁盘「{0}」未连接，请接回硬盘或在菜单中更换保存位置"), {*disk}));
+        qCWarning(lcFoundation) << "not saved: the disk" << *disk << "of" << folderUrl.toLocalFile()
+                                << "is not connected";
+        throw PirkError(
+            localized(QStringLiteral("保存位置所在磁盘「{0}」未连接，请接回硬盘或在菜单中更换保存位置"), {*disk}));
     }
     const QString folder = folderUrl.toLocalFile();
     createFolder(folder);

@@ -12,7 +12,7 @@ namespace vq::foundation {
 
 namespace {
 constexpr int kPaddedPixels = 64;
-}
+} // namespace
 
 ScaleTarget::ScaleTarget() : m_frame(av_frame_alloc()) {}
 
@@ -40,7 +40,7 @@ bool ScaleTarget::reserve(int width, int height, int pixelFormat)
         av_frame_unref(m_frame);
         return false;
     }
-    m_frame->width = width;  // the picture; the rows keep their room
+    m_frame->width = width; // the picture; the rows keep their room
     return true;
 }
 

@@ -21,8 +21,8 @@ bool isListed(const QList<ScreenRef>& screens, const ScreenRef& screen)
 
 bool rectContainsPoint(const QRectF& rect, const QPointF& point)
 {
-    return point.x() >= rect.left() && point.x() < rect.left() + rect.width()
-        && point.y() >= rect.top() && point.y() < rect.top() + rect.height();
+    return point.x() >= rect.left() && point.x() < rect.left() + rect.width() && point.y() >= rect.top()
+        && point.y() < rect.top() + rect.height();
 }
 
 quint32 screenDisplayID(const ScreenRef& screen)

@@ -13,7 +13,7 @@ QHash<QString, QImage>& skinImageCache()
     static QHash<QString, QImage> cache;
     return cache;
 }
-}
+} // namespace
 
 std::optional<QImage> skinImage(const QString& name)
 {

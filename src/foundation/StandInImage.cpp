@@ -24,7 +24,7 @@ struct LiveStandIns {
 
 LiveStandIns& liveStandIns()
 {
-    static LiveStandIns* live = new LiveStandIns;  // never destroyed: images may outlive statics
+    static LiveStandIns* live = new LiveStandIns; // never destroyed: images may outlive statics
     return *live;
 }
 

@@ -42,12 +42,13 @@ template <class Owner, class R, class F>
 auto weaklyOr(Owner& owner, R fallback, F f)
 {
     static_assert(std::is_base_of_v<QObject, Owner>, "the owner's lifetime is followed through QPointer");
-    return [guard = QPointer<Owner>(&owner), fallback = std::move(fallback), f = std::move(f)](auto&&... arguments) -> R {
-        if (guard) {
-            return f(*guard, std::forward<decltype(arguments)>(arguments)...);
-        }
-        return fallback;
-    };
+    return
+        [guard = QPointer<Owner>(&owner), fallback = std::move(fallback), f = std::move(f)](auto&&... arguments) -> R {
+            if (guard) {
+                return f(*guard, std::forward<decltype(arguments)>(arguments)...);
+            }
+            return fallback;
+        };
 }
 
 } // namespace vq::foundation

@@ -19,7 +19,8 @@ constexpr QImage::Format kFormat = QImage::Format_RGBA8888_Premultiplied;
 using ChannelOrder = std::array<int, 4>;
 constexpr ChannelOrder kRGBA{0, 1, 2, 3};
 // 0xAARRGGBB words in memory (Qt's RGB32 and ARGB32 formats).
-constexpr ChannelOrder kARGBWord = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ChannelOrder{2, 1, 0, 3} : ChannelOrder{1, 2, 3, 0};
+constexpr ChannelOrder kARGBWord =
+    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? ChannelOrder{2, 1, 0, 3} : ChannelOrder{1, 2, 3, 0};
 
 // The source as premultiplied (or opaque) 4-byte pixels with their channel order. Screen grabs
 // (RGB32) are read as they are: converting a whole grab first would cost a second copy of it.
@@ -67,10 +68,10 @@ constexpr int kBandRows = 32;
 
 // The source pixels under each destination pixel of one axis, with the share of each.
 struct Taps {
-    std::vector<int> first;     // per destination pixel: its first source pixel
-    std::vector<int> count;     // ... how many it covers
-    std::vector<int> offset;    // ... and where its shares start in weight
-    std::vector<float> weight;  // shares of the covered source pixels, summing to 1
+    std::vector<int> first; // per destination pixel: its first source pixel
+    std::vector<int> count; // ... how many it covers
+    std::vector<int> offset; // ... and where its shares start in weight
+    std::vector<float> weight; // shares of the covered source pixels, summing to 1
 };
 
 Taps areaTaps(int sourceLength, int destinationLength)

@@ -10,22 +10,22 @@ namespace {
 
 constexpr int kMinRegionWidth = 140;
 constexpr int kMinRegionHeight = 90;
-constexpr int kSeedClearance = 16;   // lines this close to the seed are not scanned
-constexpr int kMinRowLength = 110;   // shortest kept horizontal line
+constexpr int kSeedClearance = 16; // lines this close to the seed are not scanned
+constexpr int kMinRowLength = 110; // shortest kept horizontal line
 constexpr int kMinColumnLength = 75; // shortest kept vertical line
 constexpr double kMinHitRatio = 0.48;
-constexpr int kExtraReach = 24;      // a traced line's end suggests a candidate this close to it
-constexpr int kSeedMargin = 12;      // a box side must lie further than this from the seed
+constexpr int kExtraReach = 24; // a traced line's end suggests a candidate this close to it
+constexpr int kSeedMargin = 12; // a box side must lie further than this from the seed
 constexpr int kMinBoxWidth = 120;
 constexpr int kMinBoxHeight = 75;
 constexpr int kRegionMargin = 6;
-constexpr int kOutsideOffset = 3;    // surroundings are sampled this far outside the box
+constexpr int kOutsideOffset = 3; // surroundings are sampled this far outside the box
 constexpr int kUniformStep = 6;
 constexpr int kSameSurrounding = 18;
 
 struct SideScan {
-    std::vector<EdgeCandidate> candidates;  // in scan order
-    std::vector<TracedEdge> traced;         // in scan order
+    std::vector<EdgeCandidate> candidates; // in scan order
+    std::vector<TracedEdge> traced; // in scan order
     std::vector<int> extras;
 };
 
@@ -72,7 +72,8 @@ void scanSide(const PixelGrid& grid, SideScan& side, int first, int last, bool o
 
 std::vector<TracedEdge> strongestTwo(std::vector<TracedEdge> lines)
 {
-    std::stable_sort(lines.begin(), lines.end(), [](const TracedEdge& a, const TracedEdge& b) { return a.score > b.score; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TracedEdge& a, const TracedEdge& b) { return a.score > b.score; });
     lines.resize(std::min<std::size_t>(lines.size(), 2));
     return lines;
 }
@@ -159,7 +160,8 @@ Surroundings surroundingsOf(const PixelGrid& grid, const PixelBox& box)
         }
         uniform += line->uniformPairs;
         pairTotal += 10;
-        colours.push_back({std::uint8_t(line->colour[0]), std::uint8_t(line->colour[1]), std::uint8_t(line->colour[2]), 0});
+        colours.push_back(
+            {std::uint8_t(line->colour[0]), std::uint8_t(line->colour[1]), std::uint8_t(line->colour[2]), 0});
     }
     Surroundings result;
     result.fill = pairTotal > 0 ? 0.25 * uniform / pairTotal : 0;
@@ -273,7 +275,8 @@ struct BoxRegion {
 // cheap size and shape tests first; the first of equally scored boxes is kept.
 std::optional<PixelBox> bestBox(const PixelGrid& grid, const Sides& sides, const BoxRegion& region)
 {
-    const std::size_t nL = sides.lefts.size(), nR = sides.rights.size(), nT = sides.tops.size(), nB = sides.bottoms.size();
+    const std::size_t nL = sides.lefts.size(), nR = sides.rights.size(), nT = sides.tops.size(),
+                      nB = sides.bottoms.size();
     ScoreCache topScores(nL * nR * nT), bottomScores(nL * nR * nB), leftScores(nL * nT * nB), rightScores(nR * nT * nB);
     const double regionArea = std::max(static_cast<double>(region.width) * region.height, 1.0);
     std::optional<PixelBox> best;
@@ -302,7 +305,7 @@ std::optional<PixelBox> bestBox(const PixelGrid& grid, const Sides& sides, const
                         continue;
                     }
                     if (region.width - w < kRegionMargin && region.height - h < kRegionMargin) {
-                        continue;  // as large as the region: not a box inside it
+                        continue; // as large as the region: not a box inside it
                     }
                     const double aspect = static_cast<double>(w) / h;
                     if (aspect < 0.25 || aspect > 5.0) {
@@ -310,12 +313,18 @@ std::optional<PixelBox> bestBox(const PixelGrid& grid, const Sides& sides, const
                     }
                     const int insetY = edgeScoreInset(B - T);
                     const std::array<double, 4> scores = {
-                        topScores.get((li * nR + ri) * nT + ti, [&] { return grid.edgeScore<false>(T, true, L, insetX, R); }),
+                        topScores.get((li * nR + ri) * nT + ti,
+                                      [&] { return grid.edgeScore<false>(T, true, L, insetX, R); }),
                         bottomScores.get((li * nR + ri) * nB + bi,
-                                         [&] { return grid.edgeScore<false>(std::min(B + 1, grid.height - 1), false, L, insetX, R); }),
-                        leftScores.get((li * nT + ti) * nB + bi, [&] { return grid.edgeScore<true>(L, true, T, insetY, B); }),
-                        rightScores.get((ri * nT + ti) * nB + bi,
-                                        [&] { return grid.edgeScore<true>(std::min(R + 1, grid.width - 1), false, T, insetY, B); }),
+                                         [&] {
+                                             return grid.edgeScore<false>(std::min(B + 1, grid.height - 1), false, L,
+                                                                          insetX, R);
+                                         }),
+                        leftScores.get((li * nT + ti) * nB + bi,
+                                       [&] { return grid.edgeScore<true>(L, true, T, insetY, B); }),
+                        rightScores.get(
+                            (ri * nT + ti) * nB + bi,
+                            [&] { return grid.edgeScore<true>(std::min(R + 1, grid.width - 1), false, T, insetY, B); }),
                     };
                     const ScoreSummary summary = summarise(scores);
                     if (!formsBox(summary)) {

@@ -48,7 +48,8 @@ void ColorLoupe::setSample(const std::optional<SampleColor>& sample, const QImag
 
 double colorLoupeScale(double availableWidth, double availableHeight)
 {
-    const double s = std::min({1.0, availableHeight / ColorLoupe::kDesignHeight, availableWidth / ColorLoupe::kDesignWidth});
+    const double s =
+        std::min({1.0, availableHeight / ColorLoupe::kDesignHeight, availableWidth / ColorLoupe::kDesignWidth});
     return std::max(0.1, std::isfinite(s) ? s : 0.1);
 }
 

@@ -9,9 +9,9 @@ namespace vq::inspection {
 
 namespace {
 
-constexpr int kStrongStep = 24;   // a pixel pair this far apart is part of a strong edge
+constexpr int kStrongStep = 24; // a pixel pair this far apart is part of a strong edge
 constexpr int kMinSegmentPixels = 8;
-constexpr double kSegmentLength = 10;  // points
+constexpr double kSegmentLength = 10; // points
 
 struct Span {
     int from = 0;
@@ -51,7 +51,8 @@ int lineStrength(const PixelGrid& grid, int across, int alongBase, const std::ar
 // The line nearest to base within r lines either way (the stronger of equally near ones, then
 // the one before base), as a line position; nothing when none is strong.
 template <bool Vertical>
-std::optional<int> nearestStrongLine(const PixelGrid& grid, int base, int r, int alongBase, const std::array<Span, 5>& segments)
+std::optional<int> nearestStrongLine(const PixelGrid& grid, int base, int r, int alongBase,
+                                     const std::array<Span, 5>& segments)
 {
     std::optional<int> taken;
     int takenDistance = 0;
@@ -97,7 +98,11 @@ std::optional<double> RulerBoxDetector::findContentEdge(bool vertical, int radiu
     const int half = length / 2;
     // An edge that runs only on one side of the probe, or only further along, still counts.
     const std::array<Span, 5> segments = {
-        Span{-half, half}, Span{0, length}, Span{-length, 0}, Span{reach, length + reach}, Span{-(length + reach), -reach},
+        Span{-half, half},
+        Span{0, length},
+        Span{-length, 0},
+        Span{reach, length + reach},
+        Span{-(length + reach), -reach},
     };
 
     const PixelGrid g = grid();

@@ -21,9 +21,9 @@ public:
 
 private:
     struct Plane {
-        int words = 0;                     // per line
-        std::vector<std::uint64_t> bits;   // line-major
-        std::vector<std::uint64_t> known;  // one bit per word of bits
+        int words = 0; // per line
+        std::vector<std::uint64_t> bits; // line-major
+        std::vector<std::uint64_t> known; // one bit per word of bits
     };
     std::array<Plane, 4> m_planes;
 };

@@ -10,7 +10,7 @@ namespace {
 constexpr int kMergeDistance = 4;
 constexpr int kStrongest = 6;
 constexpr int kNearest = 2;
-constexpr std::size_t kRoomBeforeInsert = 7;  // insert while the set holds 7 positions or fewer
+constexpr std::size_t kRoomBeforeInsert = 7; // insert while the set holds 7 positions or fewer
 
 void insertPosition(std::vector<int>& set, int position)
 {

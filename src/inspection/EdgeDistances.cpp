@@ -12,7 +12,8 @@ namespace vq::inspection {
 
 namespace {
 
-void dashedStroke(QPainter& p, const QPainterPath& path, QColor colour, double alpha, double width, double on, double off)
+void dashedStroke(QPainter& p, const QPainterPath& path, QColor colour, double alpha, double width, double on,
+                  double off)
 {
     colour.setAlphaF(float(alpha));
     QPen pen(colour, width);
@@ -46,8 +47,8 @@ QList<EdgeGapLabel> edgeGapLabels(const QRectF& r, QSizeF bounds, double scale, 
         }
         const QString text = QString::number(roundedPixels(s * gap.length));
         const QRectF pill = rulerLabelRect(text, RulerLabelSize::small, gap.centre, bounds);
-        const bool blocked = std::any_of(avoid.begin(), avoid.end(),
-                                         [&pill](const QRectF& a) { return pill.intersects(a.adjusted(-6, -6, 6, 6)); });
+        const bool blocked = std::any_of(
+            avoid.begin(), avoid.end(), [&pill](const QRectF& a) { return pill.intersects(a.adjusted(-6, -6, 6, 6)); });
         if (!blocked) {
             labels.append({text, pill});
         }
@@ -55,8 +56,8 @@ QList<EdgeGapLabel> edgeGapLabels(const QRectF& r, QSizeF bounds, double scale, 
     return labels;
 }
 
-void drawEdgeDistances(QPainter& p, const QColor& colour, bool showLabels, const QList<QRectF>& avoid,
-                       const QRectF& r, QSizeF bounds, double scale)
+void drawEdgeDistances(QPainter& p, const QColor& colour, bool showLabels, const QList<QRectF>& avoid, const QRectF& r,
+                       QSizeF bounds, double scale)
 {
     const double w = bounds.width(), h = bounds.height();
     p.save();

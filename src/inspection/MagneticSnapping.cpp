@@ -8,7 +8,7 @@ namespace vq::inspection {
 namespace {
 
 constexpr double kThresholdSlack = 0.001;
-constexpr double kRectReach = 24;  // a window takes part when it is this close on the other axis
+constexpr double kRectReach = 24; // a window takes part when it is this close on the other axis
 constexpr double kLongSpan = 36;
 constexpr double kBoundsSlack = 0.5;
 
@@ -111,7 +111,8 @@ RectSnap RulerBoxDetector::snapMovingRect(const QList<QRectF>& candidateRects, Q
                 continue;
             }
             const double shift = *line - edge;
-            const bool inside = minEdge + shift >= boundsMin - kBoundsSlack && maxEdge + shift <= boundsMax + kBoundsSlack;
+            const bool inside =
+                minEdge + shift >= boundsMin - kBoundsSlack && maxEdge + shift <= boundsMax + kBoundsSlack;
             if (inside && std::abs(edge - *line) < best) {
                 best = std::abs(edge - *line);
                 guide = line;

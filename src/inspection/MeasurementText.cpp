@@ -76,13 +76,13 @@ long long roundedPixels(double value)
 QString measurementSummaryText(double width, double height, double distance)
 {
     return foundation::localized(QStringLiteral("宽 {0} px · 高 {1} px · 距离 {2} px"),
-                     {count(width), count(height), distanceText(distance)});
+                                 {count(width), count(height), distanceText(distance)});
 }
 
 QString measurementClipboardText(double width, double height, double distance)
 {
     return foundation::localized(QStringLiteral("宽度: {0} px\n高度: {1} px\n距离: {2} px"),
-                     {count(width), count(height), distanceText(distance)});
+                                 {count(width), count(height), distanceText(distance)});
 }
 
 QString measurementLabelText(const QString& prefix, double scale, double width, double height, double distance)
@@ -94,7 +94,8 @@ QString measurementLabelText(const QString& prefix, double scale, double width, 
     if (w != 0 && h != 0) {
         const QString size = QStringLiteral("%1 × %2 px").arg(w).arg(h);
         if (s > 1.01) {
-            const QString points = QStringLiteral("%1 × %2 pt").arg(roundedPixels(width / s)).arg(roundedPixels(height / s));
+            const QString points =
+                QStringLiteral("%1 × %2 pt").arg(roundedPixels(width / s)).arg(roundedPixels(height / s));
             if (prefix.isEmpty()) {
                 return size + kSeparator + points + QStringLiteral("  ·  ↗ ") + distanceText(distance);
             }

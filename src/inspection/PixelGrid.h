@@ -25,9 +25,9 @@ struct PixelGrid {
     // same lines on every pointer move.
     EdgeCache* cache = nullptr;
 
-    static constexpr int kSharpStep = 13;  // more than this between neighbours is an edge
-    static constexpr int kSoftStep = 18;   // at least this across two lines is a soft edge ...
-    static constexpr int kFlatSide = 6;    // ... when its outer side varies by less than this
+    static constexpr int kSharpStep = 13; // more than this between neighbours is an edge
+    static constexpr int kSoftStep = 18; // at least this across two lines is a soft edge ...
+    static constexpr int kFlatSide = 6; // ... when its outer side varies by less than this
     static constexpr int kScoreSamples = 24;
     static constexpr int kTraceStep = 2;
     static constexpr int kTraceMisses = 9;

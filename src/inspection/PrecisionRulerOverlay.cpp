@@ -78,7 +78,8 @@ void PrecisionRulerOverlay::drawDrag(QPainter& p, QSizeF bounds) const
     const QPointF d(std::abs(dragEnd->x() - dragStart->x()), std::abs(dragEnd->y() - dragStart->y()));
     const double pw = d.x() * scale;
     const double ph = d.y() * scale;
-    const QRectF r(QPointF(std::min(dragStart->x(), dragEnd->x()), std::min(dragStart->y(), dragEnd->y())), QSizeF(d.x(), d.y()));
+    const QRectF r(QPointF(std::min(dragStart->x(), dragEnd->x()), std::min(dragStart->y(), dragEnd->y())),
+                   QSizeF(d.x(), d.y()));
     if (r.width() >= 2 && r.height() >= 2) {
         drawEdgeDistances(p, rulerLightBlue(), false, avoidRects, r, bounds, scale);
     }
@@ -102,12 +103,15 @@ QString PrecisionRulerOverlay::pointerText() const
     if (!pointer) {
         return {};
     }
-    return QStringLiteral("X %1  Y %2").arg(roundedPixels(pointer->x() * scale)).arg(roundedPixels(pointer->y() * scale));
+    return QStringLiteral("X %1  Y %2")
+        .arg(roundedPixels(pointer->x() * scale))
+        .arg(roundedPixels(pointer->y() * scale));
 }
 
 QPointF PrecisionRulerOverlay::pointerLabelCentre(QPointF p, QSizeF bounds)
 {
-    return {bounds.width() > p.x() + 98 ? p.x() + 52 : p.x() - 52, bounds.height() > p.y() + 36 ? p.y() + 22 : p.y() - 22};
+    return {bounds.width() > p.x() + 98 ? p.x() + 52 : p.x() - 52,
+            bounds.height() > p.y() + 36 ? p.y() + 22 : p.y() - 22};
 }
 
 void PrecisionRulerOverlay::drawPointer(QPainter& p, QSizeF bounds) const

@@ -4,9 +4,9 @@ namespace vq::inspection {
 
 namespace {
 
-constexpr int kSameColour = 16;     // a channel distance up to this matches the seed
-constexpr int kVoteReach = 6;       // the vote looks 6 pixels to each side of the seed line
-constexpr int kLastFeatureStep = 14;  // the fifteenth differing line in a row ends the walk
+constexpr int kSameColour = 16; // a channel distance up to this matches the seed
+constexpr int kVoteReach = 6; // the vote looks 6 pixels to each side of the seed line
+constexpr int kLastFeatureStep = 14; // the fifteenth differing line in a row ends the walk
 constexpr int kMinWidth = 16;
 constexpr int kMinHeight = 14;
 

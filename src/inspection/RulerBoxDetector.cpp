@@ -51,8 +51,8 @@ std::optional<RulerBoxDetector> RulerBoxDetector::create(const QImage& image, QS
     try {
         copy = foundation::makeRGBABitmapContext(width, height);
     } catch (const foundation::PirkError& error) {
-        qCWarning(lcInspection) << "no copy of" << width << "x" << height << "pixels for box detection:"
-                                << error.message();
+        qCWarning(lcInspection) << "no copy of" << width << "x" << height
+                                << "pixels for box detection:" << error.message();
         return std::nullopt;
     }
     // One pixel per point. On a HiDPI grab each pixel of the copy is the average of the area it
@@ -138,8 +138,8 @@ std::optional<QRectF> RulerBoxDetector::detect(QPointF point, std::optional<QRec
     if (!box) {
         return std::nullopt;
     }
-    const QRectF rect = integral(QRectF(box->left / sx, box->top / sy, (box->right - box->left + 1) / sx,
-                                        (box->bottom - box->top + 1) / sy));
+    const QRectF rect = integral(
+        QRectF(box->left / sx, box->top / sy, (box->right - box->left + 1) / sx, (box->bottom - box->top + 1) / sy));
     if (rect.width() < kMinBoxWidth || rect.height() < kMinBoxHeight) {
         return std::nullopt;
     }

@@ -33,7 +33,8 @@ QString pixelsText(double value)
 
 QRectF measuredRect(QPointF a, QPointF b)
 {
-    return {QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QSizeF(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()))};
+    return {QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+            QSizeF(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()))};
 }
 
 void drawSegment(QPainter& p, const RulerMeasurementDrawing& r)
@@ -137,7 +138,7 @@ QPointF rulerWidthLabelCentre(const QRectF& rect, const QString& text, QSizeF bo
 QPointF rulerHeightLabelCentre(const QRectF& rect, QSizeF bounds)
 {
     const double x = rect.right() + 52 > bounds.width() ? std::max(rect.left() - 30, 30.0)
-                                                         : std::min(rect.right() + 30, bounds.width() - 30);
+                                                        : std::min(rect.right() + 30, bounds.width() - 30);
     return {x, rect.center().y()};
 }
 

@@ -10,10 +10,10 @@ class QPainter;
 namespace vq::inspection {
 
 // The rulers' palette.
-QColor rulerBlue();       // #0A84FF: measuring rulers
-QColor rulerLightBlue();  // #40BAFF: their lines, ticks, the screen crosshair
-QColor rulerPink();       // #FF375F: the snapped box
-QColor rulerLightPink();  // #FF6987
+QColor rulerBlue(); // #0A84FF: measuring rulers
+QColor rulerLightBlue(); // #40BAFF: their lines, ticks, the screen crosshair
+QColor rulerPink(); // #FF375F: the snapped box
+QColor rulerLightPink(); // #FF6987
 
 // One ruler between two points of a top-down view, measured in pixels (the caller's numbers).
 struct RulerMeasurementDrawing {

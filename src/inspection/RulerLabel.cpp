@@ -22,9 +22,12 @@ struct Metrics {
 Metrics metrics(RulerLabelSize size)
 {
     switch (size) {
-    case RulerLabelSize::small: return {6, 18, 5.5, 4, 0.24};
-    case RulerLabelSize::compact: return {7, 20, 6, 4, 0.32};
-    case RulerLabelSize::regular: break;
+    case RulerLabelSize::small:
+        return {6, 18, 5.5, 4, 0.24};
+    case RulerLabelSize::compact:
+        return {7, 20, 6, 4, 0.32};
+    case RulerLabelSize::regular:
+        break;
     }
     return {10, 24, 7.5, 8, 0.32};
 }
@@ -51,8 +54,8 @@ QRectF rulerLabelRect(const QString& text, RulerLabelSize size, QPointF centre, 
     const Metrics m = metrics(size);
     const double textWidth = QFontMetricsF(labelFont(size)).horizontalAdvance(text);
     const double width = std::min(std::ceil(textWidth) + 2 * m.inset, std::max(bounds.width() - 12, 22.0));
-    return {clampedOrigin(centre.x(), width, bounds.width()), clampedOrigin(centre.y(), m.height, bounds.height()), width,
-            m.height};
+    return {clampedOrigin(centre.x(), width, bounds.width()), clampedOrigin(centre.y(), m.height, bounds.height()),
+            width, m.height};
 }
 
 void drawRulerLabel(QPainter& p, const QString& text, const std::optional<QColor>& fill, RulerLabelSize size,

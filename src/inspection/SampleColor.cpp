@@ -96,9 +96,12 @@ std::optional<ColorCopyFormat> colorCopyFormat(int raw)
 ColorCopyFormat nextColorFormat(ColorCopyFormat format)
 {
     switch (format) {
-    case ColorCopyFormat::hex: return ColorCopyFormat::rgb;
-    case ColorCopyFormat::rgb: return ColorCopyFormat::hsl;
-    case ColorCopyFormat::hsl: return ColorCopyFormat::hex;
+    case ColorCopyFormat::hex:
+        return ColorCopyFormat::rgb;
+    case ColorCopyFormat::rgb:
+        return ColorCopyFormat::hsl;
+    case ColorCopyFormat::hsl:
+        return ColorCopyFormat::hex;
     }
     return ColorCopyFormat::hex;
 }
@@ -106,9 +109,12 @@ ColorCopyFormat nextColorFormat(ColorCopyFormat format)
 QString colorFormatName(ColorCopyFormat format)
 {
     switch (format) {
-    case ColorCopyFormat::hex: return QStringLiteral("HEX");
-    case ColorCopyFormat::rgb: return QStringLiteral("RGB");
-    case ColorCopyFormat::hsl: return QStringLiteral("HSL");
+    case ColorCopyFormat::hex:
+        return QStringLiteral("HEX");
+    case ColorCopyFormat::rgb:
+        return QStringLiteral("RGB");
+    case ColorCopyFormat::hsl:
+        return QStringLiteral("HSL");
     }
     return QStringLiteral("HEX");
 }
@@ -116,9 +122,12 @@ QString colorFormatName(ColorCopyFormat format)
 QString colorText(const SampleColor& color, ColorCopyFormat format)
 {
     switch (format) {
-    case ColorCopyFormat::hex: return color.hexString();
-    case ColorCopyFormat::rgb: return color.rgbString();
-    case ColorCopyFormat::hsl: return color.hslString();
+    case ColorCopyFormat::hex:
+        return color.hexString();
+    case ColorCopyFormat::rgb:
+        return color.rgbString();
+    case ColorCopyFormat::hsl:
+        return color.hslString();
     }
     return color.hexString();
 }

@@ -66,7 +66,8 @@ QList<TextBlock> inReadingOrder(QList<TextBlock> blocks)
     }
     QList<TextBlock> ordered;
     for (QList<TextBlock>& line : lines) {
-        std::stable_sort(line.begin(), line.end(), [](const TextBlock& a, const TextBlock& b) { return a.box.left() < b.box.left(); });
+        std::stable_sort(line.begin(), line.end(),
+                         [](const TextBlock& a, const TextBlock& b) { return a.box.left() < b.box.left(); });
         ordered += line;
     }
     return ordered;
@@ -91,7 +92,8 @@ QList<TextBlock> recognizeTextBlocks(const QImage& image, platform::TextRecogniz
     for (const auto& [top, height] : bands) {
         const QImage band = image.copy(0, top, image.width(), height);
         if (band.isNull()) {
-            qCWarning(lcInspection) << "text band at row" << top << "could not be cut; keeping the lines found above it";
+            qCWarning(lcInspection) << "text band at row" << top
+                                    << "could not be cut; keeping the lines found above it";
             break;
         }
         platform::TextRecognizer::LinesRead partRead;
@@ -124,7 +126,8 @@ QString textBlocksInRect(const QList<TextBlock>& blocks, const QRectF& rect)
     QStringList covered;
     for (const TextBlock& block : blocks) {
         const QRectF i = block.box.intersected(rect);
-        if (!i.isEmpty() && i.width() > std::min(0.1 * block.box.width(), 3.0) && i.height() > 0.2 * block.box.height()) {
+        if (!i.isEmpty() && i.width() > std::min(0.1 * block.box.width(), 3.0)
+            && i.height() > 0.2 * block.box.height()) {
             covered.append(block.text);
         }
     }

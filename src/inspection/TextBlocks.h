@@ -11,7 +11,7 @@
 
 namespace vq::platform {
 class TextRecognizer;
-}
+} // namespace vq::platform
 
 namespace vq::inspection {
 

@@ -20,7 +20,8 @@ constexpr auto kSemibold = QFont::DemiBold;
 constexpr auto kMedium = QFont::Medium;
 
 // The inspector's own pill: the plain look, the symbol and label centred together.
-void drawInspectorPill(IslandDrawContext& c, const B& id, const QString& symbolName, const QString& label, const QRectF& R)
+void drawInspectorPill(IslandDrawContext& c, const B& id, const QString& symbolName, const QString& label,
+                       const QRectF& R)
 {
     const double h = R.height();
     const bool pr = c.isPressed(id), hv = c.isHovered(id);
@@ -49,7 +50,8 @@ void drawInspectorCloseButton(IslandDrawContext& c, const B& id, const QRectF& r
     c.p.restore();
     const QImage x = symbol(c, QStringLiteral("xmark"), 9, c.secondaryText());
     const QSizeF sz = symbolSize(x);
-    drawSymbol(c, x, QPointF(roundPoint(rect.center().x() - sz.width() / 2), roundPoint(rect.center().y() - sz.height() / 2)));
+    drawSymbol(
+        c, x, QPointF(roundPoint(rect.center().x() - sz.width() / 2), roundPoint(rect.center().y() - sz.height() / 2)));
 }
 
 void drawInspectorCard(IslandDrawContext& c, const InspectorExpandedLayout::Card& card, bool copied)
@@ -57,10 +59,18 @@ void drawInspectorCard(IslandDrawContext& c, const InspectorExpandedLayout::Card
     const QRectF R = card.rect;
     const B id = B::copy(card.target);
     const bool pr = c.isPressed(id), hv = c.isHovered(id);
-    const double a = c.light ? (pr ? 0.15 : hv ? 0.1 : copied ? 0.09 : 0.05) : (pr ? 0.22 : hv ? 0.15 : copied ? 0.14 : 0.08);
+    const double a = c.light ? (pr           ? 0.15
+                                    : hv     ? 0.1
+                                    : copied ? 0.09
+                                             : 0.05)
+                             : (pr           ? 0.22
+                                    : hv     ? 0.15
+                                    : copied ? 0.14
+                                             : 0.08);
     c.p.fillPath(skin::continuousRoundedRectPath(R, 8), c.tint(a, a));
     if (copied) {
-        QPainterPath rim = skin::strokeOutline(skin::continuousRoundedRectPath(R.adjusted(0.6, 0.6, -0.6, -0.6), 7.4), 1.25);
+        QPainterPath rim =
+            skin::strokeOutline(skin::continuousRoundedRectPath(R.adjusted(0.6, 0.6, -0.6, -0.6), 7.4), 1.25);
         rim.setFillRule(Qt::WindingFill);
         c.p.save();
         c.p.setClipPath(rim, Qt::IntersectClip);
@@ -75,7 +85,8 @@ void drawInspectorCard(IslandDrawContext& c, const InspectorExpandedLayout::Card
     }
     const double w = std::max(R.width() - 14, 10.0);
     drawTextLine(c, card.title, IslandFont::system(11, copied ? kSemibold : kMedium),
-                 copied ? c.primaryText() : c.secondaryText(), TextAlign::left, QRectF(R.left() + 8, R.top() + 4, w, 15));
+                 copied ? c.primaryText() : c.secondaryText(), TextAlign::left,
+                 QRectF(R.left() + 8, R.top() + 4, w, 15));
     drawTextLine(c, card.value, IslandFont::monoDigits(12, kSemibold), c.primaryText(), TextAlign::left,
                  QRectF(R.left() + 8, R.top() + 19, w, 19));
 }
@@ -138,7 +149,9 @@ void drawInspectorExpanded(IslandDrawContext& c, const IslandInspectorData& d)
     }
     if (l.rulerIconRect && l.sizeTitleOrigin) {
         const QImage ruler = symbol(c, QStringLiteral("ruler"), 11, c.secondaryText());
-        drawSymbol(c, ruler, QPointF(l.rulerIconRect->left(), roundPoint(l.rulerIconRect->center().y() - symbolSize(ruler).height() / 2)));
+        drawSymbol(c, ruler,
+                   QPointF(l.rulerIconRect->left(),
+                           roundPoint(l.rulerIconRect->center().y() - symbolSize(ruler).height() / 2)));
         const QString title = foundation::localized(QStringLiteral("像素尺寸"));
         const IslandFont titleFont = IslandFont::system(12, kSemibold);
         drawTextLine(c, title, titleFont, c.primaryText(), TextAlign::left,
@@ -149,8 +162,8 @@ void drawInspectorExpanded(IslandDrawContext& c, const IslandInspectorData& d)
                          TextAlign::center, *l.scaleBadgeRect);
         }
         if (l.remeasureRect) {
-            drawInspectorPill(c, B::plain(B::inspectorRemeasure), QStringLiteral("ruler"), foundation::localized(QStringLiteral("重测")),
-                              *l.remeasureRect);
+            drawInspectorPill(c, B::plain(B::inspectorRemeasure), QStringLiteral("ruler"),
+                              foundation::localized(QStringLiteral("重测")), *l.remeasureRect);
         }
         if (l.clearMeasurementRect) {
             drawInspectorCloseButton(c, B::plain(B::inspectorClearMeasurement), *l.clearMeasurementRect);

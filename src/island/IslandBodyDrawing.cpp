@@ -30,7 +30,7 @@ bool usesPillBody(const IslandViewModel& m)
 void drawShadow(IslandDrawContext& c, const QPainterPath& body)
 {
     if (!c.in.translucent) {
-        return;  // no compositor: what lies outside the body is cut away, a shadow there would be black
+        return; // no compositor: what lies outside the body is cut away, a shadow there would be black
     }
     const QColor colour = foundation::withAlpha(Qt::black, c.light ? 0.12 : 0.26);
     const QImage shadow = c.cache.shadow(body, c.bounds.size(), colour, c.scale);
@@ -92,10 +92,10 @@ void drawBeckon(IslandDrawContext& c)
     const QString text = foundation::localized(QStringLiteral("拖到顶部暂存"));
     const double t = c.sizes.textWidth(text, IslandFont::system(12, QFont::DemiBold));
     const double x0 = groupStart(c, 21 + t, false);
-    drawSymbolCentredAt(c, QStringLiteral("tray.and.arrow.down.fill"), 11.5, foundation::withAlpha(c.primaryText(), 0.92), x0,
-                        c.content.center().y());
-    drawLabel(c, text, c.primaryText(), true, TextAlign::left, QRectF(x0 + 21, c.content.top(), t + 4, c.content.height()),
-              12);
+    drawSymbolCentredAt(c, QStringLiteral("tray.and.arrow.down.fill"), 11.5,
+                        foundation::withAlpha(c.primaryText(), 0.92), x0, c.content.center().y());
+    drawLabel(c, text, c.primaryText(), true, TextAlign::left,
+              QRectF(x0 + 21, c.content.top(), t + 4, c.content.height()), 12);
 }
 
 void drawContent(IslandDrawContext& c)

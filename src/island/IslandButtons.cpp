@@ -59,7 +59,8 @@ bool isExpandableState(const IslandState& state, const IslandGeometry& metrics)
 
 QRectF IslandViewModel::bodyRect() const
 {
-    const double top = (metrics.kind == IslandNotchKind::fallback || std::holds_alternative<HiddenState>(state)) ? 0 : 6;
+    const double top =
+        (metrics.kind == IslandNotchKind::fallback || std::holds_alternative<HiddenState>(state)) ? 0 : 6;
     return {18, top, std::max(bounds.width() - 36, 40.0), std::max(bounds.height() - top - 10, 24.0)};
 }
 
@@ -131,22 +132,25 @@ IslandButtonLayout IslandViewModel::buttonLayout(const IslandSizes& z) const
         if (s->saving) {
             return out;
         }
-        const QString discardTitle = confirmingDiscard ? foundation::localized("确认丢弃？") : foundation::localized("丢弃");
+        const QString discardTitle =
+            confirmingDiscard ? foundation::localized("确认丢弃？") : foundation::localized("丢弃");
         const double shortcut = z.hintPart(s->shortcutText);
         const auto anchor = notchRectInView();
         const double y = roundPoint(C.center().y() - 12);
         QRectF pause, stop, discard;
         if (!anchor) {
             const double pauseW = z.pauseButtonWidth(s->paused, sys(11.5, semibold));
-            const double stopW
-                = std::max(z.textWidth(foundation::localized("停止并保存"), sys(11.5, semibold)) + shortcut + (s->shortcutText.isEmpty() ? 28 : 32), 0.0);
+            const double stopW = std::max(z.textWidth(foundation::localized("停止并保存"), sys(11.5, semibold))
+                                              + shortcut + (s->shortcutText.isEmpty() ? 28 : 32),
+                                          0.0);
             const double discardW = z.textWidth(discardTitle, sys(11.5, semibold)) + 20;
             discard = QRectF(C.right() - 12 - discardW, y, discardW, 24);
             stop = QRectF(discard.left() - 7 - stopW, y, stopW, 24);
             pause = QRectF(stop.left() - 7 - pauseW, y, pauseW, 24);
         } else if (hovered) {
             const double pauseW = z.pauseButtonWidth(s->paused, sys(12, semibold));
-            const double stopW = std::max(z.textWidth(foundation::localized("停止并保存"), sys(12, semibold)) + shortcut + 40, 108.0);
+            const double stopW =
+                std::max(z.textWidth(foundation::localized("停止并保存"), sys(12, semibold)) + shortcut + 40, 108.0);
             const double discardW = z.textWidth(discardTitle, sys(12, medium)) + 22;
             const double W = pauseW + 10 + stopW + 10 + discardW;
             const double x0 = roundPoint(C.center().x() - W / 2);
@@ -160,7 +164,8 @@ IslandButtonLayout IslandViewModel::buttonLayout(const IslandSizes& z) const
             const QRectF body = bodyRect();
             const double w = std::min(std::max(body.right() - anchor->right(), 24.0), 38.0);
             const double x = std::max(anchor->right(), body.right() - w);
-            add(B::plain(s->paused ? B::recordingPause : B::recordingStop), QRectF(x, anchor->top(), w, anchor->height()));
+            add(B::plain(s->paused ? B::recordingPause : B::recordingStop),
+                QRectF(x, anchor->top(), w, anchor->height()));
             return out;
         }
         if (!s->pauseChanging) {
@@ -169,8 +174,8 @@ IslandButtonLayout IslandViewModel::buttonLayout(const IslandSizes& z) const
         }
         add(B::plain(B::recordingDiscard), discard);
     } else if (const auto* s = stateAs<CountdownState>(state)) {
-        const double labelW
-            = z.textWidth(foundation::localized(QStringLiteral("{0} 秒后{1}"), {s->remaining, s->actionText}), dig(12, semibold));
+        const double labelW = z.textWidth(
+            foundation::localized(QStringLiteral("{0} 秒后{1}"), {s->remaining, s->actionText}), dig(12, semibold));
         const double nowW = z.textWidth(foundation::localized("立即抓"), sys(11.5, semibold)) + 20;
         const double cancelW = z.textWidth(foundation::localized("取消"), sys(11.5, semibold)) + 20;
         const double W = 27 + labelW + 12 + nowW + 6 + cancelW;
@@ -198,8 +203,9 @@ IslandButtonLayout IslandViewModel::buttonLayout(const IslandSizes& z) const
         out = titledButtonRow(buttons, 24 + 8 + T, 24, C, z);
     } else if (const auto* s = stateAs<EmptyShelfState>(state)) {
         const double M = z.textWidth(foundation::localized("截图会挂在这里"), sys(12, medium));
-        QList<std::pair<B, const char*>> buttons
-            = {{B::plain(B::emptyShelfCapture), "框选"}, {B::plain(B::emptyShelfLongShot), "长截图"}, {B::plain(B::emptyShelfPaste), "粘贴"}};
+        QList<std::pair<B, const char*>> buttons = {{B::plain(B::emptyShelfCapture), "框选"},
+                                                    {B::plain(B::emptyShelfLongShot), "长截图"},
+                                                    {B::plain(B::emptyShelfPaste), "粘贴"}};
         if (s->canUndo) {
             buttons.append({B::plain(B::emptyShelfUndo), "撤销"});
         }
@@ -226,7 +232,8 @@ std::optional<QRectF> IslandViewModel::buttonRect(const IslandButtonID& id, cons
     return std::nullopt;
 }
 
-InspectorExpandedLayout IslandViewModel::inspectorExpandedLayout(const IslandInspectorData& data, const IslandSizes& z) const
+InspectorExpandedLayout IslandViewModel::inspectorExpandedLayout(const IslandInspectorData& data,
+                                                                 const IslandSizes& z) const
 {
     using B = IslandButtonID;
     InspectorExpandedLayout l;
@@ -309,7 +316,8 @@ InspectorExpandedLayout IslandViewModel::inspectorExpandedLayout(const IslandIns
         l.buttons.append({B::plain(B::inspectorRemeasure), remeasure});
         l.buttons.append({B::plain(B::inspectorClearMeasurement), clear});
         const double ty = sy + 28;
-        const auto card = [&](IslandInspectorCopyTarget t, const char* title, const QString& value, double x, double w) {
+        const auto card = [&](IslandInspectorCopyTarget t, const char* title, const QString& value, double x,
+                              double w) {
             InspectorExpandedLayout::Card c{t, titleFor(t, foundation::localized(title)), value, QRectF(x, ty, w, 42)};
             l.sizeCards.append(c);
             l.buttons.append({B::copy(t), c.rect});

@@ -18,17 +18,44 @@ enum class IslandCapturedAction : quint8 { annotate = 0, save = 1, share = 2, sh
 struct IslandButtonID {
     enum Kind : quint8 {
         // with a payload
-        timedSeconds, scrollSpeed, capturedAction, inspectorColor, inspectorCopy,
+        timedSeconds,
+        scrollSpeed,
+        capturedAction,
+        inspectorColor,
+        inspectorCopy,
         // plain
-        timedRegion, timedFullScreen, timedStart, timedCancel, countdownCaptureNow, countdownCancel,
-        recordingRegion, recordingFullScreen, recordingCycleQuality, recordingToggleSystemAudio,
-        recordingToggleMicrophone, recordingToggleCursor, recordingStart, recordingCancelSetup, recordingPause,
-        recordingStop, recordingDiscard, scrollingDone, scrollingCancel, scrollingPause, emptyShelfCapture,
-        emptyShelfLongShot, emptyShelfPaste, emptyShelfUndo, cycleColorFormat, inspectorPickColor,
-        inspectorRemeasure, inspectorClearColor, inspectorClearMeasurement,
+        timedRegion,
+        timedFullScreen,
+        timedStart,
+        timedCancel,
+        countdownCaptureNow,
+        countdownCancel,
+        recordingRegion,
+        recordingFullScreen,
+        recordingCycleQuality,
+        recordingToggleSystemAudio,
+        recordingToggleMicrophone,
+        recordingToggleCursor,
+        recordingStart,
+        recordingCancelSetup,
+        recordingPause,
+        recordingStop,
+        recordingDiscard,
+        scrollingDone,
+        scrollingCancel,
+        scrollingPause,
+        emptyShelfCapture,
+        emptyShelfLongShot,
+        emptyShelfPaste,
+        emptyShelfUndo,
+        cycleColorFormat,
+        inspectorPickColor,
+        inspectorRemeasure,
+        inspectorClearColor,
+        inspectorClearMeasurement,
     };
     Kind kind = timedRegion;
-    int payload = 0;  // seconds, speed, action, colour index or copy target
+    int payload = 0; // seconds, speed, action, colour index or copy target
 
     static IslandButtonID plain(Kind k) { return {k, 0}; }
     static IslandButtonID seconds(int s) { return {timedSeconds, s}; }

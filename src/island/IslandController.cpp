@@ -35,8 +35,8 @@ IslandController::IslandController(const IslandTextMeasurer& measurer, QObject* 
 {
     IslandView& view = m_panel->view();
     m_pulse = std::make_unique<IslandPulse>(view);
-    m_dismissal = std::make_unique<IslandDismissal>(m_slots, [this] { refresh(true); },
-                                                    [this] { Q_EMIT capturedActionsDismissed(); });
+    m_dismissal = std::make_unique<IslandDismissal>(
+        m_slots, [this] { refresh(true); }, [this] { Q_EMIT capturedActionsDismissed(); });
     m_hover = std::make_unique<IslandHover>(*this, view, m_panel->window());
     m_inspector = std::make_unique<IslandInspectorFeed>(
         m_slots, view,
@@ -67,44 +67,77 @@ void IslandController::controlActivated(const IslandButtonID& id, const QRectF& 
 {
     using B = IslandButtonID;
     switch (id.kind) {
-    case B::timedSeconds: return Q_EMIT timedSecondsChosen(id.payload);
-    case B::scrollSpeed: return Q_EMIT scrollSpeedChosen(static_cast<ScrollAutoSpeed>(id.payload));
+    case B::timedSeconds:
+        return Q_EMIT timedSecondsChosen(id.payload);
+    case B::scrollSpeed:
+        return Q_EMIT scrollSpeedChosen(static_cast<ScrollAutoSpeed>(id.payload));
     case B::capturedAction:
         if (const auto* s = stateAs<CapturedActionsState>(m_panel->view().state())) {
             Q_EMIT capturedActionChosen(s->captureID, static_cast<IslandCapturedAction>(id.payload), rect);
         }
         return;
-    case B::inspectorColor: return Q_EMIT inspectorColorChosen(id.payload);
-    case B::inspectorCopy: return Q_EMIT inspectorCopyRequested(static_cast<IslandInspectorCopyTarget>(id.payload));
-    case B::timedRegion: return Q_EMIT timedModeChosen(false);
-    case B::timedFullScreen: return Q_EMIT timedModeChosen(true);
-    case B::timedStart: return Q_EMIT timedStartRequested();
-    case B::timedCancel: return Q_EMIT timedSetupCancelled();
-    case B::countdownCaptureNow: return Q_EMIT countdownCaptureNowRequested();
-    case B::countdownCancel: return Q_EMIT countdownCancelled();
-    case B::recordingRegion: return Q_EMIT recordingModeChosen(false);
-    case B::recordingFullScreen: return Q_EMIT recordingModeChosen(true);
-    case B::recordingCycleQuality: return Q_EMIT recordingQualityCycled();
-    case B::recordingToggleSystemAudio: return Q_EMIT recordingSystemAudioToggled();
-    case B::recordingToggleMicrophone: return Q_EMIT recordingMicrophoneToggled();
-    case B::recordingToggleCursor: return Q_EMIT recordingCursorToggled();
-    case B::recordingStart: return Q_EMIT recordingStartRequested();
-    case B::recordingCancelSetup: return Q_EMIT recordingSetupCancelled();
-    case B::recordingPause: return Q_EMIT recordingPauseToggled();
-    case B::recordingStop: return Q_EMIT recordingStopRequested();
-    case B::recordingDiscard: return Q_EMIT recordingDiscardRequested();
-    case B::scrollingDone: return Q_EMIT scrollingStopRequested();
-    case B::scrollingCancel: return Q_EMIT scrollingCancelled();
-    case B::scrollingPause: return Q_EMIT scrollingPauseToggled();
-    case B::emptyShelfCapture: return Q_EMIT emptyShelfCaptureRequested();
-    case B::emptyShelfLongShot: return Q_EMIT emptyShelfLongShotRequested();
-    case B::emptyShelfPaste: return Q_EMIT emptyShelfPasteRequested();
-    case B::emptyShelfUndo: return Q_EMIT emptyShelfUndoRequested();
-    case B::cycleColorFormat: return Q_EMIT colorFormatCycled();
-    case B::inspectorPickColor: return Q_EMIT inspectorPickColorRequested();
-    case B::inspectorRemeasure: return Q_EMIT inspectorRemeasureRequested();
-    case B::inspectorClearColor: return Q_EMIT inspectorClearColorRequested();
-    case B::inspectorClearMeasurement: return Q_EMIT inspectorClearMeasurementRequested();
+    case B::inspectorColor:
+        return Q_EMIT inspectorColorChosen(id.payload);
+    case B::inspectorCopy:
+        return Q_EMIT inspectorCopyRequested(static_cast<IslandInspectorCopyTarget>(id.payload));
+    case B::timedRegion:
+        return Q_EMIT timedModeChosen(false);
+    case B::timedFullScreen:
+        return Q_EMIT timedModeChosen(true);
+    case B::timedStart:
+        return Q_EMIT timedStartRequested();
+    case B::timedCancel:
+        return Q_EMIT timedSetupCancelled();
+    case B::countdownCaptureNow:
+        return Q_EMIT countdownCaptureNowRequested();
+    case B::countdownCancel:
+        return Q_EMIT countdownCancelled();
+    case B::recordingRegion:
+        return Q_EMIT recordingModeChosen(false);
+    case B::recordingFullScreen:
+        return Q_EMIT recordingModeChosen(true);
+    case B::recordingCycleQuality:
+        return Q_EMIT recordingQualityCycled();
+    case B::recordingToggleSystemAudio:
+        return Q_EMIT recordingSystemAudioToggled();
+    case B::recordingToggleMicrophone:
+        return Q_EMIT recordingMicrophoneToggled();
+    case B::recordingToggleCursor:
+        return Q_EMIT recordingCursorToggled();
+    case B::recordingStart:
+        return Q_EMIT recordingStartRequested();
+    case B::recordingCancelSetup:
+        return Q_EMIT recordingSetupCancelled();
+    case B::recordingPause:
+        return Q_EMIT recordingPauseToggled();
+    case B::recordingStop:
+        return Q_EMIT recordingStopRequested();
+    case B::recordingDiscard:
+        return Q_EMIT recordingDiscardRequested();
+    case B::scrollingDone:
+        return Q_EMIT scrollingStopRequested();
+    case B::scrollingCancel:
+        return Q_EMIT scrollingCancelled();
+    case B::scrollingPause:
+        return Q_EMIT scrollingPauseToggled();
+    case B::emptyShelfCapture:
+        return Q_EMIT emptyShelfCaptureRequested();
+    case B::emptyShelfLongShot:
+        return Q_EMIT emptyShelfLongShotRequested();
+    case B::emptyShelfPaste:
+        return Q_EMIT emptyShelfPasteRequested();
+    case B::emptyShelfUndo:
+        return Q_EMIT emptyShelfUndoRequested();
+    case B::cycleColorFormat:
+        return Q_EMIT colorFormatCycled();
+    case B::inspectorPickColor:
+        return Q_EMIT inspectorPickColorRequested();
+    case B::inspectorRemeasure:
+        return Q_EMIT inspectorRemeasureRequested();
+    case B::inspectorClearColor:
+        return Q_EMIT inspectorClearColorRequested();
+    case B::inspectorClearMeasurement:
+        return Q_EMIT inspectorClearMeasurementRequested();
     }
 }
 
@@ -260,7 +293,10 @@ void IslandController::refresh(bool animated)
         if (centres != m_announcedButtons) {
             for (const auto& [id, centre] : centres) {
                 qCDebug(lcIsland).noquote() << QStringLiteral("island button %1.%2 at %3,%4")
-                                                   .arg(int(id.kind)).arg(id.payload).arg(qRound(centre.x())).arg(qRound(centre.y()));
+                                                   .arg(int(id.kind))
+                                                   .arg(id.payload)
+                                                   .arg(qRound(centre.x()))
+                                                   .arg(qRound(centre.y()));
             }
             m_announcedButtons = std::move(centres);
         }
@@ -332,9 +368,10 @@ bool IslandController::pointerInsideIsland(double m, double t) const
         return false;
     }
     const QRectF r = m_lastTargetFrame.value_or(m_panel->frame());
-    const QRectF grownRect(r.x() - m, r.y() - m, r.width() + 2 * m, r.height() + m + t);  // y-up
+    const QRectF grownRect(r.x() - m, r.y() - m, r.width() + 2 * m, r.height() + m + t); // y-up
     const QPointF p = platform::service<platform::Screens>().mouseLocation();
-    return p.x() >= grownRect.left() && p.x() <= grownRect.right() && p.y() >= grownRect.top() && p.y() <= grownRect.bottom();
+    return p.x() >= grownRect.left() && p.x() <= grownRect.right() && p.y() >= grownRect.top()
+        && p.y() <= grownRect.bottom();
 }
 
 // ---- what times out ----
@@ -448,7 +485,8 @@ void IslandController::showShelfPauseToast(bool paused, const QString& message, 
 void IslandController::showCopiedColorToast(const inspection::SampleColor& color, inspection::ColorCopyFormat format,
                                             const platform::ScreenRef& screen)
 {
-    const QString subtitle = colorFormatName(format) + QStringLiteral(" · ") + foundation::localized(QStringLiteral("已复制"));
+    const QString subtitle =
+        colorFormatName(format) + QStringLiteral(" · ") + foundation::localized(QStringLiteral("已复制"));
     placeToast({IslandToastKind::copied(color), colorText(color, format), subtitle}, screen);
     // Under the pointer the toast stays; leaving arms its shorter dismissal.
     if (!m_dismissal->pointerHovering()) {
@@ -478,7 +516,8 @@ void IslandController::inspectorCleared(bool emptied)
     refresh(true);
 }
 
-void IslandController::showInspectorColor(const inspection::SampleColor& color, std::optional<inspection::ColorCopyFormat> format,
+void IslandController::showInspectorColor(const inspection::SampleColor& color,
+                                          std::optional<inspection::ColorCopyFormat> format,
                                           const platform::ScreenRef& screen)
 {
     m_inspector->showColor(color, format, screen);

@@ -39,7 +39,8 @@ class IslandView;
 class IslandController : public QObject {
     Q_OBJECT
 public:
-    explicit IslandController(const IslandTextMeasurer& measurer = defaultIslandTextMeasurer(), QObject* parent = nullptr);
+    explicit IslandController(const IslandTextMeasurer& measurer = defaultIslandTextMeasurer(),
+                              QObject* parent = nullptr);
     ~IslandController() override;
 
     // Slots filled by the application, which then calls refresh().
@@ -47,7 +48,10 @@ public:
     void setRecording(IslandSlots::Slot<RecordingState> slot) { m_slots.setRecording(std::move(slot)); }
     void setTimedSetup(IslandSlots::Slot<TimedSetupState> slot) { m_slots.setTimedSetup(std::move(slot)); }
     void setCountdown(IslandSlots::Slot<CountdownState> slot) { m_slots.setCountdown(std::move(slot)); }
-    void setCapturedActions(IslandSlots::Slot<CapturedActionsState> slot) { m_slots.setCapturedActions(std::move(slot)); }
+    void setCapturedActions(IslandSlots::Slot<CapturedActionsState> slot)
+    {
+        m_slots.setCapturedActions(std::move(slot));
+    }
     void setEmptyShelf(IslandSlots::Slot<EmptyShelfState> slot) { m_slots.setEmptyShelf(std::move(slot)); }
     // Every slot, as it stands.
     const IslandSlots& slots() const { return m_slots; }
@@ -72,7 +76,8 @@ public:
     // staging window and countdown panels), as its level asks.
     void raisePanel();
     static QRectF islandFrame(const IslandGeometry& geometry, double width, double height);
-    QSizeF preferredSize(const IslandGeometry& geometry, const IslandState& state, bool expanded, bool confirmingDiscard) const;
+    QSizeF preferredSize(const IslandGeometry& geometry, const IslandState& state, bool expanded,
+                         bool confirmingDiscard) const;
     std::optional<QRectF> lastTargetFrame() const { return m_lastTargetFrame; }
     // Where each control stands once the panel has reached its last target frame (centres in Qt's
     // global space), laid out at that frame's size rather than the size it has on its way there.
@@ -91,7 +96,8 @@ public:
     void clearEmptyShelf(bool animated);
     void showToast(const QString& title, const QString& symbol, const platform::ScreenRef& screen = nullptr);
     void showShelfPauseToast(bool paused, const QString& message, const platform::ScreenRef& screen = nullptr);
-    void showCopiedColorToast(const inspection::SampleColor& color, inspection::ColorCopyFormat format, const platform::ScreenRef& screen = nullptr);
+    void showCopiedColorToast(const inspection::SampleColor& color, inspection::ColorCopyFormat format,
+                              const platform::ScreenRef& screen = nullptr);
     void showInspectorColor(const inspection::SampleColor& color, std::optional<inspection::ColorCopyFormat> format,
                             const platform::ScreenRef& screen = nullptr);
     void showInspectorMeasurement(std::optional<IslandInspectorCopyTarget> copied, const platform::ScreenRef& screen,
@@ -122,7 +128,7 @@ public:
     IslandView* view() const;
     QWidget* panel() const;
     bool panelVisible() const;
-    QRectF panelFrame() const;  // global y-up
+    QRectF panelFrame() const; // global y-up
     double panelAlpha() const;
     bool panelIgnoresMouse() const;
     bool hoverExpanded() const;
@@ -162,7 +168,8 @@ Q_SIGNALS:
     void scrollingPauseToggled();
     void scrollSpeedChosen(vq::island::ScrollAutoSpeed speed);
     // After a capture (buttonRect: the pressed button's frame in the view), and the empty shelf.
-    void capturedActionChosen(const QUuid& captureID, vq::island::IslandCapturedAction action, const QRectF& buttonRect);
+    void capturedActionChosen(const QUuid& captureID, vq::island::IslandCapturedAction action,
+                              const QRectF& buttonRect);
     void emptyShelfCaptureRequested();
     void emptyShelfLongShotRequested();
     void emptyShelfPasteRequested();
@@ -197,7 +204,7 @@ private:
     std::unique_ptr<IslandDismissal> m_dismissal;
 
     std::optional<QRectF> m_lastTargetFrame;
-    QList<std::pair<IslandButtonID, QPointF>> m_announcedButtons;  // the controls last logged where they stand
+    QList<std::pair<IslandButtonID, QPointF>> m_announcedButtons; // the controls last logged where they stand
     quint64 m_animationGeneration = 0;
 };
 

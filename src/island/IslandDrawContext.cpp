@@ -33,7 +33,7 @@ QImage IslandDrawCache::symbol(const QString& name, double side, const QColor& c
         return *it;
     }
     if (m_symbols.size() > 256) {
-        m_symbols.clear();  // colours follow the look; a long session must not grow without end
+        m_symbols.clear(); // colours follow the look; a long session must not grow without end
     }
     registerIslandSymbols();
     const QImage image = skin::symbolImage(name, side, colour, scale);
@@ -45,8 +45,14 @@ QImage IslandDrawCache::shadow(const QPainterPath& body, const QSizeF& size, con
 {
     const QRectF b = body.boundingRect();
     const QString key = QStringLiteral("%1,%2,%3,%4,%5,%6,%7,%8,%9")
-                            .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())
-                            .arg(size.width()).arg(size.height()).arg(colour.rgba(), 0, 16).arg(scale)
+                            .arg(b.x())
+                            .arg(b.y())
+                            .arg(b.width())
+                            .arg(b.height())
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(colour.rgba(), 0, 16)
+                            .arg(scale)
                             .arg(body.elementCount());
     if (key == m_shadowKey) {
         return m_shadow;
@@ -116,7 +122,7 @@ IslandDrawContext::IslandDrawContext(QPainter& painter, const IslandSizes& s, co
 const IslandButtonLayout& IslandDrawContext::buttons() const
 {
     if (!m_layout) {
-        m_layout = in.model.buttonLayout(sizes);  // measures texts: only when a frame asks
+        m_layout = in.model.buttonLayout(sizes); // measures texts: only when a frame asks
     }
     return *m_layout;
 }

@@ -41,13 +41,13 @@ class IslandDrawContext;
 struct IslandLiveItem {
     std::function<void(IslandDrawContext&)> draw;
     double opacity = 1;
-    QRectF area;  // all it may cover, whatever the live values
+    QRectF area; // all it may cover, whatever the live values
 };
 
 // What stays the same while only the live values change: the frame without its moving parts,
 // drawn once, and those parts, replayed over it on every frame.
 struct IslandStillLayer {
-    IslandDrawInputs inputs;  // the live values in here are those it was made with
+    IslandDrawInputs inputs; // the live values in here are those it was made with
     double scale = 1;
     QImage image;
     std::vector<IslandLiveItem> live;
@@ -89,8 +89,8 @@ public:
     const IslandDrawInputs& in;
     IslandDrawCache& cache;
 
-    bool light = false;  // the light body: an anchorless screen in the light look
-    double scale = 1;    // device pixels per point
+    bool light = false; // the light body: an anchorless screen in the light look
+    double scale = 1; // device pixels per point
     QRectF bounds, body, content;
     std::optional<QRectF> notch;
     // Lines cut with "…" and lines reaching past the body's sides in this frame: a layout that

@@ -14,7 +14,7 @@ QRectF IslandFrames::settled(const IslandGeometry& g, double width, double heigh
     const double x = std::round(anchor.center().x() - width / 2);
     double y = 0;
     if (g.kind == IslandNotchKind::none) {
-        y = std::round(g.visibleFrame.bottom() - height);  // y-up: bottom() is maxY
+        y = std::round(g.visibleFrame.bottom() - height); // y-up: bottom() is maxY
     } else if (g.kind == IslandNotchKind::fallback) {
         y = std::round(g.screenFrame.bottom() - height);
     } else {
@@ -40,8 +40,8 @@ QRectF IslandFrames::growingFrom(const IslandGeometry& geometry, const QRectF& f
     } else {
         start = QSizeF(std::min(frame.width() * 0.64, 124.0), 22);
     }
-    return {std::round(frame.center().x() - start.width() / 2), std::round(frame.bottom() - start.height()), start.width(),
-            start.height()};
+    return {std::round(frame.center().x() - start.width() / 2), std::round(frame.bottom() - start.height()),
+            start.width(), start.height()};
 }
 
 QRectF IslandFrames::collapsedFrom(const QRectF& f)

@@ -12,7 +12,7 @@ enum class IslandNotchKind : quint8 { notch = 0, tallInset = 1, none = 2, fallba
 struct IslandGeometry {
     QRectF screenFrame;
     QRectF visibleFrame;
-    QRectF anchorRect;  // the box the island centres on and hugs; null when anchorless
+    QRectF anchorRect; // the box the island centres on and hugs; null when anchorless
     bool isAnchorless = true;
     IslandNotchKind kind = IslandNotchKind::none;
     double topInset = 0;

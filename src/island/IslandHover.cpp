@@ -183,8 +183,8 @@ void IslandHover::tap()
     removeMonitors();
     // The observation may outlive this object for a moment (endPin keeps it until its event is
     // done), so its handler holds the hover weakly.
-    m_outsideGlobal = platform::service<platform::GlobalInputMonitor>().observeButtonPresses(
-        foundation::weakly(*this, [](IslandHover& hover, platform::GlobalInputMonitor::Button) { hover.pinnedMousePressed(false); }));
+    m_outsideGlobal = platform::service<platform::GlobalInputMonitor>().observeButtonPresses(foundation::weakly(
+        *this, [](IslandHover& hover, platform::GlobalInputMonitor::Button) { hover.pinnedMousePressed(false); }));
     if (!m_outsideGlobal) {
         qCInfo(lcIsland) << "no global pointer observation; the pin ends on the program's own input";
     }
@@ -229,7 +229,7 @@ void IslandHover::endPin()
     // The monitor that saw the event may be the caller: it is dropped once the event is done.
     std::shared_ptr<platform::GlobalInputMonitor::Observation> global(std::move(m_outsideGlobal));
     std::shared_ptr<QObject> local(std::move(m_outsideLocal));
-    m_escapeGrab.reset();  // Esc belongs to the other programs again at once
+    m_escapeGrab.reset(); // Esc belongs to the other programs again at once
     QTimer::singleShot(0, this, [global, local] {});
     endExpansion();
 }

@@ -26,7 +26,8 @@ void IslandInspectorFeed::set(IslandInspectorData data, const platform::ScreenRe
     m_owner.changed(wasShowing);
 }
 
-void IslandInspectorFeed::showColor(const inspection::SampleColor& color, std::optional<inspection::ColorCopyFormat> format,
+void IslandInspectorFeed::showColor(const inspection::SampleColor& color,
+                                    std::optional<inspection::ColorCopyFormat> format,
                                     const platform::ScreenRef& screen)
 {
     IslandInspectorData data = m_slots.inspector() ? m_slots.inspector()->state : IslandInspectorData{};

@@ -29,7 +29,8 @@ public:
 
     IslandInspectorFeed(IslandSlots& slots, IslandView& view, Owner owner);
 
-    void showColor(const inspection::SampleColor& color, std::optional<inspection::ColorCopyFormat> format, const platform::ScreenRef& screen);
+    void showColor(const inspection::SampleColor& color, std::optional<inspection::ColorCopyFormat> format,
+                   const platform::ScreenRef& screen);
     void showMeasurement(std::optional<IslandInspectorCopyTarget> copied, const platform::ScreenRef& screen,
                          double widthPx, double heightPx, double diagonalPx, double scale);
     void setCopied(std::optional<IslandInspectorCopyTarget> target);

@@ -26,7 +26,8 @@ QRectF lerp(const QRectF& a, const QRectF& b, double t)
 
 IslandPanel::IslandPanel(const IslandTextMeasurer& measurer)
 {
-    m_window = std::make_unique<skin::FloatingWindow>(nullptr, Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
+    m_window =
+        std::make_unique<skin::FloatingWindow>(nullptr, Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus);
     m_window->setWindowTitle(QStringLiteral("Vorquell · ") + foundation::localized(QStringLiteral("灵动岛")));
     m_window->setAttribute(Qt::WA_TranslucentBackground);
     m_window->setNonActivating(true);
@@ -101,7 +102,8 @@ void IslandPanel::stopAnimation()
     m_animation.cancel();
 }
 
-void IslandPanel::animate(const QRectF& to, double alpha, double duration, bool easeIn, std::function<void()> completion)
+void IslandPanel::animate(const QRectF& to, double alpha, double duration, bool easeIn,
+                          std::function<void()> completion)
 {
     stopAnimation();
     qCDebug(lcIsland) << "island moving";
@@ -112,7 +114,8 @@ void IslandPanel::animate(const QRectF& to, double alpha, double duration, bool 
     m_animation.every(1.0 / 60.0, [this, from, to, fromAlpha, alpha, duration, easeIn, start, completion] {
         const double now = platform::service<platform::Clock>().uptime();
         const double t = std::clamp((now - start) / duration, 0.0, 1.0);
-        const double e = easeIn ? skin::cubicBezierEase(t, 0.42, 0, 1, 1) : skin::cubicBezierEase(t, 0.2, 0.9, 0.2, 1.0);
+        const double e =
+            easeIn ? skin::cubicBezierEase(t, 0.42, 0, 1, 1) : skin::cubicBezierEase(t, 0.2, 0.9, 0.2, 1.0);
         setFrame(t >= 1 ? to : lerp(from, to, e));
         setAlpha(fromAlpha + (alpha - fromAlpha) * e);
         if (t >= 1) {

@@ -10,7 +10,7 @@
 
 namespace vq::skin {
 class FloatingWindow;
-}
+} // namespace vq::skin
 
 namespace vq::island {
 

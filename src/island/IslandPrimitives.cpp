@@ -47,7 +47,7 @@ void fillGradientClipped(QPainter& p, const QPainterPath& clip, const QRectF& re
                          const QGradientStops& stops)
 {
     if (rect.contains(clip.boundingRect())) {
-        p.fillPath(clip, skin::angledGradient(rect, angle, stops));  // the same pixels, without a clip to rasterise
+        p.fillPath(clip, skin::angledGradient(rect, angle, stops)); // the same pixels, without a clip to rasterise
         return;
     }
     p.save();
@@ -130,8 +130,9 @@ void drawTextLine(IslandDrawContext& c, const QString& text, const IslandFont& f
         w = fm.horizontalAdvance(line);
     }
     const double k = c.scale;
-    double x = align == TextAlign::left ? rect.left() : align == TextAlign::right ? rect.right() - w
-                                                                                  : rect.center().x() - w / 2;
+    double x = align == TextAlign::left ? rect.left()
+        : align == TextAlign::right     ? rect.right() - w
+                                        : rect.center().x() - w / 2;
     x = std::round(x * k) / k;
     if (x < c.body.left() - 0.5 || x + w > c.body.right() + 0.5) {
         ++c.clippedLines;
@@ -173,7 +174,7 @@ QSizeF symbolSize(const QImage& image)
 void drawSymbol(IslandDrawContext& c, const QImage& image, QPointF topLeft, double opacity)
 {
     if (image.isNull()) {
-        return;  // a symbol that cannot be made is left out, the rest still draws
+        return; // a symbol that cannot be made is left out, the rest still draws
     }
     c.p.save();
     c.p.setOpacity(c.p.opacity() * opacity);
@@ -268,14 +269,16 @@ void drawPillButton(IslandDrawContext& c, const IslandButtonID& id, const QStrin
     const QColor symbolColour = s.tint.value_or(content);
     const QImage image = s.recordingGlyph ? QImage() : symbol(c, symbolName, 10.5, symbolColour);
     const double icon = (s.recordingGlyph || !image.isNull()) ? 12 : 0;
-    const double tw = title.isEmpty() ? 0 : c.sizes.textWidth(title, IslandFont::system(11.5, s.prominent ? kSemibold : kMedium));
+    const double tw =
+        title.isEmpty() ? 0 : c.sizes.textWidth(title, IslandFont::system(11.5, s.prominent ? kSemibold : kMedium));
     const double gap = tw > 0 && icon > 0 ? 4.5 : 0;
     const double hint = c.sizes.keyHintWidth(s.hint);
     const double hintGap = hint > 0 && icon + tw > 0 ? 5.5 : 0;
     const double x0 = roundPoint(rect.center().x() - (icon + gap + tw + hintGap + hint) / 2);
     const double midY = rect.center().y();
     if (s.recordingGlyph) {
-        const auto glyph = [g = s.tint.value_or(skin::paletteAlertRed()), centre = QPointF(x0 + 6, midY)](IslandDrawContext& gc) {
+        const auto glyph = [g = s.tint.value_or(skin::paletteAlertRed()),
+                            centre = QPointF(x0 + 6, midY)](IslandDrawContext& gc) {
             const double ph = gc.in.pulsePhase;
             const bool still = gc.in.reducedMotion;
             gc.p.save();
@@ -345,8 +348,8 @@ void drawModeSwitch(IslandDrawContext& c, const IslandButtonID& left, const Isla
     drawModeSegment(c, right, rightTitle, rightSelected, rightRect);
 }
 
-std::array<QRectF, 4> liveLevelBars(double level, double phaseOffset, double waveTime, bool reducedMotion,
-                                    double barsX, double centreY)
+std::array<QRectF, 4> liveLevelBars(double level, double phaseOffset, double waveTime, bool reducedMotion, double barsX,
+                                    double centreY)
 {
     static constexpr double base[4] = {0.58, 1.0, 0.82, 0.54};
     static constexpr double frequency[4] = {5.4, 7.0, 6.1, 4.8};
@@ -355,8 +358,9 @@ std::array<QRectF, 4> liveLevelBars(double level, double phaseOffset, double wav
     L = std::clamp(L, 0.26, 1.0);
     std::array<QRectF, 4> bars;
     for (int i = 0; i < 4; ++i) {
-        const double A = reducedMotion ? 0.8656
-                                       : 0.52 + 0.48 * (0.5 + 0.5 * std::sin(waveTime * frequency[i] + phase[i] + phaseOffset));
+        const double A = reducedMotion
+            ? 0.8656
+            : 0.52 + 0.48 * (0.5 + 0.5 * std::sin(waveTime * frequency[i] + phase[i] + phaseOffset));
         const double f = std::clamp(base[i] * L * A, 0.22, 1.0);
         const double height = std::clamp(11 * f, 2.6, 11.0);
         const double y = std::round((centreY - height / 2) * 2) / 2;
@@ -393,9 +397,9 @@ void drawToggleChip(IslandDrawContext& c, const IslandButtonID& id, const QStrin
     const QPainterPath capsule = capsulePath(rect);
     QColor stroke;
     if (on) {
-        const QGradientStops stops =
-            c.light ? QGradientStops{{0, white(pick(pr, hv, 0.86, 0.99, 0.97))}, {1, hexColor(0xF6F6F8, pr ? 0.88 : 0.96)}}
-                    : QGradientStops{{0, white(pick(pr, hv, 0.31, 0.25, 0.19))}, {1, white(pick(pr, hv, 0.23, 0.17, 0.12))}};
+        const QGradientStops stops = c.light
+            ? QGradientStops{{0, white(pick(pr, hv, 0.86, 0.99, 0.97))}, {1, hexColor(0xF6F6F8, pr ? 0.88 : 0.96)}}
+            : QGradientStops{{0, white(pick(pr, hv, 0.31, 0.25, 0.19))}, {1, white(pick(pr, hv, 0.23, 0.17, 0.12))}};
         fillGradientClipped(c.p, capsule, rect, 90, stops);
         stroke = c.light ? slate(hv ? 0.21 : 0.14) : white(hv ? 0.34 : 0.26);
     } else {
@@ -439,8 +443,8 @@ double liveMicrophoneLevel(const IslandDrawInputs& in)
     return in.microphoneLevel;
 }
 
-double drawSourceMeter(IslandDrawContext& c, const QString& symbolName, bool onDark, LiveLevel level, double phaseOffset,
-                       double x, double centreY)
+double drawSourceMeter(IslandDrawContext& c, const QString& symbolName, bool onDark, LiveLevel level,
+                       double phaseOffset, double x, double centreY)
 {
     const QImage image = symbol(c, symbolName, 9.5, onDark ? white(0.94) : hexColor(0x242C38, 0.92));
     const QSizeF sz = symbolSize(image);
@@ -507,7 +511,7 @@ void drawProgressRing(IslandDrawContext& c, double progress, QPointF origin)
     QPainterPath arc;
     const QRectF circle(ring.center() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
     arc.arcMoveTo(circle, 90);
-    arc.arcTo(circle, 90, -sweep);  // clockwise on screen from twelve o'clock
+    arc.arcTo(circle, 90, -sweep); // clockwise on screen from twelve o'clock
     QPainterPath clip = skin::strokeOutline(arc, 2.1);
     clip.setFillRule(Qt::WindingFill);
     fillGradientClipped(c.p, clip, box, 35, skin::brandGradient(1));
@@ -531,7 +535,8 @@ void drawDoneMark(IslandDrawContext& c, QPointF origin)
     check.lineTo(box.right() - 3.7, box.top() + 4.4);
     c.p.save();
     c.p.setBrush(Qt::NoBrush);
-    c.p.setPen(QPen(c.light ? hexColor(0x208A6C) : QColor(Qt::white), 1.55, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    c.p.setPen(
+        QPen(c.light ? hexColor(0x208A6C) : QColor(Qt::white), 1.55, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     c.p.drawPath(check);
     c.p.restore();
 }

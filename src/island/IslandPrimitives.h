@@ -36,8 +36,8 @@ QImage symbol(IslandDrawContext& c, const QString& name, double pointSize, const
 QSizeF symbolSize(const QImage& image);
 void drawSymbol(IslandDrawContext& c, const QImage& image, QPointF topLeft, double opacity = 1);
 // Draws the symbol with its left edge at x, centred vertically on centreY; returns its width (0 when unknown).
-double drawSymbolCentredAt(IslandDrawContext& c, const QString& name, double pointSize, const QColor& colour,
-                           double x, double centreY, double opacity = 1);
+double drawSymbolCentredAt(IslandDrawContext& c, const QString& name, double pointSize, const QColor& colour, double x,
+                           double centreY, double opacity = 1);
 
 // A thumbnail in a rounded frame: a placeholder fill under the image (clipped to the frame)
 // and a hairline rim of the given width inside it.
@@ -50,8 +50,8 @@ double groupStart(const IslandDrawContext& c, double width, bool withMargin = tr
 
 struct PillStyle {
     bool prominent = false;
-    std::optional<QColor> tint;  // colours the symbol or the recording glyph
-    QString hint;                // key-cap text
+    std::optional<QColor> tint; // colours the symbol or the recording glyph
+    QString hint; // key-cap text
     bool recordingGlyph = false;
 
     static PillStyle plain() { return {}; }
@@ -87,14 +87,15 @@ struct LevelBars {
 void drawToggleChip(IslandDrawContext& c, const IslandButtonID& id, const QString& title, const QString& onSymbol,
                     const QString& offSymbol, const QRectF& rect, bool on, std::optional<LevelBars> bars);
 // An audio source: symbol and live bars from x, centred on centreY; returns x + 28.
-double drawSourceMeter(IslandDrawContext& c, const QString& symbolName, bool onDark, LiveLevel level, double phaseOffset,
-                       double x, double centreY);
+double drawSourceMeter(IslandDrawContext& c, const QString& symbolName, bool onDark, LiveLevel level,
+                       double phaseOffset, double x, double centreY);
 // The four live bars in a 13 x 11 box whose first bar starts at barsX.
-std::array<QRectF, 4> liveLevelBars(double level, double phaseOffset, double waveTime, bool reducedMotion,
-                                    double barsX, double centreY);
+std::array<QRectF, 4> liveLevelBars(double level, double phaseOffset, double waveTime, bool reducedMotion, double barsX,
+                                    double centreY);
 
 void drawPulseDot(IslandDrawContext& c, const QColor& colour, bool pulsing, QPointF centre);
-void drawColorSwatch(IslandDrawContext& c, const inspection::SampleColor& colour, QPointF centre, double diameter = 12.5);
+void drawColorSwatch(IslandDrawContext& c, const inspection::SampleColor& colour, QPointF centre,
+                     double diameter = 12.5);
 void drawProgressRing(IslandDrawContext& c, double progress, QPointF origin);
 void drawDoneMark(IslandDrawContext& c, QPointF origin);
 void drawKeyCap(IslandDrawContext& c, const QString& text, bool onDark, double x, double y, double width);

@@ -31,9 +31,12 @@ double frameInterval(const IslandState& state)
 void IslandPulse::follow(const IslandState& state)
 {
     bool animating = std::holds_alternative<BeckonState>(state);
-    if (const auto* s = stateAs<RecordingSetupState>(state)) animating = !s->starting;
-    if (const auto* s = stateAs<RecordingState>(state)) animating = !s->saving && !s->paused;
-    if (const auto* s = stateAs<ScrollingState>(state)) animating = !s->paused;
+    if (const auto* s = stateAs<RecordingSetupState>(state))
+        animating = !s->starting;
+    if (const auto* s = stateAs<RecordingState>(state))
+        animating = !s->saving && !s->paused;
+    if (const auto* s = stateAs<ScrollingState>(state))
+        animating = !s->paused;
     if (animating && !skin::reducedMotion()) {
         const double interval = frameInterval(state);
         if (!m_frames.active() || interval != m_interval) {

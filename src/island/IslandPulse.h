@@ -33,9 +33,8 @@ private:
     IslandView& m_view;
     AudioLevels m_audioLevels;
     platform::FrameTicker::Subscription m_frames;
-    double m_start = 0;     // when the running animation began (uptime)
-    double m_interval = 0;  // between its frames
-
+    double m_start = 0; // when the running animation began (uptime)
+    double m_interval = 0; // between its frames
 };
 
 } // namespace vq::island

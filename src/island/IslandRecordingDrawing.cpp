@@ -25,7 +25,8 @@ QColor stopRed(const IslandDrawContext& c)
 
 QString discardTitle(const IslandDrawContext& c)
 {
-    return c.in.model.confirmingDiscard ? foundation::localized(QStringLiteral("确认丢弃？")) : foundation::localized(QStringLiteral("丢弃"));
+    return c.in.model.confirmingDiscard ? foundation::localized(QStringLiteral("确认丢弃？"))
+                                        : foundation::localized(QStringLiteral("丢弃"));
 }
 
 void drawDot(IslandDrawContext& c, const RecordingState& s, QPointF centre)
@@ -36,7 +37,8 @@ void drawDot(IslandDrawContext& c, const RecordingState& s, QPointF centre)
 void drawPause(IslandDrawContext& c, const RecordingState& s, const QRectF& rect, std::optional<QColor> tint)
 {
     drawPillButton(c, B::plain(B::recordingPause),
-                   s.paused ? foundation::localized(QStringLiteral("继续")) : foundation::localized(QStringLiteral("暂停")),
+                   s.paused ? foundation::localized(QStringLiteral("继续"))
+                            : foundation::localized(QStringLiteral("暂停")),
                    s.paused ? QStringLiteral("play.fill") : QStringLiteral("pause.fill"), rect,
                    (s.paused ? PillStyle::filled() : PillStyle::plain()).withTint(tint));
 }
@@ -82,7 +84,8 @@ void drawFloating(IslandDrawContext& c, const RecordingState& s)
     if (s.paused && !s.saving) {
         const QString label = foundation::localized(QStringLiteral("已暂停"));
         const double p = c.sizes.textWidth(label, IslandFont::system(11, kSemibold));
-        drawLabel(c, label, c.light ? hexColor(0xC67C0E) : kAmber, true, TextAlign::left, QRectF(x, C.top(), p + 4, C.height()), 11);
+        drawLabel(c, label, c.light ? hexColor(0xC67C0E) : kAmber, true, TextAlign::left,
+                  QRectF(x, C.top(), p + 4, C.height()), 11);
         x += p + 6;
     }
     if (!timeHidden) {
@@ -101,8 +104,8 @@ void drawFloating(IslandDrawContext& c, const RecordingState& s)
     const double y0 = roundPoint(C.center().y() - 12);
     const double discardW = c.sizes.textWidth(discardTitle(c), F) + 20;
     const QRectF discard(C.right() - 12 - discardW, y0, discardW, 24);
-    const double stopW = c.sizes.hintedButtonWidth(foundation::localized(QStringLiteral("停止并保存")), F, s.shortcutText, 0,
-                                                    s.shortcutText.isEmpty() ? 28 : 32);
+    const double stopW = c.sizes.hintedButtonWidth(foundation::localized(QStringLiteral("停止并保存")), F,
+                                                   s.shortcutText, 0, s.shortcutText.isEmpty() ? 28 : 32);
     const QRectF stop(discard.left() - 7 - stopW, y0, stopW, 24);
     const double pauseW = c.sizes.pauseButtonWidth(s.paused, F);
     const QRectF pause(stop.left() - 7 - pauseW, y0, pauseW, 24);
@@ -111,7 +114,8 @@ void drawFloating(IslandDrawContext& c, const RecordingState& s)
         const double limit = pause.left() - 14;
         if (s.systemAudio && limit >= x + 28) {
             x = drawSourceMeter(c, QStringLiteral("speaker.wave.2.fill"), !c.light, liveSystemAudioLevel, 0, x,
-                                C.center().y()) + 8;
+                                C.center().y())
+                + 8;
         }
         if (s.microphone && limit >= x + 28) {
             drawSourceMeter(c, QStringLiteral("mic.fill"), !c.light, liveMicrophoneLevel, 1.9, x, C.center().y());
@@ -146,8 +150,8 @@ void drawLeftWing(IslandDrawContext& c, const RecordingState& s, const QRectF& L
     const QRectF D(LW.left() + 2, LW.center().y() - 3.8, 7.6, 7.6);
     drawDot(c, s, D.center());
     const QString label = s.saving ? foundation::localized(QStringLiteral("保存中"))
-                          : s.paused ? foundation::localized(QStringLiteral("已暂停"))
-                                     : QStringLiteral("REC");
+        : s.paused                 ? foundation::localized(QStringLiteral("已暂停"))
+                                   : QStringLiteral("REC");
     const double lw = c.sizes.textWidth(label, IslandFont::system(10.5, QFont::Bold));
     drawLabel(c, label, s.paused ? kAmber : foundation::withAlpha(Qt::white, 0.92), true, TextAlign::left,
               QRectF(D.right() + 6, LW.top(), std::max(20.0, LW.right() - D.right() - 6), LW.height()), 10.5);
@@ -155,7 +159,8 @@ void drawLeftWing(IslandDrawContext& c, const RecordingState& s, const QRectF& L
         double x = D.right() + 6 + lw + 9;
         if (s.systemAudio && LW.right() >= x + 28) {
             x = drawSourceMeter(c, QStringLiteral("speaker.wave.2.fill"), true, liveSystemAudioLevel, 0, x,
-                                LW.center().y()) + 8;
+                                LW.center().y())
+                + 8;
         }
         if (s.microphone && LW.right() >= x + 28) {
             drawSourceMeter(c, QStringLiteral("mic.fill"), true, liveMicrophoneLevel, 1.9, x, LW.center().y());
@@ -181,8 +186,10 @@ void drawCompact(IslandDrawContext& c, const RecordingState& s, const QRectF& RW
         c.p.restore();
         const QImage play = symbol(c, QStringLiteral("play.fill"), 8.2, hexColor(0x18181C));
         const QSizeF sz = symbolSize(play);
-        drawSymbol(c, play, QPointF(roundPoint(Q.center().x() - sz.width() / 2 + 0.5), roundPoint(Q.center().y() - sz.height() / 2)),
-                   s.pauseChanging ? 0.5 : 1);
+        drawSymbol(
+            c, play,
+            QPointF(roundPoint(Q.center().x() - sz.width() / 2 + 0.5), roundPoint(Q.center().y() - sz.height() / 2)),
+            s.pauseChanging ? 0.5 : 1);
         return;
     }
     const double a = s.pauseChanging ? 0.46 : c.isPressed(B::plain(B::recordingStop)) ? 1.0 : 0.88;
@@ -201,7 +208,8 @@ void drawExpanded(IslandDrawContext& c, const RecordingState& s, const QRectF& R
     const QRectF C = c.content;
     const IslandFont F = IslandFont::system(12, kSemibold);
     const double pauseW = c.sizes.pauseButtonWidth(s.paused, F);
-    const double stopW = c.sizes.hintedButtonWidth(foundation::localized(QStringLiteral("停止并保存")), F, s.shortcutText, 108, 40);
+    const double stopW =
+        c.sizes.hintedButtonWidth(foundation::localized(QStringLiteral("停止并保存")), F, s.shortcutText, 108, 40);
     const double discardW = c.sizes.textWidth(discardTitle(c), IslandFont::system(12, QFont::Medium)) + 22;
     const double x0 = roundPoint(C.center().x() - (pauseW + 10 + stopW + 10 + discardW) / 2);
     const double y0 = roundPoint(C.center().y() - 12);

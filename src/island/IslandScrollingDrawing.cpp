@@ -77,7 +77,8 @@ void drawPauseButton(IslandDrawContext& c, const ScrollingState& s, const QRectF
         strokeInset(c.p, P, 0.5, (P.height() - 1) / 2, c.tint(0.14, 0.16), 0.8);
         text = c.primaryText();
     }
-    const QString title = s.paused ? foundation::localized(QStringLiteral("开始")) : foundation::localized(QStringLiteral("暂停"));
+    const QString title =
+        s.paused ? foundation::localized(QStringLiteral("开始")) : foundation::localized(QStringLiteral("暂停"));
     const QString key = foundation::localized(QStringLiteral("空格"));
     const double kw = c.sizes.textWidth(key, IslandFont::system(9.5, kSemibold)) + 8;
     const double tw = c.sizes.textWidth(title, IslandFont::system(11.5, kSemibold));
@@ -133,7 +134,8 @@ void drawDoneButton(IslandDrawContext& c, const QRectF& D)
     const double x0 = roundPoint(D.center().x() - (tw + 4 + kw) / 2);
     drawLabel(c, title, text, true, TextAlign::left, QRectF(x0, D.top(), tw + 2, D.height()), 11.5);
     const QRectF K(x0 + tw + 4, roundPoint(D.center().y() - 7.5), kw, 15);
-    drawInlineKey(c, key, K, c.light ? foundation::withAlpha(Qt::white, 0.18) : foundation::withAlpha(Qt::black, 0.10), foundation::withAlpha(text, 0.84));
+    drawInlineKey(c, key, K, c.light ? foundation::withAlpha(Qt::white, 0.18) : foundation::withAlpha(Qt::black, 0.10),
+                  foundation::withAlpha(text, 0.84));
 }
 
 } // namespace

@@ -30,7 +30,9 @@ void drawQualityBadge(IslandDrawContext& c, const QRectF& b, const QString& text
     drawDigitsLine(c, text, c.primaryText(), TextAlign::left, QRectF(x0, b.top(), q + 2, h), 11);
     if (!chevron.isNull()) {
         const QSizeF sz = symbolSize(chevron);
-        drawSymbol(c, chevron, QPointF(roundPoint(x0 + q + 3.5 + (8 - sz.width()) / 2), roundPoint(b.center().y() - sz.height() / 2)));
+        drawSymbol(
+            c, chevron,
+            QPointF(roundPoint(x0 + q + 3.5 + (8 - sz.width()) / 2), roundPoint(b.center().y() - sz.height() / 2)));
     }
 }
 
@@ -42,8 +44,8 @@ void drawTimedSetup(IslandDrawContext& c, const TimedSetupState& s)
     const auto r1 = c.buttonRect(B::plain(B::timedFullScreen));
     if (r0 && r1) {
         const QRectF sw(r0->left() - 2, r0->top() - 2, r1->right() - r0->left() + 4, r0->height() + 4);
-        drawModeSwitch(c, B::plain(B::timedRegion), B::plain(B::timedFullScreen), s.mode == 1, foundation::localized("框选"), foundation::localized("全屏"), sw,
-                       *r0, *r1);
+        drawModeSwitch(c, B::plain(B::timedRegion), B::plain(B::timedFullScreen), s.mode == 1,
+                       foundation::localized("框选"), foundation::localized("全屏"), sw, *r0, *r1);
         drawDivider(c, sw.right() + 7);
     }
     for (const int n : {3, 5, 10}) {
@@ -60,7 +62,8 @@ void drawTimedSetup(IslandDrawContext& c, const TimedSetupState& s)
         } else if (c.isHovered(id)) {
             fillCapsule(c.p, *rect, c.tint(0.07, 0.12));
         }
-        const QColor text = c.light ? hexColor(0x26303E, selected ? 1.0 : 0.68) : foundation::withAlpha(Qt::white, selected ? 1.0 : 0.72);
+        const QColor text = c.light ? hexColor(0x26303E, selected ? 1.0 : 0.68)
+                                    : foundation::withAlpha(Qt::white, selected ? 1.0 : 0.72);
         drawDigitsLine(c, QString::number(n) + QLatin1Char('s'), text, TextAlign::center, *rect, 11.5);
     }
     if (const auto start = c.buttonRect(B::plain(B::timedStart))) {
@@ -77,10 +80,11 @@ void drawRecordingSetup(IslandDrawContext& c, const RecordingSetupState& s)
     const auto l = c.sizes.recordingSetupLayout(c.content, s.outputSizeText, s.qualityText, s.starting, s.shortcutText);
     if (s.starting) {
         c.p.save();
-        c.p.setOpacity(c.p.opacity() * 0.44);  // everything but the start button reads as waiting
+        c.p.setOpacity(c.p.opacity() * 0.44); // everything but the start button reads as waiting
     }
-    drawModeSwitch(c, B::plain(B::recordingRegion), B::plain(B::recordingFullScreen), s.fullScreen, foundation::localized("框选"), foundation::localized("全屏"),
-                   l.switchRect, l.regionSegmentRect, l.fullSegmentRect);
+    drawModeSwitch(c, B::plain(B::recordingRegion), B::plain(B::recordingFullScreen), s.fullScreen,
+                   foundation::localized("框选"), foundation::localized("全屏"), l.switchRect, l.regionSegmentRect,
+                   l.fullSegmentRect);
     drawDivider(c, l.switchDividerX);
     if (l.sizeTextRect) {
         drawDigitsLine(c, s.outputSizeText, c.secondaryText(), TextAlign::center, *l.sizeTextRect, 11.5);
@@ -91,14 +95,16 @@ void drawRecordingSetup(IslandDrawContext& c, const RecordingSetupState& s)
     if (l.infoDividerX) {
         drawDivider(c, *l.infoDividerX);
     }
-    drawToggleChip(c, B::plain(B::recordingToggleSystemAudio), foundation::localized("系统声音"), QStringLiteral("speaker.wave.2.fill"),
-                   QStringLiteral("speaker.slash"), l.systemAudioRect, s.systemAudio,
-                   LevelBars{[](const IslandDrawInputs&) { return 0.46; }, 0});  // fixed, not the live level
-    drawToggleChip(c, B::plain(B::recordingToggleMicrophone), foundation::localized("麦克风"), QStringLiteral("mic.fill"),
-                   QStringLiteral("mic.slash"), l.microphoneRect, s.microphone,
+    drawToggleChip(c, B::plain(B::recordingToggleSystemAudio), foundation::localized("系统声音"),
+                   QStringLiteral("speaker.wave.2.fill"), QStringLiteral("speaker.slash"), l.systemAudioRect,
+                   s.systemAudio,
+                   LevelBars{[](const IslandDrawInputs&) { return 0.46; }, 0}); // fixed, not the live level
+    drawToggleChip(c, B::plain(B::recordingToggleMicrophone), foundation::localized("麦克风"),
+                   QStringLiteral("mic.fill"), QStringLiteral("mic.slash"), l.microphoneRect, s.microphone,
                    LevelBars{[](const IslandDrawInputs& in) { return std::max(in.microphoneLevel, 0.18); }, 1.9});
-    drawToggleChip(c, B::plain(B::recordingToggleCursor), foundation::localized("显示鼠标"), QStringLiteral("cursorarrow"),
-                   QStringLiteral("cursorarrow.slash"), l.cursorRect, s.showCursor, std::nullopt);
+    drawToggleChip(c, B::plain(B::recordingToggleCursor), foundation::localized("显示鼠标"),
+                   QStringLiteral("cursorarrow"), QStringLiteral("cursorarrow.slash"), l.cursorRect, s.showCursor,
+                   std::nullopt);
     if (s.starting) {
         c.p.restore();
         drawPillButton(c, B::plain(B::recordingStart), foundation::localized("正在开始…"), {}, l.startRect);
@@ -126,9 +132,11 @@ void drawCountdown(IslandDrawContext& c, const CountdownState& s)
     const double w2 = cancel ? cancel->width() : 44;
     const double x0 = groupStart(c, 27 + t + 12 + w1 + 6 + w2);
     drawProgressRing(c, s.progress, QPointF(x0, roundPoint(c.content.center().y() - 9)));
-    drawDigitsLine(c, text, c.primaryText(), TextAlign::left, QRectF(x0 + 27, c.content.top(), t + 4, c.content.height()), 12);
+    drawDigitsLine(c, text, c.primaryText(), TextAlign::left,
+                   QRectF(x0 + 27, c.content.top(), t + 4, c.content.height()), 12);
     if (now) {
-        drawPillButton(c, B::plain(B::countdownCaptureNow), foundation::localized("立即抓"), {}, *now, PillStyle::filled());
+        drawPillButton(c, B::plain(B::countdownCaptureNow), foundation::localized("立即抓"), {}, *now,
+                       PillStyle::filled());
     }
     if (cancel) {
         drawPillButton(c, B::plain(B::countdownCancel), foundation::localized("取消"), {}, *cancel);

@@ -46,8 +46,8 @@ double IslandSizes::recordStartButtonWidth(bool starting, const QString& hint) c
     return m.width(foundation::localized("开始录屏"), sys(11.5, semibold)) + 16.5 + hintPart(hint) + 20;
 }
 
-double IslandSizes::hintedButtonWidth(const QString& title, const IslandFont& font, const QString& hint,
-                                      double minimum, double padding) const
+double IslandSizes::hintedButtonWidth(const QString& title, const IslandFont& font, const QString& hint, double minimum,
+                                      double padding) const
 {
     return std::max(minimum, padding + m.width(title, font) + hintPart(hint));
 }
@@ -62,13 +62,15 @@ IslandSizes::TimedSetupWidths IslandSizes::timedSetupContentWidth(int seconds) c
         chips += m.width(QString::number(s) + QLatin1Char('s'), dig(11.5, semibold)) + 14;
     }
     chips += 8;
-    const double start = m.width(foundation::localized(QStringLiteral("开始 {0}s"), {seconds}), sys(11.5, semibold)) + 36;
+    const double start =
+        m.width(foundation::localized(QStringLiteral("开始 {0}s"), {seconds}), sys(11.5, semibold)) + 36;
     return {regionW, fullW, switchW + 15 + chips + 10 + start + 7 + 24, start};
 }
 
 double IslandSizes::recordingSetupContentWidth(const RecordingSetupState& s) const
 {
-    const double switchW = m.width(foundation::localized("框选"), sys(11.5, semibold)) + 16 + m.width(foundation::localized("全屏"), sys(11.5, semibold)) + 16 + 4;
+    const double switchW = m.width(foundation::localized("框选"), sys(11.5, semibold)) + 16
+        + m.width(foundation::localized("全屏"), sys(11.5, semibold)) + 16 + 4;
     const double z = m.width(s.outputSizeText, dig(11.5, semibold));
     const double q = qualityBadgeWidth(s.qualityText);
     const double i = (z > 0 && q > 0) ? z + 7 + q : std::max(z, q);
@@ -93,7 +95,8 @@ double IslandSizes::capturedActionsContentWidth(const QString& statusText, bool 
 double IslandSizes::emptyShelfContentWidth(bool canUndo) const
 {
     const auto B = [this](const char* label) { return m.width(foundation::localized(label), sys(11.5, medium)) + 33; };
-    double c = m.width(foundation::localized("截图会挂在这里"), sys(12, medium)) + 40 + B("框选") + 5 + B("长截图") + 5 + B("粘贴");
+    double c = m.width(foundation::localized("截图会挂在这里"), sys(12, medium)) + 40 + B("框选") + 5 + B("长截图") + 5
+        + B("粘贴");
     if (canUndo) {
         c += B("撤销") + 5;
     }
@@ -102,7 +105,8 @@ double IslandSizes::emptyShelfContentWidth(bool canUndo) const
 
 double IslandSizes::countdownContentWidth(const CountdownState& s) const
 {
-    const double text = m.width(foundation::localized(QStringLiteral("{0} 秒后{1}"), {s.remaining, s.actionText}), dig(12, semibold));
+    const double text =
+        m.width(foundation::localized(QStringLiteral("{0} 秒后{1}"), {s.remaining, s.actionText}), dig(12, semibold));
     return text + 27 + 12 + (m.width(foundation::localized("立即抓"), sys(11.5, semibold)) + 20) + 6
         + (m.width(foundation::localized("取消"), sys(11.5, semibold)) + 20);
 }
@@ -110,10 +114,12 @@ double IslandSizes::countdownContentWidth(const CountdownState& s) const
 IslandSizes::ScrollingLayout IslandSizes::scrollingLayout(int frames, bool hasThumbnail, const QRectF& bounds) const
 {
     ScrollingLayout l;
-    const double framesW = std::max(m.width(framesText(frames), dig(12, semibold)), m.width(framesText(120), dig(12, semibold)));
+    const double framesW =
+        std::max(m.width(framesText(frames), dig(12, semibold)), m.width(framesText(120), dig(12, semibold)));
     const double spaceKey = m.width(foundation::localized("空格"), sys(9.5, semibold)) + 8;
-    const double pauseW = std::max(m.width(foundation::localized("暂停"), sys(11.5, semibold)), m.width(foundation::localized("开始"), sys(11.5, semibold))) + 14 + 5
-        + spaceKey + 16;
+    const double pauseW = std::max(m.width(foundation::localized("暂停"), sys(11.5, semibold)),
+                                   m.width(foundation::localized("开始"), sys(11.5, semibold)))
+        + 14 + 5 + spaceKey + 16;
     QList<double> chipWidths;
     double speedsW = 9;
     for (ScrollAutoSpeed speed : kScrollAutoSpeeds) {
@@ -121,7 +127,8 @@ IslandSizes::ScrollingLayout IslandSizes::scrollingLayout(int frames, bool hasTh
         chipWidths.append(w);
         speedsW += w;
     }
-    const double doneW = m.width(QStringLiteral("⏎"), sys(9.5, semibold)) + 7 + m.width(foundation::localized("完成"), sys(11.5, semibold)) + 4 + 16;
+    const double doneW = m.width(QStringLiteral("⏎"), sys(9.5, semibold)) + 7
+        + m.width(foundation::localized("完成"), sys(11.5, semibold)) + 4 + 16;
     l.totalWidth = (hasThumbnail ? 35 : 13) + framesW + 7 + 26 + 15 + pauseW + 8 + speedsW + 15 + doneW + 6 + 24;
 
     const double left = std::max(bounds.left() + 12, roundPoint(bounds.center().x() - l.totalWidth / 2));
@@ -229,14 +236,16 @@ QSizeF IslandSizes::recordingSize(const IslandGeometry& g, const RecordingState&
     const QString stopTitle = foundation::localized("停止并保存");
     if (g.isAnchorless) {
         if (s.saving) {
-            return {std::min(E + 27 + 14 + m.width(foundation::localized("正在保存…"), sys(11.5, medium)) + 14, cap) + 36, 48};
+            return {std::min(E + 27 + 14 + m.width(foundation::localized("正在保存…"), sys(11.5, medium)) + 14, cap)
+                        + 36,
+                    48};
         }
         const int n = int(s.systemAudio) + int(s.microphone);
         const double meters = (s.paused || n == 0) ? 0 : 28.0 * n + 10 + 8.0 * (n - 1);
         const double status = s.paused ? m.width(foundation::localized("已暂停"), sys(11, semibold)) + 6 + 27 : 27;
         const double pause = pauseButtonWidth(s.paused, sys(11.5, semibold));
-        const double stop = hintedButtonWidth(stopTitle, sys(11.5, semibold), s.shortcutText, 0,
-                                              s.shortcutText.isEmpty() ? 28 : 32);
+        const double stop =
+            hintedButtonWidth(stopTitle, sys(11.5, semibold), s.shortcutText, 0, s.shortcutText.isEmpty() ? 28 : 32);
         const double discard = m.width(discardLabel, sys(11.5, semibold)) + 20;
         return {std::min(E + status + meters + 21 + pause + 7 + stop + 7 + discard + 12, cap) + 36, 54};
     }
@@ -252,7 +261,8 @@ QSizeF IslandSizes::recordingSize(const IslandGeometry& g, const RecordingState&
     return {std::min(w, cap) + 36, b.A + b.e + 48};
 }
 
-QSizeF IslandSizes::inspectorSize(const IslandGeometry& g, const IslandInspectorData& d, bool expanded, double cap) const
+QSizeF IslandSizes::inspectorSize(const IslandGeometry& g, const IslandInspectorData& d, bool expanded,
+                                  double cap) const
 {
     const bool hasColors = !d.colors.isEmpty();
     const bool hasMeasure = d.measurement.has_value();
@@ -269,8 +279,9 @@ QSizeF IslandSizes::inspectorSize(const IslandGeometry& g, const IslandInspector
                 colorPart += m.width(QStringLiteral("+%1").arg(d.colors.size() - 1), sys(11, semibold)) + 6;
             }
         }
-        const double sizePart
-            = hasMeasure ? m.width(pixelSizeText(d.measurement->widthPx, d.measurement->heightPx), dig(12, semibold)) + 22 : 0;
+        const double sizePart = hasMeasure
+            ? m.width(pixelSizeText(d.measurement->widthPx, d.measurement->heightPx), dig(12, semibold)) + 22
+            : 0;
         const double c = colorPart + (hasColors && hasMeasure ? 19 : 0) + sizePart;
         return {std::min(std::max(c + 28, 148.0), cap) + 36, 48};
     }
@@ -278,7 +289,8 @@ QSizeF IslandSizes::inspectorSize(const IslandGeometry& g, const IslandInspector
     if (expanded) {
         return {std::min(412.0, cap) + 36, b.A + 4 + cards + 12 + b.e + 10};
     }
-    const double s = hasMeasure ? m.width(sizePairText(d.measurement->widthPx, d.measurement->heightPx), dig(12, semibold)) : 0;
+    const double s =
+        hasMeasure ? m.width(sizePairText(d.measurement->widthPx, d.measurement->heightPx), dig(12, semibold)) : 0;
     double wing = 84;
     if (hasColors && hasMeasure) {
         wing = std::max({88.0, hex + 39, s + 43});

@@ -80,8 +80,14 @@ private:
 
 // Common fonts of the island.
 namespace fonts {
-inline IslandFont sys(double size, QFont::Weight w) { return IslandFont::system(size, w); }
-inline IslandFont dig(double size, QFont::Weight w) { return IslandFont::monoDigits(size, w); }
+inline IslandFont sys(double size, QFont::Weight w)
+{
+    return IslandFont::system(size, w);
+}
+inline IslandFont dig(double size, QFont::Weight w)
+{
+    return IslandFont::monoDigits(size, w);
+}
 } // namespace fonts
 
 } // namespace vq::island

@@ -39,10 +39,14 @@ bool IslandToastKind::operator==(const IslandToastKind& o) const
         return false;
     }
     switch (kind) {
-    case copiedColor: return color == o.color;
-    case shelfPause: return paused == o.paused;
-    case symbol: return symbolName == o.symbolName;
-    case plain: return true;
+    case copiedColor:
+        return color == o.color;
+    case shelfPause:
+        return paused == o.paused;
+    case symbol:
+        return symbolName == o.symbolName;
+    case plain:
+        return true;
     }
     return true;
 }
@@ -63,7 +67,7 @@ bool isInteractiveState(const IslandState& state)
 
 QString roundedInteger(double value)
 {
-    const double r = std::round(value);  // halves away from zero
+    const double r = std::round(value); // halves away from zero
     // Out-of-range or non-finite values are written as 0 rather than overflowing.
     if (!std::isfinite(r) || std::abs(r) >= 9.2e18) {
         return QStringLiteral("0");
@@ -83,7 +87,8 @@ QString pixelSizeText(double width, double height)
 
 QString framesText(int frames)
 {
-    return frames == 1 ? foundation::localized(QStringLiteral("1 帧")) : foundation::localized(QStringLiteral("{0} 帧"), {frames});
+    return frames == 1 ? foundation::localized(QStringLiteral("1 帧"))
+                       : foundation::localized(QStringLiteral("{0} 帧"), {frames});
 }
 
 std::optional<QString> logicalSizeText(double width, double height, double scale)

@@ -18,7 +18,14 @@ using vq::inspection::colorFormatName;
 using vq::inspection::colorText;
 
 // The tile copied last: the three colour formats keep their values 0 to 2.
-enum class IslandInspectorCopyTarget : quint8 { colorHex = 0, colorRGB = 1, colorHSL = 2, pixelSize = 3, logicalSize = 4, diagonal = 5 };
+enum class IslandInspectorCopyTarget : quint8 {
+    colorHex = 0,
+    colorRGB = 1,
+    colorHSL = 2,
+    pixelSize = 3,
+    logicalSize = 4,
+    diagonal = 5
+};
 IslandInspectorCopyTarget colorTarget(inspection::ColorCopyFormat format);
 bool isSizeTarget(IslandInspectorCopyTarget target);
 
@@ -28,7 +35,7 @@ struct IslandMeasurement {
 };
 
 struct IslandInspectorData {
-    QList<inspection::SampleColor> colors;  // newest first, at most five, no two equal
+    QList<inspection::SampleColor> colors; // newest first, at most five, no two equal
     int selectedIndex = 0;
     std::optional<IslandMeasurement> measurement;
     std::optional<IslandInspectorCopyTarget> copied;
@@ -44,9 +51,9 @@ struct IslandInspectorData {
 struct IslandToastKind {
     enum Case : quint8 { copiedColor, shelfPause, symbol, plain };
     Case kind = plain;
-    inspection::SampleColor color;  // copiedColor
-    bool paused = false;  // shelfPause
-    QString symbolName;  // symbol
+    inspection::SampleColor color; // copiedColor
+    bool paused = false; // shelfPause
+    QString symbolName; // symbol
 
     static IslandToastKind copied(inspection::SampleColor c) { return {copiedColor, c, false, {}}; }
     static IslandToastKind shelf(bool p) { return {shelfPause, {}, p, {}}; }
@@ -59,7 +66,7 @@ using SharedImage = std::shared_ptr<const QImage>;
 
 struct TimedSetupState {
     int seconds = 3;
-    quint8 mode = 0;  // 0 region, 1 full screen
+    quint8 mode = 0; // 0 region, 1 full screen
     bool operator==(const TimedSetupState&) const = default;
 };
 struct RecordingSetupState {
@@ -115,12 +122,15 @@ struct BeckonState {
 };
 
 // What the island shows; the alternatives keep the order of urgency-independent case numbers 0 to 10.
-using IslandState = std::variant<TimedSetupState, RecordingSetupState, RecordingState, CountdownState, ScrollingState,
-                                 CapturedActionsState, EmptyShelfState, ToastState, IslandInspectorData, HiddenState,
-                                 BeckonState>;
+using IslandState =
+    std::variant<TimedSetupState, RecordingSetupState, RecordingState, CountdownState, ScrollingState,
+                 CapturedActionsState, EmptyShelfState, ToastState, IslandInspectorData, HiddenState, BeckonState>;
 
 template <typename T>
-const T* stateAs(const IslandState& state) { return std::get_if<T>(&state); }
+const T* stateAs(const IslandState& state)
+{
+    return std::get_if<T>(&state);
+}
 
 // Clicks reach the island only in these states; the rest let them through to what lies below.
 bool isInteractiveState(const IslandState& state);

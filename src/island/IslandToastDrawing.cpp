@@ -63,18 +63,23 @@ void drawCapturedActions(IslandDrawContext& c, const CapturedActionsState& s)
 {
     const double t = c.sizes.textWidth(s.statusText, IslandFont::system(12, kMedium));
     const double x0 = groupStart(c, c.sizes.capturedActionsContentWidth(s.statusText, s.offersShelf));
-    drawThumbnail(c, s.thumbnail ? *s.thumbnail : QImage(), QRectF(x0, roundPoint(c.content.center().y() - 12), 24, 24), 5.5, 0.8);
+    drawThumbnail(c, s.thumbnail ? *s.thumbnail : QImage(), QRectF(x0, roundPoint(c.content.center().y() - 12), 24, 24),
+                  5.5, 0.8);
     drawLabel(c, s.statusText, c.primaryText(), false, TextAlign::left,
               QRectF(x0 + 32, c.content.top(), t + 4, c.content.height()), 12);
     drawDivider(c, x0 + 32 + t + 9);
     using A = IslandCapturedAction;
     QList<ButtonLook> buttons = {
-        {B::action(A::annotate), foundation::localized(QStringLiteral("标注")), QStringLiteral("pencil.tip.crop.circle"), false},
-        {B::action(A::save), foundation::localized(QStringLiteral("保存")), QStringLiteral("square.and.arrow.down"), false},
-        {B::action(A::share), foundation::localized(QStringLiteral("分享")), QStringLiteral("square.and.arrow.up"), false},
+        {B::action(A::annotate), foundation::localized(QStringLiteral("标注")),
+         QStringLiteral("pencil.tip.crop.circle"), false},
+        {B::action(A::save), foundation::localized(QStringLiteral("保存")), QStringLiteral("square.and.arrow.down"),
+         false},
+        {B::action(A::share), foundation::localized(QStringLiteral("分享")), QStringLiteral("square.and.arrow.up"),
+         false},
     };
     if (s.offersShelf) {
-        buttons.append({B::action(A::shelf), foundation::localized(QStringLiteral("展示架")), QStringLiteral("rectangle.stack"), false});
+        buttons.append({B::action(A::shelf), foundation::localized(QStringLiteral("展示架")),
+                        QStringLiteral("rectangle.stack"), false});
     }
     drawButtons(c, buttons);
 }
@@ -84,17 +89,22 @@ void drawEmptyShelf(IslandDrawContext& c, const EmptyShelfState& s)
     const QString text = foundation::localized(QStringLiteral("截图会挂在这里"));
     const double t = c.sizes.textWidth(text, IslandFont::system(12, kMedium));
     const double x0 = groupStart(c, c.sizes.emptyShelfContentWidth(s.canUndo));
-    drawSymbolCentredAt(c, QStringLiteral("photo.on.rectangle.angled"), 11.5, c.secondaryText(), x0, c.content.center().y());
+    drawSymbolCentredAt(c, QStringLiteral("photo.on.rectangle.angled"), 11.5, c.secondaryText(), x0,
+                        c.content.center().y());
     drawLabel(c, text, c.light ? hexColor(0x374252) : hexColor(0xEAECF4), false, TextAlign::left,
               QRectF(x0 + 21, c.content.top(), t + 4, c.content.height()), 12);
     drawDivider(c, x0 + 21 + t + 9);
     QList<ButtonLook> buttons = {
-        {B::plain(B::emptyShelfCapture), foundation::localized(QStringLiteral("框选")), QStringLiteral("viewfinder"), true},
-        {B::plain(B::emptyShelfLongShot), foundation::localized(QStringLiteral("长截图")), QStringLiteral("scroll"), false},
-        {B::plain(B::emptyShelfPaste), foundation::localized(QStringLiteral("粘贴")), QStringLiteral("plus.rectangle.on.rectangle"), false},
+        {B::plain(B::emptyShelfCapture), foundation::localized(QStringLiteral("框选")), QStringLiteral("viewfinder"),
+         true},
+        {B::plain(B::emptyShelfLongShot), foundation::localized(QStringLiteral("长截图")), QStringLiteral("scroll"),
+         false},
+        {B::plain(B::emptyShelfPaste), foundation::localized(QStringLiteral("粘贴")),
+         QStringLiteral("plus.rectangle.on.rectangle"), false},
     };
     if (s.canUndo) {
-        buttons.append({B::plain(B::emptyShelfUndo), foundation::localized(QStringLiteral("撤销")), QStringLiteral("arrow.uturn.backward"), false});
+        buttons.append({B::plain(B::emptyShelfUndo), foundation::localized(QStringLiteral("撤销")),
+                        QStringLiteral("arrow.uturn.backward"), false});
     }
     drawButtons(c, buttons);
 }
@@ -105,20 +115,23 @@ void drawToast(IslandDrawContext& c, const ToastState& s)
         drawCopiedColor(c, s);
         return;
     }
-    const double t = std::max(0.0, std::min(c.sizes.textWidth(s.title, IslandFont::system(12, kMedium)), c.content.width() - 44));
+    const double t =
+        std::max(0.0, std::min(c.sizes.textWidth(s.title, IslandFont::system(12, kMedium)), c.content.width() - 44));
     const double midY = c.content.center().y();
     if (s.kind.kind == IslandToastKind::plain) {
         const double x0 = groupStart(c, t + 23, false);
         drawDoneMark(c, QPointF(x0, roundPoint(midY - 7.5)));
-        drawLabel(c, s.title, c.primaryText(), false, TextAlign::left, QRectF(x0 + 23, c.content.top(), t + 4, c.content.height()), 12);
+        drawLabel(c, s.title, c.primaryText(), false, TextAlign::left,
+                  QRectF(x0 + 23, c.content.top(), t + 4, c.content.height()), 12);
         return;
     }
     const double x0 = groupStart(c, 22 + t, false);
     const QString name = s.kind.kind == IslandToastKind::shelfPause
-                             ? (s.kind.paused ? QStringLiteral("eye.slash.fill") : QStringLiteral("eye.fill"))
-                             : s.kind.symbolName;
+        ? (s.kind.paused ? QStringLiteral("eye.slash.fill") : QStringLiteral("eye.fill"))
+        : s.kind.symbolName;
     drawSymbolCentredAt(c, name, 12, c.secondaryText(), x0, midY);
-    drawLabel(c, s.title, c.primaryText(), false, TextAlign::left, QRectF(x0 + 22, c.content.top(), t + 4, c.content.height()), 12);
+    drawLabel(c, s.title, c.primaryText(), false, TextAlign::left,
+              QRectF(x0 + 22, c.content.top(), t + 4, c.content.height()), 12);
 }
 
 } // namespace vq::island

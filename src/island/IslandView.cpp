@@ -119,7 +119,7 @@ void IslandView::setHovered(bool hovered)
     }
     m_model.hovered = hovered;
     if (!hovered && m_model.isExpandable()) {
-        cancelDiscardConfirmation();  // the discard button exists only on the expanded island
+        cancelDiscardConfirmation(); // the discard button exists only on the expanded island
     }
     update();
 }
@@ -233,8 +233,10 @@ void IslandView::pressAt(const QPointF& point)
     const auto id = buttonAt(m.buttonLayout(m_sizes), point);
     // Where a click landed, for the end-to-end tests that click the controls.
     qCDebug(lcIsland).noquote() << QStringLiteral("island pressed at %1,%2 on %3")
-                                       .arg(qRound(point.x())).arg(qRound(point.y()))
-                                       .arg(id ? QStringLiteral("%1.%2").arg(int(id->kind)).arg(id->payload) : QStringLiteral("no control"));
+                                       .arg(qRound(point.x()))
+                                       .arg(qRound(point.y()))
+                                       .arg(id ? QStringLiteral("%1.%2").arg(int(id->kind)).arg(id->payload)
+                                               : QStringLiteral("no control"));
     if (id) {
         setPressedButton(id);
         setHoveredButton(id);
@@ -348,41 +350,56 @@ QString IslandView::accessibleLabel() const
 {
     const IslandState& s = m_model.state;
     if (const auto* t = stateAs<TimedSetupState>(s)) {
-        return joined({foundation::localized("定时截图"), t->mode == 1 ? foundation::localized("全屏") : foundation::localized("框选"), QString::number(t->seconds) + QLatin1Char('s')});
+        return joined({foundation::localized("定时截图"),
+                       t->mode == 1 ? foundation::localized("全屏") : foundation::localized("框选"),
+                       QString::number(t->seconds) + QLatin1Char('s')});
     }
     if (const auto* r = stateAs<RecordingSetupState>(s)) {
         if (r->starting) {
             return foundation::localized("正在开始…");
         }
-        return joined({r->fullScreen ? foundation::localized("全屏录屏") : foundation::localized("选区录屏"), r->outputSizeText, r->qualityText,
-                       r->shortcutText.isEmpty() ? foundation::localized("开始录屏") : foundation::localized("开始录屏") + QLatin1Char(' ') + r->shortcutText});
+        return joined({r->fullScreen ? foundation::localized("全屏录屏") : foundation::localized("选区录屏"),
+                       r->outputSizeText, r->qualityText,
+                       r->shortcutText.isEmpty()
+                           ? foundation::localized("开始录屏")
+                           : foundation::localized("开始录屏") + QLatin1Char(' ') + r->shortcutText});
     }
     if (const auto* r = stateAs<RecordingState>(s)) {
         if (r->saving) {
             return foundation::localized("正在保存…");
         }
-        const QString stop = r->shortcutText.isEmpty() ? foundation::localized("停止并保存录屏") : foundation::localized("停止并保存录屏") + QLatin1Char(' ') + r->shortcutText;
-        return joined({r->paused ? foundation::localized("继续录屏") : foundation::localized("暂停录屏"), stop, r->elapsedText});
+        const QString stop = r->shortcutText.isEmpty()
+            ? foundation::localized("停止并保存录屏")
+            : foundation::localized("停止并保存录屏") + QLatin1Char(' ') + r->shortcutText;
+        return joined(
+            {r->paused ? foundation::localized("继续录屏") : foundation::localized("暂停录屏"), stop, r->elapsedText});
     }
     if (const auto* c = stateAs<CountdownState>(s)) {
-        return joined({foundation::localized(QStringLiteral("{0} 秒后{1}"), {c->remaining, c->actionText}), foundation::localized("立即抓"), foundation::localized("取消")});
+        return joined({foundation::localized(QStringLiteral("{0} 秒后{1}"), {c->remaining, c->actionText}),
+                       foundation::localized("立即抓"), foundation::localized("取消")});
     }
     if (const auto* sc = stateAs<ScrollingState>(s)) {
         return joined({framesText(sc->frames),
-                       (sc->paused ? foundation::localized("开始") : foundation::localized("暂停")) + QLatin1Char(' ') + scrollSpeedLabel(sc->speed), foundation::localized("完成")});
+                       (sc->paused ? foundation::localized("开始") : foundation::localized("暂停")) + QLatin1Char(' ')
+                           + scrollSpeedLabel(sc->speed),
+                       foundation::localized("完成")});
     }
     if (const auto* a = stateAs<CapturedActionsState>(s)) {
-        return joined({a->statusText, foundation::localized("标注"), foundation::localized("保存"), foundation::localized("分享")});
+        return joined({a->statusText, foundation::localized("标注"), foundation::localized("保存"),
+                       foundation::localized("分享")});
     }
     if (const auto* e = stateAs<EmptyShelfState>(s)) {
-        return joined({foundation::localized("截图会挂在这里"), foundation::localized("框选"), foundation::localized("长截图"), foundation::localized("粘贴"), e->canUndo ? foundation::localized("撤销") : QString()});
+        return joined({foundation::localized("截图会挂在这里"), foundation::localized("框选"),
+                       foundation::localized("长截图"), foundation::localized("粘贴"),
+                       e->canUndo ? foundation::localized("撤销") : QString()});
     }
     if (const auto* t = stateAs<ToastState>(s)) {
         return joined({t->title, t->subtitle.value_or(QString())});
     }
     if (const auto* d = stateAs<IslandInspectorData>(s)) {
-        const QString label = joined({d->colors.isEmpty() ? QString() : d->selectedColor().hexString(),
-                                      d->measurement ? pixelSizeText(d->measurement->widthPx, d->measurement->heightPx) : QString()});
+        const QString label =
+            joined({d->colors.isEmpty() ? QString() : d->selectedColor().hexString(),
+                    d->measurement ? pixelSizeText(d->measurement->widthPx, d->measurement->heightPx) : QString()});
         return label.isEmpty() ? foundation::localized("色号与尺寸常驻灵动岛") : label;
     }
     if (std::holds_alternative<BeckonState>(s)) {

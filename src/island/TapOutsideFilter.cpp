@@ -24,7 +24,7 @@ bool TapOutsideFilter::eventFilter(QObject* watched, QEvent* event)
             m_hover.pinnedKeyPressed(static_cast<QKeyEvent*>(event)->key());
         }
     }
-    return false;  // the event goes on unchanged
+    return false; // the event goes on unchanged
 }
 
 } // namespace vq::island

@@ -115,7 +115,8 @@ bool AtspiAccessibleElements::available()
 void AtspiAccessibleElements::giveUp(const QString& why)
 {
     m_state = State::absent;
-    qCInfo(lcPlatform).noquote() << "no accessibility bus (" + why + "): boxes inside windows come from their pixels alone";
+    qCInfo(lcPlatform).noquote() << "no accessibility bus (" + why
+            + "): boxes inside windows come from their pixels alone";
 }
 
 void AtspiAccessibleElements::connectToBus()
@@ -200,11 +201,11 @@ std::optional<AccessibleElement> AtspiAccessibleElements::elementAt(qint64 pid, 
     }
     // The application object has no place on screen: its windows do. The one holding the pixel
     // is asked for its child there, and so on down (some toolkits answer one level at a time).
-    QDBusMessage children = QDBusMessage::createMethodCall(app->service, app->path, kAtspiAccessible,
-                                                           QStringLiteral("GetChildren"));
+    QDBusMessage children =
+        QDBusMessage::createMethodCall(app->service, app->path, kAtspiAccessible, QStringLiteral("GetChildren"));
     const QDBusMessage reply = m_bus->call(children, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        m_applications.remove(pid);  // it may have left the bus; found again next time
+        m_applications.remove(pid); // it may have left the bus; found again next time
         return std::nullopt;
     }
     // An application that answers slowly gets the time of a few messages in all, not of each.
@@ -238,8 +239,8 @@ std::optional<QRect> AtspiAccessibleElements::extents(const AccessibleElement& e
     if (!m_bus) {
         return std::nullopt;
     }
-    QDBusMessage ask = QDBusMessage::createMethodCall(element.service, element.path, kAtspiComponent,
-                                                      QStringLiteral("GetExtents"));
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(element.service, element.path, kAtspiComponent, QStringLiteral("GetExtents"));
     ask << kScreenCoordinates;
     const QDBusMessage reply = m_bus->call(ask, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -268,8 +269,8 @@ std::optional<AccessibleRole> AtspiAccessibleElements::role(const AccessibleElem
     if (!m_bus) {
         return std::nullopt;
     }
-    QDBusMessage ask = QDBusMessage::createMethodCall(element.service, element.path, kAtspiAccessible,
-                                                      QStringLiteral("GetRoleName"));
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(element.service, element.path, kAtspiAccessible, QStringLiteral("GetRoleName"));
     const QDBusMessage reply = m_bus->call(ask, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
@@ -282,9 +283,8 @@ std::optional<AccessibleElement> AtspiAccessibleElements::parent(const Accessibl
     if (!m_bus) {
         return std::nullopt;
     }
-    QDBusMessage ask = QDBusMessage::createMethodCall(element.service, element.path,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        element.service, element.path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     ask << kAtspiAccessible << QStringLiteral("Parent");
     const QDBusMessage reply = m_bus->call(ask, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {

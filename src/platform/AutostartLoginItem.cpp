@@ -18,7 +18,9 @@ namespace {
 QString execQuoted(const QString& path)
 {
     QString escaped = path;
-    escaped.replace('\\', QStringLiteral("\\\\\\\\")).replace('"', QStringLiteral("\\\\\"")).replace('`', "\\\\`")
+    escaped.replace('\\', QStringLiteral("\\\\\\\\"))
+        .replace('"', QStringLiteral("\\\\\""))
+        .replace('`', "\\\\`")
         .replace('$', QStringLiteral("\\\\$"));
     return QStringLiteral("\"") + escaped + QStringLiteral("\"");
 }

@@ -9,7 +9,9 @@ namespace {
 class WeakObservation final : public GlobalInputMonitor::Observation {
 public:
     WeakObservation(std::weak_ptr<ButtonPressObservers> observers, std::function<void(ButtonPressObservers&)> end)
-        : m_observers(std::move(observers)), m_end(std::move(end)) {}
+        : m_observers(std::move(observers)), m_end(std::move(end))
+    {
+    }
     ~WeakObservation() override
     {
         if (const auto observers = m_observers.lock()) {
@@ -25,16 +27,15 @@ private:
 } // namespace
 
 std::unique_ptr<GlobalInputMonitor::Observation> ButtonPressObservers::observe(GlobalInputMonitor::PressHandler handler,
-                                                                              std::optional<std::uint32_t> startedAt)
+                                                                               std::optional<std::uint32_t> startedAt)
 {
     const int id = m_next++;
     m_handlers.emplace(id, Entry{std::move(handler), startedAt});
     if (m_handlers.size() == 1 && m_onObservingChanged) {
         m_onObservingChanged(true);
     }
-    return std::make_unique<WeakObservation>(weak_from_this(), [id](ButtonPressObservers& observers) {
-        observers.remove(id);
-    });
+    return std::make_unique<WeakObservation>(weak_from_this(),
+                                             [id](ButtonPressObservers& observers) { observers.remove(id); });
 }
 
 void ButtonPressObservers::remove(int id)

@@ -16,7 +16,9 @@ class ButtonPressObservers : public std::enable_shared_from_this<ButtonPressObse
 public:
     // Called with true when the first observation starts and false when the last one ends.
     explicit ButtonPressObservers(std::function<void(bool observing)> onObservingChanged = {})
-        : m_onObservingChanged(std::move(onObservingChanged)) {}
+        : m_onObservingChanged(std::move(onObservingChanged))
+    {
+    }
 
     // Adds a handler until the returned observation is destroyed. Own the observers through a
     // shared_ptr. With a start time (the desktop's millisecond clock), presses made at or before

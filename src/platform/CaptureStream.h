@@ -30,8 +30,8 @@ struct CaptureStreamConfiguration {
     QSize outputSize;
     int framesPerSecond = 60;
     bool showsCursor = true;
-    bool capturesAudio = false;       // the system's sound output
-    bool capturesMicrophone = false;  // the default input
+    bool capturesAudio = false; // the system's sound output
+    bool capturesMicrophone = false; // the default input
     VideoCodec codec = VideoCodec::h264;
     QString outputPath;
     // No window is left out: a grab of the screen cannot, so the program keeps its own windows off
@@ -41,10 +41,10 @@ struct CaptureStreamConfiguration {
 // What a stream reports. Each is called from a thread of the stream's own, never on the
 // caller's; the receiver moves to its own thread.
 struct CaptureStreamCallbacks {
-    std::function<void()> recordingStarted;   // the first frame is in the file
-    std::function<void()> recordingFinished;  // the file is complete and closed
+    std::function<void()> recordingStarted; // the first frame is in the file
+    std::function<void()> recordingFinished; // the file is complete and closed
     std::function<void(const PlatformError&)> recordingFailed;
-    std::function<void(const PlatformError&)> streamStopped;  // stopped without being asked
+    std::function<void(const PlatformError&)> streamStopped; // stopped without being asked
     // A block of recorded sound (interleaved 16-bit samples), for a level meter; keep it short.
     std::function<void(bool microphone, const std::int16_t* samples, std::size_t count, int channels)> audioBlock;
 };
@@ -78,7 +78,7 @@ public:
 class CaptureBackend {
 public:
     struct Capabilities {
-        bool hevc = false;  // keeps up with HEVC at the highest preset
+        bool hevc = false; // keeps up with HEVC at the highest preset
     };
 
     virtual ~CaptureBackend() = default;
@@ -99,7 +99,8 @@ public:
     virtual std::unique_ptr<SystemSoundHold> holdSystemSound() { return nullptr; }
     // Blocks of mono samples of the default input, on a thread of the tap's own, until the tap
     // goes; null when no input can be opened.
-    virtual std::unique_ptr<MicrophoneTap> tapMicrophone(std::function<void(const float* samples, std::size_t count)> block)
+    virtual std::unique_ptr<MicrophoneTap>
+    tapMicrophone(std::function<void(const float* samples, std::size_t count)> block)
     {
         (void)block;
         return nullptr;

@@ -12,7 +12,7 @@ namespace vq::platform {
 // of the program goes through this, so tests run on fake time. Work runs on the main thread.
 class Clock {
 public:
-    using TaskId = quint64;  // 0 is never a valid task
+    using TaskId = quint64; // 0 is never a valid task
 
     virtual ~Clock() = default;
 

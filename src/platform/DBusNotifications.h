@@ -25,7 +25,7 @@ private Q_SLOTS:
 
 private:
     QDBusConnection m_bus;
-    QHash<QString, uint> m_ids;  // identifier -> server id of the shown notification
+    QHash<QString, uint> m_ids; // identifier -> server id of the shown notification
 };
 
 } // namespace vq::platform

@@ -15,7 +15,7 @@ public:
         QString path;
         std::optional<QRect> extents;
         std::optional<AccessibleRole> role;
-        QString parent;  // empty: the top of the tree
+        QString parent; // empty: the top of the tree
     };
 
     bool available() override { return m_available; }

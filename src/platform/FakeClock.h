@@ -12,7 +12,9 @@ namespace vq::platform {
 class FakeClock final : public Clock {
 public:
     explicit FakeClock(double uptime = 1000.0, double wallTime = 1'800'000'000.0)
-        : m_uptime(uptime), m_wallOffset(wallTime - uptime) {}
+        : m_uptime(uptime), m_wallOffset(wallTime - uptime)
+    {
+    }
 
     double uptime() const override { return m_uptime; }
     double wallTime() const override { return m_uptime + m_wallOffset; }
@@ -28,10 +30,10 @@ public:
 
 private:
     struct Task {
-        double interval;  // > 0 for repeating work
+        double interval; // > 0 for repeating work
         std::function<void()> work;
     };
-    using Key = std::pair<double, TaskId>;  // due time, id
+    using Key = std::pair<double, TaskId>; // due time, id
 
     double m_uptime;
     double m_wallOffset;

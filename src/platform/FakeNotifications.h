@@ -14,7 +14,7 @@ public:
     bool grantOnRequest = true;
     bool acceptPosts = true;
     int authorizationRequests = 0;
-    QList<NotificationRequest> posted;    // every accepted request, in order
+    QList<NotificationRequest> posted; // every accepted request, in order
     QList<NotificationRequest> delivered; // still shown
     QStringList withdrawn;
 

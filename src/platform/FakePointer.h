@@ -58,7 +58,8 @@ public:
 
 private:
     State m_state;
-    std::shared_ptr<std::map<int, std::function<void()>>> m_handlers = std::make_shared<std::map<int, std::function<void()>>>();
+    std::shared_ptr<std::map<int, std::function<void()>>> m_handlers =
+        std::make_shared<std::map<int, std::function<void()>>>();
     int m_nextHandler = 0;
 };
 

@@ -27,8 +27,8 @@ public:
     ShareableContent shareableContent() override;
     QList<CaptureDisplay> displays() override;
     QList<quint32> windowOrder() override;
-    QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows,
-                      const QRectF& sourceRect, const QSize& outputSize) override;
+    QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows, const QRectF& sourceRect,
+                      const QSize& outputSize) override;
 
     void setCapabilities(const CaptureCapabilities& caps);
     void setContent(const ShareableContent& content);

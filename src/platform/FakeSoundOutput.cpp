@@ -16,7 +16,8 @@ std::shared_ptr<SoundPlayer> FakeSoundOutput::createPlayer(const QByteArray& wav
 
 int FakeSoundOutput::playingCount() const
 {
-    return static_cast<int>(std::count_if(m_players.begin(), m_players.end(), [](const auto& p) { return p->isPlaying(); }));
+    return static_cast<int>(
+        std::count_if(m_players.begin(), m_players.end(), [](const auto& p) { return p->isPlaying(); }));
 }
 
 void FakeSoundOutput::finishAll()

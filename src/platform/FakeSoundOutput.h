@@ -15,7 +15,11 @@ public:
         void setVolume(float volume) override { m_volume = volume; }
         void start() override { m_playing = m_started = true; }
         bool isPlaying() const override { return m_playing; }
-        void stop() override { m_playing = false; m_stopped = true; }
+        void stop() override
+        {
+            m_playing = false;
+            m_stopped = true;
+        }
 
         void finish() { m_playing = false; }
         const QByteArray& wav() const { return m_wav; }

@@ -13,7 +13,7 @@ namespace vq::platform {
 class FakeSyntheticScroll final : public SyntheticScroll {
 public:
     struct Wheel {
-        std::optional<QPointF> location;  // none: at the pointer
+        std::optional<QPointF> location; // none: at the pointer
         double points = 0;
     };
 
@@ -26,7 +26,7 @@ public:
         return true;
     }
 
-    bool scrollable = true;  // false: a server without XTest
+    bool scrollable = true; // false: a server without XTest
     QList<Wheel> wheels;
     QList<QPointF> activations;
     std::function<void(const Wheel&)> onScroll;

@@ -68,7 +68,8 @@ QList<RecognizedTextLine> FakeTextRecognizer::recognizeInParts(const QImage& ima
         m_languages = languages;
         m_sizes.append(image.size());
         if (m_fail) {
-            throw PlatformError(kTextRecognitionErrorDomain, kTextRecognitionFailedCode, QStringLiteral("recognition failed"));
+            throw PlatformError(kTextRecognitionErrorDomain, kTextRecognitionFailedCode,
+                                QStringLiteral("recognition failed"));
         }
         answer = m_answer;
         parts = m_parts;

@@ -36,8 +36,8 @@ bool writeFile(const QString& path, const QVariantMap& values)
     const QJsonObject root{{kFormatKey, kFormatName}, {kVersionKey, kVersion}, {kValuesKey, members}};
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) < 0
+        || !file.commit()) {
         qWarning("preferences: cannot write %s: %s", qPrintable(path), qPrintable(file.errorString()));
         return false;
     }
@@ -46,10 +46,8 @@ bool writeFile(const QString& path, const QVariantMap& values)
 } // namespace
 
 FilePreferences::FilePreferences(QString path)
-    : m_path(std::move(path)),
-      m_writer(std::make_unique<PreferencesFileWriter>([path = m_path](const QVariantMap& values) {
-          return writeFile(path, values);
-      }))
+    : m_path(std::move(path)), m_writer(std::make_unique<PreferencesFileWriter>(
+                                   [path = m_path](const QVariantMap& values) { return writeFile(path, values); }))
 {
     load();
     if (QCoreApplication* application = QCoreApplication::instance()) {
@@ -125,16 +123,16 @@ void FilePreferences::setAside(const QString& reason)
         if (QDir().rename(m_path, target)) {
             m_setAsidePath = target;
             m_problem = PreferencesLoadProblem{PreferencesLoadProblem::Kind::setAside, m_path, target};
-            qWarning("preferences: %s (%s); moved to %s and started from defaults",
-                     qPrintable(m_path), qPrintable(reason), qPrintable(target));
+            qWarning("preferences: %s (%s); moved to %s and started from defaults", qPrintable(m_path),
+                     qPrintable(reason), qPrintable(target));
             return;
         }
         break;
     }
     m_writable = false;
     m_problem = PreferencesLoadProblem{PreferencesLoadProblem::Kind::leftUnreadable, m_path, {}};
-    qWarning("preferences: %s (%s) could not be moved aside; changes stay in memory",
-             qPrintable(m_path), qPrintable(reason));
+    qWarning("preferences: %s (%s) could not be moved aside; changes stay in memory", qPrintable(m_path),
+             qPrintable(reason));
 }
 
 void FilePreferences::changedValues()

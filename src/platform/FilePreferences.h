@@ -52,7 +52,7 @@ private:
     QString m_setAsidePath;
     bool m_writable = true;
     std::optional<PreferencesLoadProblem> m_problem;
-    std::shared_ptr<Clock> m_clock;  // the one the pending write is scheduled on
+    std::shared_ptr<Clock> m_clock; // the one the pending write is scheduled on
     Clock::TaskId m_pendingWrite = 0;
     std::unique_ptr<PreferencesFileWriter> m_writer;
 };

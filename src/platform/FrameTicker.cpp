@@ -88,7 +88,8 @@ void FrameTicker::wake()
         }
     }
     for (quint64 id : due) {
-        auto it = std::find_if(m_subscribers.begin(), m_subscribers.end(), [id](const Subscriber& s) { return s.id == id; });
+        auto it =
+            std::find_if(m_subscribers.begin(), m_subscribers.end(), [id](const Subscriber& s) { return s.id == id; });
         if (it != m_subscribers.end()) {
             // A copy: the step may end its own subscription.
             const std::function<void()> step = it->step;

@@ -55,7 +55,7 @@ private:
     struct Subscriber {
         quint64 id;
         double interval;
-        double due;  // the next step, on the grid epoch + k * interval
+        double due; // the next step, on the grid epoch + k * interval
         std::function<void()> step;
     };
 

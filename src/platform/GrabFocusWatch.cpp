@@ -9,7 +9,7 @@ namespace vq::platform {
 GrabFocusWatch& GrabFocusWatch::shared()
 {
     static GrabFocusWatch* watch = [] {
-        auto* w = new GrabFocusWatch;  // lives as long as the process
+        auto* w = new GrabFocusWatch; // lives as long as the process
         if (QCoreApplication::instance()) {
             QCoreApplication::instance()->installNativeEventFilter(w);
         }
@@ -37,7 +37,7 @@ bool GrabFocusWatch::nativeEventFilter(const QByteArray& eventType, void* messag
             m_awayForGrab = false;
         }
     }
-    return false;  // only watched; Qt handles every event as usual
+    return false; // only watched; Qt handles every event as usual
 }
 
 } // namespace vq::platform

@@ -22,8 +22,8 @@ inline constexpr qsizetype kMaxInstanceLine = 2 * 1024 * 1024;
 struct InstanceRequest {
     enum class Command { reopen, openFiles };
     Command command = Command::reopen;
-    QStringList files;     // absolute paths, for openFiles
-    qsizetype leftOut = 0;  // files handed to the later start beyond those sent, for openFiles
+    QStringList files; // absolute paths, for openFiles
+    qsizetype leftOut = 0; // files handed to the later start beyond those sent, for openFiles
 
     bool operator==(const InstanceRequest&) const = default;
 };

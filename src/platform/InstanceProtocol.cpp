@@ -35,7 +35,7 @@ QByteArray encodeInstanceRequest(const InstanceRequest& request)
         object.insert("command", "open");
         object.insert("files", QJsonArray::fromStringList(request.files));
         if (request.leftOut > 0) {
-            object.insert("left_out", double(request.leftOut));  // only then: an older instance reads the rest
+            object.insert("left_out", double(request.leftOut)); // only then: an older instance reads the rest
         }
     }
     return line(object);
@@ -47,7 +47,8 @@ InstanceRequest filesRequest(const QStringList& files)
     request.leftOut = files.size() - request.files.size();
     // Paths of any length: the line must fit what the running instance reads.
     while (request.files.size() > 1 && encodeInstanceRequest(request).size() > kMaxInstanceLine) {
-        const qsizetype keep = std::max<qsizetype>(1, request.files.size() * kMaxInstanceLine / encodeInstanceRequest(request).size());
+        const qsizetype keep =
+            std::max<qsizetype>(1, request.files.size() * kMaxInstanceLine / encodeInstanceRequest(request).size());
         request.leftOut += request.files.size() - keep;
         request.files.resize(keep);
     }
@@ -70,7 +71,8 @@ std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& text, QSt
         return request;
     }
     const bool countsLeftOut = object.contains("left_out");
-    if (command != QLatin1String("open") || object.size() != (countsLeftOut ? 3 : 2) || !object.value("files").isArray()) {
+    if (command != QLatin1String("open") || object.size() != (countsLeftOut ? 3 : 2)
+        || !object.value("files").isArray()) {
         fail(why, QStringLiteral("unknown command"));
         return std::nullopt;
     }

@@ -9,7 +9,9 @@ namespace {
 class KeyObservation final : public GlobalInputMonitor::Observation {
 public:
     KeyObservation(std::weak_ptr<KeyPressObservers> observers, std::function<void()> end)
-        : m_observers(std::move(observers)), m_end(std::move(end)) {}
+        : m_observers(std::move(observers)), m_end(std::move(end))
+    {
+    }
     ~KeyObservation() override
     {
         if (m_observers.lock()) {
@@ -52,7 +54,7 @@ void KeyPressObservers::deliver(quint32 keysym)
     for (int id : ids) {
         const auto it = m_handlers.find(id);
         if (it == m_handlers.end()) {
-            continue;  // ended by an earlier handler
+            continue; // ended by an earlier handler
         }
         const GlobalInputMonitor::KeyHandler handler = it->second;
         handler(keysym);

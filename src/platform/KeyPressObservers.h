@@ -14,7 +14,9 @@ class KeyPressObservers : public std::enable_shared_from_this<KeyPressObservers>
 public:
     // Called with true when the first observation starts and false when the last one ends.
     explicit KeyPressObservers(std::function<void(bool observing)> onObservingChanged = {})
-        : m_onObservingChanged(std::move(onObservingChanged)) {}
+        : m_onObservingChanged(std::move(onObservingChanged))
+    {
+    }
 
     // Adds a handler until the returned observation is destroyed. Own the observers through a
     // shared_ptr.

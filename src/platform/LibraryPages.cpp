@@ -62,7 +62,7 @@ int collect(dl_phdr_info* info, size_t, void* data)
             } else if (d->d_tag == DT_SONAME) {
                 object.name = QByteArray(strings + d->d_un.d_val);
             } else if (d->d_tag == DT_TEXTREL || (d->d_tag == DT_FLAGS && (d->d_un.d_val & DF_TEXTREL))) {
-                segments.clear();  // its code was patched in memory: those pages are its own
+                segments.clear(); // its code was patched in memory: those pages are its own
             }
         }
     }
@@ -155,7 +155,8 @@ qsizetype pageOutLibrary(const QByteArray& prefix)
         }
     }
     if (asked > 0) {
-        qCDebug(lcPlatform).noquote() << "pages of" << only.size() << "libraries loaded for" << root->name << "handed back";
+        qCDebug(lcPlatform).noquote() << "pages of" << only.size() << "libraries loaded for" << root->name
+                                      << "handed back";
     }
     return asked;
 }

@@ -21,10 +21,10 @@ QSet<QByteArray> objectsOnlyNeededBy(const QList<LoadedObject>& loaded, const QB
 // The shared objects of the process now, the program itself first (its name empty).
 QList<LoadedObject> loadedObjects();
 
-// Hands the pages of the objects only the library whose name begins with `prefix` needs back to the system (a library loaded on first
-// use for one feature, once that feature has let go of everything it made): their code and
-// constants leave the process's resident set and are mapped again from the system's file cache if
-// the feature is used again; their data stays. Returns the bytes of mappings given back.
+// Hands the pages of the objects only the library whose name begins with `prefix` needs back to the system (a library
+// loaded on first use for one feature, once that feature has let go of everything it made): their code and constants
+// leave the process's resident set and are mapped again from the system's file cache if the feature is used again;
+// their data stays. Returns the bytes of mappings given back.
 qsizetype pageOutLibrary(const QByteArray& prefix);
 
 } // namespace vq::platform

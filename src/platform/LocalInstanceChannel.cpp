@@ -52,11 +52,12 @@ QString LocalInstanceChannel::channelName(const QString& given)
 {
     QString display = given.isEmpty() ? qEnvironmentVariable("DISPLAY") : given;
     // [host]:number[.screen]; every screen of a display is the same display.
-    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("(.*):([0-9]+)(\\.[0-9]+)?")));
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("(.*):([0-9]+)(\\.[0-9]+)?")));
     if (const QRegularExpressionMatch match = form.match(display); match.hasMatch()) {
         QString host = match.captured(1);
         if (host == u"unix" || host.endsWith(u"/unix")) {
-            host.clear();  // "unix:2" is the local display ":2"
+            host.clear(); // "unix:2" is the local display ":2"
         }
         display = host + u'_' + QString::number(match.captured(2).toUInt());
     }
@@ -213,7 +214,7 @@ void LocalInstanceChannel::serve(QLocalSocket* socket)
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket, idle] {
         if (!idle->isActive()) {
-            return;  // one request a connection: it is being answered
+            return; // one request a connection: it is being answered
         }
         if (!socket->canReadLine()) {
             if (socket->bytesAvailable() > kMaxInstanceLine) {
@@ -223,7 +224,7 @@ void LocalInstanceChannel::serve(QLocalSocket* socket)
             return;
         }
         idle->stop();
-        const QByteArray line = socket->readLine(kMaxInstanceLine + 1);  // the size given counts a terminating zero
+        const QByteArray line = socket->readLine(kMaxInstanceLine + 1); // the size given counts a terminating zero
         QString why;
         const auto request = decodeInstanceRequest(line, &why);
         // The caller may have gone (or given up) by the time the work is done.

@@ -34,8 +34,8 @@ LogindSessionEvents::LogindSessionEvents()
         system.connect(kLogind, kManagerPath, kManager, QStringLiteral("PrepareForShutdown"), this,
                        SLOT(prepareForShutdown(bool)));
         // The session's own Lock signal: find this process's session first.
-        QDBusMessage call = QDBusMessage::createMethodCall(kLogind, kManagerPath, kManager,
-                                                           QStringLiteral("GetSessionByPID"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(kLogind, kManagerPath, kManager, QStringLiteral("GetSessionByPID"));
         call << quint32(getpid());
         auto* watcher = new QDBusPendingCallWatcher(system.asyncCall(call, 2000), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {

@@ -47,7 +47,8 @@ void copyOpaquePixels(uchar* to, qsizetype toStride, const uchar* from, qsizetyp
         return;
     }
     const qsizetype bytes = qsizetype(width) * 4 * height;
-    const int count = int(std::clamp<qsizetype>(bytes / kBandBytes, 1, std::min(kMaxBands, QThread::idealThreadCount())));
+    const int count =
+        int(std::clamp<qsizetype>(bytes / kBandBytes, 1, std::min(kMaxBands, QThread::idealThreadCount())));
     const auto copyBand = [=](int band) {
         const int first = int(qsizetype(height) * band / count);
         const int end = int(qsizetype(height) * (band + 1) / count);

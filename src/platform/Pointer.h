@@ -20,10 +20,10 @@ namespace vq::platform {
 class Pointer {
 public:
     struct State {
-        QPointF location;  // global y-up space, points
+        QPointF location; // global y-up space, points
         bool leftDown = false;
         bool anyDown = false;
-        bool buttonsKnown = false;  // false when the desktop could not be asked
+        bool buttonsKnown = false; // false when the desktop could not be asked
     };
 
     // Stops observing when destroyed.

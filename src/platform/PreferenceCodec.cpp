@@ -179,7 +179,8 @@ std::optional<QVariant> decodePreferenceValue(const QJsonValue& json)
         return QVariant(v.toString());
     }
     if (type == QLatin1String("data") && v.isString()) {
-        const auto decoded = QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(v.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded) {
             return std::nullopt;
         }

@@ -6,10 +6,10 @@ namespace {
 bool isNumber(const QVariant& v)
 {
     const auto id = v.metaType().id();
-    return id == QMetaType::Double || id == QMetaType::LongLong || id == QMetaType::Int
-        || id == QMetaType::Float || id == QMetaType::ULongLong || id == QMetaType::UInt;
+    return id == QMetaType::Double || id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::Float
+        || id == QMetaType::ULongLong || id == QMetaType::UInt;
 }
-}
+} // namespace
 
 bool Preferences::boolValue(const QString& key, bool fallback) const
 {

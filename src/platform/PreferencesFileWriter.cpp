@@ -44,7 +44,7 @@ void PreferencesFileWriter::run()
     for (;;) {
         m_changed.wait(lock, [this] { return m_pending || m_stopping; });
         if (!m_pending) {
-            return;  // stopping with nothing left to write
+            return; // stopping with nothing left to write
         }
         // The values are implicitly shared: this copy reads them while the main thread goes on
         // with its own, which detaches at its next change.

@@ -34,10 +34,10 @@ private:
     std::condition_variable m_changed;
     std::optional<QVariantMap> m_pending;
     quint64 m_posted = 0;
-    quint64 m_written = 0;  // the number of the last snapshot finished
+    quint64 m_written = 0; // the number of the last snapshot finished
     bool m_lastSucceeded = true;
     bool m_stopping = false;
-    std::thread m_thread;  // started by the first post
+    std::thread m_thread; // started by the first post
 };
 
 } // namespace vq::platform

@@ -15,8 +15,8 @@ class Preferences;
 struct PreferencesLoadProblem {
     enum class Kind { setAside, newerVersion, leftUnreadable };
     Kind kind = Kind::setAside;
-    QString path;          // the preferences file
-    QString setAsidePath;  // where it went (setAside only)
+    QString path; // the preferences file
+    QString setAsidePath; // where it went (setAside only)
 };
 
 // The problem the preferences met reading their file, if any; none for preferences that keep no

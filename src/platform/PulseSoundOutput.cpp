@@ -20,8 +20,8 @@ struct Sound {
     WavData data;
     float volume = 1.0f;
     std::atomic<bool> playing{false};
-    bool stopped = false;        // guarded by the main loop lock
-    pa_stream* stream = nullptr;  // guarded by the main loop lock
+    bool stopped = false; // guarded by the main loop lock
+    pa_stream* stream = nullptr; // guarded by the main loop lock
 };
 
 // After a failed connection, wait this long before the next sound tries again.
@@ -66,7 +66,7 @@ public:
         if (state == PA_CONTEXT_READY) {
             openStream(sound);
         } else if (PA_CONTEXT_IS_GOOD(state)) {
-            m_pending.push_back(sound);  // opened once the connection is ready
+            m_pending.push_back(sound); // opened once the connection is ready
         } else {
             sound->playing = false;
         }
@@ -204,7 +204,8 @@ private:
             // A feedback sound is a few kilobytes, far below the server's buffer: write it whole,
             // then let the drain tell when it has been heard.
             const QByteArray& samples = sound->data.samples;
-            pa_stream_write(stream, samples.constData(), static_cast<size_t>(samples.size()), nullptr, 0, PA_SEEK_RELATIVE);
+            pa_stream_write(stream, samples.constData(), static_cast<size_t>(samples.size()), nullptr, 0,
+                            PA_SEEK_RELATIVE);
             if (pa_operation* drain = pa_stream_drain(stream, &PulseEngine::drained, nullptr)) {
                 pa_operation_unref(drain);
             }

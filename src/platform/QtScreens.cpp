@@ -114,8 +114,8 @@ QList<ScreenInfo> QtScreens::current() const
     if (m_monitors && m_monitors->available() && !m_monitors->monitors().isEmpty()) {
         QList<QtScreenState> states;
         for (QScreen* screen : qtScreens) {
-            states.append({screen->name(), screen->geometry(), screen->availableGeometry(), screen->devicePixelRatio(),
-                           screen});
+            states.append(
+                {screen->name(), screen->geometry(), screen->availableGeometry(), screen->devicePixelRatio(), screen});
         }
         return screensFromMonitors(m_monitors->monitors(), states, qGuiApp->devicePixelRatio());
     }

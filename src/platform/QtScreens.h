@@ -28,8 +28,8 @@ public:
     // What the service needs of one of Qt's screens.
     struct QtScreenState {
         QString name;
-        QRect geometry;           // device-independent pixels
-        QRect availableGeometry;  // device-independent pixels
+        QRect geometry; // device-independent pixels
+        QRect availableGeometry; // device-independent pixels
         double devicePixelRatio = 1.0;
         QScreen* screen = nullptr;
     };

@@ -36,8 +36,8 @@ RandrMonitors::RandrMonitors()
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, m_connection->root(), XCB_CW_EVENT_MASK, &mask);
     xcb_randr_select_input(c, m_connection->root(),
-                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
-                               XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+                           XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE
+                               | XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     xcb_flush(c);
     m_monitors = query();
     m_connection->watch(this, [this] { readEvents(); });
@@ -75,7 +75,7 @@ void RandrMonitors::readEvents()
     // (two quick changes would otherwise leave the first one's monitors in place for good).
     bool relevant = drainEvents();
     if (xcb_connection_has_error(m_connection->get())) {
-        return;  // the connection has logged it and stopped watching
+        return; // the connection has logged it and stopped watching
     }
     QList<Monitor> now = m_monitors;
     while (relevant) {

@@ -21,7 +21,7 @@ class RandrMonitors final : public QObject {
 public:
     struct Monitor {
         QString name;
-        QRect geometry;  // Qt's top-left global coordinates
+        QRect geometry; // Qt's top-left global coordinates
         bool primary = false;
 
         bool operator==(const Monitor&) const = default;
@@ -44,7 +44,7 @@ private:
     bool drainEvents();
     QList<Monitor> query() const;
 
-    std::unique_ptr<XcbConnection> m_connection;  // set only while RandR 1.5 answers on it
+    std::unique_ptr<XcbConnection> m_connection; // set only while RandR 1.5 answers on it
     QList<Monitor> m_monitors;
 };
 

@@ -108,7 +108,8 @@ QList<QRect> pageColumns(const QList<QRect>& blocks, const QRect& page)
     for (const auto& [firstBlock, extent] : extents) {
         const auto at = std::find(across.begin(), across.end(), extent) - across.begin();
         const int left = at == 0 ? page.left() : (across[at - 1].second + extent.first) / 2 + 1;
-        const int right = at + 1 == qsizetype(across.size()) ? page.right() : (extent.second + across[at + 1].first) / 2;
+        const int right =
+            at + 1 == qsizetype(across.size()) ? page.right() : (extent.second + across[at + 1].first) / 2;
         columns.append(QRect(QPoint(left, page.top()), QPoint(right, page.bottom())));
     }
     return columns;

@@ -59,7 +59,7 @@ struct RecycledImageBuffers::Pool {
 
     const size_t keep;
     std::mutex mutex;
-    std::vector<Buffer> idle;  // oldest first
+    std::vector<Buffer> idle; // oldest first
 };
 
 RecycledImageBuffers::RecycledImageBuffers(int keep) : m_pool(std::make_shared<Pool>(keep)) {}

@@ -16,9 +16,9 @@ namespace vq::platform {
 
 // One display the capture service can take pictures of.
 struct CaptureDisplay {
-    quint32 displayID = 0;        // the same number the screens service reports for it
+    quint32 displayID = 0; // the same number the screens service reports for it
     QString name;
-    QRect pixelFrame;             // on the whole desktop, in device pixels, y down
+    QRect pixelFrame; // on the whole desktop, in device pixels, y down
 };
 
 // The application that owns a window.
@@ -31,9 +31,9 @@ struct CaptureWindowOwner {
 // turns them into points with the scale of the display it belongs to.
 struct CaptureWindow {
     quint32 windowID = 0;
-    QRect pixelFrame;             // whole frame (decorations included), desktop pixels, y down
+    QRect pixelFrame; // whole frame (decorations included), desktop pixels, y down
     std::optional<QString> title;
-    int layer = 0;                // 0 for ordinary application windows
+    int layer = 0; // 0 for ordinary application windows
     bool onScreen = false;
     std::optional<CaptureWindowOwner> owner;
 };

@@ -36,7 +36,7 @@ private:
     // Hands mime to the clipboard and tells whether the program now holds it.
     bool offer(QMimeData* mime, const QString& probeType, const std::optional<QByteArray>& probeData);
 
-    std::atomic<quint64> m_changeCount{0};  // also counted by writeServedOffMain's thread
+    std::atomic<quint64> m_changeCount{0}; // also counted by writeServedOffMain's thread
     // Serves single-type copies on its own thread (X11 only; null elsewhere). Set once, before
     // any write.
     std::unique_ptr<X11ClipboardServer> m_server;

@@ -21,7 +21,8 @@ bool ensurePrivateDirectory(const QByteArray& dir, QString* error)
 {
     if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST) {
         if (error) {
-            *error = QStringLiteral("cannot create %1: %2").arg(QFile::decodeName(dir), QString::fromLocal8Bit(std::strerror(errno)));
+            *error = QStringLiteral("cannot create %1: %2")
+                         .arg(QFile::decodeName(dir), QString::fromLocal8Bit(std::strerror(errno)));
         }
         return false;
     }
@@ -94,7 +95,8 @@ std::optional<QString> privateTemporaryFolder(QString* error)
     if (!fallback.isEmpty() && ensurePrivateDirectory(fallback, &fallbackRefused)) {
         static std::once_flag told;
         std::call_once(told, [&] {
-            qCWarning(lcPlatform).noquote() << "private temporary folder:" << refused << "- using" << QFile::decodeName(fallback);
+            qCWarning(lcPlatform).noquote()
+                << "private temporary folder:" << refused << "- using" << QFile::decodeName(fallback);
         });
         return QFile::decodeName(fallback);
     }

@@ -433,8 +433,8 @@ int TesseractTextRecognizer::enginesForPixels(QSize size) const
 }
 
 TesseractTextRecognizer::TesseractTextRecognizer(int enginesPerSet)
-    : m_pool(std::make_unique<Pool>(enginesForThisMachine(enginesPerSet))), m_preparing(std::make_unique<QThreadPool>()),
-      m_quitGuard(std::make_unique<QObject>())
+    : m_pool(std::make_unique<Pool>(enginesForThisMachine(enginesPerSet))),
+      m_preparing(std::make_unique<QThreadPool>()), m_quitGuard(std::make_unique<QObject>())
 {
     m_preparing->setMaxThreadCount(m_pool->cap);
     m_preparing->setExpiryTimeout(2'000);
@@ -511,8 +511,8 @@ void TesseractTextRecognizer::waitUntilPrepared()
 }
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const QRect& area,
-                                                                const QString& codes, const QList<QRect>& pageLines,
-                                                                const std::function<bool()>& shouldCancel)
+                                                                 const QString& codes, const QList<QRect>& pageLines,
+                                                                 const std::function<bool()>& shouldCancel)
 {
     // An area is read as a page of its own, cut out (Tesseract's own rectangle of a page reads
     // lines from the wrong place: garbage), with a layout of its own: read as the one column the
@@ -546,14 +546,14 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
 }
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image, const QStringList& languages,
-                                                            const std::function<bool()>& shouldCancel)
+                                                             const std::function<bool()>& shouldCancel)
 {
     return recognizeInParts(image, languages, shouldCancel, {});
 }
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage& image, const QStringList& languages,
-                                                                   const std::function<bool()>& shouldCancel,
-                                                                   const LinesRead& linesRead)
+                                                                    const std::function<bool()>& shouldCancel,
+                                                                    const LinesRead& linesRead)
 {
     if (image.isNull()) {
         return {};
@@ -589,7 +589,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
         do {
             int left = 0, top = 0, right = 0, bottom = 0;
             if (it->IsAtBeginningOf(tesseract::RIL_BLOCK)) {
-                inText = isTextBlock(it->BlockType()) && it->BoundingBox(tesseract::RIL_BLOCK, &left, &top, &right, &bottom);
+                inText =
+                    isTextBlock(it->BlockType()) && it->BoundingBox(tesseract::RIL_BLOCK, &left, &top, &right, &bottom);
                 if (inText) {
                     blocks.append(QRect(left, top, right - left, bottom - top));
                 }
@@ -599,8 +600,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
             }
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
-    qCDebug(lcPlatform).noquote() << "text recognition: layout of" << rgb.size() << "found," << lines.size()
-                                  << "lines," << cpu.since() << clock.since();
+    qCDebug(lcPlatform).noquote() << "text recognition: layout of" << rgb.size() << "found," << lines.size() << "lines,"
+                                  << cpu.since() << clock.since();
     if (shouldCancel && shouldCancel()) {
         throw cancelled();
     }
@@ -609,8 +610,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
     // areas between its columns and rows of lines, about two per engine (areas differ in length),
     // read at once in reading order.
     const int areaCount = int(std::min<qsizetype>(2 * engines, lines.size() / kLinesPerArea));
-    const QList<QRect> areas =
-        areaCount < 2 ? QList<QRect>{} : readingAreas(blocks, lines, rgb.rect(), areaCount);
+    const QList<QRect> areas = areaCount < 2 ? QList<QRect>{} : readingAreas(blocks, lines, rgb.rect(), areaCount);
     if (areas.size() < 2) {
         std::optional<EngineLoan> reader;
         if (layoutCodes != codes) {
@@ -621,7 +621,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
             (*reader)->SetPageSegMode(tesseract::PSM_AUTO);
         }
         QList<RecognizedTextLine> read = (reader ? *reader : engine).read(QPoint(), shouldCancel);
-        qCDebug(lcPlatform).noquote() << "text recognition: page read whole," << read.size() << "lines" << clock.since();
+        qCDebug(lcPlatform).noquote() << "text recognition: page read whole," << read.size() << "lines"
+                                      << clock.since();
         if (linesRead && !read.isEmpty()) {
             linesRead(read);
         }
@@ -636,7 +637,8 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
     QList<QFuture<Outcome>> running;
     for (const QRect& area : areas) {
         running.append(QtConcurrent::run(
-            &recognitionBlockPool(), [this, &rgb, area, &codes, &lines, &shouldCancel, &linesRead, &handing, &clock]() -> Outcome {
+            &recognitionBlockPool(),
+            [this, &rgb, area, &codes, &lines, &shouldCancel, &linesRead, &handing, &clock]() -> Outcome {
                 try {
                     if (shouldCancel && shouldCancel()) {
                         throw cancelled();

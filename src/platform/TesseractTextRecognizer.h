@@ -6,7 +6,6 @@
 #include <QRect>
 #include <QSize>
 
-
 namespace vq::platform {
 
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.

@@ -28,8 +28,8 @@ std::optional<WavData> parseWav(const QByteArray& wav)
             result.channels = qFromLittleEndian<quint16>(bytes + body + 2);
             result.sampleRate = static_cast<int>(qFromLittleEndian<quint32>(bytes + body + 4));
             const quint16 bits = qFromLittleEndian<quint16>(bytes + body + 14);
-            if (format != 1 || bits != 16 || result.channels < 1 || result.channels > 2
-                || result.sampleRate < 1000 || result.sampleRate > 384000) {
+            if (format != 1 || bits != 16 || result.channels < 1 || result.channels > 2 || result.sampleRate < 1000
+                || result.sampleRate > 384000) {
                 return std::nullopt;
             }
             haveFormat = true;
@@ -41,7 +41,7 @@ std::optional<WavData> parseWav(const QByteArray& wav)
             result.samples = wav.mid(body, size - size % frame);
             return result;
         }
-        offset = body + size + (size & 1);  // chunks are padded to even sizes
+        offset = body + size + (size & 1); // chunks are padded to even sizes
     }
     return std::nullopt;
 }

@@ -10,7 +10,7 @@ namespace vq::platform {
 struct WavData {
     int sampleRate = 0;
     int channels = 0;
-    QByteArray samples;  // interleaved signed 16-bit little-endian
+    QByteArray samples; // interleaved signed 16-bit little-endian
 };
 
 // Reads the "fmt " and "data" chunks; nullopt for anything that is not 16-bit PCM with one or

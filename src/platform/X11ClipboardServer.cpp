@@ -49,7 +49,7 @@ private:
     struct Request {
         Kind kind = Kind::offer;
         Offered contents;
-        bool refused = false;  // a provide without data
+        bool refused = false; // a provide without data
         std::promise<bool> done;
     };
     // Large data handed over in INCR steps, one per deletion of the property by the reader.
@@ -75,9 +75,9 @@ private:
     // Readers waiting for a claim's data are refused (the claim ended without it).
     void refuseWaiting();
 
-    XcbConnection m_x;  // closed once the thread has ended
+    XcbConnection m_x; // closed once the thread has ended
     xcb_connection_t* const m_c = m_x.get();
-    XcbAtomCache m_atoms{m_c};  // worker thread, and open() before it starts
+    XcbAtomCache m_atoms{m_c}; // worker thread, and open() before it starts
     xcb_window_t m_window = XCB_NONE;
     int m_wake = -1;
     std::thread m_thread;
@@ -85,19 +85,19 @@ private:
     xcb_atom_t m_clipboard = XCB_NONE, m_targets = XCB_NONE, m_timestampAtom = XCB_NONE, m_incr = XCB_NONE,
                m_stamp = XCB_NONE;
 
-    std::mutex m_mutex;  // guards the three fields below
+    std::mutex m_mutex; // guards the three fields below
     std::deque<std::shared_ptr<Request>> m_incoming;
     bool m_stop = false;
-    bool m_ended = false;  // the thread has ended (also when the connection broke)
+    bool m_ended = false; // the thread has ended (also when the connection broke)
 
     // Worker thread only.
     std::deque<std::shared_ptr<Request>> m_queue;
-    std::shared_ptr<Request> m_awaitingTime;  // an offer waiting for a server timestamp
+    std::shared_ptr<Request> m_awaitingTime; // an offer waiting for a server timestamp
     bool m_owned = false;
     xcb_timestamp_t m_ownedSince = 0;
-    std::vector<std::pair<xcb_atom_t, std::shared_ptr<const QByteArray>>> m_data;  // by type, in order
+    std::vector<std::pair<xcb_atom_t, std::shared_ptr<const QByteArray>>> m_data; // by type, in order
     std::vector<Transfer> m_transfers;
-    std::vector<xcb_selection_request_event_t> m_waiting;  // readers of a claim's data to come
+    std::vector<xcb_selection_request_event_t> m_waiting; // readers of a claim's data to come
 };
 
 X11ClipboardServer::Worker::~Worker()
@@ -123,8 +123,8 @@ bool X11ClipboardServer::Worker::open()
     }
     m_window = xcb_generate_id(m_c);
     const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_x.root(), -10, -10, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_window, m_x.root(), -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     m_clipboard = m_atoms("CLIPBOARD");
     m_targets = m_atoms("TARGETS");
     m_timestampAtom = m_atoms("TIMESTAMP");
@@ -213,7 +213,7 @@ void X11ClipboardServer::Worker::run()
         while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_c)}) {
             handle(event.get());
         }
-        startNextRequest();  // the one just finished may have had a successor waiting
+        startNextRequest(); // the one just finished may have had a successor waiting
         xcb_flush(m_c);
         if (xcb_connection_has_error(m_c)) {
             qCWarning(lcPlatform) << "clipboard: the connection to the X server broke";
@@ -358,7 +358,7 @@ void X11ClipboardServer::Worker::handle(const xcb_generic_event_t* event)
         const auto* e = reinterpret_cast<const xcb_selection_clear_event_t*>(event);
         if (e->selection == m_clipboard && e->owner == m_window) {
             m_owned = false;
-            m_data.clear();  // transfers under way keep their own reference
+            m_data.clear(); // transfers under way keep their own reference
             refuseWaiting();
         }
         break;
@@ -369,7 +369,7 @@ void X11ClipboardServer::Worker::handle(const xcb_generic_event_t* event)
         std::erase_if(m_transfers, [&](const Transfer& t) { return t.requestor == e->window; });
         break;
     }
-    case 0:  // an error, e.g. a reader's window that went away during a transfer
+    case 0: // an error, e.g. a reader's window that went away during a transfer
         break;
     default:
         break;
@@ -397,7 +397,7 @@ void X11ClipboardServer::Worker::onSelectionRequest(const xcb_selection_request_
                                 &m_ownedSince);
             answered = true;
         } else if (offered != m_data.end() && !offered->second) {
-            m_waiting.push_back(request);  // answered once the claim's data is provided
+            m_waiting.push_back(request); // answered once the claim's data is provided
             return;
         } else if (offered != m_data.end()) {
             answered = sendData(request.requestor, property, offered->first, offered->second);
@@ -458,7 +458,7 @@ void X11ClipboardServer::Worker::answer(const xcb_selection_request_event_t& req
     notify.selection = request.selection;
     notify.target = request.target;
     notify.property = property;
-    char event[32] = {};  // SendEvent always carries 32 bytes
+    char event[32] = {}; // SendEvent always carries 32 bytes
     std::memcpy(event, &notify, sizeof notify);
     xcb_send_event(m_c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, event);
 }

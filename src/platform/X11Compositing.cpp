@@ -50,7 +50,8 @@ X11Compositing::X11Compositing()
         m_x->watch(this, [this] { readEvents(); });
     } else {
         moveToThread(qApp->thread());
-        QMetaObject::invokeMethod(this, [this] { m_x->watch(this, [this] { readEvents(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_x->watch(this, [this] { readEvents(); }); }, Qt::QueuedConnection);
     }
     qCInfo(lcPlatform) << "compositor" << (m_running ? "running" : "not running");
 }

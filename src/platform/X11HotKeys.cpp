@@ -20,7 +20,7 @@ X11HotKeys::X11HotKeys() : m_x(std::make_unique<XcbConnection>())
 {
     if (!m_x->isConnected()) {
         m_x.reset();
-        return;  // no X server: every registration is refused
+        return; // no X server: every registration is refused
     }
     m_symbols = xcb_key_symbols_alloc(m_x->get());
     readModifierMasks();
@@ -54,7 +54,7 @@ void X11HotKeys::readModifierMasks()
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(reply.get());
     const int perModifier = reply->keycodes_per_modifier;
     bool numLock = false, alt = false, super = false;
-    for (int modifier = 3; modifier < 8; ++modifier) {  // Mod1 to Mod5
+    for (int modifier = 3; modifier < 8; ++modifier) { // Mod1 to Mod5
         const auto mask = static_cast<std::uint16_t>(1u << modifier);
         for (int k = 0; k < perModifier; ++k) {
             const xcb_keycode_t code = codes[modifier * perModifier + k];
@@ -129,13 +129,13 @@ bool X11HotKeys::grab(Grab& grab)
     grab.xKeyCodes = xKeyCodesFor(grab.keyCode);
     grab.mask = maskFor(grab.modifiers);
     if (grab.xKeyCodes.isEmpty()) {
-        return false;  // the key does not exist on this keyboard
+        return false; // the key does not exist on this keyboard
     }
     QList<xcb_void_cookie_t> cookies;
     for (std::uint8_t code : std::as_const(grab.xKeyCodes)) {
         for (std::uint16_t lock : lockVariants()) {
-            cookies.append(xcb_grab_key_checked(m_x->get(), 1, m_x->root(), grab.mask | lock, code,
-                                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            cookies.append(xcb_grab_key_checked(m_x->get(), 1, m_x->root(), grab.mask | lock, code, XCB_GRAB_MODE_ASYNC,
+                                                XCB_GRAB_MODE_ASYNC));
         }
     }
     bool refused = false;
@@ -145,7 +145,7 @@ bool X11HotKeys::grab(Grab& grab)
         }
     }
     if (refused) {
-        ungrab(grab);  // release the lock states that did succeed
+        ungrab(grab); // release the lock states that did succeed
     }
     // Checking waited for replies: events that came with them sit in the queue unnoticed.
     QMetaObject::invokeMethod(this, &X11HotKeys::readEvents, Qt::QueuedConnection);

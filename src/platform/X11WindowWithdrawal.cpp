@@ -35,7 +35,7 @@ namespace {
 QHash<xcb_window_t, xcb_window_t> topLevels(xcb_connection_t* c, xcb_window_t root, const QList<quint64>& windows)
 {
     QHash<xcb_window_t, xcb_window_t> found;
-    QList<std::pair<xcb_window_t, xcb_window_t>> climbing;  // (window, where it has reached)
+    QList<std::pair<xcb_window_t, xcb_window_t>> climbing; // (window, where it has reached)
     for (quint64 id : windows) {
         climbing.append({xcb_window_t(id), xcb_window_t(id)});
     }
@@ -67,10 +67,10 @@ class X11WindowWithdrawal::X11Watch final : public WindowWithdrawal::Watch {
 public:
     struct Frame {
         xcb_window_t window = 0;
-        QList<quint64> clients;  // the program's windows it holds
-        QRegion area;     // what of it shows, root pixels
+        QList<quint64> clients; // the program's windows it holds
+        QRegion area; // what of it shows, root pixels
         bool mapped = false;
-        QRegion painted;  // damage since it left, or since its area was last wholly repainted
+        QRegion painted; // damage since it left, or since its area was last wholly repainted
         int repaints = 0; // times its whole area was repainted since it left
     };
 
@@ -258,7 +258,7 @@ private:
     double m_repaintBound = 0;
     int m_repaintsNeeded = 1;
     QElapsedTimer m_since;
-    QObject m_context;  // the queued first check dies with the watch
+    QObject m_context; // the queued first check dies with the watch
 };
 
 X11WindowWithdrawal::X11WindowWithdrawal()
@@ -277,7 +277,8 @@ X11WindowWithdrawal::X11WindowWithdrawal()
         m_damageNotify = uint8_t(damage->first_event + XCB_DAMAGE_NOTIFY);
     }
     if (!m_damage) {
-        qCWarning(lcPlatform) << "no Damage extension: a capture waits for the program's windows to be unmapped, not for the screen beneath to be repainted";
+        qCWarning(lcPlatform) << "no Damage extension: a capture waits for the program's windows to be unmapped, not "
+                                 "for the screen beneath to be repainted";
     }
     m_x->watch(this, [this] { readEvents(); });
 }
@@ -391,7 +392,8 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
     };
     QList<Placed> placed;
     for (const Child& child : above) {
-        XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, child.attributes, nullptr));
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, child.attributes, nullptr));
         XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, child.geometry, nullptr));
         if (!attributes || !geometry) {
             continue;

@@ -100,7 +100,7 @@ bool XCompositeWindowPixmaps::connect()
     }
     auto connection = std::make_unique<XcbConnection>();
     if (!connection->isConnected()) {
-        return false;  // asked again on the next read
+        return false; // asked again on the next read
     }
     m_connection = std::move(connection);
     m_atoms = std::make_unique<XcbAtomCache>(m_connection->get());
@@ -153,8 +153,7 @@ bool XCompositeWindowPixmaps::canReadWindows()
 xcb_window_t XCompositeWindowPixmaps::topLevel(xcb_window_t window)
 {
     for (int depth = 0; depth < 64 && window; ++depth) {
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(x(), xcb_query_tree(x(), window), nullptr));
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x(), xcb_query_tree(x(), window), nullptr));
         if (!tree) {
             return 0;
         }
@@ -170,9 +169,9 @@ xcb_window_t XCompositeWindowPixmaps::topLevel(xcb_window_t window)
 // The program's own windows do not count: they are off the screen by the time a window is read.
 QRegion XCompositeWindowPixmaps::coveredPart(xcb_window_t window)
 {
-    XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(x(), xcb_query_tree(x(), m_connection->root()), nullptr));
-    XcbReply<xcb_get_geometry_reply_t> own(
-        xcb_get_geometry_reply(x(), xcb_get_geometry(x(), window), nullptr));
+    XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x(), xcb_query_tree(x(), m_connection->root()), nullptr));
+    XcbReply<xcb_get_geometry_reply_t> own(xcb_get_geometry_reply(x(), xcb_get_geometry(x(), window), nullptr));
     if (!tree || !own) {
         return {};
     }
@@ -184,9 +183,10 @@ QRegion XCompositeWindowPixmaps::coveredPart(xcb_window_t window)
     const xcb_atom_t pidAtom = (*m_atoms)("_NET_WM_PID");
     QRegion covered;
     for (int i = at + 1; i < count; ++i) {
-        XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-            x(), xcb_get_window_attributes(x(), children[i]), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(x(), xcb_get_window_attributes(x(), children[i]), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+            || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
             continue;
         }
         XcbReply<xcb_get_geometry_reply_t> geometry(
@@ -259,7 +259,8 @@ bool XCompositeWindowPixmaps::redirectForRead(xcb_window_t window, const QRegion
     }
     xcb_damage_destroy(x(), damage);
     const bool complete = (covered - painted).isEmpty();
-    qCInfo(lcPlatform).noquote() << "covered window" << window << (complete ? "painted its hidden part in" : "did not paint its hidden part within")
+    qCInfo(lcPlatform).noquote() << "covered window" << window
+                                 << (complete ? "painted its hidden part in" : "did not paint its hidden part within")
                                  << waited.elapsed() << "ms";
     return complete;
 }
@@ -320,8 +321,7 @@ QImage XCompositeWindowPixmaps::readPixmap(xcb_window_t window)
         return {};
     }
     QImage image;
-    XcbReply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(x(), xcb_get_geometry(x(), pixmap), nullptr));
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(x(), xcb_get_geometry(x(), pixmap), nullptr));
     if (geometry && geometry->width > 0 && geometry->height > 0 && (geometry->depth == 24 || geometry->depth == 32)) {
         const int w = geometry->width, h = geometry->height;
         const bool alpha = geometry->depth == 32;
@@ -331,10 +331,11 @@ QImage XCompositeWindowPixmaps::readPixmap(xcb_window_t window)
         const int band = std::max(1, int((4u << 20) / row));
         for (int top = 0; top < h && !image.isNull(); top += band) {
             const int rows = std::min(band, h - top);
-            XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-                x(),
-                xcb_get_image(x(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, int16_t(top), uint16_t(w), uint16_t(rows), ~0u),
-                nullptr));
+            XcbReply<xcb_get_image_reply_t> reply(
+                xcb_get_image_reply(x(),
+                                    xcb_get_image(x(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, 0, int16_t(top), uint16_t(w),
+                                                  uint16_t(rows), ~0u),
+                                    nullptr));
             if (!reply || size_t(xcb_get_image_data_length(reply.get())) < row * size_t(rows)) {
                 image = QImage();
                 break;

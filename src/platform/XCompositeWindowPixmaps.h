@@ -39,10 +39,10 @@ private:
     xcb_connection_t* x() const;
 
     std::mutex m_mutex;
-    std::unique_ptr<XcbConnection> m_connection;  // made on the first read, kept once connected
+    std::unique_ptr<XcbConnection> m_connection; // made on the first read, kept once connected
     std::unique_ptr<XcbAtomCache> m_atoms;
     bool m_extension = false;
-    uint8_t m_damageNotify = 0;  // 0: no Damage extension
+    uint8_t m_damageNotify = 0; // 0: no Damage extension
 };
 
 } // namespace vq::platform

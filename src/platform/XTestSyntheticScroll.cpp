@@ -110,7 +110,8 @@ void XTestSyntheticScroll::scrollAt(QPointF location, double points)
     const QPoint target = devicePixel(location);
     m_carry = 0;
     const int clicks = clicksFor(points, m_carry, true);
-    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_x->root(), qint16(target.x()), qint16(target.y()), 0);
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_x->root(), qint16(target.x()), qint16(target.y()),
+                        0);
     click(clicks);
     if (before) {
         xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_x->root(), before->root_x, before->root_y, 0);
@@ -168,7 +169,7 @@ bool XTestSyntheticScroll::activateWindowAt(QPointF location)
         event.format = 32;
         event.window = w;
         event.type = active;
-        event.data.data32[0] = 2;  // asked for by a pager-like tool: window managers grant it
+        event.data.data32[0] = 2; // asked for by a pager-like tool: window managers grant it
         event.data.data32[1] = XCB_CURRENT_TIME;
         xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));

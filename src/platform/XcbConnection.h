@@ -52,7 +52,7 @@ public:
 
 private:
     xcb_connection_t* m_connection = nullptr;
-    const xcb_screen_t* m_screen = nullptr;  // part of the connection's setup, freed with it
+    const xcb_screen_t* m_screen = nullptr; // part of the connection's setup, freed with it
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
 

@@ -295,7 +295,7 @@ bool XcbPointer::isFrontmostUnderPointer(const QWindow* window)
 quint64 XcbPointer::dragChangeCount()
 {
     if (m_x) {
-        readEvents(true);  // notices already on the socket count now, not at the next wake-up
+        readEvents(true); // notices already on the socket count now, not at the next wake-up
     }
     return m_dragChanges;
 }

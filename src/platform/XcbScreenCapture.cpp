@@ -65,7 +65,7 @@ CaptureCapabilities XcbScreenCapture::capabilities() const
     caps.excludesWindows = false;
     caps.listsWindows = m_x.isConnected();
     caps.sharedMemory = m_shm;
-    caps.leavesCursorOut = true;  // the root picture never holds the pointer
+    caps.leavesCursorOut = true; // the root picture never holds the pointer
     caps.needsPermission = false;
     return caps;
 }
@@ -147,7 +147,8 @@ QString XcbScreenCapture::monitorName(xcb_atom_t atom)
 
 QList<quint32> XcbScreenCapture::stackingBottomToTop()
 {
-    const QByteArray stacking = readProperty(m_x.get(), m_x.root(), m_atoms("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+    const QByteArray stacking =
+        readProperty(m_x.get(), m_x.root(), m_atoms("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
     if (!stacking.isEmpty()) {
         return cardinals(stacking);
     }
@@ -182,18 +183,19 @@ std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(q
     const xcb_atom_t typeNormal = m_atoms("_NET_WM_WINDOW_TYPE_NORMAL");
     const xcb_atom_t typeDialog = m_atoms("_NET_WM_WINDOW_TYPE_DIALOG");
     QSet<quint32> standardTypes{typeDesktop, typeDock, typeNormal, typeDialog};
-    for (const char* name : {"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_UTILITY",
-                             "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
-                             "_NET_WM_WINDOW_TYPE_POPUP_MENU", "_NET_WM_WINDOW_TYPE_TOOLTIP",
-                             "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_COMBO",
-                             "_NET_WM_WINDOW_TYPE_DND"}) {
+    for (const char* name :
+         {"_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_UTILITY",
+          "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+          "_NET_WM_WINDOW_TYPE_TOOLTIP", "_NET_WM_WINDOW_TYPE_NOTIFICATION", "_NET_WM_WINDOW_TYPE_COMBO",
+          "_NET_WM_WINDOW_TYPE_DND"}) {
         standardTypes.insert(m_atoms(name));
     }
     standardTypes.remove(XCB_ATOM_NONE);
 
     xcb_connection_t* c = m_x.get();
     const auto request = [c, window](xcb_atom_t property, xcb_atom_t type) {
-        return xcb_get_property(c, 0, window, property == XCB_ATOM_NONE ? xcb_atom_t(XCB_ATOM_WM_NAME) : property, type, 0, 1 << 20);
+        return xcb_get_property(c, 0, window, property == XCB_ATOM_NONE ? xcb_atom_t(XCB_ATOM_WM_NAME) : property, type,
+                                0, 1 << 20);
     };
     auto attributesCookie = xcb_get_window_attributes(c, window);
     auto geometryCookie = xcb_get_geometry(c, window);
@@ -217,7 +219,8 @@ std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(q
     };
 
     return [=]() -> std::optional<CaptureWindow> {
-        Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
         Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
         Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, translateCookie, nullptr));
         // Every reply is taken (so none is left queued), in the order the requests went out.
@@ -230,13 +233,13 @@ std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(q
         const QByteArray pidData = value(pidCookie, wmPid != XCB_ATOM_NONE);
         const QByteArray classData = value(classCookie, true);
         if (!attributes || !geometry || !origin) {
-            return std::nullopt;  // the window went away meanwhile
+            return std::nullopt; // the window went away meanwhile
         }
         CaptureWindow w;
         w.windowID = window;
         QRect frame(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
         const QList<quint32> extents = cardinals(extentsData);
-        if (extents.size() == 4) {  // left, right, top, bottom
+        if (extents.size() == 4) { // left, right, top, bottom
             frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
         }
         w.pixelFrame = frame;
@@ -246,7 +249,7 @@ std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(q
             if (state == stateHidden) {
                 hidden = true;
             } else if (state == stateAbove) {
-                w.layer = 3;  // kept above the others: a floating window
+                w.layer = 3; // kept above the others: a floating window
             }
         }
         const QList<quint32> desktop = cardinals(desktopData);
@@ -256,15 +259,15 @@ std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(q
         // The types come in order of preference and may begin with private ones (Qt names its
         // frameless windows with one of KDE's first): the first standard type is the window's.
         const QList<quint32> types = cardinals(typeData);
-        const auto type = std::find_if(types.cbegin(), types.cend(),
-                                       [&](quint32 t) { return standardTypes.contains(t); });
+        const auto type =
+            std::find_if(types.cbegin(), types.cend(), [&](quint32 t) { return standardTypes.contains(t); });
         if (type != types.cend()) {
             if (*type == typeDesktop) {
                 w.layer = -1;
             } else if (*type == typeDock) {
                 w.layer = 20;
             } else if (*type != typeNormal && *type != typeDialog) {
-                w.layer = 8;  // menus, toolbars, utilities, splashes, notifications
+                w.layer = 8; // menus, toolbars, utilities, splashes, notifications
             }
         }
 
@@ -380,8 +383,8 @@ QList<quint32> XcbScreenCapture::windowOrder()
     return order;
 }
 
-QImage XcbScreenCapture::screenshot(const CaptureDisplay& display, const QList<quint32>&,
-                                    const QRectF& sourceRect, const QSize& outputSize)
+QImage XcbScreenCapture::screenshot(const CaptureDisplay& display, const QList<quint32>&, const QRectF& sourceRect,
+                                    const QSize& outputSize)
 {
     if (!m_x.isConnected()) {
         throw captureError(kNoServer, QStringLiteral("No X server to capture"));
@@ -447,11 +450,11 @@ QImage XcbScreenCapture::grabPlain(const QRect& r)
     const int band = std::max(1, int((4u << 20) / std::max<size_t>(row, 1)));
     for (int top = 0; top < r.height(); top += band) {
         const int rows = std::min(band, r.height() - top);
-        Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-            m_x.get(),
-            xcb_get_image(m_x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_x.root(), int16_t(r.x()), int16_t(r.y() + top),
-                          uint16_t(r.width()), uint16_t(rows), ~0u),
-            nullptr));
+        Reply<xcb_get_image_reply_t> reply(
+            xcb_get_image_reply(m_x.get(),
+                                xcb_get_image(m_x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_x.root(), int16_t(r.x()),
+                                              int16_t(r.y() + top), uint16_t(r.width()), uint16_t(rows), ~0u),
+                                nullptr));
         if (!reply || (reply->depth != 24 && reply->depth != 32)
             || size_t(xcb_get_image_data_length(reply.get())) < row * size_t(rows)) {
             throw captureError(kGrabFailed, QStringLiteral("The X server refused the screen picture"));

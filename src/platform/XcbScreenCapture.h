@@ -37,8 +37,8 @@ public:
     // Detaches the grab's segment and frees the idle picture buffers.
     void relinquish() override;
     QList<quint32> windowOrder() override;
-    QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows,
-                      const QRectF& sourceRect, const QSize& outputSize) override;
+    QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows, const QRectF& sourceRect,
+                      const QSize& outputSize) override;
 
     // Reads a rectangle of the root window in device pixels (clipped to the root by the caller).
     QImage grabRoot(const QRect& pixels);
@@ -58,13 +58,13 @@ private:
 
     XcbConnection m_x;
     XcbAtomCache m_atoms{m_x.get()};
-    std::mutex m_grabMutex;  // the shared picture serves one grab at a time
+    std::mutex m_grabMutex; // the shared picture serves one grab at a time
     // Kept attached between grabs (the first one pays for its pages on both sides).
     XcbShmImage m_shared{m_x.get()};
     // The pictures the grabs copy into: a new one would page-fault its megabytes in on the copy,
     // at times slower than the rest of the capture.
     RecycledImageBuffers m_pictures;
-    std::mutex m_namesMutex;  // guards m_monitorNames (displays are listed from pool threads)
+    std::mutex m_namesMutex; // guards m_monitorNames (displays are listed from pool threads)
     QHash<xcb_atom_t, QString> m_monitorNames;
     int m_rootWidth = 0;
     int m_rootHeight = 0;

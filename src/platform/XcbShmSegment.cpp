@@ -33,12 +33,13 @@ std::optional<XcbShmSegment::Failure> XcbShmSegment::attach(xcb_connection_t* co
     }
     void* address = shmat(id, nullptr, 0);
     const int attachError = errno;
-    shmctl(id, IPC_RMID, nullptr);  // freed once both sides detach
+    shmctl(id, IPC_RMID, nullptr); // freed once both sides detach
     if (address == reinterpret_cast<void*>(-1)) {
         return kernelFailure(attachError);
     }
     const xcb_shm_seg_t segment = xcb_generate_id(connection);
-    const XcbReply<xcb_generic_error_t> refused(xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, id, 0)));
+    const XcbReply<xcb_generic_error_t> refused(
+        xcb_request_check(connection, xcb_shm_attach_checked(connection, segment, id, 0)));
     if (refused) {
         shmdt(address);
         return Failure{-1, QStringLiteral("the X server refused the shared memory")};

@@ -16,8 +16,8 @@ namespace vq::platform {
 class XcbShmSegment final {
 public:
     struct Failure {
-        int code;        // errno when the kernel refused, -1 when the server did
-        QString reason;  // for the log
+        int code; // errno when the kernel refused, -1 when the server did
+        QString reason; // for the log
     };
 
     XcbShmSegment() = default;

@@ -107,7 +107,8 @@ int purgeStaleTemporaryFiles(const QString& temporaryFolder, const std::optional
     if (!temporaryFolder.isEmpty()) {
         folders.append(temporaryFolder);
     }
-    if (extraFolder && !extraFolder->isEmpty() && !foundation::missingVolumeName(QUrl::fromLocalFile(*extraFolder), mounts)
+    if (extraFolder && !extraFolder->isEmpty()
+        && !foundation::missingVolumeName(QUrl::fromLocalFile(*extraFolder), mounts)
         && QFileInfo(*extraFolder).isDir()) {
         const QString clean = QDir::cleanPath(*extraFolder);
         if (!folders.contains(clean) && clean != QDir::cleanPath(temporaryFolder)) {

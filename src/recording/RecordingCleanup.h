@@ -7,11 +7,11 @@
 
 namespace vq::platform {
 class Mounts;
-}
+} // namespace vq::platform
 
 namespace vq::recording {
 
-inline constexpr double kRecordingSessionFolderAgeLimit = 43'200.0;  // 12 hours
+inline constexpr double kRecordingSessionFolderAgeLimit = 43'200.0; // 12 hours
 inline constexpr double kShareCopyAgeLimit = 3'600.0;
 inline constexpr double kEmptySessionFolderAge = 300.0;
 inline const QString kShareCopiesFolderName = QStringLiteral("Vorquell-Share");

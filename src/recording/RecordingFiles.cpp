@@ -72,7 +72,7 @@ void makeFolder(const QString& path, mode_t mode)
     if (::mkdir(QFile::encodeName(path).constData(), mode) != 0) {
         throw fileError(QStringLiteral("create ") + path, errno);
     }
-    ::chmod(QFile::encodeName(path).constData(), mode);  // the umask may have taken bits away
+    ::chmod(QFile::encodeName(path).constData(), mode); // the umask may have taken bits away
 }
 
 // Copies across file systems into a hidden name next to target, then renames it in without replacing.
@@ -213,9 +213,11 @@ QString moveRecordingToDestination(const QString& source, const QString& recordi
             throw fileError(QStringLiteral("move ") + source, code);
         }
         // Another file system: copy into a hidden name beside the target, then rename it in.
-        const QString partial = QDir(recordingFolder).filePath(QStringLiteral(".partial-") + uuid + QStringLiteral(".mp4"));
+        const QString partial =
+            QDir(recordingFolder).filePath(QStringLiteral(".partial-") + uuid + QStringLiteral(".mp4"));
         copyAcross(source, partial);
-        if (::renameat2(AT_FDCWD, QFile::encodeName(partial).constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        if (::renameat2(AT_FDCWD, QFile::encodeName(partial).constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
+            != 0) {
             const int renameCode = errno;
             ::unlink(QFile::encodeName(partial).constData());
             if (renameCode == EEXIST && attempt < 8) {
@@ -231,12 +233,14 @@ QString moveRecordingToDestination(const QString& source, const QString& recordi
     // Clean the session folder the file came from: its segments, then the folder when empty.
     const QDir parent = QFileInfo(source).absoluteDir();
     const QString parentName = parent.dirName();
-    const bool isSessionFolder = std::any_of(kRecordingSessionFolderPrefixes.begin(), kRecordingSessionFolderPrefixes.end(),
-                                             [&](const QString& prefix) { return parentName.startsWith(prefix); });
+    const bool isSessionFolder =
+        std::any_of(kRecordingSessionFolderPrefixes.begin(), kRecordingSessionFolderPrefixes.end(),
+                    [&](const QString& prefix) { return parentName.startsWith(prefix); });
     if (isSessionFolder) {
         const QStringList entries = parent.entryList(QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& entry : entries) {
-            if (entry.startsWith(QLatin1String("segment_")) && QFileInfo(entry).suffix().toLower() == QLatin1String("mp4")) {
+            if (entry.startsWith(QLatin1String("segment_"))
+                && QFileInfo(entry).suffix().toLower() == QLatin1String("mp4")) {
                 if (!QFile::remove(parent.filePath(entry))) {
                     qCWarning(lcRecording) << "could not remove segment" << parent.filePath(entry);
                 }
@@ -244,7 +248,8 @@ QString moveRecordingToDestination(const QString& source, const QString& recordi
         }
         if (parent.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty()) {
             if (::rmdir(QFile::encodeName(parent.absolutePath()).constData()) != 0) {
-                qCWarning(lcRecording) << "could not remove session folder" << parent.absolutePath() << std::strerror(errno);
+                qCWarning(lcRecording) << "could not remove session folder" << parent.absolutePath()
+                                       << std::strerror(errno);
             }
         }
     }
@@ -306,14 +311,17 @@ std::optional<qint64> availableCapacity(const QString& path)
     return static_cast<qint64>(info.f_bavail) * static_cast<qint64>(info.f_frsize);
 }
 
-void checkRecordingVolume(const QString& folder, qint64 bytes, const platform::Mounts& mounts, const CapacityProbe& capacity)
+void checkRecordingVolume(const QString& folder, qint64 bytes, const platform::Mounts& mounts,
+                          const CapacityProbe& capacity)
 {
     if (const auto disk = foundation::missingVolumeName(QUrl::fromLocalFile(folder), mounts)) {
-        throw foundation::PirkError(foundation::localized(QStringLiteral("录屏保存位置所在磁盘「{0}」未连接，请接回硬盘或在「录屏设置」中更换保存位置。"), {*disk}));
+        throw foundation::PirkError(foundation::localized(
+            QStringLiteral("录屏保存位置所在磁盘「{0}」未连接，请接回硬盘或在「录屏设置」中更换保存位置。"), {*disk}));
     }
     const auto free = capacity ? capacity(folder) : std::nullopt;
     if (free && *free < bytes) {
-        throw foundation::PirkError(foundation::localized(QStringLiteral("目标磁盘剩余空间不足（低于 300 MB），请先清理空间或更换录屏保存位置。")));
+        throw foundation::PirkError(foundation::localized(
+            QStringLiteral("目标磁盘剩余空间不足（低于 300 MB），请先清理空间或更换录屏保存位置。")));
     }
 }
 

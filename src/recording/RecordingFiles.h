@@ -9,7 +9,7 @@
 
 namespace vq::platform {
 class Mounts;
-}
+} // namespace vq::platform
 
 namespace vq::recording {
 
@@ -17,7 +17,7 @@ namespace vq::recording {
 inline const QStringList kRecordingSessionFolderPrefixes = {
     QStringLiteral("VorquellRecording-"), QStringLiteral(".VorquellRecording-"), QStringLiteral("PirkRecording-")};
 inline const QString kMergedRecordingName = QStringLiteral("Recording.mp4");
-inline constexpr qint64 kRecordingRequiredFreeBytes = 314'572'800;  // 300 MB
+inline constexpr qint64 kRecordingRequiredFreeBytes = 314'572'800; // 300 MB
 
 // "segment_%03d.mp4".
 QString segmentFileName(int index);
@@ -25,7 +25,8 @@ QString segmentFileName(int index);
 // A new session folder (0700): in the private temporary folder, or hidden inside the recording
 // folder when the two lie on different file systems (compared by st_dev). temporaryFolder
 // defaults to the private one. Throws PlatformError.
-QString makeRecordingSessionFolder(const QString& recordingFolder, std::optional<QString> temporaryFolder = std::nullopt);
+QString makeRecordingSessionFolder(const QString& recordingFolder,
+                                   std::optional<QString> temporaryFolder = std::nullopt);
 
 // The files, in order, that exist and hold at least one byte.
 QStringList usableSegments(const QStringList& paths);

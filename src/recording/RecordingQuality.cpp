@@ -29,7 +29,9 @@ RecordingQuality recordingQualitySetting(const platform::Preferences& preference
 
 void saveRecordingQualitySetting(platform::Preferences& preferences, RecordingQuality quality)
 {
-    const char* text = quality == RecordingQuality::uhd4k60 ? "4k60" : quality == RecordingQuality::qhd2k60 ? "2k60" : "1080p30";
+    const char* text = quality == RecordingQuality::uhd4k60 ? "4k60"
+        : quality == RecordingQuality::qhd2k60              ? "2k60"
+                                                            : "1080p30";
     preferences.setValue(kRecordingQualityKey, QString::fromLatin1(text));
 }
 

@@ -5,15 +5,15 @@
 
 namespace vq::platform {
 class Preferences;
-}
+} // namespace vq::platform
 
 namespace vq::recording {
 
 // The quality presets, stored as one byte.
 enum class RecordingQuality : quint8 {
-    uhd4k60 = 0,    // "4k60"
-    qhd2k60 = 1,    // "2k60"
-    fullHD1080p30 = 2,  // "1080p30"
+    uhd4k60 = 0, // "4k60"
+    qhd2k60 = 1, // "2k60"
+    fullHD1080p30 = 2, // "1080p30"
 };
 
 struct RecordingPreset {
@@ -21,7 +21,7 @@ struct RecordingPreset {
     int longEdge;
     int shortEdge;
     int framesPerSecond;
-    bool prefersHEVC;  // when the encoder keeps up with it
+    bool prefersHEVC; // when the encoder keeps up with it
 };
 
 const RecordingPreset& recordingPreset(RecordingQuality quality);

@@ -12,13 +12,13 @@ enum class RecordingRequest : quint8 { begin, stop, pause, resume };
 
 // What the recorder does for a request in a phase.
 enum class RecordingEffect : quint8 {
-    ignore,       // the request means nothing in this phase
-    hold,         // kept until the step under way completes (a segment starting or closing)
-    prepare,      // the checks, the session folder and the first segment
-    stopCapture,  // the running segment closes, then the recording is saved
+    ignore, // the request means nothing in this phase
+    hold, // kept until the step under way completes (a segment starting or closing)
+    prepare, // the checks, the session folder and the first segment
+    stopCapture, // the running segment closes, then the recording is saved
     pauseCapture, // the running segment closes, and the session waits paused
-    saveAtOnce,   // no segment runs: the recorded segments are saved at once
-    startNext,    // the next segment starts
+    saveAtOnce, // no segment runs: the recorded segments are saved at once
+    startNext, // the next segment starts
 };
 
 struct RecordingTransition {

@@ -60,7 +60,8 @@ auto onMain(RegionRecorder& recorder, F f)
 
 bool RecordingFailure::isPermissionWithdrawn() const
 {
-    return !domain.isEmpty() && foundation::isScreenCapturePermissionError(platform::PlatformError(domain, code, message));
+    return !domain.isEmpty()
+        && foundation::isScreenCapturePermissionError(platform::PlatformError(domain, code, message));
 }
 
 bool RecordingFailure::isUserStopped() const
@@ -116,13 +117,15 @@ QString RegionRecorder::summaryText() const
         audio = foundation::localized(QStringLiteral("无声"));
     }
     return foundation::localized(QStringLiteral("输出 {0} × {1} px · {2} 帧 · {3}"),
-                     {qlonglong(m_geometry.outputSize.width()), qlonglong(m_geometry.outputSize.height()),
-                      recordingPreset(m_quality).framesPerSecond, audio});
+                                 {qlonglong(m_geometry.outputSize.width()), qlonglong(m_geometry.outputSize.height()),
+                                  recordingPreset(m_quality).framesPerSecond, audio});
 }
 
 QString RegionRecorder::outputSizeText() const
 {
-    return QStringLiteral("%1 × %2 px").arg(qlonglong(m_geometry.outputSize.width())).arg(qlonglong(m_geometry.outputSize.height()));
+    return QStringLiteral("%1 × %2 px")
+        .arg(qlonglong(m_geometry.outputSize.width()))
+        .arg(qlonglong(m_geometry.outputSize.height()));
 }
 
 QStringList RegionRecorder::volumePaths() const
@@ -212,7 +215,7 @@ void RegionRecorder::switchToFullScreen()
     m_geometry = makeRecordingGeometry(whole, m_capturedScreenSize, m_capturedBackingScale, m_quality);
     m_options.captureRect = whole;
     m_options.fullScreen = true;
-    Q_EMIT chromeChanged();  // the summary line follows
+    Q_EMIT chromeChanged(); // the summary line follows
     Q_EMIT geometryChanged();
 }
 
@@ -232,11 +235,13 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     if (!found) {
         if (running) {
             stop();
-            return {ScreenChangeOutcome::message, foundation::localized(QStringLiteral("录屏显示器已断开，正在保存已录制内容"))};
+            return {ScreenChangeOutcome::message,
+                    foundation::localized(QStringLiteral("录屏显示器已断开，正在保存已录制内容"))};
         }
         if (phase() == RecordingPhase::ready) {
             finish(std::nullopt, true, false);
-            return {ScreenChangeOutcome::message, foundation::localized(QStringLiteral("录屏显示器已断开，已取消录屏"))};
+            return {ScreenChangeOutcome::message,
+                    foundation::localized(QStringLiteral("录屏显示器已断开，已取消录屏"))};
         }
         return {};
     }
@@ -247,7 +252,8 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     if (running) {
         if (std::abs(found->backingScaleFactor - m_capturedBackingScale) > 0.01 || sizeChanged) {
             stop();
-            return {ScreenChangeOutcome::message, foundation::localized(QStringLiteral("屏幕分辨率已变化，已自动停止并保存录屏"))};
+            return {ScreenChangeOutcome::message,
+                    foundation::localized(QStringLiteral("屏幕分辨率已变化，已自动停止并保存录屏"))};
         }
         Q_EMIT geometryChanged();
         return {ScreenChangeOutcome::refitted, {}};
@@ -271,7 +277,7 @@ ScreenChangeOutcome RegionRecorder::handleScreenChange(const QList<platform::Scr
     m_options.captureRect = rect;
     m_capturedScreenSize = size;
     m_capturedBackingScale = found->backingScaleFactor;
-    Q_EMIT chromeChanged();  // the summary line follows
+    Q_EMIT chromeChanged(); // the summary line follows
     Q_EMIT geometryChanged();
     return {ScreenChangeOutcome::refitted, {}};
 }
@@ -400,16 +406,19 @@ void RegionRecorder::prepare()
     try {
         // Linux has no microphone permission: only the device has to exist.
         if (m_wantsMicrophoneAtStart && !platform::service<platform::CaptureBackend>().microphoneAvailable()) {
-            throw foundation::PirkError(foundation::localized(QStringLiteral("未检测到麦克风，请先连接耳机或关闭麦克风开关再录屏。")));
+            throw foundation::PirkError(
+                foundation::localized(QStringLiteral("未检测到麦克风，请先连接耳机或关闭麦克风开关再录屏。")));
         }
         const QString destination = m_options.destination;
-        checkRecordingVolume(destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(), m_capacityProbe);
+        checkRecordingVolume(destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(),
+                             m_capacityProbe);
         if (!QDir().mkpath(destination)) {
             throw platform::PlatformError(platform::kFileErrorDomain, errno ? errno : EIO,
                                           QStringLiteral("cannot create ") + destination);
         }
         if (!QFileInfo(destination).isWritable()) {
-            throw foundation::PirkError(foundation::localized(QStringLiteral("录屏保存位置不可写，请在菜单「录屏 → 录屏设置」里更换保存位置。")));
+            throw foundation::PirkError(foundation::localized(
+                QStringLiteral("录屏保存位置不可写，请在菜单「录屏 → 录屏设置」里更换保存位置。")));
         }
         m_sessionFolder = makeRecordingSessionFolder(destination);
     } catch (const foundation::PirkError& error) {
@@ -496,15 +505,16 @@ void RegionRecorder::startSegment(RecordingPhase expected, std::function<void(co
 
     // Whether the recorder still wants the capture that has just started (or failed to): false once
     // it ended or is gone, and what has started is then stopped.
-    auto wanted = foundation::weaklyOr(*this, false, [onFailure](RegionRecorder& r, const std::optional<RecordingFailure>& failure) {
-        if (r.phase() == RecordingPhase::finished) {
-            return false;
-        }
-        if (failure) {
-            onFailure(*failure);
-        }
-        return true;
-    });
+    auto wanted = foundation::weaklyOr(*this, false,
+                                       [onFailure](RegionRecorder& r, const std::optional<RecordingFailure>& failure) {
+                                           if (r.phase() == RecordingPhase::finished) {
+                                               return false;
+                                           }
+                                           if (failure) {
+                                               onFailure(*failure);
+                                           }
+                                           return true;
+                                       });
     stream->startCapture([wanted, stream](std::optional<platform::PlatformError> error) {
         std::optional<RecordingFailure> failure;
         if (error) {
@@ -568,7 +578,9 @@ void RegionRecorder::scheduleClock(double second)
 void RegionRecorder::updateClock(double atLeast)
 {
     m_lastElapsedText = elapsedText(std::max(elapsedSeconds(), atLeast));
-    changeChrome([&](RecordingChrome& c) { c.setStatus(foundation::localized(QStringLiteral("● 正在录屏  ")) + m_lastElapsedText); });
+    changeChrome([&](RecordingChrome& c) {
+        c.setStatus(foundation::localized(QStringLiteral("● 正在录屏  ")) + m_lastElapsedText);
+    });
     Q_EMIT elapsedChanged(m_lastElapsedText);
 }
 
@@ -601,7 +613,7 @@ void RegionRecorder::stopCaptureTask(std::shared_ptr<platform::CaptureStream> st
                              r.finish(RecordingFailure::fromPlatform(error), false, false);
                          })](std::optional<platform::PlatformError> error) {
         if (error) {
-            failed(*error);  // without one the output reports the closed segment
+            failed(*error); // without one the output reports the closed segment
         }
     });
 }
@@ -614,7 +626,8 @@ void RegionRecorder::stopCapture()
     stopClock();
     setBorder(false, false);
     savingStep();
-    armWatchdog(kStopTimeout, RecordingPhase::saving, [this] { finish(failureOf(foundation::textKey("保存超时，临时录屏已保留。")), false, false); });
+    armWatchdog(kStopTimeout, RecordingPhase::saving,
+                [this] { finish(failureOf(foundation::textKey("保存超时，临时录屏已保留。")), false, false); });
     stopCaptureTask(m_stream);
 }
 
@@ -660,8 +673,8 @@ void RegionRecorder::startNextSegment()
             return;
         }
         try {
-            checkRecordingVolume(m_options.destination, kRecordingRequiredFreeBytes, platform::service<platform::Mounts>(),
-                                 m_capacityProbe);
+            checkRecordingVolume(m_options.destination, kRecordingRequiredFreeBytes,
+                                 platform::service<platform::Mounts>(), m_capacityProbe);
         } catch (const foundation::PirkError& error) {
             resumeFailed(RecordingFailure::fromMessage(error.message()));
             return;
@@ -834,7 +847,7 @@ void RegionRecorder::finalize()
     });
     auto deliver = foundation::weakly(*this, [destination, fail](RegionRecorder& r, const QString& file) {
         if (r.phase() != RecordingPhase::saving) {
-            return;  // ended meanwhile: the file stays in the session folder
+            return; // ended meanwhile: the file stays in the session folder
         }
         try {
             const QDateTime now = QDateTime::fromMSecsSinceEpoch(qint64(clock().wallTime() * 1000.0));
@@ -916,9 +929,15 @@ void RegionRecorder::updateSoundHold()
     // The microphone counts too: where no input device exists the default input is a monitor.
     bool wanted = false;
     switch (phase()) {
-    case RecordingPhase::ready: wanted = m_systemAudio || m_microphone; break;
-    case RecordingPhase::finished: wanted = false; break;
-    default: wanted = m_wantsSystemAudioAtStart || m_wantsMicrophoneAtStart; break;
+    case RecordingPhase::ready:
+        wanted = m_systemAudio || m_microphone;
+        break;
+    case RecordingPhase::finished:
+        wanted = false;
+        break;
+    default:
+        wanted = m_wantsSystemAudioAtStart || m_wantsMicrophoneAtStart;
+        break;
     }
     if (!wanted) {
         m_soundHold.reset();
@@ -933,7 +952,7 @@ void RegionRecorder::relieve()
 }
 
 QString RegionRecorder::ordinaryFailureMessage(const RecordingFailure& error, const std::optional<QString>& folder,
-                                              bool& folderDropped)
+                                               bool& folderDropped)
 {
     QStringList candidates = m_completedSegments;
     if (m_currentSegment) {
@@ -942,7 +961,8 @@ QString RegionRecorder::ordinaryFailureMessage(const RecordingFailure& error, co
     const QStringList usable = usableSegments(candidates);
     QString kept;
     if (!usable.isEmpty()) {
-        kept = foundation::localized(QStringLiteral("\n临时文件：")) + (usable.size() >= 2 && folder ? *folder : usable.front());
+        kept = foundation::localized(QStringLiteral("\n临时文件："))
+            + (usable.size() >= 2 && folder ? *folder : usable.front());
     } else if (folder) {
         QDir(*folder).removeRecursively();
         folderDropped = true;
@@ -995,7 +1015,7 @@ void RegionRecorder::finish(std::optional<RecordingFailure> error, bool cancelle
         } else {
             // Kept files are always named, so the user can find what was recorded.
             message = foundation::localized(QStringLiteral("已录制的内容保留在：{0}"),
-                                {usable.size() >= 2 && folder ? *folder : usable.front()});
+                                            {usable.size() >= 2 && folder ? *folder : usable.front()});
         }
         declined = true;
     } else if (error && duringFinalisation) {

@@ -24,7 +24,6 @@
 
 namespace vq::recording {
 
-
 // Why a step failed: the text the user reads and, for platform errors, where it came from.
 struct RecordingFailure {
     QString message;
@@ -52,7 +51,7 @@ struct RecordingButtonState {
 // What the bar and the border show: the views of the recording chrome bind to it.
 struct RecordingChrome {
     QString statusText;
-    bool statusPauseMark = false;  // the pause symbol stands before the status text
+    bool statusPauseMark = false; // the pause symbol stands before the status text
     QColor statusColor;
     RecordingButtonState action;
     RecordingButtonState pause;
@@ -85,12 +84,12 @@ class RegionRecorder : public QObject {
 public:
     struct Options {
         platform::ScreenRef screen;
-        QString destination;  // the recording folder
+        QString destination; // the recording folder
         bool fullScreen = false;
         bool useIslandUI = true;
         RecordingQuality quality = RecordingQuality::uhd4k60;
         QString shortcutLabel;
-        QRectF captureRect;  // points, display coordinates, top-left origin
+        QRectF captureRect; // points, display coordinates, top-left origin
         // The system sound already held ready while the area was being chosen; the session keeps it
         // when its switches take sound.
         std::shared_ptr<platform::SystemSoundHold> soundHold;
@@ -237,7 +236,7 @@ private:
     bool m_showCursor = true;
 
     std::shared_ptr<platform::CaptureStream> m_stream;
-    StreamId m_streamId = 0;  // 0: none current
+    StreamId m_streamId = 0; // 0: none current
     StreamId m_nextStreamId = 1;
     std::optional<QString> m_sessionFolder;
     std::optional<QString> m_currentSegment;
@@ -248,7 +247,7 @@ private:
     bool m_wantsCursorAtStart = true;
     bool m_hasBegunSession = false;
     platform::ClockTask m_clockTask;
-    platform::ClockTask m_watchdog;  // at most one step is guarded at a time
+    platform::ClockTask m_watchdog; // at most one step is guarded at a time
     std::optional<double> m_segmentStartedAt;
     double m_accumulatedElapsed = 0.0;
     QString m_lastElapsedText = QStringLiteral("00:00");

@@ -20,7 +20,8 @@ platform::Pointer::State pointerNow()
 AutoScroller::AutoScroller(const Requests& requests, QRectF region, IslandFrame islandFrame)
     : m_requests(requests), m_region(region), m_islandFrame(std::move(islandFrame)),
       m_clock(platform::sharedService<platform::Clock>()),
-      m_sleep(m_clock, [this] { return m_requests.any(); }, [this] { look(); })
+      m_sleep(
+          m_clock, [this] { return m_requests.any(); }, [this] { look(); })
 {
 }
 
@@ -95,7 +96,7 @@ void AutoScroller::tick(int slot, int count, int points, int intervalMs)
         return;
     }
     if (overIsland(pointer.location) || !insideRegion(pointer.location)) {
-        finish(Outcome::scrolled);  // what scrolled so far is a step
+        finish(Outcome::scrolled); // what scrolled so far is a step
         return;
     }
     platform::service<platform::SyntheticScroll>().scrollAtPointer(points);

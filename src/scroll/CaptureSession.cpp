@@ -322,7 +322,7 @@ void CaptureSession::finish(const QString& reason)
                 session.failure(*thrown);
                 return;
             }
-            session.m_store->reset();  // the strips go before the delivery
+            session.m_store->reset(); // the strips go before the delivery
             session.deliverComposed(std::move(*image), frameCount, truncated, reason);
         }));
 }
@@ -338,10 +338,10 @@ void CaptureSession::deliverComposed(QImage image, int frameCount, bool truncate
             cancelPath();
             return;
         }
-        const QString text =
-            frameCount < 2 ? foundation::localized(QStringLiteral("未能可靠拼接，保留这一屏"))
-                           : foundation::localized(QStringLiteral("长图 {0} × {1} · {2} 帧 · {3}"),
-                                       {result.width(), result.height(), frameCount, reason});
+        const QString text = frameCount < 2
+            ? foundation::localized(QStringLiteral("未能可靠拼接，保留这一屏"))
+            : foundation::localized(QStringLiteral("长图 {0} × {1} · {2} 帧 · {3}"),
+                                    {result.width(), result.height(), frameCount, reason});
         const bool notice = frameCount >= kFrameLimit || frameCount == 1 || truncated;
         qCInfo(lcScroll).noquote() << "scrolling capture delivered:" << result.width() << "x" << result.height()
                                    << "px," << frameCount << "frames";

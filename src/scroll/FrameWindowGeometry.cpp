@@ -7,8 +7,8 @@ namespace vq::scroll {
 FrameWindowGeometry::FrameWindowGeometry(QRectF region_, QRectF screen) : region(region_)
 {
     pad = std::clamp(region.y() - screen.y(), 2.0, 26.0);
-    windowFrame = QRectF(region.x() - kMargin, region.y() - pad, region.width() + 2 * kMargin,
-                         region.height() + pad + kMargin);
+    windowFrame =
+        QRectF(region.x() - kMargin, region.y() - pad, region.width() + 2 * kMargin, region.height() + pad + kMargin);
 }
 
 QRectF FrameWindowGeometry::regionInWindow() const

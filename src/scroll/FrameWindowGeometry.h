@@ -22,8 +22,8 @@ struct FrameWindowGeometry {
     FrameWindowGeometry(QRectF region, QRectF screen);
 
     QRectF region;
-    double pad = 2;          // room between the region and the screen's bottom, 2 to 26
-    QRectF windowFrame;      // global y-up points
+    double pad = 2; // room between the region and the screen's bottom, 2 to 26
+    QRectF windowFrame; // global y-up points
 
     // In the window's own y-down coordinates:
     QRectF regionInWindow() const;

@@ -8,7 +8,7 @@ namespace vq::scroll {
 // wheel event waits until the user's hand has rested for a moment.
 struct PointerIdle {
     QPointF point;
-    double idleSince = 0;  // uptime, seconds
+    double idleSince = 0; // uptime, seconds
 
     void look(QPointF location, double uptime);
     bool restedFor(double seconds, double uptime) const { return uptime - idleSince >= seconds; }

@@ -30,7 +30,7 @@ SampledFrame sampleColumns(const QImage& image)
     const int width = image.width();
     const int height = image.height();
     if (!foundation::isBitmapSizeAllowed(width, height)) {
-        foundation::makeRGBABitmapContext(width, height);  // refuses with the factory's own error
+        foundation::makeRGBABitmapContext(width, height); // refuses with the factory's own error
     }
 
     SampledFrame frame;

@@ -18,8 +18,8 @@ namespace vq::scroll {
 struct SampledFrame {
     std::vector<std::uint8_t> bytes;
     int height = 0;
-    int columns = 0;  // N
-    int stride = 0;   // bytes per padded row
+    int columns = 0; // N
+    int stride = 0; // bytes per padded row
 
     int rowBytes() const { return 3 * columns; }
     const std::uint8_t* row(int r) const { return bytes.data() + std::size_t(r) * std::size_t(stride); }

@@ -18,9 +18,9 @@ namespace vq::scroll {
 
 namespace {
 
-constexpr quint16 kKeys[] = {ScrollCaptureHUDController::esc,   ScrollCaptureHUDController::one,
-                             ScrollCaptureHUDController::two,   ScrollCaptureHUDController::three,
-                             ScrollCaptureHUDController::four,  ScrollCaptureHUDController::ret,
+constexpr quint16 kKeys[] = {ScrollCaptureHUDController::esc,         ScrollCaptureHUDController::one,
+                             ScrollCaptureHUDController::two,         ScrollCaptureHUDController::three,
+                             ScrollCaptureHUDController::four,        ScrollCaptureHUDController::ret,
                              ScrollCaptureHUDController::keypadEnter, ScrollCaptureHUDController::space};
 
 // The window's shape: the rail with its glow and the cue, never the region inside.
@@ -49,14 +49,15 @@ ScrollCaptureHUDController::ScrollCaptureHUDController(QRectF region, QRectF scr
     : m_geometry(region, screen)
 {
     // Past the window manager: on every desktop, never framed or moved, like the overlay.
-    m_border = new skin::FloatingWindow(nullptr, Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus
-                                               | Qt::X11BypassWindowManagerHint);
+    m_border = new skin::FloatingWindow(
+        nullptr, Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
     m_border->setAttribute(Qt::WA_TranslucentBackground);
     m_border->setAttribute(Qt::WA_ShowWithoutActivating);
     m_border->setNonActivating(true);
     m_border->setClickThrough(true);
     m_border->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 滚动区域")));
-    m_frameView = new ScrollFrameBorderView(m_geometry.railRect(), m_geometry.regionInWindow(), m_geometry.cueCentre(), std::move(spectrum), m_border);
+    m_frameView = new ScrollFrameBorderView(m_geometry.railRect(), m_geometry.regionInWindow(), m_geometry.cueCentre(),
+                                            std::move(spectrum), m_border);
     m_frameView->setPaused(paused);
     place();
 }
@@ -111,7 +112,8 @@ bool ScrollCaptureHUDController::handleKey(quint16 code, bool commandHeld)
     case space:
         Q_EMIT pauseToggleRequested();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -158,8 +160,8 @@ void ScrollCaptureHUDController::installKeyHandlers()
         if (m_keys->registerHotKey(g.id, g.code, g.modifiers)) {
             ++grabbed;
         } else {
-            qCDebug(lcScroll).nospace() << "scroll capture key " << g.code << " with modifiers 0x" << Qt::hex << g.modifiers
-                                        << " held by another program";
+            qCDebug(lcScroll).nospace() << "scroll capture key " << g.code << " with modifiers 0x" << Qt::hex
+                                        << g.modifiers << " held by another program";
         }
     }
     connect(m_keys.get(), &platform::HotKeys::pressed, this, [this](quint32 id) {

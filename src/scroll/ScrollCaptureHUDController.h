@@ -13,10 +13,10 @@
 namespace vq {
 namespace skin {
 class FloatingWindow;
-}
+} // namespace skin
 namespace platform {
 class HotKeys;
-}
+} // namespace platform
 } // namespace vq
 
 namespace vq::scroll {
@@ -41,7 +41,7 @@ public:
     struct KeyGrabSpec {
         quint32 id;
         quint16 code;
-        quint32 modifiers;  // platform::keymod bits
+        quint32 modifiers; // platform::keymod bits
     };
     static QList<KeyGrabSpec> keyGrabs();
 

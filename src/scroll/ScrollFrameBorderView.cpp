@@ -18,7 +18,7 @@ namespace vq::scroll {
 namespace {
 
 constexpr double kSpinSeconds = 4.2;
-constexpr double kPulseSeconds = 0.28;  // 0.14 down and back
+constexpr double kPulseSeconds = 0.28; // 0.14 down and back
 
 // Left, top and right edges with rounded top corners, open at the bottom. The corners stay
 // small beside the region: at most an eighth of its width or height, and 10 points.
@@ -170,11 +170,11 @@ void ScrollFrameBorderView::draw(QPainter& painter, double seconds) const
             }
         }
         const double angle = still ? 0.0 : std::fmod(seconds / kSpinSeconds, 1.0) * 360.0;
-        QConicalGradient spectrum(m_rail.center(), 90 + angle);  // clockwise turn as time goes on
+        QConicalGradient spectrum(m_rail.center(), 90 + angle); // clockwise turn as time goes on
         spectrum.setStops(m_spectrum);
         p.setOpacity(opacity * 0.46);
         p.setPen(QPen(QColor(0xA3, 0x5E, 0xE8), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(path);  // the glow
+        p.drawPath(path); // the glow
         p.setOpacity(opacity);
         p.setPen(QPen(QBrush(spectrum), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPath(path);

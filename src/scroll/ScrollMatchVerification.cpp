@@ -51,8 +51,7 @@ bool isFixedRow(int r, int offset, int h, const SampledFrame& a, const SampledFr
         return false;
     }
     if (r + offset < h) {
-        return rowDifference(a, r + offset, b, r) > same + 6.0
-            && changedSamples(a, r, b, r, 24) * 100 < 8 * a.columns;
+        return rowDifference(a, r + offset, b, r) > same + 6.0 && changedSamples(a, r, b, r, 24) * 100 < 8 * a.columns;
     }
     return same < 1.0 && changedSamples(a, r, b, r, 12) == 0;
 }
@@ -155,8 +154,7 @@ int joinDepth(int offset, int header, int footer, int h, const SampledFrame& a, 
     int bestRow = from;
     for (int c = from; c <= to; ++c) {
         const std::int64_t cost = 300 * std::int64_t(rowDifferenceSum(a, c, b, c - offset))
-            + 12 * (std::int64_t(rowDifferenceSum(a, c, a, c - 1))
-                    + rowDifferenceSum(a, c, a, std::min(c + 1, h - 1)));
+            + 12 * (std::int64_t(rowDifferenceSum(a, c, a, c - 1)) + rowDifferenceSum(a, c, a, std::min(c + 1, h - 1)));
         if (cost < bestCost) {
             bestCost = cost;
             bestRow = c;
@@ -167,9 +165,8 @@ int joinDepth(int offset, int header, int footer, int h, const SampledFrame& a, 
 
 } // namespace
 
-std::optional<ScrollMatch> verifyScrollMatch(int offset, int height, const SampledFrame& a,
-                                             const SampledFrame& b, double tolerance, int knownHeader,
-                                             int knownFooter)
+std::optional<ScrollMatch> verifyScrollMatch(int offset, int height, const SampledFrame& a, const SampledFrame& b,
+                                             double tolerance, int knownHeader, int knownFooter)
 {
     const int h = height;
     const int refined = refineOffset(offset, h, a, b);

@@ -13,8 +13,7 @@ namespace vq::scroll {
 // the overlap is too small or the aligned rows differ by tolerance or more. knownHeader and
 // knownFooter are rows at the edges already seen to stay put (bars taller than the scroll,
 // whose flat rows cannot be told from scrolled ones row by row): the bars are at least that tall.
-std::optional<ScrollMatch> verifyScrollMatch(int offset, int height, const SampledFrame& a,
-                                             const SampledFrame& b, double tolerance, int knownHeader = 0,
-                                             int knownFooter = 0);
+std::optional<ScrollMatch> verifyScrollMatch(int offset, int height, const SampledFrame& a, const SampledFrame& b,
+                                             double tolerance, int knownHeader = 0, int knownFooter = 0);
 
 } // namespace vq::scroll

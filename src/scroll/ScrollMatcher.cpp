@@ -19,9 +19,9 @@ constexpr int kMaxAnchors = 7;
 
 // Anchor bands are cut to this geometry, by frame height.
 struct BandGeometry {
-    int height;         // b
-    int plainStep;      // how far the next band starts after one that is not distinctive
-    int neighbourhood;  // n: positions this close to the best one do not count as a rival
+    int height; // b
+    int plainStep; // how far the next band starts after one that is not distinctive
+    int neighbourhood; // n: positions this close to the best one do not count as a rival
 };
 
 BandGeometry bandGeometry(int h)

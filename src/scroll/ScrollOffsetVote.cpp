@@ -13,8 +13,8 @@ int countSupporters(const std::vector<OffsetCandidate>& candidates, int offset)
     return count;
 }
 
-std::optional<OffsetCandidate> voteScrollOffset(const std::vector<OffsetCandidate>& candidates,
-                                                int minimumSupport, bool allowLowScoreSingle)
+std::optional<OffsetCandidate> voteScrollOffset(const std::vector<OffsetCandidate>& candidates, int minimumSupport,
+                                                bool allowLowScoreSingle)
 {
     if (candidates.empty()) {
         return std::nullopt;

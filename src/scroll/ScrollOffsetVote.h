@@ -17,7 +17,7 @@ int countSupporters(const std::vector<OffsetCandidate>& candidates, int offset);
 // The candidate with the most supporters (ties: the strictly lower score, else the earlier one).
 // Nothing unless it has at least minimumSupport supporters, or allowLowScoreSingle is set and
 // its score is below 2.
-std::optional<OffsetCandidate> voteScrollOffset(const std::vector<OffsetCandidate>& candidates,
-                                                int minimumSupport, bool allowLowScoreSingle);
+std::optional<OffsetCandidate> voteScrollOffset(const std::vector<OffsetCandidate>& candidates, int minimumSupport,
+                                                bool allowLowScoreSingle);
 
 } // namespace vq::scroll

@@ -6,17 +6,17 @@ namespace vq::scroll {
 
 // What each automatic-scrolling speed means, by speed index 0 (slowest) to 3.
 struct SpeedRow {
-    double multiplier;   // what the preference stores
-    double share;        // of the region's height per step
-    double cap;          // points
-    double floor;        // points
-    int ticks;           // wheel ticks per step under the pointer
+    double multiplier; // what the preference stores
+    double share; // of the region's height per step
+    double cap; // points
+    double floor; // points
+    int ticks; // wheel ticks per step under the pointer
     int tickIntervalMs;
-    int settleMs;        // after a step, before the frame is grabbed
-    int retryMs;         // after a refused frame, before the second try
+    int settleMs; // after a step, before the frame is grabbed
+    int retryMs; // after a refused frame, before the second try
 };
 
-const SpeedRow& speedRow(int index);  // index clamped to 0..3
+const SpeedRow& speedRow(int index); // index clamped to 0..3
 
 // The most of its own height a region is ever scrolled by in one step.
 inline constexpr double kLargestShare = 0.75;

@@ -110,7 +110,8 @@ struct Session::Rows {
         rows->bytesPerLine = qsizetype(width) * 4;
         rows->capacity = capacity;
         rows->bytes = size_t(rows->bytesPerLine) * size_t(capacity);
-        void* data = ::mmap(nullptr, rows->bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* data =
+            ::mmap(nullptr, rows->bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (data == MAP_FAILED) {
             qCWarning(lcScroll) << "no room for" << capacity << "rows of" << width << "pixels";
             throw foundation::PirkError(foundation::localized(QStringLiteral("图片过大或无法分配内存")));
@@ -151,9 +152,7 @@ void Session::takeRows()
 }
 
 Session::Session(const QImage& firstFrame, int limit)
-    : m_width(firstFrame.width())
-    , m_strips{firstFrame}
-    , m_bodyHeight(firstFrame.height())
+    : m_width(firstFrame.width()), m_strips{firstFrame}, m_bodyHeight(firstFrame.height())
 {
     const qint64 budgetRows = m_width > 0 ? kPixelBudget / m_width : kPixelBudget;
     m_maxHeight = int(std::min<qint64>(limit, std::max<qint64>(firstFrame.height(), budgetRows)));
@@ -186,13 +185,13 @@ bool Session::append(const QImage& frame, const ScrollMatch& match)
 
     int trim = 0;
     if (match.joinDepth >= 1 && !m_strips.isEmpty()) {
-        const int trimmable = m_strips.last().height() - 8;  // the last strip keeps 8 rows
+        const int trimmable = m_strips.last().height() - 8; // the last strip keeps 8 rows
         if (trimmable >= 1) {
             trim = std::min(trimmable, match.joinDepth);
         }
     }
     if (avail - trim - match.offset < match.headerHeight) {
-        trim = 0;  // the join may not reach into the header
+        trim = 0; // the join may not reach into the header
     }
 
     const int top = std::max(match.headerHeight, avail - trim - match.offset);
@@ -279,12 +278,13 @@ QImage Session::takeComposed()
         return only;
     }
     if (!m_rows) {
-        return compose();  // nothing was joined into the rows: an empty store throws there
+        return compose(); // nothing was joined into the rows: an empty store throws there
     }
     // The strips lie one after the other in the rows from the top: the footer goes below them,
     // and the rows are the long image.
     if (m_currentFooter) {
-        copyRowsAsRGBA(*m_currentFooter, m_rows->row(m_bodyHeight), m_rows->bytesPerLine, m_currentFooterHeight, m_width);
+        copyRowsAsRGBA(*m_currentFooter, m_rows->row(m_bodyHeight), m_rows->bytesPerLine, m_currentFooterHeight,
+                       m_width);
     }
     QImage image = rowsImage(0, m_bodyHeight + m_currentFooterHeight, true);
     reset();

@@ -25,7 +25,7 @@ constexpr const char* kFadeProperty = "vq.fade";
 
 quint64 newFadeNumber()
 {
-    static quint64 last = 0;  // main thread only
+    static quint64 last = 0; // main thread only
     return ++last;
 }
 
@@ -80,7 +80,7 @@ void runFrame(const std::shared_ptr<Fade>& fade)
 {
     QWidget* target = fade->target;
     if (!target || target->property(kFadeProperty).toULongLong() != fade->number) {
-        return;  // gone, or replaced by a newer fade
+        return; // gone, or replaced by a newer fade
     }
     platform::Clock& clock = platform::service<platform::Clock>();
     const double now = clock.uptime();
@@ -123,7 +123,7 @@ void animateAlpha(QWidget* widget, double duration, double alpha)
         return;
     }
     const quint64 number = newFadeNumber();
-    widget->setProperty(kFadeProperty, QVariant::fromValue(number));  // a running fade stops
+    widget->setProperty(kFadeProperty, QVariant::fromValue(number)); // a running fade stops
     if (duration <= 0 || reducedMotion()) {
         widget->setProperty(kFadeProperty, QVariant());
         setAlpha(widget, alpha);

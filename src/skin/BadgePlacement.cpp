@@ -20,7 +20,7 @@ QRectF placeBadgeFrame(const std::optional<QRectF>& avoid, const QSizeF& size, c
     const QRectF inner = area.adjusted(4, 8, -4, -8);
     const double w = std::min(size.width(), std::max(area.width() - 8, 1.0));
     const double h = std::min(size.height(), std::max(area.height() - 16, 1.0));
-    const double cx = std::round(inner.center().x() - w / 2);  // halves away from zero
+    const double cx = std::round(inner.center().x() - w / 2); // halves away from zero
     const double top = inner.top() + 2;
     const double bottom = inner.bottom() - h;
     const double left = inner.left();

@@ -7,8 +7,7 @@
 namespace vq::skin {
 
 StyledText dotSeparatedAttributedText(const QString& text, const QFont& font, const QColor& color, bool dark,
-                                      std::optional<ParagraphStyle> paragraph, double kerning,
-                                      double separatorKerning)
+                                      std::optional<ParagraphStyle> paragraph, double kerning, double separatorKerning)
 {
     const QFont base = withKerning(font, kerning);
     StyledText result;
@@ -17,8 +16,8 @@ StyledText dotSeparatedAttributedText(const QString& text, const QFont& font, co
         result.append({text, base, color});
         return result;
     }
-    const QColor separatorColour = dark ? QColor::fromRgbF(1, 1, 1, 0.3f)
-                                        : QColor::fromRgbF(0x48 / 255.f, 0x56 / 255.f, 0x6C / 255.f, 0.32f);
+    const QColor separatorColour =
+        dark ? QColor::fromRgbF(1, 1, 1, 0.3f) : QColor::fromRgbF(0x48 / 255.f, 0x56 / 255.f, 0x6C / 255.f, 0.32f);
     const double points = fontPoints(font);
     const QFont dotFont = interfaceFont(std::max(points - 1.5, 8.5), QFont::Bold, separatorKerning);
     const QFont gapFont = interfaceFont(std::max(points - 1.0, 8.5), QFont::Normal);

@@ -39,7 +39,7 @@ void applyInputRegion(QWidget& window)
 {
     QWindow* handle = window.windowHandle();
     if (!handle || !handle->handle()) {
-        return;  // applied when the native window is shown
+        return; // applied when the native window is shown
     }
     auto& pointer = platform::service<platform::Pointer>();
     if (window.testAttribute(Qt::WA_TransparentForMouseEvents)) {
@@ -68,7 +68,7 @@ void FloatingWindow::changeWindowFlag(Qt::WindowType flag, bool on)
     }
     QWindow* handle = windowHandle();
     if (!handle) {
-        setWindowFlags(flags);  // no native window yet: it is made with these flags
+        setWindowFlags(flags); // no native window yet: it is made with these flags
         return;
     }
     // QWidget::setWindowFlags re-creates the native window and hides it, so a shown panel would
@@ -111,7 +111,7 @@ bool FloatingWindow::isKeyEquivalent(const QKeyEvent* event)
     case Qt::Key_Super_L:
     case Qt::Key_Super_R:
     case Qt::Key_CapsLock:
-        return false;  // a modifier going down on its own is no command yet
+        return false; // a modifier going down on its own is no command yet
     default:
         return event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
     }
@@ -121,7 +121,7 @@ bool FloatingWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::Show && watched == this && property(kFollowsClickThrough).toBool()) {
-        applyInputRegion(*this);  // the native window exists now and is not mapped yet
+        applyInputRegion(*this); // the native window exists now and is not mapped yet
         return false;
     }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) {

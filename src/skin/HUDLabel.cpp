@@ -114,8 +114,8 @@ void HUDLabel::setText(const QString& text, bool tip, bool failure, std::optiona
         // At most the maximum lines plus padding. Lines that fall back to a taller font (Chinese
         // in a Latin interface font) still get all their lines.
         const int n = m_maximumLines;
-        const double allLines = std::max(std::ceil(lh + kLineSpacing) * n,
-                                         std::ceil(wrappedHeight(lines.mid(0, n))) + kLineSpacing);
+        const double allLines =
+            std::max(std::ceil(lh + kLineSpacing) * n, std::ceil(wrappedHeight(lines.mid(0, n))) + kLineSpacing);
         height = std::max(height, std::min(allLines + 12, wrapped + 12));
     }
     resize(int(width), int(height));

@@ -105,8 +105,8 @@ PromptRow layoutRow(const QList<Segment>& segments, const Metrics& m)
                 const double width = primary
                     ? std::max(m.primaryKeyMinWidth, 2 * m.primaryKeyPadding + runWidth(label, font))
                     : std::max(m.secondaryKeyMinWidth, 2 * m.secondaryKeyPadding + runWidth(label, font));
-                const Role role = primary ? Role::primaryKey
-                                          : (style == SegmentStyle::escape ? Role::escapeKey : Role::secondaryKey);
+                const Role role =
+                    primary ? Role::primaryKey : (style == SegmentStyle::escape ? Role::escapeKey : Role::secondaryKey);
                 row.items.append({role, x, width, label, font});
                 x += width;
                 break;
@@ -137,8 +137,8 @@ PromptRow layoutRow(const QList<Segment>& segments, const Metrics& m)
                 } else {
                     const QFont font = withKerning(m.secondaryFont, 0.18);
                     const double width = runWidth(token.label, font);
-                    row.items.append({style == SegmentStyle::escape ? Role::escapeText : Role::secondaryText, x,
-                                      width, token.label, font});
+                    row.items.append({style == SegmentStyle::escape ? Role::escapeText : Role::secondaryText, x, width,
+                                      token.label, font});
                     x += width;
                 }
                 parenthesisOpen = parenthesisOpenAfter(token.label, parenthesisOpen);

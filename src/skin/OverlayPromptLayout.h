@@ -28,10 +28,15 @@ SegmentStyle segmentStyle(const QList<Segment>& segments, qsizetype index);
 
 // What each placed piece is drawn as; the colours of a role depend on the look.
 enum class Role {
-    primaryKey, secondaryKey, escapeKey,           // key caps
-    primaryText, tailText, secondaryText, escapeText,  // text runs
-    separator,                                     // the "/" between keys
-    divider,                                       // the hairline after the first segment
+    primaryKey,
+    secondaryKey,
+    escapeKey, // key caps
+    primaryText,
+    tailText,
+    secondaryText,
+    escapeText, // text runs
+    separator, // the "/" between keys
+    divider, // the hairline after the first segment
 };
 
 // One piece of the row, x measured from the row's start. For key caps, width is the cap's and
@@ -41,14 +46,14 @@ struct PlacedItem {
     double x = 0;
     double width = 0;
     QString text;
-    QFont font;  // with the run's kerning
+    QFont font; // with the run's kerning
 
     bool isKeyCap() const { return role == Role::primaryKey || role == Role::secondaryKey || role == Role::escapeKey; }
 };
 
 struct PromptRow {
     QList<PlacedItem> items;
-    double width = 0;  // content width, rounded up
+    double width = 0; // content width, rounded up
 };
 
 // Places the tokens of the segments with the metrics: widths, gaps and roles.

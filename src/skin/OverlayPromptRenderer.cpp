@@ -112,8 +112,8 @@ void draw(const QString& text, bool dark, QPainter& painter, const QRectF& rect,
         painter.scale(scale, scale);
         painter.translate(-rect.center());
     }
-    const bool nudged = segments.first().first().kind == Token::Kind::key
-        && segments.last().last().kind == Token::Kind::text;
+    const bool nudged =
+        segments.first().first().kind == Token::Kind::key && segments.last().last().kind == Token::Kind::text;
     const double start = roundHalf(rect.center().x() - w / 2 + (nudged ? -1.5 : 0));
     const double midY = rect.center().y();
 
@@ -133,9 +133,9 @@ void draw(const QString& text, bool dark, QPainter& painter, const QRectF& rect,
             const Colours colours = keyColours(item.role, dark);
             painter.fillPath(continuousRoundedRectPath(cap, radius), colours.fill);
             if (!primary) {
-                painter.strokePath(continuousRoundedRectPath(cap.adjusted(0.35, 0.35, -0.35, -0.35),
-                                                             std::max(radius - 0.35, 1.0)),
-                                   QPen(colours.border, 0.65));
+                painter.strokePath(
+                    continuousRoundedRectPath(cap.adjusted(0.35, 0.35, -0.35, -0.35), std::max(radius - 0.35, 1.0)),
+                    QPen(colours.border, 0.65));
             }
             drawRun(painter, item.text, item.font, colours.label, cap.center().x(), midY, true);
         } else if (item.role == Role::separator) {

@@ -10,7 +10,7 @@ namespace vq::skin::prompt {
 struct Token {
     enum class Kind { key, text, separator };
     Kind kind = Kind::text;
-    QString label;  // the key cap's label or the text; empty for a separator
+    QString label; // the key cap's label or the text; empty for a separator
 
     static Token key(QString label) { return {Kind::key, std::move(label)}; }
     static Token text(QString text) { return {Kind::text, std::move(text)}; }
@@ -20,7 +20,7 @@ struct Token {
     bool operator==(const Token&) const = default;
 };
 
-using Segment = QList<Token>;  // never empty
+using Segment = QList<Token>; // never empty
 
 // Words at the start of a segment that name a key or gesture, the cap that replaces them, and
 // filler words of which the first one found right after the key is dropped.
@@ -44,7 +44,7 @@ void parseKeysAndText(const QString& text, Segment& tokens);
 QString stripConnector(const QString& text, const QStringList& connectors);
 struct Parenthetical {
     QString head;
-    QString tail;  // empty when the text has no parenthesis
+    QString tail; // empty when the text has no parenthesis
 };
 Parenthetical splitParenthetical(const QString& text);
 

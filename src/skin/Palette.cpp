@@ -23,11 +23,11 @@ QColor byte(int red, int green, int blue)
 }
 } // namespace
 
-#define VQ_PALETTE(name, r, g, b)                 \
-    const QColor& name()                          \
-    {                                             \
-        static const QColor colour = byte(r, g, b); \
-        return colour;                            \
+#define VQ_PALETTE(name, r, g, b)                                                                                      \
+    const QColor& name()                                                                                               \
+    {                                                                                                                  \
+        static const QColor colour = byte(r, g, b);                                                                    \
+        return colour;                                                                                                 \
     }
 
 VQ_PALETTE(paletteGraphite, 0x26, 0x27, 0x2C)
@@ -54,10 +54,9 @@ VQ_PALETTE(paletteInk, 0x14, 0x16, 0x1C)
 
 const QList<QColor>& brandGradientColors()
 {
-    static const QList<QColor> colours{paletteAmber(),  byte(0xF6, 0xA6, 0x54), palettePurple(),
-                                       paletteBlue(),   paletteTeal(),          byte(0x2C, 0x9E, 0xC4),
-                                       byte(0x5C, 0x46, 0xBA), paletteMagenta(), paletteOrange(),
-                                       paletteAmber()};
+    static const QList<QColor> colours{
+        paletteAmber(),         byte(0xF6, 0xA6, 0x54), palettePurple(),  paletteBlue(),   paletteTeal(),
+        byte(0x2C, 0x9E, 0xC4), byte(0x5C, 0x46, 0xBA), paletteMagenta(), paletteOrange(), paletteAmber()};
     return colours;
 }
 

@@ -13,25 +13,25 @@ QColor makeSRGBColor(double red, double green, double blue);
 QColor rgbColor(unsigned rgb, double alpha = 1.0);
 
 // The named colours of the interface; process-wide constants made on first use.
-const QColor& paletteGraphite();     // #26272C
-const QColor& paletteCharcoal();     // #1E1E22
-const QColor& paletteSlate();        // #202126
-const QColor& paletteAccentBlue();   // #0A84FF, the accent
-const QColor& paletteDeepBlue();     // #0071E3
-const QColor& paletteAlertRed();     // #FF453A, failures and recording
-const QColor& paletteAmber();        // #F5BC5C
-const QColor& paletteLightAmber();   // #F7C676
-const QColor& paletteOrange();       // #E85C36
-const QColor& paletteDeepOrange();   // #D84E32
-const QColor& paletteMagenta();      // #C44880
-const QColor& paletteAubergine();    // #402E38
-const QColor& paletteCream();        // #FFF9F3
-const QColor& paletteTeal();         // #2EC4B6
-const QColor& paletteBlue();         // #3F64E8
-const QColor& palettePurple();       // #885CE0
-const QColor& paletteMist();         // #F2F4FA
-const QColor& paletteSilver();       // #D6DAE2
-const QColor& paletteInk();          // #14161C
+const QColor& paletteGraphite(); // #26272C
+const QColor& paletteCharcoal(); // #1E1E22
+const QColor& paletteSlate(); // #202126
+const QColor& paletteAccentBlue(); // #0A84FF, the accent
+const QColor& paletteDeepBlue(); // #0071E3
+const QColor& paletteAlertRed(); // #FF453A, failures and recording
+const QColor& paletteAmber(); // #F5BC5C
+const QColor& paletteLightAmber(); // #F7C676
+const QColor& paletteOrange(); // #E85C36
+const QColor& paletteDeepOrange(); // #D84E32
+const QColor& paletteMagenta(); // #C44880
+const QColor& paletteAubergine(); // #402E38
+const QColor& paletteCream(); // #FFF9F3
+const QColor& paletteTeal(); // #2EC4B6
+const QColor& paletteBlue(); // #3F64E8
+const QColor& palettePurple(); // #885CE0
+const QColor& paletteMist(); // #F2F4FA
+const QColor& paletteSilver(); // #D6DAE2
+const QColor& paletteInk(); // #14161C
 
 // The ten colours and stops of the conic brand rings (the first colour closes the circle).
 const QList<QColor>& brandGradientColors();

@@ -18,7 +18,7 @@ struct TextRun {
     QString text;
     QFont font;
     QColor color;
-    double baselineOffset = 0;  // points, upward
+    double baselineOffset = 0; // points, upward
 
     bool operator==(const TextRun&) const = default;
 };
@@ -35,10 +35,7 @@ struct ParagraphStyle {
 class StyledText {
 public:
     StyledText() = default;
-    StyledText(QString text, const QFont& font, const QColor& color)
-    {
-        append({std::move(text), font, color});
-    }
+    StyledText(QString text, const QFont& font, const QColor& color) { append({std::move(text), font, color}); }
 
     const QList<TextRun>& runs() const { return m_runs; }
     void append(TextRun run);

@@ -44,7 +44,7 @@ std::optional<StyledText> truncatedLine(const StyledText& text, double width)
     }
     // Binary search for the longest prefix that still fits with the token.
     const QList<qsizetype> ends = graphemeBoundaries(text.plainText());
-    qsizetype lo = 0, hi = ends.size() - 1;  // candidates ends[0..hi-1]; 0 chars is "…" alone
+    qsizetype lo = 0, hi = ends.size() - 1; // candidates ends[0..hi-1]; 0 chars is "…" alone
     std::optional<StyledText> best;
     if (StyledText token = withEllipsis(text, 0, *first); typographicWidth(token) <= width) {
         best = token;

@@ -7,7 +7,7 @@ namespace vq::skin {
 
 namespace {
 constexpr const char* kTrackingProperty = "vq.tracking";
-}
+} // namespace
 
 bool installTracking(QWidget& view, TrackingOptions options)
 {

@@ -12,9 +12,9 @@ namespace vq::skin {
 
 // What a view wants to hear about the pointer.
 enum class TrackingOption {
-    enteredAndExited = 0x1,  // enter and leave events (hover)
-    mouseMoved = 0x2,        // moves without a button pressed
-    cursorUpdate = 0x4,      // the view sets its own cursor
+    enteredAndExited = 0x1, // enter and leave events (hover)
+    mouseMoved = 0x2, // moves without a button pressed
+    cursorUpdate = 0x4, // the view sets its own cursor
 };
 Q_DECLARE_FLAGS(TrackingOptions, TrackingOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TrackingOptions)

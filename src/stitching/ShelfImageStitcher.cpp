@@ -116,12 +116,12 @@ LayoutPlan layoutPlan(const QList<QSizeF>& sizes, Direction direction, qint64 ga
     for (const PixelSize& s : plan.sizes) {
         // Centred across; an odd pixel goes to the right or below.
         if (vertical) {
-            plan.itemFrames.append(QRectF(double(border + (m - s.width) / 2), double(position), double(s.width),
-                                          double(s.height)));
+            plan.itemFrames.append(
+                QRectF(double(border + (m - s.width) / 2), double(position), double(s.width), double(s.height)));
             position += s.height + gap;
         } else {
-            plan.itemFrames.append(QRectF(double(position), double(border + (m - s.height) / 2), double(s.width),
-                                          double(s.height)));
+            plan.itemFrames.append(
+                QRectF(double(position), double(border + (m - s.height) / 2), double(s.width), double(s.height)));
             position += s.width + gap;
         }
     }

@@ -108,10 +108,11 @@ QImage itemView(const QImage& canvas, const QRect& frame)
 {
     auto* held = new QImage(canvas);
     const uchar* first = held->constBits() + qsizetype(frame.y()) * held->bytesPerLine() + qsizetype(frame.x()) * 4;
-    QImage view(first, frame.width(), frame.height(), held->bytesPerLine(), QImage::Format_RGBX8888,
-                [](void* info) { delete static_cast<QImage*>(info); }, held);
+    QImage view(
+        first, frame.width(), frame.height(), held->bytesPerLine(), QImage::Format_RGBX8888,
+        [](void* info) { delete static_cast<QImage*>(info); }, held);
     if (view.isNull()) {
-        delete held;  // not adopted by a view that was never made
+        delete held; // not adopted by a view that was never made
     }
     return view;
 }
@@ -137,9 +138,8 @@ QList<QImage> alignStitchSources(const QList<QImage>& images, Direction directio
         indices, [&images, &plan](int i) { return resampled(images[i], plan.sizes[i]); });
 }
 
-StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImage>& aligned,
-                                  Direction direction, qint64 gap, qint64 border,
-                                  const skin::StitchBackgroundColor& background)
+StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImage>& aligned, Direction direction,
+                                  qint64 gap, qint64 border, const skin::StitchBackgroundColor& background)
 {
     const LayoutPlan plan = layoutPlan(pixelSizes(images), direction, gap, border);
     bool useAligned = aligned.size() == images.size();
@@ -155,14 +155,14 @@ StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImag
     QImage canvas = foundation::makeUnclearedRGBABitmap(int(plan.canvasWidth), int(plan.canvasHeight));
     // Scaled drawing samples across band edges: it keeps to one band.
     const int bands = useAligned ? std::clamp(canvas.height() / kBandRows, 1, kMaxBands) : 1;
-    uchar* const bits = canvas.bits();  // taken once: bits() is no call for several threads
+    uchar* const bits = canvas.bits(); // taken once: bits() is no call for several threads
     std::atomic<bool> failed = false;
     foundation::png::parallelFor(bands, [&](int band) {
         const int top = int(qint64(canvas.height()) * band / bands);
         const int bottom = int(qint64(canvas.height()) * (band + 1) / bands);
         // A view of the band's rows in the result's own memory (no copy, nothing shared).
-        QImage rows(bits + qsizetype(top) * canvas.bytesPerLine(), canvas.width(), bottom - top,
-                    canvas.bytesPerLine(), canvas.format());
+        QImage rows(bits + qsizetype(top) * canvas.bytesPerLine(), canvas.width(), bottom - top, canvas.bytesPerLine(),
+                    canvas.format());
         if (!composeBand(rows, top, drawn, plan.itemFrames, useAligned, background)) {
             failed = true;
         }

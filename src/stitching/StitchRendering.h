@@ -16,7 +16,7 @@ QList<QImage> alignStitchSources(const QList<QImage>& images, Direction directio
 
 struct StitchRendering {
     QImage image;
-    QList<QRectF> itemFrames;  // image pixels, top left; where each item is drawn in image
+    QList<QRectF> itemFrames; // image pixels, top left; where each item is drawn in image
     // Per item, where it was copied into image 1:1 from an opaque aligned image: its pixels as
     // they lie in image, read-only, sharing image's memory and keeping it alive while they live.
     // A null image for every other item.
@@ -26,9 +26,8 @@ struct StitchRendering {
 // Composes images (in this order) with the gap, border and background. aligned is used when it
 // matches the plan item for item (else the images are scaled while drawing). Every item's
 // pixels lie exactly in its frame. Throws PirkError with the user-facing message.
-StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImage>& aligned,
-                                  Direction direction, qint64 gap, qint64 border,
-                                  const skin::StitchBackgroundColor& background);
+StitchRendering renderStitchImage(const QList<QImage>& images, const QList<QImage>& aligned, Direction direction,
+                                  qint64 gap, qint64 border, const skin::StitchBackgroundColor& background);
 
 // Lets a composed stitch stand in for its own sources: every aligned image that has a view
 // (renderStitchImage's itemViews of the same images) becomes that view, and so does its source

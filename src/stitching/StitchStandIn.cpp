@@ -11,9 +11,8 @@
 
 namespace vq::stitching {
 
-StitchStandIn stitchStandIn(const QList<QSize>& sizes, const QList<QImage>& pictures,
-                            Direction direction, qint64 gap, qint64 border,
-                            const skin::StitchBackgroundColor& background, int longestSide)
+StitchStandIn stitchStandIn(const QList<QSize>& sizes, const QList<QImage>& pictures, Direction direction, qint64 gap,
+                            qint64 border, const skin::StitchBackgroundColor& background, int longestSide)
 {
     QList<QSizeF> pixelSizes;
     for (const QSize& size : sizes) {
@@ -27,11 +26,12 @@ StitchStandIn stitchStandIn(const QList<QSize>& sizes, const QList<QImage>& pict
     const double scale =
         std::min(1.0, double(std::max(longestSide, 1)) / double(std::max(plan.canvasWidth, plan.canvasHeight)));
     QImage picture = foundation::makeRGBABitmapContext(std::max(1, int(std::lround(plan.canvasWidth * scale))),
-                                           std::max(1, int(std::lround(plan.canvasHeight * scale))));
+                                                       std::max(1, int(std::lround(plan.canvasHeight * scale))));
     picture.fill(background.alpha != 0 ? background.color() : QColor(Qt::transparent));
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.scale(double(picture.width()) / double(plan.canvasWidth), double(picture.height()) / double(plan.canvasHeight));
+    painter.scale(double(picture.width()) / double(plan.canvasWidth),
+                  double(picture.height()) / double(plan.canvasHeight));
     for (qsizetype i = 0; i < plan.itemFrames.size(); ++i) {
         const QImage shown = i < pictures.size() ? pictures[i] : QImage();
         if (shown.isNull()) {

@@ -27,8 +27,8 @@ void applyWindowAppearancePreference(QWidget* window, const std::function<void()
 
 void onSupportAppearanceChanged(QObject* context, std::function<void()> refresh)
 {
-    QObject::connect(&platform::service<platform::DesktopAppearance>(), &platform::DesktopAppearance::changed,
-                     context, refresh);
+    QObject::connect(&platform::service<platform::DesktopAppearance>(), &platform::DesktopAppearance::changed, context,
+                     refresh);
     QObject::connect(&platform::service<platform::Preferences>(), &platform::Preferences::changed, context,
                      [refresh](const QString& key) {
                          if (key == SupportSettings::darkTheme.key) {

@@ -9,7 +9,7 @@ namespace vq::support {
 // button that would use it disabled.
 QUrl productWebsiteURL();
 QString supportMailAddress();
-QUrl supportMailURL();  // mailto: of the address, empty without one
+QUrl supportMailURL(); // mailto: of the address, empty without one
 QString copyrightNotice();
 
 } // namespace vq::support

@@ -72,8 +72,7 @@ void messageBoxAlert(const QString& text, const std::optional<QUrl>& page, std::
 
 } // namespace
 
-UpdateController::UpdateController(std::optional<UpdateFeed> feed, std::optional<qint64> buildOverride,
-                                   QObject* parent)
+UpdateController::UpdateController(std::optional<UpdateFeed> feed, std::optional<qint64> buildOverride, QObject* parent)
     : QObject(parent), buildOverride(buildOverride), m_feed(std::move(feed))
 {
     presentUpdateAlert = messageBoxAlert;
@@ -145,9 +144,9 @@ void UpdateController::start()
     reschedule();
     cancelLaunchCheck();
     m_launchCheckTask = clock().after(kFirstCheckDelay, foundation::weakly(*this, [](UpdateController& updates) {
-        updates.m_launchCheckTask = 0;
-        updates.checkIfDue(clock().wallTime());
-    }));
+                                          updates.m_launchCheckTask = 0;
+                                          updates.checkIfDue(clock().wallTime());
+                                      }));
 }
 
 void UpdateController::cancelLaunchCheck()
@@ -170,7 +169,9 @@ void UpdateController::reschedule()
         return;
     }
     if (m_timer == 0) {
-        m_timer = clock().every(kTimerInterval, foundation::weakly(*this, [](UpdateController& updates) { updates.checkIfDue(clock().wallTime()); }));
+        m_timer = clock().every(kTimerInterval, foundation::weakly(*this, [](UpdateController& updates) {
+                                    updates.checkIfDue(clock().wallTime());
+                                }));
     }
 }
 
@@ -231,15 +232,16 @@ void UpdateController::beginCheck()
     const quint64 id = ++m_checkId;
     m_fetch = new UpdateFetch(m_feed->url, *runningBuild(), systemVersion(),
                               tlsConfiguration.value_or(exchangeTlsConfiguration()),
-                              foundation::weakly(*this, [id](UpdateController& updates, std::optional<UpdateResult> result) {
-                                  if (id != updates.m_checkId) {
-                                      return;  // a stale answer
-                                  }
-                                  if (updates.m_fetch) {
-                                      updates.m_fetch->deleteLater();
-                                  }
-                                  updates.finishCheck(std::move(result));
-                              }),
+                              foundation::weakly(*this,
+                                                 [id](UpdateController& updates, std::optional<UpdateResult> result) {
+                                                     if (id != updates.m_checkId) {
+                                                         return; // a stale answer
+                                                     }
+                                                     if (updates.m_fetch) {
+                                                         updates.m_fetch->deleteLater();
+                                                     }
+                                                     updates.finishCheck(std::move(result));
+                                                 }),
                               this);
     m_fetch->start();
 }
@@ -267,9 +269,10 @@ void UpdateController::finishCheck(std::optional<UpdateResult> result)
                 announce(release);
             }
         } else {
-            showAlert(releaseText(release), release.downloadPage, foundation::weakly(*this, [build = release.build](UpdateController&, bool) {
-                preferences().setValue(kLastAnnouncedBuildKey, build);
-            }));
+            showAlert(releaseText(release), release.downloadPage,
+                      foundation::weakly(*this, [build = release.build](UpdateController&, bool) {
+                          preferences().setValue(kLastAnnouncedBuildKey, build);
+                      }));
         }
         break;
     }
@@ -277,9 +280,9 @@ void UpdateController::finishCheck(std::optional<UpdateResult> result)
         cacheRelease(std::nullopt);
         setAvailable(std::nullopt);
         if (manual) {
-            showAlert(foundation::localized(QStringLiteral("有新版 {0}，需要系统 {1} 或更高版本。"),
-                                {QStringLiteral("v") + result->release->version,
-                                 result->release->minimumSystemVersion}),
+            showAlert(foundation::localized(
+                          QStringLiteral("有新版 {0}，需要系统 {1} 或更高版本。"),
+                          {QStringLiteral("v") + result->release->version, result->release->minimumSystemVersion}),
                       std::nullopt);
         }
         break;
@@ -341,18 +344,20 @@ void UpdateController::announce(const UpdateRelease& release)
     if (preferences().integerValue(kLastAnnouncedBuildKey) >= release.build) {
         return;
     }
-    notifications().authorization(foundation::weakly(*this, [release](UpdateController& updates, platform::Notifications::Authorization status) {
-        using A = platform::Notifications::Authorization;
-        if (status == A::authorized) {
-            updates.post(release);
-        } else if (status == A::notDetermined) {
-            notifications().requestAuthorization(true, foundation::weakly(updates, [release](UpdateController& asked, bool granted) {
-                if (granted) {
-                    asked.post(release);
-                }
-            }));
-        }
-    }));
+    notifications().authorization(
+        foundation::weakly(*this, [release](UpdateController& updates, platform::Notifications::Authorization status) {
+            using A = platform::Notifications::Authorization;
+            if (status == A::authorized) {
+                updates.post(release);
+            } else if (status == A::notDetermined) {
+                notifications().requestAuthorization(
+                    true, foundation::weakly(updates, [release](UpdateController& asked, bool granted) {
+                        if (granted) {
+                            asked.post(release);
+                        }
+                    }));
+            }
+        }));
 }
 
 void UpdateController::post(const UpdateRelease& release)
@@ -381,15 +386,17 @@ void UpdateController::enableNotifications()
         showAlert(foundation::localized(QStringLiteral("更新频道暂未配置。")), std::nullopt);
         return;
     }
-    notifications().requestAuthorization(false, foundation::weakly(*this, [](UpdateController& updates, bool granted) {
-        if (!granted) {
-            updates.showAlert(foundation::localized(QStringLiteral("请在系统设置的「通知」中允许 Vorquell。")), std::nullopt);
-            return;
-        }
-        if (updates.automaticChecksEnabled() && updates.m_available) {
-            updates.announce(*updates.m_available);
-        }
-    }));
+    notifications().requestAuthorization(
+        false, foundation::weakly(*this, [](UpdateController& updates, bool granted) {
+            if (!granted) {
+                updates.showAlert(foundation::localized(QStringLiteral("请在系统设置的「通知」中允许 Vorquell。")),
+                                  std::nullopt);
+                return;
+            }
+            if (updates.automaticChecksEnabled() && updates.m_available) {
+                updates.announce(*updates.m_available);
+            }
+        }));
 }
 
 void UpdateController::presentReleaseAlert(const UpdateRelease& release)

@@ -30,8 +30,8 @@ public:
     static const QString kLastAnnouncedBuildKey;
 
     // Shows the update alert; calls dismissed(openChosen) once the user closed it.
-    using AlertPresenter =
-        std::function<void(const QString& text, const std::optional<QUrl>& downloadPage, std::function<void(bool)> dismissed)>;
+    using AlertPresenter = std::function<void(const QString& text, const std::optional<QUrl>& downloadPage,
+                                              std::function<void(bool)> dismissed)>;
 
     // buildOverride replaces the build number of this program (it decides which cached release
     // still applies, so it is known before the cache is read).

@@ -37,7 +37,7 @@ enum class UpdateResultKind { available, unsupportedSystem, upToDate };
 
 struct UpdateResult {
     UpdateResultKind kind = UpdateResultKind::upToDate;
-    std::optional<UpdateRelease> release;  // set for available and unsupportedSystem
+    std::optional<UpdateRelease> release; // set for available and unsupportedSystem
 };
 
 enum class UpdateFeedError { invalidResponse, invalidRelease };
@@ -55,7 +55,7 @@ UpdateResult classifyRelease(const UpdateRelease& release, qint64 runningBuild, 
 
 // Build settings.
 std::optional<QString> bundleUpdateFeedURLString();
-QString bundleBuildString();  // "—" when unset
+QString bundleBuildString(); // "—" when unset
 QString productWebDomain();
 // A decimal integer with an optional sign, within 64 bits; anything else gives nothing.
 std::optional<qint64> parseBuildNumber(const QString& text);

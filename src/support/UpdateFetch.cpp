@@ -29,8 +29,8 @@ bool acceptableLocation(const QUrl& url, const QUrl& feed)
 
 UpdateFetch::UpdateFetch(QUrl feed, qint64 runningBuild, SystemVersion system, QSslConfiguration tls, Done done,
                          QObject* parent)
-    : QObject(parent), m_feed(std::move(feed)), m_runningBuild(runningBuild), m_system(system),
-      m_tls(std::move(tls)), m_done(std::move(done))
+    : QObject(parent), m_feed(std::move(feed)), m_runningBuild(runningBuild), m_system(system), m_tls(std::move(tls)),
+      m_done(std::move(done))
 {
 }
 
@@ -56,18 +56,18 @@ void UpdateFetch::start()
 
     armIdleTimeout();
     m_totalTask = clock().after(kTotalTimeout, foundation::weakly(*this, [](UpdateFetch& fetch) {
-        fetch.m_totalTask = 0;
-        fetch.fail("the transfer took too long");
-    }));
+                                    fetch.m_totalTask = 0;
+                                    fetch.fail("the transfer took too long");
+                                }));
 }
 
 void UpdateFetch::armIdleTimeout()
 {
     clock().cancel(m_idleTask);
     m_idleTask = clock().after(kIdleTimeout, foundation::weakly(*this, [](UpdateFetch& fetch) {
-        fetch.m_idleTask = 0;
-        fetch.fail("no data for too long");
-    }));
+                                   fetch.m_idleTask = 0;
+                                   fetch.fail("no data for too long");
+                               }));
 }
 
 void UpdateFetch::onRedirected(const QUrl& target)

@@ -21,8 +21,8 @@ class UpdateFetch : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaximumBody = 16384;
-    static constexpr double kIdleTimeout = 8.0;    // longest wait for further data
-    static constexpr double kTotalTimeout = 14.0;  // longest the whole transfer may take
+    static constexpr double kIdleTimeout = 8.0; // longest wait for further data
+    static constexpr double kTotalTimeout = 14.0; // longest the whole transfer may take
 
     using Done = std::function<void(std::optional<UpdateResult>)>;
 

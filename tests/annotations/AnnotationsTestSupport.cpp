@@ -3,7 +3,6 @@
 #include "SkinTestSupport.h"
 #include "annotations/NoteTextLayout.h"
 
-
 namespace vq::test {
 
 void AnnotationsTest::SetUp()

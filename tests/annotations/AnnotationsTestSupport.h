@@ -18,6 +18,7 @@ protected:
 };
 
 // A note with the usual colours: white text, a blue leader.
-annotations::NoteAnnotation makeNote(const QString& text, QPointF origin, double fontSize, std::optional<QPointF> tip = std::nullopt);
+annotations::NoteAnnotation makeNote(const QString& text, QPointF origin, double fontSize,
+                                     std::optional<QPointF> tip = std::nullopt);
 
 } // namespace vq::test

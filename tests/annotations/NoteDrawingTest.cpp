@@ -59,8 +59,10 @@ TEST_F(NoteDrawing, DarkAndLightBubblesAndTheLeader)
     // Bubble fills, sampled in the padding near the bottom-left corner's straight part.
     const QRectF dark = white.bodyRect(size);
     const QRectF light = charcoal.bodyRect(size);
-    EXPECT_TRUE(near(image.pixelColor(int(dark.left() + 14), int(dark.bottom() - 4)), over(QColor(29, 32, 39), 0.95), 2));
-    EXPECT_TRUE(near(image.pixelColor(int(light.left() + 14), int(light.bottom() - 4)), over(QColor(250, 251, 253), 0.96), 2));
+    EXPECT_TRUE(
+        near(image.pixelColor(int(dark.left() + 14), int(dark.bottom() - 4)), over(QColor(29, 32, 39), 0.95), 2));
+    EXPECT_TRUE(
+        near(image.pixelColor(int(light.left() + 14), int(light.bottom() - 4)), over(QColor(250, 251, 253), 0.96), 2));
     // The corners are rounded by 0.35 x size: the very corner shows the backdrop.
     EXPECT_TRUE(near(image.pixelColor(int(dark.left()), int(dark.top())), backdrop, 40));
     // The text shows in its colour.
@@ -77,8 +79,8 @@ TEST_F(NoteDrawing, DarkAndLightBubblesAndTheLeader)
     const QPointF axis = (tip - *start) / std::hypot(tip.x() - start->x(), tip.y() - start->y());
     const QPointF normal(-axis.y(), axis.x());
     const auto at = [&](QPointF p) { return image.pixelColor(int(std::floor(p.x())), int(std::floor(p.y()))); };
-    EXPECT_TRUE(near(at(tip - 6 * axis), white.leaderColor, 8));  // head: 12.6 long, 3.78 to each side
-    EXPECT_TRUE(near(at(*start + 20 * axis), white.leaderColor, 60));  // the thin shaft, antialiased
+    EXPECT_TRUE(near(at(tip - 6 * axis), white.leaderColor, 8)); // head: 12.6 long, 3.78 to each side
+    EXPECT_TRUE(near(at(*start + 20 * axis), white.leaderColor, 60)); // the thin shaft, antialiased
     EXPECT_EQ(at(tip - 6 * axis + 8 * normal), backdrop);
     EXPECT_EQ(at(tip + 3 * axis), backdrop);
     vq::test::keepRendered(image, "notes-probe.png");
@@ -122,7 +124,7 @@ TEST_F(NoteDrawing, CachedNoteImagesMatchDrawingInPlaceAndFollowChanges)
         }
         QImage cached = canvasImage(size).convertToFormat(format);
         drawNotes(cached, {note, light});
-        drawNotes(cached, {note, light});  // the second pass composites the kept images again
+        drawNotes(cached, {note, light}); // the second pass composites the kept images again
         QImage once = canvasImage(size).convertToFormat(format);
         drawNotes(once, {note, light});
         // Composited over the image, the kept shapes differ from drawing in place by rounding only.
@@ -130,7 +132,8 @@ TEST_F(NoteDrawing, CachedNoteImagesMatchDrawingInPlaceAndFollowChanges)
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {
                 const QColor a = direct.pixelColor(x, y), b = once.pixelColor(x, y);
-                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+                worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                  std::abs(a.blue() - b.blue())});
             }
         }
         EXPECT_LE(worst, 2);
@@ -143,7 +146,8 @@ TEST_F(NoteDrawing, CachedNoteImagesMatchDrawingInPlaceAndFollowChanges)
     moved.origin = QPointF(200, 250);
     QImage image = canvasImage(size);
     drawNotes(image, {moved});
-    EXPECT_TRUE(near(image.pixelColor(int(note.bodyRect(size).left() + 14), int(note.bodyRect(size).bottom() - 4)), backdrop, 2));
+    EXPECT_TRUE(near(image.pixelColor(int(note.bodyRect(size).left() + 14), int(note.bodyRect(size).bottom() - 4)),
+                     backdrop, 2));
     EXPECT_TRUE(shows(image, moved.bodyRect(size).adjusted(8, 8, -8, -8).toRect(), Qt::white));
     NoteImageCache::clear();
     EXPECT_EQ(NoteImageCache::count(), 0);
@@ -156,7 +160,7 @@ TEST_F(NoteDrawing, EmptyTextDrawsAnEmptyPlaceholderSizedBubble)
     drawNotes(image, {empty});
     const QRectF body = empty.bodyRect(QSizeF(400, 300));
     EXPECT_EQ(body.size(), makeNote(notePlaceholderText(), {}, 20).bubbleSize(400));
-    EXPECT_FALSE(shows(image, body.adjusted(4, 4, -4, -4).toRect(), Qt::white, 60));  // no glyphs
+    EXPECT_FALSE(shows(image, body.adjusted(4, 4, -4, -4).toRect(), Qt::white, 60)); // no glyphs
 }
 
 TEST_F(NoteDrawing, TallAndWideImagesAreDrawnInTiles)
@@ -224,7 +228,7 @@ protected:
         AnnotationsTest::SetUp();
         host.resize(400, 300);
         canvas = new QWidget(&host);
-        canvas->setGeometry(50, 40, 200, 150);  // a 400 x 300 image at half size
+        canvas->setGeometry(50, 40, 200, 150); // a 400 x 300 image at half size
         overlay = new NoteOverlay(&host);
         overlay->setGeometry(0, 0, 400, 300);
         overlay->setCanvas(canvas, [] { return QTransform::fromScale(0.5, 0.5); });
@@ -273,22 +277,22 @@ TEST_F(NoteOverlayDrawing, DrawsInTheCanvasImageSpace)
     const QRectF body = presentation.notes[0].bodyRect(presentation.imageSize);
     // Image pixel (x, y) lands at (50 + x / 2, 40 + y / 2) of the overlay.
     const QPoint bubble(int(50 + (body.left() + 10) / 2), int(40 + (body.bottom() - 3) / 2));
-    EXPECT_TRUE(near(image.pixelColor(bubble), over(QColor(29, 32, 39), 0.95, Qt::green), 3));  // over the shape
+    EXPECT_TRUE(near(image.pixelColor(bubble), over(QColor(29, 32, 39), 0.95, Qt::green), 3)); // over the shape
     EXPECT_EQ(image.pixelColor(50 + 280 / 2, 40 + 180 / 2), QColor(Qt::green));
     EXPECT_TRUE(decorated);
     EXPECT_EQ(image.pixelColor(50 + 385 / 2, 40 + 285 / 2), QColor(Qt::magenta));
     // Clipped to the canvas's rounded image area.
     EXPECT_EQ(qAlpha(image.pixel(49, 100)), 0);
-    EXPECT_EQ(qAlpha(image.pixel(50 + 199, 40 + 149)), 0);  // the rounded corner
+    EXPECT_EQ(qAlpha(image.pixel(50 + 199, 40 + 149)), 0); // the rounded corner
 
     overlay->setDecorationHidden(true);
     EXPECT_EQ(draw().pixelColor(50 + 385 / 2, 40 + 285 / 2).alpha(), 0);
     overlay->setOverlayEnabled(false);
     EXPECT_TRUE(vq::test::inkBounds(draw(), 0).isNull());
     overlay->setOverlayEnabled(true);
-    canvas->resize(0, 0);  // a collapsed canvas draws nothing
+    canvas->resize(0, 0); // a collapsed canvas draws nothing
     EXPECT_TRUE(vq::test::inkBounds(draw(), 0).isNull());
-    delete canvas;  // the overlay holds it weakly
+    delete canvas; // the overlay holds it weakly
     EXPECT_TRUE(vq::test::inkBounds(draw(), 0).isNull());
 }
 
@@ -308,7 +312,7 @@ TEST_F(NoteOverlayDrawing, MasksOnlyDrawsHardEdgedPatchesAndNothingElse)
     EXPECT_EQ(image.pixelColor(50 + 50 + 10, 40 + 50 + 5), QColor(Qt::green));
     EXPECT_EQ(image.pixelColor(50 + 50 + 9, 40 + 50 + 10), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(50 + 50 + 19, 40 + 50 + 19), QColor(Qt::white));
-    EXPECT_EQ(vq::test::inkBounds(image, 0), QRect(100, 90, 20, 20));  // no shape, no note
+    EXPECT_EQ(vq::test::inkBounds(image, 0), QRect(100, 90, 20, 20)); // no shape, no note
 
     // The same patch drawn zoomed in keeps its blocks sharp.
     overlay->setCanvas(canvas, [] { return QTransform::fromScale(2, 2); });

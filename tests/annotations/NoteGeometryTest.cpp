@@ -19,17 +19,17 @@ TEST_F(NoteGeometry, LayoutCacheIsFirstInFirstOutOf64)
     const QFont font = noteFont(20);
     const auto layoutOf = [&](int i) { return NoteTextLayout::layout(QString::number(i), font, Qt::white, 300); };
     const auto first = layoutOf(0);
-    EXPECT_EQ(layoutOf(0), first);  // a hit
+    EXPECT_EQ(layoutOf(0), first); // a hit
     std::vector<std::shared_ptr<const NoteTextLayout>> kept{first};
     for (int i = 1; i < 64; ++i) {
         kept.push_back(layoutOf(i));
     }
     EXPECT_EQ(NoteTextLayout::cacheCount(), 64);
-    EXPECT_EQ(layoutOf(0), first);  // a hit does not refresh the entry...
+    EXPECT_EQ(layoutOf(0), first); // a hit does not refresh the entry...
     layoutOf(64);
     EXPECT_EQ(NoteTextLayout::cacheCount(), 64);
     EXPECT_EQ(layoutOf(2), kept[2]);
-    EXPECT_NE(layoutOf(0), first);  // ...so the oldest goes first all the same
+    EXPECT_NE(layoutOf(0), first); // ...so the oldest goes first all the same
 
     // Every part of the key counts; widths below 1 count as 1.
     const auto base = NoteTextLayout::layout("key", font, Qt::white, 100);
@@ -67,11 +67,11 @@ TEST_F(NoteGeometry, TextWrapsAndCountsATrailingLineBreak)
 TEST_F(NoteGeometry, BubbleSizing)
 {
     const double s = 20;
-    const double p = 9;  // 0.45 x 20
+    const double p = 9; // 0.45 x 20
     // Empty: the placeholder is measured, and the content is at least 3 x size wide.
     const NoteAnnotation empty = makeNote("", {}, s);
     EXPECT_EQ(empty.bubbleSize(1000), makeNote(notePlaceholderText(), {}, s).bubbleSize(1000));
-    const NoteAnnotation tinyEmpty = makeNote("", {}, 4);  // padding 4
+    const NoteAnnotation tinyEmpty = makeNote("", {}, 4); // padding 4
     EXPECT_GE(tinyEmpty.bubbleSize(1000).width(), 3 * 4 + 2 * 4);
 
     // One short line: its width plus one, plus the padding; height at least 1.3 x size.
@@ -101,9 +101,9 @@ TEST_F(NoteGeometry, BodyRectKeepsTheBubbleInside)
     const double h = bubble.height();
     const Case cases[] = {
         {{1000, 800}, {100, 50}, {100, 50}},
-        {{1000, 800}, {-40, -3}, {6, 6}},                                  // 6 from the edges
+        {{1000, 800}, {-40, -3}, {6, 6}}, // 6 from the edges
         {{1000, 800}, {5000, 5000}, {1000 - w - 6, 800 - h - 6}},
-        {{1000, h + 3}, {50, 50}, {50, 1.5}},                               // half the smaller slack
+        {{1000, h + 3}, {50, 50}, {50, 1.5}}, // half the smaller slack
         {{1000, h + 20}, {-50, 50}, {6, 14}},
     };
     for (const Case& c : cases) {
@@ -130,9 +130,9 @@ TEST_F(NoteGeometry, LeaderStartsWhereTheRayLeavesTheBubble)
     const QRectF body = note.bodyRect(image);
     EXPECT_FALSE(note.leaderPath(image));
 
-    note.tip = body.center() + QPointF(5, 3);  // inside: no leader
+    note.tip = body.center() + QPointF(5, 3); // inside: no leader
     EXPECT_FALSE(note.leaderPath(image));
-    note.tip = QPointF(body.center().x(), 600);  // straight below
+    note.tip = QPointF(body.center().x(), 600); // straight below
     ASSERT_TRUE(note.leaderStart(image));
     EXPECT_NEAR(note.leaderStart(image)->x(), body.center().x(), 1e-9);
     EXPECT_NEAR(note.leaderStart(image)->y(), body.bottom(), 1e-9);
@@ -141,9 +141,9 @@ TEST_F(NoteGeometry, LeaderStartsWhereTheRayLeavesTheBubble)
     EXPECT_NEAR(leader->boundingRect().bottom(), 600, 1e-9);
     EXPECT_NEAR(leader->boundingRect().top(), body.bottom(), 0.01);
 
-    note.tip = QPointF(900, body.center().y());  // to the right: leaves through the right edge
+    note.tip = QPointF(900, body.center().y()); // to the right: leaves through the right edge
     EXPECT_NEAR(note.leaderStart(image)->x(), body.right(), 1e-9);
-    note.tip = QPointF(body.right() + 0.3, body.center().y());  // too short to draw
+    note.tip = QPointF(body.right() + 0.3, body.center().y()); // too short to draw
     EXPECT_FALSE(note.leaderPath(image));
 }
 
@@ -153,12 +153,12 @@ TEST_F(NoteGeometry, ArrowOutline)
     const auto arrow = arrowPath({0, 0}, {100, 0}, 1000, 1000, 1);
     ASSERT_TRUE(arrow);
     const QRectF bounds = arrow->boundingRect();
-    EXPECT_NEAR(bounds.left(), 0, 0.01);  // the rounded tail passes through the start
+    EXPECT_NEAR(bounds.left(), 0, 0.01); // the rounded tail passes through the start
     EXPECT_NEAR(bounds.right(), 100, 1e-9);
     EXPECT_NEAR(bounds.top(), -3.78, 1e-6);
     EXPECT_NEAR(bounds.bottom(), 3.78, 1e-6);
     EXPECT_TRUE(arrow->contains(QPointF(95, 0)));
-    EXPECT_FALSE(arrow->contains(QPointF(50, 2)));  // the shaft is thin
+    EXPECT_FALSE(arrow->contains(QPointF(50, 2))); // the shaft is thin
     // The stroke scale and image size widen it, up to their clamps.
     EXPECT_NEAR(arrowPath({0, 0}, {100, 0}, 4000, 4000, 10)->boundingRect().height(), 2 * 0.3 * 44, 1e-6);
     EXPECT_FALSE(arrowPath({0, 0}, {0.7, 0}, 1000, 1000, 1));
@@ -177,7 +177,7 @@ TEST_F(NoteGeometry, EqualityComparesEveryField)
     };
     EXPECT_TRUE(changed([](NoteAnnotation& n) { n.id = QUuid::createUuid(); }));
     EXPECT_TRUE(changed([](NoteAnnotation& n) { n.text = "b"; }));
-    EXPECT_TRUE(changed([](NoteAnnotation& n) { n.origin.rx() += 1e-12; }));  // exact, not fuzzy
+    EXPECT_TRUE(changed([](NoteAnnotation& n) { n.origin.rx() += 1e-12; })); // exact, not fuzzy
     EXPECT_TRUE(changed([](NoteAnnotation& n) { n.fontSize = 21; }));
     EXPECT_TRUE(changed([](NoteAnnotation& n) { n.leaderColor = Qt::red; }));
     EXPECT_TRUE(changed([](NoteAnnotation& n) { n.textColor = Qt::black; }));

@@ -66,7 +66,7 @@ TEST_F(NoteHandles, TipHits)
 {
     const QRectF b = body();
     NoteAnnotation aimed = note;
-    aimed.tip = QPointF(b.center().x(), b.bottom() + 200);  // the leader runs straight down
+    aimed.tip = QPointF(b.center().x(), b.bottom() + 200); // the leader runs straight down
     const QPointF tip = *aimed.tip;
     struct Case {
         const char* what;
@@ -84,9 +84,9 @@ TEST_F(NoteHandles, TipHits)
     for (const Case& c : cases) {
         EXPECT_EQ(noteHitTip(aimed, c.point, space), c.hit) << c.what;
     }
-    EXPECT_FALSE(noteHitTip(note, b.center(), space));  // no tip
+    EXPECT_FALSE(noteHitTip(note, b.center(), space)); // no tip
     aimed.tip = b.center() + QPointF(3, 3);
-    EXPECT_FALSE(noteHitTip(aimed, *aimed.tip, space));  // a tip inside the bubble is no tip
+    EXPECT_FALSE(noteHitTip(aimed, *aimed.tip, space)); // a tip inside the bubble is no tip
 
     // Zoomed in 4 times (tip radius 4 pixels): only leaders of at least 16 pixels have a hit zone.
     const NoteHandleSpace zoomed{1000, 800, 4};

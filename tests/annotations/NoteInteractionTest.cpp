@@ -29,7 +29,7 @@ namespace {
 class FakeCanvas : public NoteCanvasHost {
 public:
     QSizeF size{800, 600};
-    double scale = 1;  // window points per image pixel
+    double scale = 1; // window points per image pixel
     std::optional<QPointF> pointer;
     bool noteTool = true;
     int cursorInvalidations = 0;
@@ -114,7 +114,8 @@ struct Notes : AnnotationsTest {
         notes.setStore(&store);
         QObject::connect(&notes, &NoteInteraction::noteRestored, &notes, [this] { ++restores; });
         QObject::connect(&notes, &NoteInteraction::typingStarted, &notes, [this] { ++typingStarts; });
-        QObject::connect(&notes, &NoteInteraction::hintPosted, &notes, [this](const QString& text, int) { hints.append(text); });
+        QObject::connect(&notes, &NoteInteraction::hintPosted, &notes,
+                         [this](const QString& text, int) { hints.append(text); });
         notes.setEnabled(true);
         g_unlistedModeChanges = 0;
         g_previousHandler = qInstallMessageHandler(watchModeChanges);
@@ -237,13 +238,14 @@ TEST_F(Notes, BlankEmptiedAndUnchangedDraftsEndWithoutStoring)
 TEST_F(Notes, TheLengthLimitCountsCharactersAsPeopleSeeThem)
 {
     canvas.size = QSizeF(4000, 4000);
-    preferences->setValue(kNoteFontScaleSetting.key, 0.22);  // the smallest size keeps 2,000 characters on the image
+    preferences->setValue(kNoteFontScaleSetting.key, 0.22); // the smallest size keeps 2,000 characters on the image
     const QString thumbsUp = QString::fromUtf8("👍");
     struct Case {
         QString text;
         bool fits;
     };
-    for (const Case& c : {Case{QString(2000, u'a'), true}, Case{QString(2001, u'a'), false}, Case{thumbsUp.repeated(2000), true}}) {
+    for (const Case& c :
+         {Case{QString(2000, u'a'), true}, Case{QString(2001, u'a'), false}, Case{thumbsUp.repeated(2000), true}}) {
         stored.clear();
         notes.beginDraft(Qt::red);
         input()->setText(c.text);
@@ -323,7 +325,7 @@ TEST_F(Notes, KeysAreTakenOnlyWhereTheyMeanSomething)
 
 TEST_F(Notes, SizeStepsAndColourCyclingChangeTheSelectedNote)
 {
-    canvas.size = QSizeF(1000, 800);  // base size 40
+    canvas.size = QSizeF(1000, 800); // base size 40
     NoteAnnotation note = makeNote("Size", QPointF(100, 100), 40);
     stored = {note};
     notes.mouseDown(QPointF(110, 110), 1);
@@ -551,16 +553,26 @@ TEST_F(Notes, TypingIsUndoneAndRedoneInsideTheNoteInSteps)
     // and the note's text after it.
     struct Case {
         const char* what;
-        QString edited;  // the stored note edited in place, or a new note when empty
+        QString edited; // the stored note edited in place, or a new note when empty
         QList<std::pair<QString, QString>> steps;
     };
     const Case cases[] = {
-        {"typing and a paste are two steps", {}, {{"Hello", "Hello"}, {"v", "Hello there"}, {"z", "Hello"},
-                                                  {"z", ""}, {"z", ""}, {"Z", "Hello"}, {"Z", "Hello there"}, {"Z", "Hello there"}}},
+        {"typing and a paste are two steps",
+         {},
+         {{"Hello", "Hello"},
+          {"v", "Hello there"},
+          {"z", "Hello"},
+          {"z", ""},
+          {"z", ""},
+          {"Z", "Hello"},
+          {"Z", "Hello there"},
+          {"Z", "Hello there"}}},
         {"deletions in a row are one step", {}, {{"abc", "abc"}, {"b", "ab"}, {"b", "a"}, {"z", "abc"}, {"z", ""}}},
         {"a caret move starts a new step", {}, {{"ab", "ab"}, {"<", "ab"}, {"X", "aXb"}, {"z", "ab"}}},
         {"typing after an undo drops the redo", {}, {{"abc", "abc"}, {"z", ""}, {"x", "x"}, {"Z", "x"}}},
-        {"a note edited in place undoes to its stored text", "Stored", {{"z", "Stored"}, {"!", "Stored!"}, {"z", "Stored"}}},
+        {"a note edited in place undoes to its stored text",
+         "Stored",
+         {{"z", "Stored"}, {"!", "Stored!"}, {"z", "Stored"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -572,7 +584,8 @@ TEST_F(Notes, TypingIsUndoneAndRedoneInsideTheNoteInSteps)
         }
         for (const auto& [step, expected] : c.steps) {
             if (step == "z" || step == "Z") {
-                const Qt::KeyboardModifiers m = step == "Z" ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
+                const Qt::KeyboardModifiers m =
+                    step == "Z" ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier;
                 QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_Z, m, step);
                 QCoreApplication::sendEvent(input(), &override);
                 EXPECT_TRUE(override.isAccepted()) << "the window's shortcuts must not take " << step.toStdString();
@@ -659,7 +672,7 @@ TEST_F(Notes, APressDuringADragEndsTheDragFirst)
     ASSERT_TRUE(notes.mouseDown(QPointF(110, 110), 1));
     notes.mouseDragged(QPointF(150, 130));
     ASSERT_EQ(notes.mode(), Mode::moving);
-    canvas.noteTool = false;  // the press then only deselects
+    canvas.noteTool = false; // the press then only deselects
     EXPECT_FALSE(notes.mouseDown(QPointF(700, 500), 1));
     EXPECT_EQ(notes.mode(), Mode::idle);
     EXPECT_FALSE(notes.draft());

@@ -23,18 +23,18 @@ TEST_F(NoteSizeAndColour, DefaultFontSize)
         double width, height, scale, expected;
     };
     const Case cases[] = {
-        {100, 100, 1, 14},          // base raised to 14
-        {100, 100, 0.45, 10},       // round(6.3) loses to the minimum 10
-        {4000, 3000, 2.2, 140},     // round(140.8) = 141, capped at 140
-        {749, 1000, 1, 37.45},      // scale 1 is the base itself, unrounded
+        {100, 100, 1, 14}, // base raised to 14
+        {100, 100, 0.45, 10}, // round(6.3) loses to the minimum 10
+        {4000, 3000, 2.2, 140}, // round(140.8) = 141, capped at 140
+        {749, 1000, 1, 37.45}, // scale 1 is the base itself, unrounded
         {749, 1000, 1.0005, 37.45}, // within 0.001 of 1
-        {749, 1000, 1.3, 49},       // round(48.685)
+        {749, 1000, 1.3, 49}, // round(48.685)
         {1000, 800, 2.2, 88},
-        {5000, 5000, 0.1, 14},      // scale clamped to 0.22: round(14.08); minimum round(0.22 x 64) = 14
-        {1000, 800, nan, 40},       // a non-finite scale counts as 1 (rounded)
-        {1000, 60, 2.2, 18},        // the bubble's fit: floor(40 / 2.2)
-        {20, 20, 2, 10},            // a maximum below 10 is raised to 10
-        {10000, 10000, 5, 140},     // base 64, scale 2.6: 166 capped
+        {5000, 5000, 0.1, 14}, // scale clamped to 0.22: round(14.08); minimum round(0.22 x 64) = 14
+        {1000, 800, nan, 40}, // a non-finite scale counts as 1 (rounded)
+        {1000, 60, 2.2, 18}, // the bubble's fit: floor(40 / 2.2)
+        {20, 20, 2, 10}, // a maximum below 10 is raised to 10
+        {10000, 10000, 5, 140}, // base 64, scale 2.6: 166 capped
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(noteFontSize(c.width, c.height, c.scale), c.expected)
@@ -50,17 +50,14 @@ TEST_F(NoteSizeAndColour, SizeSteps)
         double width, height, expected;
     };
     const Case cases[] = {
-        {40, +1, 1000, 800, 46},   // base 40: step round(5.6) = 6
-        {40, -1, 1000, 800, 34},
-        {10, -1, 1000, 800, 10},   // never below max(10, round(8.8))
+        {40, +1, 1000, 800, 46}, // base 40: step round(5.6) = 6
+        {40, -1, 1000, 800, 34},   {10, -1, 1000, 800, 10}, // never below max(10, round(8.8))
         {100, +1, 1000, 800, 104}, // at most round(2.6 x 40)
-        {17, +1, 1000, 60, 18},    // the fit limit floor(40 / 2.2) wins over round(2.6 x 14)
-        {14, +1, 1000, 60, 16},
-        {18, +1, 1000, 60, 18},
-        {3, +1, 1000, 800, 10},    // step at least 2, then the minimum
-        {30, +1, 0, 0, 10},        // no canvas: always 10
-        {30, -1, 0, 0, 10},
-        {64, -1, 5000, 5000, 55},  // base 64: round(8.96) = 9; minimum 14
+        {17, +1, 1000, 60, 18}, // the fit limit floor(40 / 2.2) wins over round(2.6 x 14)
+        {14, +1, 1000, 60, 16},    {18, +1, 1000, 60, 18},
+        {3, +1, 1000, 800, 10}, // step at least 2, then the minimum
+        {30, +1, 0, 0, 10}, // no canvas: always 10
+        {30, -1, 0, 0, 10},        {64, -1, 5000, 5000, 55}, // base 64: round(8.96) = 9; minimum 14
     };
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(steppedNoteFontSize(c.current, c.direction, c.width, c.height), c.expected)
@@ -101,7 +98,7 @@ TEST_F(NoteSizeAndColour, PresetsAndNames)
             dark << preset.name;
         }
     }
-    EXPECT_EQ(dark, QStringList({"炭黑"}));  // every other text colour gets the dark bubble
+    EXPECT_EQ(dark, QStringList({"炭黑"})); // every other text colour gets the dark bubble
 
     EXPECT_EQ(noteTextColorName(QColor(0xFF, 0x6B, 0x6B)), "珊瑚红");
     EXPECT_EQ(noteTextColorName(QColor(1, 2, 3)), "#010203");
@@ -142,7 +139,7 @@ TEST_F(NoteSizeAndColour, StoredSettingsAreReadTolerantly)
         {QVariant(1.5), 1.5},
         {QVariant(0.1), 0.22},
         {QVariant(7.0), 2.6},
-        {QVariant(0.01), 1},      // 0.01 and below count as unusable
+        {QVariant(0.01), 1}, // 0.01 and below count as unusable
         {QVariant(-3.0), 1},
         {QVariant(std::numeric_limits<double>::quiet_NaN()), 1},
         {QVariant(QStringLiteral("big")), 1},
@@ -155,10 +152,12 @@ TEST_F(NoteSizeAndColour, StoredSettingsAreReadTolerantly)
         }
         EXPECT_DOUBLE_EQ(readNoteFontScale(preferences), c.scale) << c.stored.toString().toStdString();
     }
-    for (const QVariant& garbage : {QVariant(QStringLiteral("#12345")), QVariant(42.0), QVariant(QByteArray("ff0000"))}) {
+    for (const QVariant& garbage :
+         {QVariant(QStringLiteral("#12345")), QVariant(42.0), QVariant(QByteArray("ff0000"))}) {
         platform::MemoryPreferences preferences;
         preferences.setValue("noteTextColor", garbage);
-        EXPECT_EQ(foundation::hexRGBString(readNoteTextColor(preferences)), "#FFFFFF") << garbage.toString().toStdString();
+        EXPECT_EQ(foundation::hexRGBString(readNoteTextColor(preferences)), "#FFFFFF")
+            << garbage.toString().toStdString();
     }
 }
 

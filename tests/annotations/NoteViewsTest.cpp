@@ -54,7 +54,8 @@ int largestDifference(const QImage& a, const QImage& b, const QRect& area)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     }
     return worst;
@@ -80,7 +81,9 @@ TEST_F(NoteViews, TheEditableBubbleDrawsItsTextWhereTheFinishedNoteDoes)
         drawNotes(burnt, {note});
         keepRendered(live, QStringLiteral("note-preview-%1.png").arg(int(origin.x())));
         keepRendered(burnt, QStringLiteral("note-burnt-%1.png").arg(int(origin.x())));
-        EXPECT_LE(largestDifference(live, burnt, note.bodyRect(QSizeF(size)).toAlignedRect().intersected(QRect(QPoint(), size))), 2)
+        EXPECT_LE(largestDifference(live, burnt,
+                                    note.bodyRect(QSizeF(size)).toAlignedRect().intersected(QRect(QPoint(), size))),
+                  2)
             << "committing the note would move its text";
     }
 }
@@ -123,7 +126,8 @@ TEST_F(NoteViews, ThePillMeasuresFollowItsScale)
     EXPECT_EQ(plain.secondaryWidth(), 24);
     const NoteConfirmPillLayout editing(1, foundation::localized(QStringLiteral("完成")), true);
     EXPECT_EQ(editing.secondaryWidth(),
-              std::ceil(std::max(24.0, 15 + measureTextWidth(foundation::localized(QStringLiteral("取消")), editing.cancelFont()))));
+              std::ceil(std::max(
+                  24.0, 15 + measureTextWidth(foundation::localized(QStringLiteral("取消")), editing.cancelFont()))));
     EXPECT_EQ(plain.preferredSize(), QSizeF(plain.confirmWidth() + 7.5 + 24, 29));
     const NoteConfirmPillLayout small(0.1, QString(), false);
     EXPECT_EQ(small.height(), 20);
@@ -133,12 +137,11 @@ TEST_F(NoteViews, ThePillMeasuresFollowItsScale)
         double reference, width, height, current, expected;
     };
     for (const Case& c : {
-             Case{36, 400, 400, 1, 1},         // a 18-pixel note at 100 %
-             Case{36, 85.75, 400, 1, 0.64},    // too narrow for more than the floor
-             Case{36, 400, 43.5, 1, 0.64},
-             Case{1000, 400, 400, 1, 1.9},     // the ceiling
-             Case{37, 400, 400, 1, 1},         // 1.02: within 0.004? no: replaced below
-             Case{36.1, 400, 400, 1, 1},       // within 0.004 of the current value: kept
+             Case{36, 400, 400, 1, 1}, // a 18-pixel note at 100 %
+             Case{36, 85.75, 400, 1, 0.64}, // too narrow for more than the floor
+             Case{36, 400, 43.5, 1, 0.64}, Case{1000, 400, 400, 1, 1.9}, // the ceiling
+             Case{37, 400, 400, 1, 1}, // 1.02: within 0.004? no: replaced below
+             Case{36.1, 400, 400, 1, 1}, // within 0.004 of the current value: kept
          }) {
         const double got = NoteConfirmPillLayout::scaleFor(c.reference, c.width, c.height, c.current);
         if (c.reference == 37) {
@@ -165,8 +168,8 @@ TEST_F(NoteViews, APillClickCountsOnlyWhenReleasedOnThePressedSegment)
     EXPECT_EQ(layout.segmentAt(QPointF(-1, 10), bounds), NoteConfirmPill::Segment::none);
 
     const auto mouse = [&](QEvent::Type type, QPointF at) {
-        QMouseEvent event(type, at, pill.mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                          Qt::NoModifier);
+        QMouseEvent event(type, at, pill.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&pill, &event);
     };
     const QPointF confirm(8, 14);

@@ -66,7 +66,8 @@ bool save(const QImage& image, const QString& folder, const QString& name)
     return true;
 }
 
-NoteAnnotation note(const QString& text, QPointF origin, double size, std::optional<QPointF> tip, QColor textColour = Qt::white)
+NoteAnnotation note(const QString& text, QPointF origin, double size, std::optional<QPointF> tip,
+                    QColor textColour = Qt::white)
 {
     NoteAnnotation n;
     n.id = QUuid::createUuid();
@@ -143,8 +144,8 @@ int main(int argc, char** argv)
         empty.show();
         NotePreview typed(&canvas);
         typed.input()->setText(QStringLiteral("Typed here 你好\nsecond line"));
-        typed.configure(note(typed.input()->text(), QPointF(40, 120), 22, std::nullopt, QColor(20, 22, 28)), QSizeF(size),
-                        QTransform());
+        typed.configure(note(typed.input()->text(), QPointF(40, 120), 22, std::nullopt, QColor(20, 22, 28)),
+                        QSizeF(size), QTransform());
         typed.show();
         NoteDecoration decoration(&canvas);
         decoration.setGeometry(canvas.rect());
@@ -180,10 +181,11 @@ int main(int argc, char** argv)
         std::optional<QPointF> hover;
         bool margins;
     };
-    for (const Page& page : {Page{"watermark-guides.png", std::nullopt, std::nullopt, false},
-                             Page{"watermark-top-right-hover.png", WatermarkPosition::topRight, QPointF(90, 400), false},
-                             Page{"watermark-margins.png", WatermarkPosition::bottomRight, std::nullopt, true},
-                             Page{"watermark-tiled.png", WatermarkPosition::tiled, QPointF(360, 220), false}}) {
+    for (const Page& page :
+         {Page{"watermark-guides.png", std::nullopt, std::nullopt, false},
+          Page{"watermark-top-right-hover.png", WatermarkPosition::topRight, QPointF(90, 400), false},
+          Page{"watermark-margins.png", WatermarkPosition::bottomRight, std::nullopt, true},
+          Page{"watermark-tiled.png", WatermarkPosition::tiled, QPointF(360, 220), false}}) {
         Canvas canvas(photo(size));
         WatermarkOverlay overlay(&canvas);
         overlay.setGeometry(canvas.rect());

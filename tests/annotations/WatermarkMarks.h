@@ -7,7 +7,8 @@
 namespace vq::test {
 
 // A text watermark in the default colour, as the tests and the gallery draw it.
-inline annotations::WatermarkMark textMark(const QString& text, annotations::WatermarkPosition position, double scale = 1)
+inline annotations::WatermarkMark textMark(const QString& text, annotations::WatermarkPosition position,
+                                           double scale = 1)
 {
     annotations::WatermarkMark mark;
     mark.content.text = text;

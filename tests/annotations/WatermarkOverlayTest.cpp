@@ -63,8 +63,10 @@ TEST_F(WatermarkGuidesTest, GuidesGrowWithTheShownImageWithinTheirLimits)
         double scale;
         double size;
     };
-    for (const Case& c : {Case{{1000, 1000}, 0.1, 14}, Case{{6000, 6000}, 1, 46}, Case{{340, 340}, 1, 26}, Case{{0, 0}, 1, 26}}) {
-        EXPECT_EQ(watermarkGuideSize(shown(c.pixels, c.scale), placement()), c.size) << c.pixels.width() << " at " << c.scale;
+    for (const Case& c :
+         {Case{{1000, 1000}, 0.1, 14}, Case{{6000, 6000}, 1, 46}, Case{{340, 340}, 1, 26}, Case{{0, 0}, 1, 26}}) {
+        EXPECT_EQ(watermarkGuideSize(shown(c.pixels, c.scale), placement()), c.size)
+            << c.pixels.width() << " at " << c.scale;
     }
 }
 
@@ -102,8 +104,9 @@ TEST_F(WatermarkGuidesTest, WithAMarkTheOtherGuidesShowOnlyWhileHoveringAwayFrom
     EXPECT_TRUE(watermarkGuideLooks(space, p, flags).isEmpty()) << "hovering the mark";
     flags.hover = QPointF(700, 500);
     const auto looks = watermarkGuideLooks(space, p, flags);
-    EXPECT_EQ(positions(looks), (QList{WatermarkPosition::topRight, WatermarkPosition::bottomLeft,
-                                       WatermarkPosition::bottomRight, WatermarkPosition::center}));
+    EXPECT_EQ(positions(looks),
+              (QList{WatermarkPosition::topRight, WatermarkPosition::bottomLeft, WatermarkPosition::bottomRight,
+                     WatermarkPosition::center}));
     for (const auto& look : looks) {
         EXPECT_EQ(look.ringOpacity, look.position == WatermarkPosition::bottomRight ? 0.94 : 0.24);
     }
@@ -157,7 +160,8 @@ TEST_F(WatermarkGuidesTest, TheOverlayKeepsItsFlagsAndOffersThePositionsOnlyWhil
     overlay.resize(800, 600);
     overlay.setImageSpace([] { return QSizeF(800, 600); }, [] { return QTransform(); });
     QList<WatermarkPosition> selected;
-    QObject::connect(&overlay, &WatermarkOverlay::positionSelected, [&](WatermarkPosition position) { selected.append(position); });
+    QObject::connect(&overlay, &WatermarkOverlay::positionSelected,
+                     [&](WatermarkPosition position) { selected.append(position); });
     EXPECT_FALSE(overlay.performAccessibilityAction(WatermarkPosition::tiled));
     overlay.setActive(true);
     EXPECT_TRUE(overlay.performAccessibilityAction(WatermarkPosition::tiled));
@@ -180,7 +184,8 @@ TEST_F(WatermarkGuidesTest, UnplacedGuidesBreatheUntilAMarkExistsOrMotionIsReduc
 {
     const struct {
         double seconds, ring, disc;
-    } pulse[] = {{0, 0.65, 0.48}, {0.525, 0.825, 0.60}, {1.05, 1, 0.72}, {1.575, 0.825, 0.60}, {2.1, 0.65, 0.48}, {3.15, 1, 0.72}};
+    } pulse[] = {{0, 0.65, 0.48},      {0.525, 0.825, 0.60}, {1.05, 1, 0.72},
+                 {1.575, 0.825, 0.60}, {2.1, 0.65, 0.48},    {3.15, 1, 0.72}};
     for (const auto& p : pulse) {
         const WatermarkGuideBreath b = watermarkGuideBreath(p.seconds);
         EXPECT_NEAR(b.ring, p.ring, 1e-9) << p.seconds;
@@ -215,7 +220,7 @@ TEST_F(WatermarkGuidesTest, UnplacedGuidesBreatheUntilAMarkExistsOrMotionIsReduc
         clock->advance(1.05);
         const int high = plusGrey();
         EXPECT_GT(high, low + 20) << "the ring brightens as it breathes";
-        overlay.setActive(true);  // a refresh keeps the pulse where it is
+        overlay.setActive(true); // a refresh keeps the pulse where it is
         EXPECT_EQ(plusGrey(), high);
 
         overlay.setMark(WatermarkMark{});

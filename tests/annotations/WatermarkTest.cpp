@@ -74,11 +74,11 @@ QByteArray jpegWithOrientation(const QImage& image, quint16 orientation)
 {
     const QByteArray jpeg = encoded(image, "JPEG");
     QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);
-    tiff += QByteArray("\x00\x01", 2);                                  // one entry
-    tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8);          // orientation, short, 1
+    tiff += QByteArray("\x00\x01", 2); // one entry
+    tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8); // orientation, short, 1
     tiff += char(orientation >> 8);
     tiff += char(orientation & 0xFF);
-    tiff += QByteArray("\x00\x00\x00\x00\x00\x00", 6);                  // padding, no next IFD
+    tiff += QByteArray("\x00\x00\x00\x00\x00\x00", 6); // padding, no next IFD
     const QByteArray payload = QByteArray("Exif\x00\x00", 6) + tiff;
     QByteArray app1("\xFF\xE1", 2);
     app1 += char((payload.size() + 2) >> 8);
@@ -156,8 +156,9 @@ TEST_F(Watermark, PresetTables)
     for (const auto& preset : watermarkColorPresets()) {
         colours << preset.name + " " + preset.value.hexString();
     }
-    EXPECT_EQ(colours, QStringList({"石墨灰 #4C535E", "纯白 #FFFFFF", "纯黑 #121418", "红色 #E8362C", "蓝色 #2C6CF2",
-                                    "浅灰 #AAB2BE"}));
+    EXPECT_EQ(colours,
+              QStringList(
+                  {"石墨灰 #4C535E", "纯白 #FFFFFF", "纯黑 #121418", "红色 #E8362C", "蓝色 #2C6CF2", "浅灰 #AAB2BE"}));
     QStringList sizes;
     for (const auto& preset : watermarkSizePresets()) {
         sizes << QStringLiteral("%1 %2").arg(preset.name).arg(preset.value);
@@ -199,9 +200,19 @@ TEST_F(Watermark, ContentFromTheSettings)
     const Case cases[] = {
         {"nothing stored", {}, false, "Vorquell", grey, 1},
         {"a logo and no choice", {{"wmLogo", logo}}, true, "", grey, 1},
-        {"text chosen over a logo", {{"wmLogo", logo}, {"wmContent", "text"}, {"wmLabel", "Mine"}}, false, "Mine", grey, 1},
+        {"text chosen over a logo",
+         {{"wmLogo", logo}, {"wmContent", "text"}, {"wmLabel", "Mine"}},
+         false,
+         "Mine",
+         grey,
+         1},
         {"logo chosen", {{"wmLogo", logo}, {"wmContent", "logo"}}, true, "", grey, 1},
-        {"an undecodable logo", {{"wmLogo", QByteArray("not a png")}, {"wmLabel", "Fallback"}}, false, "Fallback", grey, 1},
+        {"an undecodable logo",
+         {{"wmLogo", QByteArray("not a png")}, {"wmLabel", "Fallback"}},
+         false,
+         "Fallback",
+         grey,
+         1},
         {"a logo of the wrong type", {{"wmLogo", QString("abc")}}, false, "Vorquell", grey, 1},
         {"a label with white space", {{"wmLabel", "  Team A \n"}}, false, "Team A", grey, 1},
         {"a blank label", {{"wmLabel", " \n\t "}}, false, "Vorquell", grey, 1},
@@ -211,7 +222,12 @@ TEST_F(Watermark, ContentFromTheSettings)
         {"a large scale", {{"wmTextScale", 25.0}}, false, "Vorquell", grey, 10},
         {"a small scale", {{"wmTextScale", 0.1}}, false, "Vorquell", grey, 0.4},
         {"a scale as text", {{"wmTextScale", "huge"}}, false, "Vorquell", grey, 1},
-        {"a scale that is no number", {{"wmTextScale", std::numeric_limits<double>::quiet_NaN()}}, false, "Vorquell", grey, 1},
+        {"a scale that is no number",
+         {{"wmTextScale", std::numeric_limits<double>::quiet_NaN()}},
+         false,
+         "Vorquell",
+         grey,
+         1},
     };
     for (const Case& c : cases) {
         platform::MemoryPreferences preferences;
@@ -232,7 +248,7 @@ TEST_F(Watermark, MarginsAndDrafts)
     platform::ScopedService<platform::Preferences> guard(preferences);
     EXPECT_DOUBLE_EQ(watermarkMarginYRatio(), 0.04);
     preferences->setValue("wmMargin", 0.3);
-    EXPECT_DOUBLE_EQ(watermarkMarginYRatio(), 0.25);  // the horizontal margin serves
+    EXPECT_DOUBLE_EQ(watermarkMarginYRatio(), 0.25); // the horizontal margin serves
     preferences->setValue("wmMarginY", 0.001);
     EXPECT_DOUBLE_EQ(watermarkMarginYRatio(), 0.005);
     preferences->setValue("wmMarginY", "wide");
@@ -256,7 +272,7 @@ TEST_F(Watermark, MarginsAndDrafts)
     EXPECT_EQ(editing.initial, applied);
     EXPECT_EQ(editing.mark, applied);
     EXPECT_EQ(editing.content.text, "Applied");
-    EXPECT_DOUBLE_EQ(editing.marginYRatio, 0.09);  // both from the horizontal margin
+    EXPECT_DOUBLE_EQ(editing.marginYRatio, 0.09); // both from the horizontal margin
 }
 
 TEST_F(Watermark, MarkSizes)
@@ -283,10 +299,12 @@ TEST_F(Watermark, MarkSizes)
         double scale, maxWidth, maxHeight;
     };
     const Limit limits[] = {
-        {false, 10, 0.96, 0.9}, {true, 10, 0.96, 0.94}, {false, 1, 0.55, 0.4}, {true, 1, 0.55, 0.55}, {false, 0.4, 0.55, 0.4},
+        {false, 10, 0.96, 0.9}, {true, 10, 0.96, 0.94},  {false, 1, 0.55, 0.4},
+        {true, 1, 0.55, 0.55},  {false, 0.4, 0.55, 0.4},
     };
     for (const Limit& limit : limits) {
-        WatermarkMark mark = textMark(QString("A fairly long watermark line").repeated(2), WatermarkPosition::center, limit.scale);
+        WatermarkMark mark =
+            textMark(QString("A fairly long watermark line").repeated(2), WatermarkPosition::center, limit.scale);
         if (limit.isLogo) {
             mark.content.logo = filled(300, 200, Qt::red);
         }
@@ -319,15 +337,16 @@ TEST_F(Watermark, PlacementKeepsMarginsAndTheCentre)
         {WatermarkPosition::bottomRight, 0.04, std::nullopt, {776, 536}},
         {WatermarkPosition::center, 0.04, std::nullopt, {400, 280}},
         {WatermarkPosition::tiled, 0.04, std::nullopt, {400, 280}},
-        {WatermarkPosition::topLeft, 0.3, std::nullopt, {150, 150}},      // 0.25 x 600
-        {WatermarkPosition::topLeft, 0.001, std::nullopt, {4, 4}},        // 0.005 x 600 = 3, at least 4
-        {WatermarkPosition::bottomRight, 0.04, 0.1, {776, 500}},         // a separate vertical margin
+        {WatermarkPosition::topLeft, 0.3, std::nullopt, {150, 150}}, // 0.25 x 600
+        {WatermarkPosition::topLeft, 0.001, std::nullopt, {4, 4}}, // 0.005 x 600 = 3, at least 4
+        {WatermarkPosition::bottomRight, 0.04, 0.1, {776, 500}}, // a separate vertical margin
     };
     for (const Case& c : cases) {
         WatermarkMark mark = textMark("x", c.position);
         mark.marginRatio = c.margin;
         mark.marginYRatio = c.marginY;
-        EXPECT_EQ(watermarkMarkRect(mark, size, 1000, 600), QRectF(c.origin, size)) << watermarkPositionName(c.position).toStdString();
+        EXPECT_EQ(watermarkMarkRect(mark, size, 1000, 600), QRectF(c.origin, size))
+            << watermarkPositionName(c.position).toStdString();
     }
     // A mark nearly as large as the image: corners never cross the centre line.
     WatermarkMark big = textMark("x", WatermarkPosition::topLeft);
@@ -343,7 +362,7 @@ TEST_F(Watermark, TilesInStaggeredRows)
     const QList<QPointF> centres = watermarkTileCentres(QSizeF(100, 20), 1000, 600);
     ASSERT_EQ(centres.size(), 12 * 7);
     EXPECT_EQ(centres.first(), QPointF(-220, -60));
-    EXPECT_EQ(centres[7], QPointF(-110, 0));  // odd rows start half a step in
+    EXPECT_EQ(centres[7], QPointF(-110, 0)); // odd rows start half a step in
     EXPECT_EQ(centres[6], QPointF(1100, -60));
     EXPECT_EQ(centres.last(), QPointF(1210, 600));
     // Tiny marks: steps never below a twentieth of the image.
@@ -358,10 +377,10 @@ TEST_F(Watermark, LogoDecodingLimits)
     // The orientation is applied, after the size limit.
     EXPECT_EQ(decodeWatermarkLogo(jpegWithOrientation(filled(400, 200, Qt::blue), 6)).size(), QSize(200, 400));
     QImage marked = filled(3000, 1000, Qt::white);
-    QPainter(&marked).fillRect(0, 0, 300, 1000, Qt::red);  // red on the left
+    QPainter(&marked).fillRect(0, 0, 300, 1000, Qt::red); // red on the left
     const QImage turned = decodeWatermarkLogo(jpegWithOrientation(marked, 6));
     EXPECT_EQ(turned.size(), QSize(341, 1024));
-    EXPECT_TRUE(vq::test::near(turned.pixelColor(170, 10), Qt::red, 30));  // the left edge is now on top
+    EXPECT_TRUE(vq::test::near(turned.pixelColor(170, 10), Qt::red, 30)); // the left edge is now on top
     EXPECT_TRUE(vq::test::near(turned.pixelColor(170, 1000), Qt::white, 30));
 
     // Exactly 32,000,000 bytes pass (a PNG followed by padding), one more fails.
@@ -377,7 +396,7 @@ TEST_F(Watermark, LogoDecodingLimits)
     EXPECT_EQ(decodeError(QByteArray()), kLogoError);
     EXPECT_EQ(decodeError(pngHeaderOnly(50000, 50000)), kLogoError);
     EXPECT_EQ(decodeError(pngHeaderOnly(20000, 20000)), kLogoError);
-    EXPECT_EQ(decodeError(encoded(filled(64, 64, Qt::blue), "PNG").left(60)), kLogoError);  // cut short
+    EXPECT_EQ(decodeError(encoded(filled(64, 64, Qt::blue), "PNG").left(60)), kLogoError); // cut short
 }
 
 TEST_F(Watermark, LogoFilesAreMeasuredBeforeTheyAreRead)
@@ -389,7 +408,7 @@ TEST_F(Watermark, LogoFilesAreMeasuredBeforeTheyAreRead)
     file.write(encoded(filled(50, 20, Qt::blue), "PNG"));
     file.close();
     EXPECT_EQ(readWatermarkLogoFile(path).size(), QSize(50, 20));
-    ASSERT_TRUE(file.resize(kWatermarkLogoMaximumBytes + 1));  // sparse: nothing to read in
+    ASSERT_TRUE(file.resize(kWatermarkLogoMaximumBytes + 1)); // sparse: nothing to read in
     try {
         readWatermarkLogoFile(path);
         FAIL() << "a file over the limit was accepted";
@@ -451,7 +470,7 @@ TEST_F(Watermark, DrawsOneMarkInItsPlace)
     const QRect ink = inkOnWhite(image);
     ASSERT_FALSE(ink.isNull());
     EXPECT_TRUE(rect.adjusted(-1, -1, 1, 1).contains(QRectF(ink))) << "ink outside the mark's rect";
-    EXPECT_GT(ink.width(), rect.width() * 0.6);  // the text fills most of its rect
+    EXPECT_GT(ink.width(), rect.width() * 0.6); // the text fills most of its rect
     // Text at opacity 0.88 over white: 0.88 x 76 + 0.12 x 255 = 97 at the darkest.
     EXPECT_NEAR(darkestRed(image), 97, 6);
 
@@ -476,7 +495,7 @@ TEST_F(Watermark, LongTextShrinksAndIsCutAtEightyCharacters)
     const QRect ink = inkOnWhite(image);
     ASSERT_FALSE(ink.isNull());
     EXPECT_TRUE(rect.adjusted(-1, -1, 1, 1).contains(QRectF(ink)));
-    EXPECT_GE(ink.height(), 5);  // 7 pixels at the least: capitals about 5 high, not a hairline
+    EXPECT_GE(ink.height(), 5); // 7 pixels at the least: capitals about 5 high, not a hairline
 }
 
 TEST_F(Watermark, TiledMarksCoverTheImageFaintlyAndStayInside)
@@ -484,7 +503,8 @@ TEST_F(Watermark, TiledMarksCoverTheImageFaintlyAndStayInside)
     const WatermarkMark mark = textMark("Vorquell 内部", WatermarkPosition::tiled);
     const QImage image = drawn(mark, 1000, 600);
     // Ink in every quadrant, and faint: 0.8 x 255 + 0.2 x 76 = 219 at the darkest.
-    for (const QRect quadrant : {QRect(0, 0, 500, 300), QRect(500, 0, 500, 300), QRect(0, 300, 500, 300), QRect(500, 300, 500, 300)}) {
+    for (const QRect quadrant :
+         {QRect(0, 0, 500, 300), QRect(500, 0, 500, 300), QRect(0, 300, 500, 300), QRect(500, 300, 500, 300)}) {
         EXPECT_FALSE(inkOnWhite(image.copy(quadrant), 10).isNull());
     }
     EXPECT_NEAR(darkestRed(image), 219, 6);

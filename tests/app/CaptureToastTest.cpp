@@ -36,7 +36,7 @@ protected:
 TEST_F(CaptureToastTest, ShowsBelowTheAreaDarkAndClickThrough)
 {
     CaptureToast toast;
-    const QRectF area(300, 400, 200, 100);  // y up
+    const QRectF area(300, 400, 200, 100); // y up
     toast.show(QStringLiteral("已复制到剪贴板"), area, 1.5);
     skin::FloatingWindow* panel = toast.panel();
     ASSERT_NE(panel, nullptr);
@@ -48,7 +48,7 @@ TEST_F(CaptureToastTest, ShowsBelowTheAreaDarkAndClickThrough)
     EXPECT_TRUE(panel->testAttribute(Qt::WA_ShowWithoutActivating));
 
     const QImage picture = panel->grab().toImage();
-    const QColor middle = picture.pixelColor(6, picture.height() / 2);  // left of the text
+    const QColor middle = picture.pixelColor(6, picture.height() / 2); // left of the text
     EXPECT_NEAR(middle.red(), 28, 12);
     EXPECT_NEAR(middle.green(), 31, 12);
     EXPECT_NEAR(middle.blue(), 38, 12);
@@ -73,13 +73,14 @@ TEST_F(CaptureToastTest, ItsShapeKeepsTheSoftEdgeAndNoClearPixelWithoutAComposit
         skin::FloatingWindow* panel = toast.panel();
         ASSERT_NE(panel, nullptr);
         const QImage picture = panel->grab().toImage();
-        vq::test::keepRendered(picture, QStringLiteral("capture-toast-%1.png").arg(compositor ? "composited" : "plain"));
+        vq::test::keepRendered(picture,
+                               QStringLiteral("capture-toast-%1.png").arg(compositor ? "composited" : "plain"));
         const vq::test::ShapeFaults faults = vq::test::shapeFaults(picture, panel->mask());
         EXPECT_EQ(faults.drawnOutside, 0);
         if (!compositor) {
             EXPECT_EQ(faults.clearInside, 0);
         } else {
-            EXPECT_EQ(qAlpha(picture.pixel(6, picture.height() / 2)), qRound(0.95 * 255));  // still translucent
+            EXPECT_EQ(qAlpha(picture.pixel(6, picture.height() / 2)), qRound(0.95 * 255)); // still translucent
         }
     }
 }
@@ -94,7 +95,7 @@ TEST_F(CaptureToastTest, FadesAfterItsDurationAndANewToastReplacesTheOld)
     QPointer<skin::FloatingWindow> second = toast.panel();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first.data(), second.data());
-    EXPECT_TRUE(!first || !first->isVisible());  // gone at once, no fade
+    EXPECT_TRUE(!first || !first->isVisible()); // gone at once, no fade
     // The first toast's dismissal time passes: the second stays fully shown.
     clock->advance(0.6);
     EXPECT_EQ(toast.panel(), second.data());
@@ -118,7 +119,7 @@ TEST_F(CaptureToastTest, NothingWithoutAScreenAndHideCancels)
     ASSERT_NE(toast.panel(), nullptr);
     toast.hide();
     EXPECT_EQ(toast.panel(), nullptr);
-    clock->advance(5);  // the cancelled dismissal does nothing
+    clock->advance(5); // the cancelled dismissal does nothing
 }
 
 } // namespace

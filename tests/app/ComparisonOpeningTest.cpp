@@ -94,7 +94,7 @@ TEST_F(ComparisonOpeningTest, AShelfOrAWiringGoneWhileTheImagesAreReadOpensNothi
     auto wiring = std::make_unique<ComparisonWiring>(shell(app).captures(), shell(app).editors(), shell(app).menu());
     wiring->openRecords(ids, shelf.get());
     wiring.reset();
-    settle();  // the images read reach nobody
+    settle(); // the images read reach nobody
     EXPECT_FALSE(shell(app).comparisons().current());
 }
 
@@ -105,7 +105,8 @@ TEST_F(ComparisonOpeningTest, EditsReachTheShelfWhileItIsThereAndFailOrGoNowhere
     for (const QUuid& id : ids) {
         images.append(shelf->store().loadImage(id));
     }
-    comparison::ComparisonController* controller = shell(app).comparisons().open(images, std::nullopt, ids, shelf.get());
+    comparison::ComparisonController* controller =
+        shell(app).comparisons().open(images, std::nullopt, ids, shelf.get());
     ASSERT_TRUE(controller);
     comparison::ComparisonSurface& surface = *controller->surface();
     surface.commitStroke({{10, 10}, {60, 40}}, ToolId::box, QColor(Qt::red), 0);
@@ -130,7 +131,7 @@ TEST_F(ComparisonOpeningTest, EditsReachTheShelfWhileItIsThereAndFailOrGoNowhere
     int closed = 0;
     QObject::connect(controller, &comparison::ComparisonController::closed, [&closed] { ++closed; });
     controller->closeWithMotion();
-    clock->advance(2);  // past the closing motion, when there is one
+    clock->advance(2); // past the closing motion, when there is one
     settle();
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(shell(app).comparisons().current());
@@ -143,7 +144,8 @@ TEST_F(ComparisonOpeningTest, APaneWhoseItemLeftTheShelfIsStillSaved)
     for (const QUuid& id : ids) {
         images.append(shelf->store().loadImage(id));
     }
-    comparison::ComparisonController* controller = shell(app).comparisons().open(images, std::nullopt, ids, shelf.get());
+    comparison::ComparisonController* controller =
+        shell(app).comparisons().open(images, std::nullopt, ids, shelf.get());
     ASSERT_TRUE(controller);
     shelf->removeRecord(ids[0]);
     ASSERT_FALSE(shelf->store().record(ids[0]));

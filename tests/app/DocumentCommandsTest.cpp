@@ -49,7 +49,8 @@ TEST(DocumentRouting, EachCommandTriesItsCandidatesInOrder)
     const auto busyEditor = with([](auto& a) { a.busy = a.editorVisible = true; });
     const auto modalEditor = with([](auto& a) { a.modal = a.editorVisible = a.shelfExists = true; });
     const auto undoableShelf = with([](auto& a) { a.shelfExists = a.shelfCanUndoDiscard = true; });
-    const auto shelfBehindEditor = with([](auto& a) { a.shelfExists = a.shelfCanUndoDiscard = a.editorVisible = true; });
+    const auto shelfBehindEditor =
+        with([](auto& a) { a.shelfExists = a.shelfCanUndoDiscard = a.editorVisible = true; });
     const auto staleShelf = with([](auto& a) { a.shelfExists = true; });
     const auto textWhileBusy = with([](auto& a) { a.textViewFocused = a.busy = true; });
     const RouteCase cases[] = {

@@ -96,7 +96,7 @@ TEST_F(EditorOpeningTest, AFileThatDoesNotDecodeClosesTheWindowAndAnotherOpening
 {
     const QImage image = picture(QSize(640, 360));
     shelf::ShelfOpening broken;
-    broken.path = writePNG(image, 200);  // the header reads, the pixels do not
+    broken.path = writePNG(image, 200); // the header reads, the pixels do not
     broken.size = image.size();
     broken.reduced = image.scaled(160, 90);
     shell(app).editors().openRecord(QUuid::createUuid(), broken, false, std::nullopt, {});
@@ -142,7 +142,7 @@ TEST_F(EditorOpeningTest, ASecondDoubleClickWhileDecodingKeepsTheWaitingWindowAn
     settle();
     ASSERT_EQ(shell(app).editors().current(), editor);
     EXPECT_FALSE(editor->waitingForImage());
-    settle();  // the reduction starts once the image is in
+    settle(); // the reduction starts once the image is in
     EXPECT_FALSE(MotionImageCache::shared().contains(standIn)) << "the empty stand-in is never reduced";
     EXPECT_TRUE(MotionImageCache::shared().contains(editor->document()->displayed()));
     EXPECT_EQ(MotionImageCache::shared().reductions(), reductions + 1);

@@ -31,8 +31,8 @@ TEST(EditorSessionCache, KeepsLayeredSessionsOfLiveItemsAtTheirRevision)
     const QUuid b = QUuid::createUuid();
     cache.remember(a, layered(4000), 3, {a, b});
     ASSERT_TRUE(cache.sessionFor(a, 3));
-    EXPECT_FALSE(cache.sessionFor(a, 4));          // the item changed since
-    EXPECT_TRUE(cache.contains(a));                // but the entry stays until pruned
+    EXPECT_FALSE(cache.sessionFor(a, 4)); // the item changed since
+    EXPECT_TRUE(cache.contains(a)); // but the entry stays until pruned
     cache.remember(b, layered(4000), 0, {a, b});
     EXPECT_TRUE(cache.sessionFor(b, std::nullopt)); // no revision matches 0
 
@@ -50,7 +50,7 @@ TEST(EditorSessionCache, KeepsLayeredSessionsOfLiveItemsAtTheirRevision)
 TEST(EditorSessionCache, StaysWithinItsBudgetDroppingTheItemsLongestOnTheShelfButNeverTheNewest)
 {
     EditorSessionCache cache;
-    QList<QUuid> shelf;  // newest first, as the store keeps them
+    QList<QUuid> shelf; // newest first, as the store keeps them
     for (int i = 0; i < 4; ++i) {
         shelf.append(QUuid::createUuid());
     }

@@ -116,7 +116,7 @@ TEST(HandedFiles, FilesInFoldersWhoseNamesAreNotUtf8AreReached)
     }
     EXPECT_TRUE(QDir(HandedFiles::stagingFolder()).isEmpty());
 
-    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()) + "/data-\xff");  // put back by home
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()) + "/data-\xff"); // put back by home
     QString error;
     const std::optional<QString> staged = HandedFiles::usablePath("shot-\xfe.png", &error);
     ASSERT_TRUE(staged.has_value()) << error.toStdString();

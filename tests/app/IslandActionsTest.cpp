@@ -58,7 +58,8 @@ protected:
     // The island's captured actions for id, as a capture's delivery shows them.
     void announce(const QUuid& id)
     {
-        shell(app).peers().islandWiring()->showCapturedActions(id, image.scaled(32, 20), QStringLiteral("copied"), nullptr);
+        shell(app).peers().islandWiring()->showCapturedActions(id, image.scaled(32, 20), QStringLiteral("copied"),
+                                                               nullptr);
     }
     QStringList savedShots() const
     {

@@ -59,13 +59,12 @@ public:
 
 class IslandWiringTest : public ::testing::Test, protected test::ShellFakes {
 protected:
-    island::IslandController& controllerOf(PirkApp& app)
+    island::IslandController& controllerOf(PirkApp& app) { return shell(app).peers().islandWiring()->controller(); }
+
+    QString text() const
     {
-        return shell(app).peers().islandWiring()->controller();
+        return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray()));
     }
-
-    QString text() const { return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray())); }
-
 };
 
 TEST_F(IslandWiringTest, TheLaunchCreatesTheIslandWhichTakesTheShellsToastsAndLook)
@@ -77,8 +76,10 @@ TEST_F(IslandWiringTest, TheLaunchCreatesTheIslandWhichTakesTheShellsToastsAndLo
     auto& island = controllerOf(app);
     shell(app).settings().setRecordingQuality(RecordingQuality::fullHD1080p30);
     ASSERT_TRUE(island.toastState());
-    EXPECT_EQ(island.toastState()->state.title, foundation::localized(QStringLiteral("录屏画质：{0}"),
-                                                          {foundation::localized(recordingQualityLongLabelKey(RecordingQuality::fullHD1080p30))}));
+    EXPECT_EQ(
+        island.toastState()->state.title,
+        foundation::localized(QStringLiteral("录屏画质：{0}"),
+                              {foundation::localized(recordingQualityLongLabelKey(RecordingQuality::fullHD1080p30))}));
     EXPECT_FALSE(shell(app).peers().captureToast().panel() && shell(app).peers().captureToast().panel()->isVisible());
     EXPECT_FALSE(island.darkAppearance());
     shell(app).settings().toggleDarkTheme();
@@ -101,16 +102,17 @@ TEST_F(IslandWiringTest, TheBeckonIsOnlyOnWithoutARecording)
 TEST_F(IslandWiringTest, TheTopRevealYieldsToTheIsland)
 {
     PirkApp app;
-    EXPECT_FALSE(shell(app).shelfWiring().shouldSuppressTopReveal(QPointF(720, 890)));  // no island yet
+    EXPECT_FALSE(shell(app).shelfWiring().shouldSuppressTopReveal(QPointF(720, 890))); // no island yet
     app.launch();
     auto& island = controllerOf(app);
     const QPointF farAway(10, 10);
-    EXPECT_FALSE(shell(app).shelfWiring().shouldSuppressTopReveal(farAway));  // hidden
+    EXPECT_FALSE(shell(app).shelfWiring().shouldSuppressTopReveal(farAway)); // hidden
 
     island.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
     clock->advance(0.5);
     ASSERT_TRUE(island.panelVisible());
-    EXPECT_TRUE(shell(app).shelfWiring().shouldSuppressTopReveal(farAway));  // a toast covers the edge wherever the pointer is
+    EXPECT_TRUE(
+        shell(app).shelfWiring().shouldSuppressTopReveal(farAway)); // a toast covers the edge wherever the pointer is
     clock->advance(3);
     ASSERT_FALSE(island.panelVisible());
     EXPECT_FALSE(shell(app).shelfWiring().shouldSuppressTopReveal(farAway));
@@ -135,8 +137,9 @@ TEST_F(IslandWiringTest, TheTopRevealYieldsToTheIsland)
         {farAway, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(shell(app).shelfWiring().shouldSuppressTopReveal(c.at), c.suppressed) << c.at.x() << "," << c.at.y() << " frame " << f.x()
-                                                                  << "," << f.y() << " " << f.width() << "x" << f.height();
+        EXPECT_EQ(shell(app).shelfWiring().shouldSuppressTopReveal(c.at), c.suppressed)
+            << c.at.x() << "," << c.at.y() << " frame " << f.x() << "," << f.y() << " " << f.width() << "x"
+            << f.height();
     }
 }
 
@@ -146,19 +149,24 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     app.launch();
     auto& island = controllerOf(app);
 
-    Q_EMIT island.countdownCaptureNowRequested();  // no countdown: nothing to do, nothing breaks
+    Q_EMIT island.countdownCaptureNowRequested(); // no countdown: nothing to do, nothing breaks
 
     // Pause and resume only from a settled phase; starting, pausing, resuming, saving: nothing.
-    Q_EMIT island.recordingPauseToggled();  // no session: nothing to do, nothing breaks
+    Q_EMIT island.recordingPauseToggled(); // no session: nothing to do, nothing breaks
     auto recording = std::make_shared<FakeRecording>();
     shell(app).peers().setRecording(recording);
     using P = RecordingPhase;
     const struct {
         recording::RecordingPhase phase;
         QString call;
-    } phases[] = {{P::ready, {}},   {P::starting, {}}, {P::recording, QStringLiteral("pause")},
-                  {P::pausing, {}}, {P::paused, QStringLiteral("resume")},
-                  {P::resuming, {}}, {P::saving, {}}, {P::finished, {}}};
+    } phases[] = {{P::ready, {}},
+                  {P::starting, {}},
+                  {P::recording, QStringLiteral("pause")},
+                  {P::pausing, {}},
+                  {P::paused, QStringLiteral("resume")},
+                  {P::resuming, {}},
+                  {P::saving, {}},
+                  {P::finished, {}}};
     for (const auto& p : phases) {
         recording->calls.clear();
         recording->currentPhase = p.phase;
@@ -175,7 +183,8 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     ScrollingControls& scrolling = shell(app).scrolling();
     QObject::connect(&scrolling, &ScrollingControls::stopRequested, [&] { told.append(QStringLiteral("stop")); });
     QObject::connect(&scrolling, &ScrollingControls::cancelRequested, [&] { told.append(QStringLiteral("cancel")); });
-    QObject::connect(&scrolling, &ScrollingControls::pauseToggleRequested, [&] { told.append(QStringLiteral("pause")); });
+    QObject::connect(&scrolling, &ScrollingControls::pauseToggleRequested,
+                     [&] { told.append(QStringLiteral("pause")); });
     QObject::connect(&scrolling, &ScrollingControls::speedChanged,
                      [&](ScrollAutoSpeed speed) { told.append(QStringLiteral("speed %1").arg(int(speed))); });
     Q_EMIT island.scrollingStopRequested();
@@ -184,8 +193,10 @@ TEST_F(IslandWiringTest, TheIslandsControlsReachTheApplication)
     const struct {
         island::ScrollAutoSpeed speed;
         double stored;
-    } speeds[] = {{island::ScrollAutoSpeed::half, 0.5}, {island::ScrollAutoSpeed::twice, 2.0},
-                  {island::ScrollAutoSpeed::fourTimes, 4.0}, {island::ScrollAutoSpeed::normal, 1.0}};
+    } speeds[] = {{island::ScrollAutoSpeed::half, 0.5},
+                  {island::ScrollAutoSpeed::twice, 2.0},
+                  {island::ScrollAutoSpeed::fourTimes, 4.0},
+                  {island::ScrollAutoSpeed::normal, 1.0}};
     for (const auto& s : speeds) {
         told.clear();
         Q_EMIT island.scrollSpeedChosen(s.speed);
@@ -215,7 +226,7 @@ TEST_F(IslandWiringTest, TheIslandsTimedControlsDriveTheTimedCapture)
     shell(app).captures().beginTimedCapture();
     ASSERT_TRUE(timed->isStaging());
     capture::TimedStagingView* view = timed->stagingView();
-    shell(app).requests().handleReopen();  // a later start brings staging forward; nothing is rebuilt
+    shell(app).requests().handleReopen(); // a later start brings staging forward; nothing is rebuilt
     EXPECT_EQ(timed->stagingView(), view);
     ASSERT_TRUE(island.slots().timedSetup());
     EXPECT_EQ(island.slots().timedSetup()->state.seconds, 5);
@@ -323,7 +334,7 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
     const struct Case {
         Running running;
         Event event;
-        const char* toast;  // null: none, and the activity goes on
+        const char* toast; // null: none, and the activity goes on
         const char* symbol;
     } cases[] = {
         {Running::selection, Event::spaceSwitch, "已切换桌面空间，请重新框选", "macwindow.on.rectangle"},
@@ -336,7 +347,7 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
         PirkApp app;
         app.launch();
         shell(app).menu().toggleMenu(false);
-        clock->advance(0.05 * 13);  // the offscreen tray has no place: the fallback place
+        clock->advance(0.05 * 13); // the offscreen tray has no place: the fallback place
         ASSERT_TRUE(shell(app).menu().isOpen());
         spaces->switchSpace();
         EXPECT_FALSE(shell(app).menu().isOpen()) << "the menu stayed after a switch";
@@ -352,17 +363,27 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
         capture::TimedCapture& timed = *shell(app).captures().timedCapture();
         const auto running = [&] {
             switch (c.running) {
-            case Running::selection: return capturing.bringOverlaysForward();
-            case Running::picking: return capturing.isColorPicking();
-            case Running::staging: return timed.isStaging();
-            case Running::countdown: return timed.countdownActive();
+            case Running::selection:
+                return capturing.bringOverlaysForward();
+            case Running::picking:
+                return capturing.isColorPicking();
+            case Running::staging:
+                return timed.isStaging();
+            case Running::countdown:
+                return timed.countdownActive();
             }
             return false;
         };
         switch (c.running) {
-        case Running::selection: shell(app).captures().startCapture(foundation::CaptureRequest(foundation::CaptureMode::region)); break;
-        case Running::picking: shell(app).captures().beginColorPicking(); break;
-        case Running::staging: shell(app).captures().beginTimedCapture(); break;
+        case Running::selection:
+            shell(app).captures().startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
+            break;
+        case Running::picking:
+            shell(app).captures().beginColorPicking();
+            break;
+        case Running::staging:
+            shell(app).captures().beginTimedCapture();
+            break;
         case Running::countdown:
             shell(app).captures().beginTimedCapture();
             Q_EMIT island.timedStartRequested();
@@ -374,13 +395,15 @@ TEST_F(IslandWiringTest, WorkspaceSwitchesAndDisplayChangesEndWhatTheyInvalidate
             clock->advance(0.02);
         }
         ASSERT_TRUE(running());
-        const auto toastTitle = [&island] { return island.toastState() ? island.toastState()->state.title : QString(); };
+        const auto toastTitle = [&island] {
+            return island.toastState() ? island.toastState()->state.title : QString();
+        };
         const QString toastBefore = toastTitle();
 
         if (c.event == Event::spaceSwitch) {
             spaces->switchSpace();
         } else {
-            width -= 40;  // a new configuration each time
+            width -= 40; // a new configuration each time
             screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, width, 900))});
         }
         if (!c.toast) {
@@ -402,7 +425,7 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    Q_EMIT island.colorFormatCycled();  // nothing picked yet: nothing copied
+    Q_EMIT island.colorFormatCycled(); // nothing picked yet: nothing copied
     EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
 
     const SampleColor blue = SampleColor::fromRGBA(0x34, 0x78, 0xF6);
@@ -410,7 +433,8 @@ TEST_F(IslandWiringTest, AClickOnTheCopiedColourCyclesItsFormat)
     const struct {
         inspection::ColorCopyFormat format;
         QString text;
-    } cycle[] = {{inspection::ColorCopyFormat::rgb, blue.rgbString()}, {inspection::ColorCopyFormat::hsl, blue.hslString()},
+    } cycle[] = {{inspection::ColorCopyFormat::rgb, blue.rgbString()},
+                 {inspection::ColorCopyFormat::hsl, blue.hslString()},
                  {inspection::ColorCopyFormat::hex, blue.hexString()}};
     for (const auto& step : cycle) {
         Q_EMIT island.colorFormatCycled();
@@ -437,7 +461,7 @@ TEST_F(IslandWiringTest, AnInspectorTileCopiesItsValueAndShowsItWasCopied)
     PirkApp app;
     app.launch();
     auto& island = controllerOf(app);
-    Q_EMIT island.inspectorCopyRequested(T::colorHex);  // no inspector: nothing copied
+    Q_EMIT island.inspectorCopyRequested(T::colorHex); // no inspector: nothing copied
     EXPECT_FALSE(clipboard->read(QStringLiteral("text/plain")));
 
     // A measurement alone: the colour tiles have nothing to copy.
@@ -465,7 +489,7 @@ TEST_F(IslandWiringTest, AnInspectorTileCopiesItsValueAndShowsItWasCopied)
         EXPECT_EQ(text(), tile.text) << int(tile.target);
         EXPECT_EQ(island.inspectorState()->state.copied, tile.target);
     }
-    clock->advance(1.4);  // the marker goes after 1.3 s
+    clock->advance(1.4); // the marker goes after 1.3 s
     EXPECT_FALSE(island.inspectorState()->state.copied);
 
     // At a scale of 1 there is no logical size; a refused write marks nothing.
@@ -495,12 +519,12 @@ TEST_F(IslandWiringTest, ALazyCopyIsEncodedWhenAnEditorClosesAndAtQuit)
     editor->prepareToClose();
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_TRUE(closed->hasCachedPNG());
-    EXPECT_FALSE(closed->holdsImage());  // the clipboard keeps the small PNG, not the image
+    EXPECT_FALSE(closed->holdsImage()); // the clipboard keeps the small PNG, not the image
 
     foundation::copyImageToPasteboard(image);
     const auto last = foundation::currentLazyPNGProvider();
     app.termination().quit();
-    EXPECT_TRUE(last->hasCachedPNG());  // ready for the clipboard manager's read
+    EXPECT_TRUE(last->hasCachedPNG()); // ready for the clipboard manager's read
     EXPECT_EQ(last->encodeCount(), 1);
 }
 
@@ -510,7 +534,8 @@ class UpdateWiringTest : public IslandWiringTest {
 protected:
     void useFeed()
     {
-        platform::writeSetting(*preferences, ShellSettings::updateFeedURL, QStringLiteral("https://127.0.0.1:9/feed.json"));
+        platform::writeSetting(*preferences, ShellSettings::updateFeedURL,
+                               QStringLiteral("https://127.0.0.1:9/feed.json"));
     }
     void cacheRelease()
     {
@@ -538,9 +563,8 @@ TEST_F(UpdateWiringTest, AKnownReleaseShowsOnTheStatusItemAndItsRowOpensTheAlert
     ASSERT_TRUE(shell(app).updateWiring().updates());
     EXPECT_EQ(shell(app).menu().statusAccessibleName(), foundation::localized(QStringLiteral("Vorquell 有新版")));
     QStringList alerts;
-    shell(app).updateWiring().updates()->presentUpdateAlert = [&](const QString& text, const std::optional<QUrl>&, std::function<void(bool)>) {
-        alerts.append(text);
-    };
+    shell(app).updateWiring().updates()->presentUpdateAlert = [&](const QString& text, const std::optional<QUrl>&,
+                                                                  std::function<void(bool)>) { alerts.append(text); };
     const skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
     const skin::PirkMenuRow* update = row(rows, "有可用更新");
     ASSERT_TRUE(update);
@@ -583,7 +607,7 @@ TEST_F(UpdateWiringTest, TheAutomaticCheckSwitchAndTheResetReschedule)
     shell(app).reset().resetAllSettings(*preferences, false);
     EXPECT_TRUE(shell(app).updateWiring().updates()->automaticChecksEnabled());
     EXPECT_FALSE(preferences->contains(support::UpdateController::kLastAttemptKey));
-    clock->advance(support::UpdateController::kTimerInterval + 1);  // within the fetch's 8 s
+    clock->advance(support::UpdateController::kTimerInterval + 1); // within the fetch's 8 s
     EXPECT_TRUE(preferences->contains(support::UpdateController::kLastAttemptKey));
     EXPECT_TRUE(shell(app).updateWiring().updates()->checking());
 }

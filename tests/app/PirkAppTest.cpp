@@ -124,7 +124,7 @@ protected:
         return nullptr;
     }
 
-    vq::test::TempHome tempHome;  // the shelf opens its store in the data folder
+    vq::test::TempHome tempHome; // the shelf opens its store in the data folder
 };
 
 TEST_F(PirkAppTest, LaunchRegistersTheHotKeysAndWaitsForTheTrayBeforeGivingUp)
@@ -145,7 +145,7 @@ TEST_F(PirkAppTest, AClickFallsBackToTheScreenUnderTheMouseAfterRetries)
     app.launch();
     const QUuid launchToken = shell(app).menu().menuRequest();
     shell(app).menu().toggleMenu(false);
-    EXPECT_NE(shell(app).menu().menuRequest(), launchToken);  // the launch request is superseded
+    EXPECT_NE(shell(app).menu().menuRequest(), launchToken); // the launch request is superseded
     clock->advance(0.05 * 11);
     EXPECT_EQ(shell(app).menu().popup(), nullptr);
     clock->advance(0.05 * 2);
@@ -165,7 +165,7 @@ TEST_F(PirkAppTest, AClickFallsBackToTheScreenUnderTheMouseAfterRetries)
 
 TEST_F(PirkAppTest, ToolTipPrecedence)
 {
-    hotKeys->holdElsewhere(8, platform::keymod::control | platform::keymod::option);  // Ctrl+Alt+C
+    hotKeys->holdElsewhere(8, platform::keymod::control | platform::keymod::option); // Ctrl+Alt+C
     PirkApp app;
     app.launch();
     EXPECT_EQ(shell(app).menu().statusToolTip(), shell(app).shortcuts().unavailableNote());
@@ -186,10 +186,32 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     PirkApp app;
     skin::PirkMenuRows rows = shell(app).menuContent().statusMenuRows();
     const QStringList expected{
-        "", foundation::localized("截图"), foundation::localized("框选截图"), foundation::localized("滚动长截图"), foundation::localized("全屏截图"), foundation::localized("定时截图"), foundation::localized("截图设置"),
-        foundation::localized("录屏"), foundation::localized("选区录屏"), foundation::localized("全屏录屏"), foundation::localized("录屏设置"), foundation::localized("工具"), foundation::localized("屏幕吸色"), foundation::localized("屏幕像素标尺"),
-        foundation::localized("灵动岛展示架"), foundation::localized("展示架"), foundation::localized("隔空投送入架"), foundation::localized("挂入剪贴板图片"), foundation::localized("打开图片…"), "—", foundation::localized("设置"),
-        foundation::localized("开机自动启动"), foundation::localized("全部恢复预设…"), foundation::localized("使用说明"), foundation::localized("关于 Vorquell"), foundation::localized("退出 Vorquell"),
+        "",
+        foundation::localized("截图"),
+        foundation::localized("框选截图"),
+        foundation::localized("滚动长截图"),
+        foundation::localized("全屏截图"),
+        foundation::localized("定时截图"),
+        foundation::localized("截图设置"),
+        foundation::localized("录屏"),
+        foundation::localized("选区录屏"),
+        foundation::localized("全屏录屏"),
+        foundation::localized("录屏设置"),
+        foundation::localized("工具"),
+        foundation::localized("屏幕吸色"),
+        foundation::localized("屏幕像素标尺"),
+        foundation::localized("灵动岛展示架"),
+        foundation::localized("展示架"),
+        foundation::localized("隔空投送入架"),
+        foundation::localized("挂入剪贴板图片"),
+        foundation::localized("打开图片…"),
+        "—",
+        foundation::localized("设置"),
+        foundation::localized("开机自动启动"),
+        foundation::localized("全部恢复预设…"),
+        foundation::localized("使用说明"),
+        foundation::localized("关于 Vorquell"),
+        foundation::localized("退出 Vorquell"),
     };
     EXPECT_EQ(rowTitles(rows), expected);
     EXPECT_EQ(rowTitled(rows, foundation::localized("框选截图"))->detail, "Ctrl+Alt+S");
@@ -197,7 +219,7 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     EXPECT_EQ(rowTitled(rows, foundation::localized("全屏截图"))->shortcutAction, 2);
     EXPECT_EQ(rowTitled(rows, foundation::localized("录屏设置"))->detail, "4K 60 ›");
     EXPECT_EQ(rowTitled(rows, foundation::localized("隔空投送入架"))->detail, foundation::localized("已关闭") + " ›");
-    EXPECT_EQ(rowTitled(rows, foundation::localized("展示架"))->toggle, true);  // on without a shelf
+    EXPECT_EQ(rowTitled(rows, foundation::localized("展示架"))->toggle, true); // on without a shelf
 
     // A running recording: pause, stop-and-save, discard, no full-screen row; an update row before quit.
     auto recording = std::make_shared<FakeRecording>();
@@ -205,16 +227,23 @@ TEST_F(PirkAppTest, RootMenuRowsFollowTheState)
     shell(app).menu().updateStatusItemBadge(QStringLiteral("2.0"));
     rows = shell(app).menuContent().statusMenuRows();
     const QStringList titles = rowTitles(rows);
-    EXPECT_EQ(titles.mid(7, 5), (QStringList{foundation::localized("录屏"), foundation::localized("暂停录屏"), foundation::localized("停止并保存录屏"), foundation::localized("丢弃录屏"), foundation::localized("录屏设置")}));
-    EXPECT_EQ(titles.mid(titles.size() - 3), (QStringList{foundation::localized("关于 Vorquell"), foundation::localized("有可用更新"), foundation::localized("退出 Vorquell")}));
+    EXPECT_EQ(titles.mid(7, 5),
+              (QStringList{foundation::localized("录屏"), foundation::localized("暂停录屏"),
+                           foundation::localized("停止并保存录屏"), foundation::localized("丢弃录屏"),
+                           foundation::localized("录屏设置")}));
+    EXPECT_EQ(titles.mid(titles.size() - 3),
+              (QStringList{foundation::localized("关于 Vorquell"), foundation::localized("有可用更新"),
+                           foundation::localized("退出 Vorquell")}));
     recording->currentPhase = RecordingPhase::ready;
     EXPECT_TRUE(rowTitles(shell(app).menuContent().statusMenuRows()).contains(foundation::localized("开始录屏")));
 
     // The header: the shelf's count and state.
-    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, foundation::localized("{0} 项暂存 · {1}", {0, foundation::localized("就绪")}));
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText,
+              foundation::localized("{0} 项暂存 · {1}", {0, foundation::localized("就绪")}));
     shell(app).peers().setShelf(std::make_unique<FakeShelf>());
     preferences->setValue("vorQuell.shelfPaused", true);
-    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, foundation::localized("{0} 项暂存 · {1}", {3, foundation::localized("已静默")}));
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText,
+              foundation::localized("{0} 项暂存 · {1}", {3, foundation::localized("已静默")}));
 }
 
 // The stop rows show while a capture runs and cancel it; a recording hides the plain stop row.
@@ -241,7 +270,7 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->symbol, "stop.circle");
     stop->action();
-    clock->advance(0.016);  // the shelf was on screen: the capture waits for it to go first
+    clock->advance(0.016); // the shelf was on screen: the capture waits for it to go first
     QCoreApplication::processEvents();
     EXPECT_FALSE(shell(app).captures().isBusy());
     EXPECT_TRUE(capture->requests().isEmpty()) << "the cancelled capture took no picture";
@@ -265,7 +294,8 @@ TEST_F(PirkAppTest, StopRowsFollowTheCaptureAndStopIt)
 TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
 {
     PirkApp app;
-    EXPECT_EQ(rowTitled(shell(app).menuContent().captureSettingsRows(), foundation::localized("恢复默认保存位置")), nullptr);
+    EXPECT_EQ(rowTitled(shell(app).menuContent().captureSettingsRows(), foundation::localized("恢复默认保存位置")),
+              nullptr);
     // The folder's whole name: the row draws it, elided only when it has no room.
     const QString folderName = foundation::localized("Vorquell/截图");
     ASSERT_GT(folderName.size(), 0);
@@ -277,12 +307,15 @@ TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
     foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("en")});
     const skin::PirkMenuRows english = shell(app).menuContent().captureSettingsRows();
     foundation::overrideUILanguagesForTesting(std::nullopt);
-    EXPECT_TRUE(std::any_of(english.begin(), english.end(),
-                            [](const skin::PirkMenuRow& row) { return row.detail == QStringLiteral("Vorquell/Screenshots"); }));
+    EXPECT_TRUE(std::any_of(english.begin(), english.end(), [](const skin::PirkMenuRow& row) {
+        return row.detail == QStringLiteral("Vorquell/Screenshots");
+    }));
     preferences->setValue("screenshotSaveFolder", QStringLiteral("relative"));
     preferences->setValue("recordingSaveFolder", QStringLiteral("relative"));
-    EXPECT_NE(rowTitled(shell(app).menuContent().captureSettingsRows(), foundation::localized("恢复默认保存位置")), nullptr);
-    EXPECT_EQ(rowTitled(shell(app).menuContent().recordingSettingsRows(), foundation::localized("恢复默认保存位置")), nullptr);
+    EXPECT_NE(rowTitled(shell(app).menuContent().captureSettingsRows(), foundation::localized("恢复默认保存位置")),
+              nullptr);
+    EXPECT_EQ(rowTitled(shell(app).menuContent().recordingSettingsRows(), foundation::localized("恢复默认保存位置")),
+              nullptr);
 
     preferences->setValue("recordingQuality", QStringLiteral("2k60"));
     const skin::PirkMenuRows quality = shell(app).menuContent().recordingSettingsRows();
@@ -291,7 +324,7 @@ TEST_F(PirkAppTest, SubmenusShowTheStoredSettings)
 
     skin::PirkMenuRows airDrop = shell(app).menuContent().airDropRows();
     EXPECT_TRUE(rowTitled(airDrop, foundation::localized("仅暂存到展示架"))->disabled);
-    shell(app).settings().chooseAirDropScheme(true);  // intake off: nothing changes
+    shell(app).settings().chooseAirDropScheme(true); // intake off: nothing changes
     EXPECT_FALSE(preferences->contains("vorQuell.airDropStorageScheme"));
     shell(app).settings().toggleAirDropIntake();
     shell(app).settings().chooseAirDropScheme(true);
@@ -341,7 +374,7 @@ TEST_F(PirkAppTest, TheIntakeSwitchStartsAndStopsTheDownloadsWatch)
 {
     auto downloads = std::make_shared<WatchedDownloads>();
     PirkApp app(nullptr, downloads);
-    app.launch();  // the refusal is told once the intake is wired to the shelf
+    app.launch(); // the refusal is told once the intake is wired to the shelf
     shell(app).settings().toggleAirDropIntake();
     EXPECT_TRUE(shell(app).airDrop().isWatching());
     EXPECT_TRUE(settlesTo([&] { return downloads->watching.load(); }));
@@ -370,7 +403,7 @@ TEST_F(PirkAppTest, LaunchWatchesDownloadsWhenTheIntakeIsOnAndQuitStopsIt)
     preferences->setValue("vorQuell.airDropAutoShelf", true);
     auto downloads = std::make_shared<WatchedDownloads>();
     PirkApp app(nullptr, downloads);
-    EXPECT_FALSE(shell(app).airDrop().isWatching());  // not before the launch
+    EXPECT_FALSE(shell(app).airDrop().isWatching()); // not before the launch
     app.launch();
     EXPECT_TRUE(settlesTo([&] { return downloads->watching.load(); }));
     app.termination().willTerminate();
@@ -459,8 +492,10 @@ TEST_F(PirkAppTest, SaveFolderOpenFailureIsReported)
     shell(app).saveFolders().openSaveFolder(SaveFolderKind::screenshots());
     const QString folder = workspace->opened().last().toLocalFile();
     EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_EQ(errors, QStringList{foundation::localized(QStringLiteral("文件夹已就绪，但没有程序能打开它：{0}。请安装文件管理器，或手动打开这个路径。"),
-                                            {folder})});
+    EXPECT_EQ(errors,
+              QStringList{foundation::localized(
+                  QStringLiteral("文件夹已就绪，但没有程序能打开它：{0}。请安装文件管理器，或手动打开这个路径。"),
+                  {folder})});
     // A folder that cannot be made asks for another one, and nothing is opened.
     errors.clear();
     QFile blocker(home.path() + QStringLiteral("/blocker"));
@@ -485,7 +520,7 @@ TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)
         app.termination().quit();
         EXPECT_EQ(recording->stops, 1);
         EXPECT_EQ(terminated, 0);
-        app.termination().quit();  // a second request does not stop twice
+        app.termination().quit(); // a second request does not stop twice
         EXPECT_EQ(recording->stops, 1);
         app.termination().recordingFinished();
         EXPECT_EQ(terminated, 1);
@@ -502,7 +537,7 @@ TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)
         EXPECT_EQ(terminated, 0);
         clock->advance(1);
         EXPECT_EQ(terminated, 1);
-        app.termination().recordingFinished();  // too late: nothing more
+        app.termination().recordingFinished(); // too late: nothing more
         EXPECT_EQ(terminated, 1);
     }
     {
@@ -512,7 +547,7 @@ TEST_F(PirkAppTest, QuitWaitsForARecordingButNotForever)
         auto ready = std::make_shared<FakeRecording>();
         ready->currentPhase = RecordingPhase::ready;
         shell(app).peers().setRecording(ready);
-        session->endSession();  // not observed before launch
+        session->endSession(); // not observed before launch
         EXPECT_EQ(terminated, 0);
         app.launch();
         session->endSession();
@@ -529,12 +564,12 @@ TEST_F(PirkAppTest, SleepLockAndDisplayChanges)
     shell(app).peers().setRecording(recording);
     session->lock();
     EXPECT_EQ(recording->stops, 1);
-    recording->currentPhase = recording::RecordingPhase::saving;  // left alone
+    recording->currentPhase = recording::RecordingPhase::saving; // left alone
     session->sleep();
     EXPECT_EQ(recording->stops, 1);
 
     const auto before = shell(app).desktop().lastDisplaySignature();
-    shell(app).desktop().handleDisplayChange();  // an identical notification
+    shell(app).desktop().handleDisplayChange(); // an identical notification
     EXPECT_EQ(shell(app).desktop().lastDisplaySignature(), before);
     screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900)),
                          platform::FakeScreens::display(2, QRectF(1440, 0, 1280, 720))});
@@ -550,7 +585,7 @@ TEST_F(PirkAppTest, SilencingTheShelfShowsTheShelfPauseToast)
     shell(app).peers().setShelf(std::make_unique<FakeShelf>());
     const island::IslandController& island = shell(app).peers().islandWiring()->controller();
     for (const bool silenced : {true, false}) {
-        preferences->setValue("vorQuell.shelfPaused", !silenced);  // the fake shelf keeps no state
+        preferences->setValue("vorQuell.shelfPaused", !silenced); // the fake shelf keeps no state
         shell(app).shelfSwitches().toggleShelfPause(true);
         ASSERT_TRUE(island.toastState()) << silenced;
         EXPECT_EQ(island.toastState()->state.kind, island::IslandToastKind::shelf(silenced)) << silenced;
@@ -587,8 +622,9 @@ TEST_F(PirkAppTest, FilesFromALaterStartAreAnsweredForOnceHungOrRefused)
     std::optional<platform::InstanceAnswer> answer;
     const auto ask = [&](const QStringList& files) {
         answer.reset();
-        shell(app).requests().handleInstanceRequest({platform::InstanceRequest::Command::openFiles, files},
-                                             [&answer](const platform::InstanceAnswer& given) { answer = given; });
+        shell(app).requests().handleInstanceRequest(
+            {platform::InstanceRequest::Command::openFiles, files},
+            [&answer](const platform::InstanceAnswer& given) { answer = given; });
     };
     ask({home.file("shot.png")});
     ASSERT_TRUE(answer.has_value());

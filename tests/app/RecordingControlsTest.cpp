@@ -43,10 +43,7 @@ protected:
     std::shared_ptr<platform::FakeMounts> mounts = std::make_shared<platform::FakeMounts>();
     platform::ScopedService<platform::Mounts> mountsGuard{mounts};
 
-    island::IslandController& islandOf(PirkApp& app)
-    {
-        return shell(app).peers().islandWiring()->controller();
-    }
+    island::IslandController& islandOf(PirkApp& app) { return shell(app).peers().islandWiring()->controller(); }
     bool waitUntil(const std::function<bool()>& condition)
     {
         QElapsedTimer timer;
@@ -123,14 +120,15 @@ TEST_F(RecordingControlsTest, EachSetUpKeyDoesItsOwnThingInBothSetUps)
         const char* name;
         quint16 key;
         quint32 modifiers;
-        recording::RecordingPhase expected;  // finished: the set-up was cancelled
+        recording::RecordingPhase expected; // finished: the set-up was cancelled
     };
     const Case cases[] = {
         {"Esc cancels", platform::kEscapeKeyCode, 0, recording::RecordingPhase::finished},
         {"Return begins", returnKey, 0, recording::RecordingPhase::starting},
         {"the keypad's Enter begins", keypadEnter, 0, recording::RecordingPhase::starting},
         {"Ctrl+Return is not the set-up's", returnKey, platform::keymod::control, recording::RecordingPhase::ready},
-        {"Shift+Esc is not the set-up's", platform::kEscapeKeyCode, platform::keymod::shift, recording::RecordingPhase::ready},
+        {"Shift+Esc is not the set-up's", platform::kEscapeKeyCode, platform::keymod::shift,
+         recording::RecordingPhase::ready},
     };
     PirkApp app;
     app.launch();
@@ -242,7 +240,7 @@ TEST_F(RecordingControlsTest, OnlyARealDisplayChangeReachesTheRecording)
     ASSERT_TRUE(session);
     int refits = 0;
     QObject::connect(session, &RegionRecorder::geometryChanged, [&refits] { ++refits; });
-    shell(app).desktop().handleDisplayChange();  // the same displays
+    shell(app).desktop().handleDisplayChange(); // the same displays
     EXPECT_EQ(refits, 0);
     screens->setScreens({platform::FakeScreens::display(1, QRectF(0, 0, 1280, 800))});
     EXPECT_EQ(refits, 1);
@@ -256,7 +254,7 @@ TEST_F(RecordingControlsTest, AnUnmountStopsOrCancelsOnlyTheSessionOnThatDisk)
     app.launch();
     shell(app).recording().toggleFullScreenRecording();
     ASSERT_TRUE(shell(app).recording().hasSession());
-    shell(app).recording().rescueOnUnmount(disk + " 2");  // another disk whose name begins alike
+    shell(app).recording().rescueOnUnmount(disk + " 2"); // another disk whose name begins alike
     shell(app).recording().rescueOnUnmount(QStringLiteral("/media/other"));
     EXPECT_TRUE(shell(app).recording().hasSession());
     shell(app).recording().rescueOnUnmount(disk);

@@ -67,7 +67,8 @@ TEST(SaveFolderChoice, RefusesWhatIsNoWritableFolderAndStoresNothing)
     };
     platform::MemoryPreferences preferences;
     for (const Case& c : cases) {
-        EXPECT_EQ(storeSaveFolder(SaveFolderKind::screenshots(), c.url, preferences), c.error) << c.url.toString().toStdString();
+        EXPECT_EQ(storeSaveFolder(SaveFolderKind::screenshots(), c.url, preferences), c.error)
+            << c.url.toString().toStdString();
     }
     EXPECT_FALSE(preferences.contains("screenshotSaveFolder"));
     EXPECT_TRUE(probesIn("/proc").isEmpty());
@@ -75,18 +76,52 @@ TEST(SaveFolderChoice, RefusesWhatIsNoWritableFolderAndStoresNothing)
 
 // Every key the reset removes, as files written by earlier versions hold them.
 const QStringList kStoredResettableKeys{
-    "vorQuell.globalShortcuts.v1", "screenshotSaveFolder", "vorQuell.handleHintUsage.v1",
-    "vorQuell.lastMultiAction", "vorQuell.darkShelfCord", "vorQuell.shelfBreezeEnabled",
-    "vorQuell.shelfPaused", "vorQuell.shelfCaptureMode", "vorQuell.scrollAutoSpeed",
-    "vorQuell.airDropAutoShelf", "vorQuell.airDropStorageScheme", "filmShelfEnabled",
-    "filmShelfCollapsed", "vorQuell.soundEnabled", "vorQuell.hapticsEnabled",
-    "vorQuell.automaticUpdateChecks", "vorQuell.lastAnnouncedUpdateBuild", "vorQuell.modernMenu",
-    "recordingSystemAudio", "recordingMicrophone", "recordingShowCursor", "recordingQuality",
-    "recordingSaveFolder", "lastRecordingPath", "redactionStyle", "redactionColor", "noteFontScale",
-    "noteTextColor", "wmLabel", "wmLogo", "wmColor", "wmMargin", "wmMarginY", "wmTextScale",
-    "wmContent", "wmEnabled", "wmFooter", "vorQuell.stitchGapPx", "vorQuell.stitchBorderPx",
-    "vorQuell.stitchBgColor", "vorQuell.feedbackIncludeDiagnostics", "vorQuell.feedbackContact",
-    "timedCaptureSelectionRect", "timedCaptureDisplayID", "timedCaptureMode", "timedCaptureSeconds",
+    "vorQuell.globalShortcuts.v1",
+    "screenshotSaveFolder",
+    "vorQuell.handleHintUsage.v1",
+    "vorQuell.lastMultiAction",
+    "vorQuell.darkShelfCord",
+    "vorQuell.shelfBreezeEnabled",
+    "vorQuell.shelfPaused",
+    "vorQuell.shelfCaptureMode",
+    "vorQuell.scrollAutoSpeed",
+    "vorQuell.airDropAutoShelf",
+    "vorQuell.airDropStorageScheme",
+    "filmShelfEnabled",
+    "filmShelfCollapsed",
+    "vorQuell.soundEnabled",
+    "vorQuell.hapticsEnabled",
+    "vorQuell.automaticUpdateChecks",
+    "vorQuell.lastAnnouncedUpdateBuild",
+    "vorQuell.modernMenu",
+    "recordingSystemAudio",
+    "recordingMicrophone",
+    "recordingShowCursor",
+    "recordingQuality",
+    "recordingSaveFolder",
+    "lastRecordingPath",
+    "redactionStyle",
+    "redactionColor",
+    "noteFontScale",
+    "noteTextColor",
+    "wmLabel",
+    "wmLogo",
+    "wmColor",
+    "wmMargin",
+    "wmMarginY",
+    "wmTextScale",
+    "wmContent",
+    "wmEnabled",
+    "wmFooter",
+    "vorQuell.stitchGapPx",
+    "vorQuell.stitchBorderPx",
+    "vorQuell.stitchBgColor",
+    "vorQuell.feedbackIncludeDiagnostics",
+    "vorQuell.feedbackContact",
+    "timedCaptureSelectionRect",
+    "timedCaptureDisplayID",
+    "timedCaptureMode",
+    "timedCaptureSeconds",
 };
 
 TEST(ResetAllSettings, TheOwnersTablesListEveryStoredKeyOnce)
@@ -102,7 +137,8 @@ TEST(ResetAllSettings, RemovesExactlyTheListedKeysFromThePreferencesFile)
 {
     vq::test::TempHome home;
     const QString path = home.file("config/vorquell/preferences.json");
-    QStringList kept{"vorQuell.updateCachedRelease", "vorQuell.lastUpdateCheck", "vorQuell.updateFeedURL", "someOtherKey"};
+    QStringList kept{"vorQuell.updateCachedRelease", "vorQuell.lastUpdateCheck", "vorQuell.updateFeedURL",
+                     "someOtherKey"};
     {
         platform::FilePreferences preferences(path);
         for (const QString& key : kStoredResettableKeys) {

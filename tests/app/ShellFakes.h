@@ -58,13 +58,13 @@ struct ShellFakes {
     platform::ScopedService<platform::DesktopSpaces> spacesGuard{spaces};
     platform::ScopedService<platform::SoundOutput> soundGuard{std::make_shared<platform::FakeSoundOutput>()};
     platform::ScopedService<platform::Haptics> hapticsGuard{std::make_shared<platform::FakeHaptics>()};
-    platform::ScopedService<platform::GlobalInputMonitor> inputGuard{std::make_shared<platform::FakeGlobalInputMonitor>()};
+    platform::ScopedService<platform::GlobalInputMonitor> inputGuard{
+        std::make_shared<platform::FakeGlobalInputMonitor>()};
     QStringList errors;
-    ScopedShellAlertRunners alerts{{[this](const QString& text) { errors.append(text); },
-                                    [](const QString&, const QString&, const QString&, const QString&) { return true; },
-                                    [](const QString&, const QString&, const QString&, const QString&) {
-                                        return std::optional<QString>();
-                                    }}};
+    ScopedShellAlertRunners alerts{
+        {[this](const QString& text) { errors.append(text); },
+         [](const QString&, const QString&, const QString&, const QString&) { return true; },
+         [](const QString&, const QString&, const QString&, const QString&) { return std::optional<QString>(); }}};
 };
 
 } // namespace vq::app::test

@@ -17,7 +17,7 @@ TEST(CaptureToast, WidthGrowsWithTheTextBetween220AndTheUsableArea)
 {
     EXPECT_EQ(captureToastWidth(10, kVisible), 220);
     EXPECT_EQ(captureToastWidth(300.2, kVisible), 337);
-    EXPECT_EQ(captureToastWidth(5000, kVisible), 1424);  // 1440 - 16
+    EXPECT_EQ(captureToastWidth(5000, kVisible), 1424); // 1440 - 16
 }
 
 TEST(CaptureToast, PlacementTable)
@@ -59,7 +59,10 @@ TEST(WindowFitting, KeepsWindowsInsideAndPullsOthersIn)
     };
     const Case cases[] = {
         {"inside stays", QRectF(100, 100, 400, 300), {}, QRectF(100, 100, 400, 300)},
-        {"too wide is narrowed and moved to the left margin", QRectF(50, 100, 2000, 300), {}, QRectF(8, 100, 1424, 300)},
+        {"too wide is narrowed and moved to the left margin",
+         QRectF(50, 100, 2000, 300),
+         {},
+         QRectF(8, 100, 1424, 300)},
         {"off the right edge", QRectF(1300, 100, 400, 300), {}, QRectF(1032, 100, 400, 300)},
         {"off the bottom", QRectF(100, -200, 400, 300), {}, QRectF(100, 8, 400, 300)},
         {"grown to its minimum", QRectF(100, 100, 50, 50), QSizeF(200, 150), QRectF(100, 100, 200, 150)},
@@ -76,9 +79,9 @@ TEST(StatusMenuAnchor, HangsFromTheIconOrFallsBackToTheTopRight)
 {
     EXPECT_EQ(statusItemAnchor(QRectF(1300, 876, 24, 24), kFrame), QPointF(1312, 876));
     EXPECT_EQ(statusItemAnchor(QRectF(), kFrame), std::nullopt);
-    EXPECT_EQ(statusItemAnchor(QRectF(3000, 876, 24, 24), kFrame), std::nullopt);  // on no screen
+    EXPECT_EQ(statusItemAnchor(QRectF(3000, 876, 24, 24), kFrame), std::nullopt); // on no screen
     EXPECT_EQ(fallbackMenuAnchor(kVisible), QPointF(1280, 875));
-    EXPECT_EQ(fallbackMenuAnchor(QRectF(0, 0, 200, 500)), QPointF(160, 500));  // narrow: 160 from the left
+    EXPECT_EQ(fallbackMenuAnchor(QRectF(0, 0, 200, 500)), QPointF(160, 500)); // narrow: 160 from the left
 }
 
 TEST(ShellSettings, StoredValuesMapExactly)

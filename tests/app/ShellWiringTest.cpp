@@ -68,9 +68,9 @@ class ShellWiring : public ::testing::Test, protected test::ShellFakes {
 protected:
     ShellWiring()
     {
-        screens->setScreens({p::FakeScreens::display(11, {0, 0, 400, 300}, 1.0),
-                             p::FakeScreens::display(22, {400, 0, 200, 150}, 1.0)});
-        screens->setMouseLocation({450, 50});  // on the second display
+        screens->setScreens(
+            {p::FakeScreens::display(11, {0, 0, 400, 300}, 1.0), p::FakeScreens::display(22, {400, 0, 200, 150}, 1.0)});
+        screens->setMouseLocation({450, 50}); // on the second display
         p::ShareableContent content;
         content.displays = {p::CaptureDisplay{11, "A", QRect(0, 0, 400, 300)},
                             p::CaptureDisplay{22, "B", QRect(400, 150, 200, 150)}};
@@ -83,7 +83,8 @@ protected:
     {
         app.launch();
         ASSERT_NE(shell(app).captures().wiring(), nullptr);
-        shell(app).captures().wiring()->controller().flash().setPanelFactory([](auto...) { return std::make_unique<NullPanel>(); });
+        shell(app).captures().wiring()->controller().flash().setPanelFactory(
+            [](auto...) { return std::make_unique<NullPanel>(); });
     }
 
     // The full-screen hot key, as the X server would deliver it.
@@ -111,7 +112,7 @@ protected:
             if (i < 500) {
                 clock->advance(0.02);
             } else {
-                QThread::msleep(5);  // a poll's pause, not a wait for the result
+                QThread::msleep(5); // a poll's pause, not a wait for the result
             }
         }
         return true;
@@ -125,17 +126,21 @@ TEST_F(ShellWiring, TheFullScreenHotKeyHangsTheCaptureAndTheHeaderOffersIt)
     PirkApp app;
     launch(app);
     ASSERT_NE(shell(app).peers().shelf(), nullptr);
-    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, foundation::localized("{0} 项暂存 · {1}", {0, foundation::localized("就绪")}));
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText,
+              foundation::localized("{0} 项暂存 · {1}", {0, foundation::localized("就绪")}));
     EXPECT_FALSE(shell(app).menuContent().menuHeaderContent().showsRecentButton());
 
     pressFullScreen(app);
-    ASSERT_TRUE(settleUntil([&] { return shell(app).peers().shelf()->recordCount() == 1 && !shell(app).captures().wiring()->controller().busy(); }));
+    ASSERT_TRUE(settleUntil([&] {
+        return shell(app).peers().shelf()->recordCount() == 1 && !shell(app).captures().wiring()->controller().busy();
+    }));
     const auto png = clipboard->read(QStringLiteral("image/png"));
     ASSERT_TRUE(png.has_value());
     EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored())
         << "the display under the pointer only";
     // The toast confirms the capture once its record is on disk.
-    ASSERT_TRUE(settleUntil([&] { return shell(app).peers().captureToast().panel() != nullptr; })) << "no toast confirms the copy";
+    ASSERT_TRUE(settleUntil([&] { return shell(app).peers().captureToast().panel() != nullptr; }))
+        << "no toast confirms the copy";
 
     const skin::MenuHeaderContent header = shell(app).menuContent().menuHeaderContent();
     EXPECT_EQ(header.statusText, foundation::localized("{0} 项暂存 · {1}", {1, foundation::localized("就绪")}));
@@ -162,11 +167,13 @@ TEST_F(ShellWiring, AStoreThatCannotOpenLeavesAShelflessProgramThatStillCaptures
     launch(app);
     EXPECT_EQ(shell(app).peers().shelf(), nullptr);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.first().startsWith(foundation::localized("展示架暂时无法载入：{0}", {QString()}))) << errors.first().toStdString();
-    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText, foundation::localized("{0} 项暂存 · {1}", {0, foundation::localized("就绪")}));
+    EXPECT_TRUE(errors.first().startsWith(foundation::localized("展示架暂时无法载入：{0}", {QString()})))
+        << errors.first().toStdString();
+    EXPECT_EQ(shell(app).menuContent().menuHeaderContent().statusText,
+              foundation::localized("{0} 项暂存 · {1}", {0, foundation::localized("就绪")}));
     std::optional<p::InstanceAnswer> answer;
     shell(app).requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {index.fileName()}},
-                                         [&answer](const p::InstanceAnswer& given) { answer = given; });
+                                                [&answer](const p::InstanceAnswer& given) { answer = given; });
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->ok);
 
@@ -184,10 +191,10 @@ TEST_F(ShellWiring, FilesFromALaterStartHangOnTheShelf)
     std::optional<p::InstanceAnswer> answer;
     qsizetype recordsWhenAnswered = -1;
     shell(app).requests().handleInstanceRequest({p::InstanceRequest::Command::openFiles, {file}},
-                                         [&](const p::InstanceAnswer& given) {
-                                             answer = given;
-                                             recordsWhenAnswered = recordsOnDisk();
-                                         });
+                                                [&](const p::InstanceAnswer& given) {
+                                                    answer = given;
+                                                    recordsWhenAnswered = recordsOnDisk();
+                                                });
     ASSERT_TRUE(settleUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, p::InstanceAnswer{});
     EXPECT_EQ(recordsWhenAnswered, 1) << "answered before the index holding the file was on disk";

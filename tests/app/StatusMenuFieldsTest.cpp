@@ -44,7 +44,7 @@ protected:
     skin::PirkPopup* openMenu(PirkApp& app)
     {
         app.launch();
-        clock->advance(0.05 * 41);  // the launch presentation gives up
+        clock->advance(0.05 * 41); // the launch presentation gives up
         shell(app).menu().toggleMenu(false);
         clock->advance(0.05 * 13);
         return shell(app).menu().popup();
@@ -67,15 +67,15 @@ protected:
                 continue;
             }
             const skin::MenuRowLayout layout = skin::menuRowLayout(row->row(), view.style(), true, QSizeF(row->size()),
-                                                       skin::menuTextWidth, row->look().fieldGrowth);
+                                                                   skin::menuTextWidth, row->look().fieldGrowth);
             EXPECT_LE(row->x() + layout.title.right(), field->x()) << row->row().title.toStdString();
         }
     }
     static bool titleIsWhole(skin::PirkPopup& popup, const skin::MenuRowButton& row)
     {
         const skin::MenuStyle style = popup.menuView()->style();
-        const skin::MenuRowLayout layout = skin::menuRowLayout(row.row(), style, true, QSizeF(row.size()), skin::menuTextWidth,
-                                                   row.look().fieldGrowth);
+        const skin::MenuRowLayout layout = skin::menuRowLayout(row.row(), style, true, QSizeF(row.size()),
+                                                               skin::menuTextWidth, row.look().fieldGrowth);
         return skin::menuTextWidth(row.row().title, skin::menuMetrics(style).titlePoints) <= layout.title.width();
     }
     static void press(int key)
@@ -85,20 +85,19 @@ protected:
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
     }
-
 };
 
 TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)
 {
     // The longest combination the editor accepts, and ones that used to show only modifiers.
     ShortcutBindings bindings = defaultShortcutBindings();
-    bindings[0] = ShortcutBinding{121, keymod::control | keymod::option};        // Ctrl+Alt+Page Down
-    bindings[1] = ShortcutBinding{51, keymod::control | keymod::command};        // Ctrl+Super+Backspace
-    bindings[2] = ShortcutBinding{49, keymod::option | keymod::command};         // Alt+Super+Space
-    bindings[6] = ShortcutBinding{121, keymod::all};                             // beside the shelf switch
-    bindings[8] = ShortcutBinding{116, keymod::all};                             // Ctrl+Alt+Shift+Super+Page Up
+    bindings[0] = ShortcutBinding{121, keymod::control | keymod::option}; // Ctrl+Alt+Page Down
+    bindings[1] = ShortcutBinding{51, keymod::control | keymod::command}; // Ctrl+Super+Backspace
+    bindings[2] = ShortcutBinding{49, keymod::option | keymod::command}; // Alt+Super+Space
+    bindings[6] = ShortcutBinding{121, keymod::all}; // beside the shelf switch
+    bindings[8] = ShortcutBinding{116, keymod::all}; // Ctrl+Alt+Shift+Super+Page Up
     preferences->setValue(kShortcutsPreferenceKey, encodeShortcutBindings(bindings));
-    hotKeys->holdElsewhere(8, keymod::control | keymod::option);  // colour picking's Ctrl+Alt+C: a conflict
+    hotKeys->holdElsewhere(8, keymod::control | keymod::option); // colour picking's Ctrl+Alt+C: a conflict
 
     const struct {
         const char* language;
@@ -129,7 +128,7 @@ TEST_F(StatusMenuFieldsTest, LongCombinationsShowWholeInEveryLanguageAndLook)
         // under the field.
         expectTitlesBesideFields(*popup);
         for (skin::MenuRowButton* row : popup->menuView()->buttons()) {
-            if (row->hasEditableShortcut() && row->row().shortcutAction == 3) {  // Ctrl+Alt+C, the default
+            if (row->hasEditableShortcut() && row->row().shortcutAction == 3) { // Ctrl+Alt+C, the default
                 EXPECT_TRUE(titleIsWhole(*popup, *row)) << row->row().title.toStdString();
             }
         }
@@ -232,7 +231,7 @@ TEST_F(StatusMenuFieldsTest, SpaceOrReturnRightAfterOpeningTouchesNoControl)
     }
     press(Qt::Key_Space);
     press(Qt::Key_Return);
-    ASSERT_EQ(shell(app).menu().popup(), popup);  // still open: nothing was chosen
+    ASSERT_EQ(shell(app).menu().popup(), popup); // still open: nothing was chosen
     EXPECT_FALSE(popup->menuView()->shortcutHost()->isRecording());
     EXPECT_FALSE(shell(app).shortcuts().isPaused());
     QList<bool> after;

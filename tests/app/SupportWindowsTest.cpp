@@ -40,7 +40,10 @@ public:
     void purgeDiscarded() override {}
     QString saveItem(const QUuid&) override { return {}; }
     // The menu header's newest item may be a file's poster; the form must not take it.
-    std::optional<RecentItem> recentItem() override { return RecentItem{QUuid::createUuid(), QImage(4, 4, QImage::Format_RGB32)}; }
+    std::optional<RecentItem> recentItem() override
+    {
+        return RecentItem{QUuid::createUuid(), QImage(4, 4, QImage::Format_RGB32)};
+    }
     QImage itemImage(const QUuid&) const override { return QImage(4, 4, QImage::Format_RGB32); }
     QImage latestImage() const override { return latest; }
     void clearAway() override { ++clearances; }
@@ -69,7 +72,7 @@ TEST_F(SupportWindowsTest, EachWindowFoldsTheShelfAwayBeforeItOpens)
     windows.showHelp();
     EXPECT_EQ(m_shelf->clearances, 1);
     windows.showAbout();
-    windows.showAbout();  // raised again: the shelf may have come down meanwhile
+    windows.showAbout(); // raised again: the shelf may have come down meanwhile
     EXPECT_EQ(m_shelf->clearances, 3);
     windows.showFeedback();
     EXPECT_EQ(m_shelf->clearances, 4);

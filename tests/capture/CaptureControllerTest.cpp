@@ -33,7 +33,7 @@ struct Host : CaptureHost {
     bool overlaysOpen = false;
     QList<QString> alerts;
     QList<QString> stopCalls;
-    QString stopAnswer;  // which step of stop reports a running activity
+    QString stopAnswer; // which step of stop reports a running activity
     std::function<void()> onDismissPopup;
 
     bool isColorPicking() const override { return colorPicking; }
@@ -81,7 +81,7 @@ struct Shelf : CaptureShelf {
     // How the captures are answered: kept under a new record's id unless set otherwise.
     shelf::CaptureArrivalOutcome answer{true, {}, 0, false, {}};
     QList<QUuid> kept;
-    QList<std::function<void()>> answers;  // handed over by answerAll, as the shelf does later
+    QList<std::function<void()>> answers; // handed over by answerAll, as the shelf does later
 
     bool isShelfEnabled() const override { return enabled; }
     bool isWindowVisible() const override { return visible; }
@@ -173,9 +173,9 @@ class Capture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        screens->setScreens({p::FakeScreens::display(11, {0, 0, 400, 300}, 1.0),
-                             p::FakeScreens::display(22, {400, 0, 200, 150}, 1.0)});
-        screens->setMouseLocation({450, 50});  // on the second display
+        screens->setScreens(
+            {p::FakeScreens::display(11, {0, 0, 400, 300}, 1.0), p::FakeScreens::display(22, {400, 0, 200, 150}, 1.0)});
+        screens->setMouseLocation({450, 50}); // on the second display
         p::ShareableContent content;
         content.displays = {p::CaptureDisplay{11, "A", QRect(0, 0, 400, 300)},
                             p::CaptureDisplay{22, "B", QRect(400, 150, 200, 150)}};
@@ -274,7 +274,7 @@ TEST_F(Capture, ResultsArrivingAfterTheControllerIsGoneReachNothing)
     gone->deliverCapture(delivery());
     gone->startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     QCoreApplication::processEvents();
-    clock->runDue();  // the shelf has not answered yet
+    clock->runDue(); // the shelf has not answered yet
     ASSERT_EQ(jobs.size(), 1) << "the picture";
     ASSERT_EQ(shelf.taken.size(), 1) << "the delivery went to the shelf";
     gone.reset();
@@ -405,7 +405,9 @@ TEST_F(Capture, WindowManagerHoldingOwnWindowsPastTheBoundRefusesThePicture)
         } else {
             EXPECT_FALSE(controller.busy()) << c.name;
             EXPECT_FALSE(shelf.suspended) << c.name;
-            EXPECT_EQ(host.alerts, QList<QString>{"截图失败：窗口管理器没有及时收起 Vorquell 的窗口，为免把它们拍进去，这次没有截图。"})
+            EXPECT_EQ(
+                host.alerts,
+                QList<QString>{"截图失败：窗口管理器没有及时收起 Vorquell 的窗口，为免把它们拍进去，这次没有截图。"})
                 << c.name;
         }
     }
@@ -457,7 +459,7 @@ TEST_F(Capture, AboutWindowKeepsOwnWindowsAndExcludesOnlyListedOnes)
     EXPECT_EQ(host.orderedOut, 0);
     EXPECT_FALSE(shelf.suspended);
     EXPECT_EQ(clock->pendingCount(), 1);
-    clock->runDue();  // no wait: the About window's case never waits
+    clock->runDue(); // no wait: the About window's case never waits
     settle();
     EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{77});
     host.own = {};
@@ -542,7 +544,7 @@ TEST_F(Capture, CancelWhileEncodingDeliversNothing)
     controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     settle();
     ASSERT_EQ(jobs.size(), 1);
-    jobs.takeFirst()();  // the picture; it starts the encoding at once
+    jobs.takeFirst()(); // the picture; it starts the encoding at once
     ASSERT_EQ(jobs.size(), 1);
     settle();
     EXPECT_EQ(controller.flash().flashGeneration(), 1) << "the marquee shows while the PNG is encoded";
@@ -569,8 +571,8 @@ TEST_F(Capture, TheEncodingWorkerPutsThePNGOnTheClipboardAndALaterCancelIsTooLat
     controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     settle();
     ASSERT_EQ(jobs.size(), 1);
-    jobs.takeFirst()();  // the picture
-    jobs.takeFirst()();  // its PNG, before the main thread saw the picture
+    jobs.takeFirst()(); // the picture
+    jobs.takeFirst()(); // its PNG, before the main thread saw the picture
     const auto png = clipboard->read("image/png");
     ASSERT_TRUE(png);
     EXPECT_EQ(QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32), pattern({200, 150}).mirrored());
@@ -594,7 +596,7 @@ TEST_F(Capture, TheEncodingWorkerPutsThePNGOnTheClipboardAndALaterCancelIsTooLat
     // Delivered to the editor, the capture leaves the clipboard to the editor.
     shelf.enabled = false;
     controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
-    clock->advance(0.016);  // the first capture's toast was up
+    clock->advance(0.016); // the first capture's toast was up
     settle();
     while (!jobs.isEmpty()) {
         jobs.takeFirst()();
@@ -617,13 +619,13 @@ TEST_F(Capture, TheClipboardIsClaimedWithThePictureBeforeThePNGIsEncoded)
     controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
     settle();
     ASSERT_EQ(jobs.size(), 1);
-    jobs.takeFirst()();  // the picture
+    jobs.takeFirst()(); // the picture
     EXPECT_EQ(clipboard->pendingClaim(), "image/png");
     EXPECT_EQ(clipboard->formats(), QStringList{"image/png"});
     EXPECT_FALSE(clipboard->read("text/plain")) << "a paste no longer gets the earlier copy";
     controller.cancelRunningOperation();
     ASSERT_EQ(jobs.size(), 1);
-    jobs.takeFirst()();  // the PNG, handed to the waiting clipboard
+    jobs.takeFirst()(); // the PNG, handed to the waiting clipboard
     EXPECT_TRUE(clipboard->pendingClaim().isEmpty());
     const auto png = clipboard->read("image/png");
     ASSERT_TRUE(png);
@@ -744,7 +746,8 @@ TEST_F(Capture, ACaptureTheStoreRefusesIsAnnouncedWithoutAnEditor)
     settle();
     EXPECT_EQ(toast.shown, (QList<QPair<QString, double>>{{"展示架暂存失败，图片已在预览中保留，可手动保存", 2.6}}));
     EXPECT_TRUE(clipboard->read("image/png")) << "the picture stays on the clipboard";
-    EXPECT_EQ(foundation::AppFeedback::shared().playRequestCount(), soundsBefore + 2) << "the capture sound, then the failure";
+    EXPECT_EQ(foundation::AppFeedback::shared().playRequestCount(), soundsBefore + 2)
+        << "the capture sound, then the failure";
     EXPECT_EQ(host.activations, 0);
 }
 
@@ -769,7 +772,7 @@ TEST(IslandThumbnail, CentredSquareAtMost96Pixels)
     QImage wide(300, 100, QImage::Format_RGB32);
     wide.fill(Qt::red);
     for (int y = 0; y < 100; ++y) {
-        wide.setPixel(100, y, qRgb(0, 0, 255));  // the square's left column
+        wide.setPixel(100, y, qRgb(0, 0, 255)); // the square's left column
     }
     const QImage t = CaptureController::islandThumbnail(wide);
     EXPECT_EQ(t.size(), QSize(96, 96));

@@ -90,9 +90,9 @@ TEST_F(Flash, NewerEffectTakesOverAndTheOlderStepsDoNothing)
     EXPECT_EQ(flash.flashGeneration(), 2);
     EXPECT_EQ(flash.panelCount(), 1);
     EXPECT_TRUE(log.events.contains("marquee1440 out"));
-    clock->advance(0.25);  // the marquee's fade step falls due here and must not fade
+    clock->advance(0.25); // the marquee's fade step falls due here and must not fade
     EXPECT_FALSE(log.events.contains("marquee1440 fade 0.24"));
-    EXPECT_EQ(flash.panelCount(), 0);  // the flash ended 0.24 s after it started
+    EXPECT_EQ(flash.panelCount(), 0); // the flash ended 0.24 s after it started
 }
 
 TEST_F(Flash, MarqueeTimelineWithAndWithoutMotion)
@@ -125,7 +125,7 @@ TEST_F(Flash, MarqueeTimelineWithAndWithoutMotion)
 TEST_F(Flash, PreparedMarqueeShowsNothing)
 {
     flash.prepareMarquee(screen({0, 0, 800, 600}));
-    flash.prepareMarquee(screen({0, 0, 2, 600}));  // too narrow for a marquee
+    flash.prepareMarquee(screen({0, 0, 2, 600})); // too narrow for a marquee
     EXPECT_EQ(log.events, QList<QString>{"marquee800 prepare"});
     EXPECT_EQ(flash.flashGeneration(), 0);
     EXPECT_EQ(flash.panelCount(), 0);
@@ -153,7 +153,7 @@ TEST(FlashDrawing, MarqueeRingAlongTheEdgeAndClearInside)
         image.save(QString::fromLocal8Bit(out) + "/marquee.png");
     }
     EXPECT_EQ(qAlpha(image.pixel(150, 100)), 0) << "the wash is gone after 0.18 s";
-    const QColor ring = QColor::fromRgba(image.pixel(150, 4));  // on the 4.4-point ring at the top
+    const QColor ring = QColor::fromRgba(image.pixel(150, 4)); // on the 4.4-point ring at the top
     EXPECT_EQ(ring.alpha(), 255);
     EXPECT_GT(ring.saturation(), 60) << "spectrum colour, not white";
 
@@ -163,8 +163,8 @@ TEST(FlashDrawing, MarqueeRingAlongTheEdgeAndClearInside)
         QPainter painter(&flash);
         FlashPanelWidget::paintContent(painter, FlashPanel::Kind::flash, QSizeF(40, 40), 0, true);
     }
-    EXPECT_NEAR(qAlpha(flash.pixel(20, 20)), 82, 1);   // white at 0.32
-    EXPECT_NEAR(qAlpha(flash.pixel(1, 20)), 241, 1);   // border white at 0.92 over the wash
+    EXPECT_NEAR(qAlpha(flash.pixel(20, 20)), 82, 1); // white at 0.32
+    EXPECT_NEAR(qAlpha(flash.pixel(1, 20)), 241, 1); // border white at 0.92 over the wash
 }
 
 // The marquee's frames drawn from its kept layers equal the direct drawing, over the whole panel
@@ -177,14 +177,14 @@ TEST(FlashDrawing, MarqueeFramesFromLayersEqualTheDirectDrawing)
         bool animated;
     };
     const Frame frames[] = {
-        {{300, 200}, 0.2, true}, {{300, 200}, 0.4, true}, {{300, 200}, 0.0, false},
-        {{1920, 1080}, 0.19, true}, {{1920, 1080}, 0.33, true}, {{1920, 1080}, 0.7, true}, {{1920, 1080}, 0.1, false},
+        {{300, 200}, 0.2, true},    {{300, 200}, 0.4, true},   {{300, 200}, 0.0, false},   {{1920, 1080}, 0.19, true},
+        {{1920, 1080}, 0.33, true}, {{1920, 1080}, 0.7, true}, {{1920, 1080}, 0.1, false},
     };
-    MarqueeLayers layers;  // kept across frames and sizes, as a pooled panel keeps it
+    MarqueeLayers layers; // kept across frames and sizes, as a pooled panel keeps it
     for (const Frame& f : frames) {
         ASSERT_EQ(marqueeWashAlpha(f.elapsed, f.animated), 0);
-        for (const QRegion& region : {QRegion(QRect(QPoint(0, 0), f.size)),
-                                      FlashPanelWidget::edgeBand(FlashPanel::Kind::marquee, f.size)}) {
+        for (const QRegion& region :
+             {QRegion(QRect(QPoint(0, 0), f.size)), FlashPanelWidget::edgeBand(FlashPanel::Kind::marquee, f.size)}) {
             QImage direct(f.size, QImage::Format_ARGB32_Premultiplied);
             direct.fill(Qt::transparent);
             {
@@ -201,8 +201,11 @@ TEST(FlashDrawing, MarqueeFramesFromLayersEqualTheDirectDrawing)
                 layers.paint(painter, region, f.size, f.elapsed, f.animated);
             }
             const QString state = QString("%1x%2 at %3 s, animated %4, %5 rects")
-                                      .arg(f.size.width()).arg(f.size.height()).arg(f.elapsed)
-                                      .arg(f.animated).arg(region.rectCount());
+                                      .arg(f.size.width())
+                                      .arg(f.size.height())
+                                      .arg(f.elapsed)
+                                      .arg(f.animated)
+                                      .arg(region.rectCount());
             EXPECT_EQ(qAlpha(direct.pixel(f.size.width() / 2, 4)), 255) << qPrintable(state);
             EXPECT_TRUE(cached == direct) << qPrintable(state);
         }

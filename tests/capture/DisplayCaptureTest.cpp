@@ -55,11 +55,8 @@ TEST(CapturePixelSize, RoundsEachSideHalvesAwayFromZero)
         double scale;
         QSize pixels;
     } cases[] = {
-        {{1512, 982}, 2, {3024, 1964}},
-        {{100.3, 50.2}, 2, {201, 100}},
-        {{10.25, 10.75}, 2, {21, 22}},
-        {{1920, 1080}, 1, {1920, 1080}},
-        {{33.5, 0.5}, 1, {34, 1}},
+        {{1512, 982}, 2, {3024, 1964}},  {{100.3, 50.2}, 2, {201, 100}}, {{10.25, 10.75}, 2, {21, 22}},
+        {{1920, 1080}, 1, {1920, 1080}}, {{33.5, 0.5}, 1, {34, 1}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(capturePixelSize(c.points, c.scale), c.pixels) << c.points.width() << "x" << c.points.height();
@@ -95,15 +92,15 @@ protected:
         content.displays = {CaptureDisplay{22, "B", QRect(1440, 0, 1280, 720)},
                             CaptureDisplay{11, "A", QRect(0, 0, 1440, 900)}};
         content.windows = {
-            window(1, QRect(100, 100, 400, 300)),             // on A
-            window(2, QRect(1300, 50, 400, 300)),             // straddles both
-            window(3, QRect(1420, 400, 400, 200)),            // only 20 px on A
-            window(4, QRect(200, 200, 40, 300)),              // too narrow
-            window(5, QRect(300, 300, 300, 300), 100, 3),     // floating layer
-            window(6, QRect(0, 0, 1440, 900), 100, -1),       // desktop
-            window(7, QRect(50, 50, 300, 300), kOwnPid),      // own window
-            window(8, QRect(60, 60, 300, 300), std::nullopt, 0, std::nullopt),  // unowned, untitled
-            window(9, QRect(70, 70, 300, 300)),               // not in the window order
+            window(1, QRect(100, 100, 400, 300)), // on A
+            window(2, QRect(1300, 50, 400, 300)), // straddles both
+            window(3, QRect(1420, 400, 400, 200)), // only 20 px on A
+            window(4, QRect(200, 200, 40, 300)), // too narrow
+            window(5, QRect(300, 300, 300, 300), 100, 3), // floating layer
+            window(6, QRect(0, 0, 1440, 900), 100, -1), // desktop
+            window(7, QRect(50, 50, 300, 300), kOwnPid), // own window
+            window(8, QRect(60, 60, 300, 300), std::nullopt, 0, std::nullopt), // unowned, untitled
+            window(9, QRect(70, 70, 300, 300)), // not in the window order
         };
         capture.setContent(content);
         capture.setWindowOrder({8, 2, 3, 7, 1, 4, 5, 6, 2});
@@ -200,7 +197,7 @@ TEST(DisplayCapture, ScaleTwoDisplayPixelsAndWindowPoints)
     const auto entries = loadCaptureTargets(capture, ScreenLayout{{s}, 982}, true, OwnWindowRule{kOwnPid, false, {}});
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].image.size(), QSize(3024, 1964));
-    ASSERT_EQ(ids(entries[0].windows), QList<quint32>{1});  // 45 points wide is too narrow
+    ASSERT_EQ(ids(entries[0].windows), QList<quint32>{1}); // 45 points wide is too narrow
     EXPECT_EQ(entries[0].windows[0].frame, QRectF(100, 50, 300, 200));
 
     const QImage part = captureScreenImage(capture, *s, QRectF(10, 20, 100.3, 50.2), OwnWindowRule{kOwnPid, false, {}});

@@ -17,13 +17,9 @@ namespace {
 const QHash<QString, int>& unitLevels()
 {
     static const QHash<QString, int> levels = {
-        {"platform", 0},
-        {"foundation", 1},
-        {"skin", 2},
-        {"inspection", 3}, {"scroll", 3}, {"stitching", 3}, {"annotations", 3}, {"support", 3},
-        {"shelf", 4}, {"island", 4}, {"editor", 4},
-        {"capture", 5}, {"comparison", 5}, {"recording", 5},
-        {"app", 6},
+        {"platform", 0},  {"foundation", 1},  {"skin", 2},       {"inspection", 3}, {"scroll", 3},
+        {"stitching", 3}, {"annotations", 3}, {"support", 3},    {"shelf", 4},      {"island", 4},
+        {"editor", 4},    {"capture", 5},     {"comparison", 5}, {"recording", 5},  {"app", 6},
     };
     return levels;
 }
@@ -41,7 +37,7 @@ std::optional<QString> layeringProblem(const QString& unit, const QString& targe
 
 QString unitOf(const QString& path)
 {
-    return path.section(u'/', 1, 1);  // "src/<unit>/..."
+    return path.section(u'/', 1, 1); // "src/<unit>/..."
 }
 
 // The order of a unit's folders, lowest first: a file in one reaches only the unit's own files,
@@ -81,7 +77,8 @@ QString folderOf(const QString& pathInUnit)
 // the window holds the inspection.
 const QSet<QString>& knownFolderCycles()
 {
-    static const QSet<QString> known = {QStringLiteral("editor/inspect>window"), QStringLiteral("editor/window>inspect")};
+    static const QSet<QString> known = {QStringLiteral("editor/inspect>window"),
+                                        QStringLiteral("editor/window>inspect")};
     return known;
 }
 
@@ -123,11 +120,12 @@ QStringList folderCycles(const QHash<QString, QSet<QString>>& edges)
 
 TEST(Layering, EverySourceFolderIsAUnitWithALevel)
 {
-    const QStringList folders = QDir(projectSourceDir() + QStringLiteral("/src")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList folders =
+        QDir(projectSourceDir() + QStringLiteral("/src")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_FALSE(folders.isEmpty());
     for (const QString& folder : folders) {
-        EXPECT_TRUE(unitLevels().contains(folder)) << "src/" << folder.toStdString()
-                                                   << " has no level in the layering table";
+        EXPECT_TRUE(unitLevels().contains(folder))
+            << "src/" << folder.toStdString() << " has no level in the layering table";
     }
 }
 
@@ -143,7 +141,10 @@ TEST(Layering, UnitsIncludeOnlyLowerUnitsOrThemselves)
             const auto match = it.next();
             ++includes;
             if (const auto problem = layeringProblem(unitOf(file.path), match.captured(1))) {
-                problems << QStringLiteral("%1:%2: %3").arg(file.path).arg(lineAt(file.text, match.capturedStart())).arg(*problem);
+                problems << QStringLiteral("%1:%2: %3")
+                                .arg(file.path)
+                                .arg(lineAt(file.text, match.capturedStart()))
+                                .arg(*problem);
             }
         }
     }
@@ -160,7 +161,8 @@ TEST(Layering, UnitFoldersIncludeOnlyLowerFoldersOfTheirUnit)
         for (const QString& folder : QDir(projectSourceDir() + QStringLiteral("/src/") + unit.key())
                                          .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             EXPECT_TRUE(unit.value().contains(folder) || folder == QStringLiteral("i18n"))
-                << "src/" << unit.key().toStdString() << '/' << folder.toStdString() << " has no place in its unit's order";
+                << "src/" << unit.key().toStdString() << '/' << folder.toStdString()
+                << " has no place in its unit's order";
         }
         for (const SourceFile& file : sourceFiles(QStringLiteral("src/") + unit.key())) {
             const QString from = folderOf(file.path.section(u'/', 2));
@@ -171,7 +173,10 @@ TEST(Layering, UnitFoldersIncludeOnlyLowerFoldersOfTheirUnit)
                     continue;
                 }
                 if (const auto problem = folderProblem(unit.key(), from, folderOf(match.captured(2)))) {
-                    problems << QStringLiteral("%1:%2: %3").arg(file.path).arg(lineAt(file.text, match.capturedStart())).arg(*problem);
+                    problems << QStringLiteral("%1:%2: %3")
+                                    .arg(file.path)
+                                    .arg(lineAt(file.text, match.capturedStart()))
+                                    .arg(*problem);
                 }
             }
         }
@@ -185,7 +190,7 @@ TEST(Layering, NoUnitsFoldersIncludeEachOther)
 {
     static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([A-Za-z0-9_]+)/([^"]+)")re"),
                                             QRegularExpression::MultilineOption);
-    QHash<QString, QHash<QString, QSet<QString>>> edges;  // unit -> folder -> included folders
+    QHash<QString, QHash<QString, QSet<QString>>> edges; // unit -> folder -> included folders
     for (const SourceFile& file : sourceFiles(QStringLiteral("src"))) {
         const QString unit = unitOf(file.path);
         const QString from = folderOf(file.path.section(u'/', 2));
@@ -205,7 +210,8 @@ TEST(Layering, NoUnitsFoldersIncludeEachOther)
             }
         }
     }
-    EXPECT_TRUE(problems.isEmpty()) << "folders that include each other: " << problems.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(problems.isEmpty()) << "folders that include each other: "
+                                    << problems.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST(Layering, UnitsLinkOnlyLowerUnits)
@@ -235,7 +241,7 @@ TEST(Layering, TheRuleAllowsOnlyDownwardsOrTheUnitItself)
     EXPECT_FALSE(layeringProblem("skin", "skin"));
     EXPECT_FALSE(layeringProblem("capture", "shelf"));
     EXPECT_TRUE(layeringProblem("foundation", "skin"));
-    EXPECT_TRUE(layeringProblem("scroll", "inspection"));  // the same level
+    EXPECT_TRUE(layeringProblem("scroll", "inspection")); // the same level
     EXPECT_TRUE(layeringProblem("platform", "foundation"));
 
     // Inside a unit with an order: down or the same folder, and anyone to the unit's top.

@@ -75,7 +75,8 @@ QList<SourceFile> shellAndTests()
 // "path:line" of every dynamic_cast or static_cast to one of the classes.
 QStringList castsTo(const SourceFile& file, const QSet<QString>& classes)
 {
-    static const QRegularExpression cast(QStringLiteral(R"(\b(?:dynamic_cast|static_cast)\s*<\s*(?:const\s+)?(?:\w+::)*(\w+)\s*[*&])"));
+    static const QRegularExpression cast(
+        QStringLiteral(R"(\b(?:dynamic_cast|static_cast)\s*<\s*(?:const\s+)?(?:\w+::)*(\w+)\s*[*&])"));
     QStringList found;
     for (auto it = cast.globalMatch(file.text); it.hasNext();) {
         const auto match = it.next();
@@ -90,19 +91,26 @@ QStringList castsTo(const SourceFile& file, const QSet<QString>& classes)
 
 TEST(PortCasts, TheCheckFindsACastBackToTheClassBehindAPort)
 {
-    const QSet<QString> ports = portNames(QStringLiteral("class ShelfPort {\npublic:\n};\nclass IslandPort : public ns::TimedIsland {};"));
-    EXPECT_EQ(ports, (QSet<QString>{QStringLiteral("ShelfPort"), QStringLiteral("IslandPort"), QStringLiteral("TimedIsland")}));
+    const QSet<QString> ports =
+        portNames(QStringLiteral("class ShelfPort {\npublic:\n};\nclass IslandPort : public ns::TimedIsland {};"));
+    EXPECT_EQ(
+        ports,
+        (QSet<QString>{QStringLiteral("ShelfPort"), QStringLiteral("IslandPort"), QStringLiteral("TimedIsland")}));
     const QList<SourceFile> files{
         {QStringLiteral("src/app/A.h"), QStringLiteral("class Adapter final : public QObject, public ShelfPort {\n};")},
         {QStringLiteral("src/app/T.h"), QStringLiteral("class TimedWiring final : public vq::TimedIsland {\n};")},
-        {QStringLiteral("tests/app/F.cpp"), QStringLiteral("struct FakeIsland : IslandPort {\n};\nclass Other : public QObject {};")},
+        {QStringLiteral("tests/app/F.cpp"),
+         QStringLiteral("struct FakeIsland : IslandPort {\n};\nclass Other : public QObject {};")},
     };
     const QSet<QString> concrete = implementations(files, ports);
-    ASSERT_EQ(concrete, (QSet<QString>{QStringLiteral("Adapter"), QStringLiteral("TimedWiring"), QStringLiteral("FakeIsland")}));
-    const SourceFile use{QStringLiteral("tests/app/B.cpp"),
-                         QStringLiteral("auto* a = static_cast<Adapter*>(p);\nauto& b = dynamic_cast<const vq::FakeIsland&>(*p);\n"
-                                        "auto c = static_cast<int>(d);\nauto* o = qobject_cast<Other*>(q);")};
-    EXPECT_EQ(castsTo(use, concrete), (QStringList{QStringLiteral("tests/app/B.cpp:1"), QStringLiteral("tests/app/B.cpp:2")}));
+    ASSERT_EQ(concrete,
+              (QSet<QString>{QStringLiteral("Adapter"), QStringLiteral("TimedWiring"), QStringLiteral("FakeIsland")}));
+    const SourceFile use{
+        QStringLiteral("tests/app/B.cpp"),
+        QStringLiteral("auto* a = static_cast<Adapter*>(p);\nauto& b = dynamic_cast<const vq::FakeIsland&>(*p);\n"
+                       "auto c = static_cast<int>(d);\nauto* o = qobject_cast<Other*>(q);")};
+    EXPECT_EQ(castsTo(use, concrete),
+              (QStringList{QStringLiteral("tests/app/B.cpp:1"), QStringLiteral("tests/app/B.cpp:2")}));
 }
 
 TEST(PortCasts, NeitherTheShellNorATestCastsAPortBackToItsClass)

@@ -16,7 +16,8 @@ namespace {
 // (or any QString constant of a *Settings.h table), with where each is declared.
 QMap<QString, QString> declaredKeys(const SourceFile& file)
 {
-    static const QRegularExpression setting(QStringLiteral(R"(\bSetting<[^;{}]*>\s+\w+\s*\{\s*(?:QStringLiteral\s*\()?)"));
+    static const QRegularExpression setting(
+        QStringLiteral(R"(\bSetting<[^;{}]*>\s+\w+\s*\{\s*(?:QStringLiteral\s*\()?)"));
     static const QRegularExpression keyConstant(
         QStringLiteral(R"(\bconst\s+QString\s+(?:\w+::)*(\w+)\s*=\s*QStringLiteral\s*\()"));
     const bool settingsTable = file.path.endsWith(QLatin1String("Settings.h"));
@@ -73,9 +74,10 @@ TEST(PreferenceKeys, TheCheckFindsTheTablesKeysAndASecondSpelling)
          QStringLiteral("struct A {\n static inline const platform::Setting<bool> on{QStringLiteral(\"a.on\"), true};\n"
                         " static inline const QString rect = QStringLiteral(\"a.rect\");\n};\n"
                         "inline const Setting<std::optional<int>> kLimit{\"a.limit\", 3, 1, 9};")},
-        {QStringLiteral("src/b/B.cpp"), QStringLiteral("const QString kBFolderKey = QStringLiteral(\"b.folder\");\n"
-                                                       "const QString label = QStringLiteral(\"not a key\");\n"
-                                                       "read(\"a.on\");")},
+        {QStringLiteral("src/b/B.cpp"),
+         QStringLiteral("const QString kBFolderKey = QStringLiteral(\"b.folder\");\n"
+                        "const QString label = QStringLiteral(\"not a key\");\n"
+                        "read(\"a.on\");")},
     };
     QMap<QString, QString> keys = declaredKeys(files[0]);
     keys.insert(declaredKeys(files[1]));
@@ -99,7 +101,8 @@ TEST(PreferenceKeys, EachKeyIsSpelledOnlyInItsTable)
         }
     }
     // The tables are found at all: the shelf's, the shell's and a foundation key among them.
-    for (const char* known : {"filmShelfEnabled", "vorQuell.airDropAutoShelf", "screenshotSaveFolder", "recordingQuality"}) {
+    for (const char* known :
+         {"filmShelfEnabled", "vorQuell.airDropAutoShelf", "screenshotSaveFolder", "recordingQuality"}) {
         EXPECT_TRUE(keys.contains(QLatin1String(known))) << known;
     }
     for (auto it = keys.begin(); it != keys.end(); ++it) {

@@ -74,8 +74,8 @@ TEST(ShellIncludes, NoClassIncludesTheClassThatOwnsIt)
                 continue;
             }
             ++owned;
-            EXPECT_FALSE(includes.value(node).contains(owner)) << node.toStdString() << " includes " << owner.toStdString()
-                                                               << ", which owns it";
+            EXPECT_FALSE(includes.value(node).contains(owner))
+                << node.toStdString() << " includes " << owner.toStdString() << ", which owns it";
         }
     }
     EXPECT_GT(owned, 20) << "the shell's collaborators are found as members";

@@ -72,9 +72,9 @@ QString withoutComments(const QString& text)
                     out[i] = u' ';
                 }
             }
-        } else if (c == u'R' && i + 1 < n && text[i + 1] == u'"' && (i == 0 || !isIdentifierChar(text[i - 1])
-                                                                     || text[i - 1] == u'u' || text[i - 1] == u'8'
-                                                                     || text[i - 1] == u'U' || text[i - 1] == u'L')) {
+        } else if (c == u'R' && i + 1 < n && text[i + 1] == u'"'
+                   && (i == 0 || !isIdentifierChar(text[i - 1]) || text[i - 1] == u'u' || text[i - 1] == u'8'
+                       || text[i - 1] == u'U' || text[i - 1] == u'L')) {
             const qsizetype end = rawLiteralEnd(text, i);
             i = end < 0 ? n : end;
         } else if (c == u'"' || (c == u'\'' && !(i > 0 && text[i - 1].isDigit()))) {
@@ -109,10 +109,18 @@ QString decodeEscapes(QStringView body)
         }
         const QChar e = body[++i];
         switch (e.unicode()) {
-        case 'n': out += u'\n'; break;
-        case 't': out += u'\t'; break;
-        case 'r': out += u'\r'; break;
-        case '0': out += QChar(0); break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'r':
+            out += u'\r';
+            break;
+        case '0':
+            out += QChar(0);
+            break;
         case 'u':
         case 'U': {
             const int digits = e == u'u' ? 4 : 8;
@@ -121,7 +129,9 @@ QString decodeEscapes(QStringView body)
             i += digits;
             break;
         }
-        default: out += e; break;  // \" \\ \' \?
+        default:
+            out += e;
+            break; // \" \\ \' \?
         }
     }
     return out;
@@ -187,7 +197,8 @@ QList<TextKeyUse> textKeysIn(const SourceFile& file)
             // What follows the literal (and the wrapper's closing parenthesis): "+" adds to the key.
             static const QRegularExpression addedTo(QStringLiteral(R"(\G\s*\+)"));
             static const QRegularExpression wrapperAddedTo(QStringLiteral(R"(\G\s*\)\s*\+)"));
-            const bool built = (match.captured(2).isEmpty() ? addedTo : wrapperAddedTo).match(file.text, end).hasMatch();
+            const bool built =
+                (match.captured(2).isEmpty() ? addedTo : wrapperAddedTo).match(file.text, end).hasMatch();
             uses.append({*key, file.path + u':' + QString::number(lineAt(file.text, match.capturedStart())), built});
         }
     }

@@ -12,8 +12,8 @@ namespace vq::test {
 QString projectSourceDir();
 
 struct SourceFile {
-    QString path;  // relative to the project folder, e.g. "src/skin/Palette.cpp"
-    QString text;  // without comments; line breaks kept, so offsets map to the same lines
+    QString path; // relative to the project folder, e.g. "src/skin/Palette.cpp"
+    QString text; // without comments; line breaks kept, so offsets map to the same lines
 };
 
 // Every .h and .cpp file below the folder (relative to the project folder), sorted by path.
@@ -35,7 +35,7 @@ std::optional<QString> stringLiteralAt(const QString& text, qsizetype offset, qs
 // QString::fromUtf8 or a plain literal) or marks with textKey("..."), with where each is used.
 struct TextKeyUse {
     QString key;
-    QString where;  // "src/unit/File.cpp:12"
+    QString where; // "src/unit/File.cpp:12"
     // The literal only starts the key: localized(QStringLiteral("a") + more). No table can hold
     // such a key; a placeholder can.
     bool builtAtRunTime = false;

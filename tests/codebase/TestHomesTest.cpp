@@ -24,14 +24,17 @@ TEST(TestHomes, EveryTestProgramStartsFromTheSharedMain)
             problems << file.path + QStringLiteral(": a test file with its own main()");
         }
     }
-    static const QRegularExpression ownMain(QStringLiteral(R"(\b(GTest::(gtest_main|gmock_main|Main)|gtest_main|gmock_main)\b)"));
+    static const QRegularExpression ownMain(
+        QStringLiteral(R"(\b(GTest::(gtest_main|gmock_main|Main)|gtest_main|gmock_main)\b)"));
     for (const QString& folder : {QStringLiteral("tests"), QStringLiteral("cmake"), QStringLiteral("bench")}) {
-        QDirIterator it(projectSourceDir() + u'/' + folder, {QStringLiteral("CMakeLists.txt"), QStringLiteral("*.cmake")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(projectSourceDir() + u'/' + folder,
+                        {QStringLiteral("CMakeLists.txt"), QStringLiteral("*.cmake")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile cmake(it.next());
             if (cmake.open(QIODevice::ReadOnly) && QString::fromUtf8(cmake.readAll()).contains(ownMain)) {
-                problems << cmake.fileName().mid(projectSourceDir().size() + 1) + QStringLiteral(": links GoogleTest's own main");
+                problems << cmake.fileName().mid(projectSourceDir().size() + 1)
+                        + QStringLiteral(": links GoogleTest's own main");
             }
         }
     }
@@ -42,7 +45,8 @@ TEST(TestHomes, EveryTestProgramStartsFromTheSharedMain)
 // built on it): an add_test of its own would run in the real home.
 TEST(TestHomes, EveryTestCommandRunsInAPrivateHome)
 {
-    static const QRegularExpression addTest(QStringLiteral(R"(^\s*add_test\s*\()"), QRegularExpression::MultilineOption);
+    static const QRegularExpression addTest(QStringLiteral(R"(^\s*add_test\s*\()"),
+                                            QRegularExpression::MultilineOption);
     QStringList problems;
     QDirIterator it(projectSourceDir() + QStringLiteral("/tests"), {QStringLiteral("CMakeLists.txt")}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -83,20 +87,22 @@ TEST(TestHomes, TheTestsFoldersMirrorTheSourceFolders)
 TEST(TestHomes, AMisplacedTestOrFolderIsNamed)
 {
     const QStringList sources = {
-        QStringLiteral("src/shelf/store/FilmIndex.h"), QStringLiteral("src/shelf/store/FilmIndex.cpp"),
+        QStringLiteral("src/shelf/store/FilmIndex.h"),  QStringLiteral("src/shelf/store/FilmIndex.cpp"),
         QStringLiteral("src/shelf/views/FilmCard.cpp"), QStringLiteral("src/skin/menu/MenuLayout.h"),
-        QStringLiteral("src/foundation/Pasteboard.h"), QStringLiteral("src/shelf/import/Pasteboard.h"),
+        QStringLiteral("src/foundation/Pasteboard.h"),  QStringLiteral("src/shelf/import/Pasteboard.h"),
         QStringLiteral("src/editor/i18n/en.json"),
     };
     struct Case {
         const char* file;
-        const char* problem;  // empty: in its place
+        const char* problem; // empty: in its place
     };
     const Case cases[] = {
         {"tests/shelf/store/FilmIndexTest.cpp", ""},
-        {"tests/shelf/FilmIndexTest.cpp", "tests/shelf/FilmIndexTest.cpp: belongs in tests/shelf/store, beside src/shelf/store/FilmIndex"},
+        {"tests/shelf/FilmIndexTest.cpp",
+         "tests/shelf/FilmIndexTest.cpp: belongs in tests/shelf/store, beside src/shelf/store/FilmIndex"},
         // Found by its .cpp alone, and from tests/ itself.
-        {"tests/FilmCardTest.cpp", "tests/FilmCardTest.cpp: belongs in tests/shelf/views, beside src/shelf/views/FilmCard"},
+        {"tests/FilmCardTest.cpp",
+         "tests/FilmCardTest.cpp: belongs in tests/shelf/views, beside src/shelf/views/FilmCard"},
         // A test of no one class may sit anywhere in a mirrored folder; so may one of a name
         // defined in two folders.
         {"tests/shelf/ShelfGesturesTest.cpp", ""},
@@ -117,7 +123,9 @@ TEST(TestHomes, AMisplacedTestOrFolderIsNamed)
     }
     // A wrong folder is named once, however many files it holds; a test of a class there is
     // named too.
-    const QStringList moved = misplacedTests(sources, {QStringLiteral("tests/menu/A.h"), QStringLiteral("tests/menu/MenuLayoutTest.cpp")});
-    EXPECT_EQ(moved.join(u'\n').toStdString(), "tests/menu: src/menu does not exist\n"
-                                                "tests/menu/MenuLayoutTest.cpp: belongs in tests/skin/menu, beside src/skin/menu/MenuLayout");
+    const QStringList moved =
+        misplacedTests(sources, {QStringLiteral("tests/menu/A.h"), QStringLiteral("tests/menu/MenuLayoutTest.cpp")});
+    EXPECT_EQ(moved.join(u'\n').toStdString(),
+              "tests/menu: src/menu does not exist\n"
+              "tests/menu/MenuLayoutTest.cpp: belongs in tests/skin/menu, beside src/skin/menu/MenuLayout");
 }

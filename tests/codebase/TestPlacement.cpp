@@ -78,7 +78,7 @@ QStringList misplacedTests(const QStringList& sourceFiles, const QStringList& te
         if (!file.startsWith(u"tests/") || !isTestTreeFile(file)) {
             continue;
         }
-        const QString folder = folderOf(file).mid(6);  // "" for tests/ itself
+        const QString folder = folderOf(file).mid(6); // "" for tests/ itself
         if (specialTestFolders().contains(folder.section(u'/', 0, 0))) {
             continue;
         }

@@ -24,7 +24,7 @@ struct Table {
 Table mergedTable(const QString& language)
 {
     Table merged;
-    QHash<QString, QString> source;  // key -> table that gave it
+    QHash<QString, QString> source; // key -> table that gave it
     const QString root = projectSourceDir() + QStringLiteral("/src");
     for (const QString& unit : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString path = QStringLiteral("src/%1/i18n/%2.json").arg(unit, language);
@@ -46,7 +46,8 @@ Table mergedTable(const QString& language)
             }
             const QString text = it.value().toString();
             if (merged.entries.contains(it.key()) && merged.entries[it.key()] != text) {
-                merged.problems << QStringLiteral("\"%1\" reads differently in %2 and %3").arg(it.key(), source[it.key()], path);
+                merged.problems
+                    << QStringLiteral("\"%1\" reads differently in %2 and %3").arg(it.key(), source[it.key()], path);
             }
             merged.entries.insert(it.key(), text);
             source.insert(it.key(), path);
@@ -75,7 +76,7 @@ TEST(TextKeys, EveryKeyHasAnEnglishEntryWithTheSamePlaceholders)
     const Table english = mergedTable(QStringLiteral("en"));
     EXPECT_TRUE(english.problems.isEmpty()) << english.problems.join(u'\n').toStdString();
 
-    QMap<QString, QString> keys;  // key -> first use, sorted for a stable report
+    QMap<QString, QString> keys; // key -> first use, sorted for a stable report
     QStringList built;
     for (const SourceFile& file : sourceFiles(QStringLiteral("src"))) {
         for (const TextKeyUse& use : textKeysIn(file)) {
@@ -114,7 +115,8 @@ TEST(TextKeys, EveryLanguageTranslatesEveryKeyWithTheSamePlaceholders)
         SCOPED_TRACE(language.toStdString());
         const Table table = mergedTable(language);
         EXPECT_TRUE(table.problems.isEmpty()) << table.problems.join(u'\n').toStdString();
-        EXPECT_GT(table.entries.size(), english.entries.size() / 2) << "hardly any translations: is the file name right?";
+        EXPECT_GT(table.entries.size(), english.entries.size() / 2)
+            << "hardly any translations: is the file name right?";
         QStringList stale, mismatched;
         for (auto it = table.entries.cbegin(); it != table.entries.cend(); ++it) {
             if (!english.entries.contains(it.key())) {
@@ -132,7 +134,8 @@ TEST(TextKeys, EveryLanguageTranslatesEveryKeyWithTheSamePlaceholders)
         missing.sort();
         EXPECT_TRUE(missing.isEmpty()) << missing.size() << " keys have no entry in this language:\n"
                                        << missing.join(u'\n').toStdString();
-        EXPECT_TRUE(stale.isEmpty()) << "translations of keys the program no longer has:\n" << stale.join(u'\n').toStdString();
+        EXPECT_TRUE(stale.isEmpty()) << "translations of keys the program no longer has:\n"
+                                     << stale.join(u'\n').toStdString();
         EXPECT_TRUE(mismatched.isEmpty()) << "placeholders differ:\n" << mismatched.join(u'\n').toStdString();
     }
 }

@@ -10,9 +10,9 @@ using namespace vq::test;
 namespace {
 
 struct NamespaceBlock {
-    QString name;  // as written: "vq::shelf", "vq", "" for an anonymous one
+    QString name; // as written: "vq::shelf", "vq", "" for an anonymous one
     int line = 0;
-    bool forwardOnly = false;  // holds nothing but declarations of classes, maybe in nested namespaces
+    bool forwardOnly = false; // holds nothing but declarations of classes, maybe in nested namespaces
 };
 
 // The namespaces a header opens at file scope. Preprocessor lines and string literals are skipped;
@@ -44,8 +44,8 @@ QList<NamespaceBlock> fileScopeNamespaces(const QString& text)
         } else if (c == u'}') {
             --depth;
         } else if (depth == 0 && c == u'n') {
-            const auto match = opening.match(text, i, QRegularExpression::NormalMatch,
-                                             QRegularExpression::AnchorAtOffsetMatchOption);
+            const auto match =
+                opening.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
             if (!match.hasMatch() || (i > 0 && (text.at(i - 1).isLetterOrNumber() || text.at(i - 1) == u'_'))) {
                 continue;
             }
@@ -119,7 +119,8 @@ TEST(UnitNamespaces, TheCheckTellsOwnNestedAndForeignNamespacesApart)
         bool passes;
     } cases[] = {
         {"namespace vq::shelf { class A {}; }", true},
-        {"namespace vq { class Foreign; namespace platform { class Clock; } }\nnamespace vq::shelf { void f(); }", true},
+        {"namespace vq { class Foreign; namespace platform { class Clock; } }\nnamespace vq::shelf { void f(); }",
+         true},
         {"namespace vq::shelf::detail { int f(); }", true},
         {"#define X namespace vq {\nnamespace vq::shelf { const char* t = \"namespace vq { int x; }\"; }", true},
         {"namespace vq::shelf { void f(); }\nQ_DECLARE_METATYPE(vq::shelf::A)", true},

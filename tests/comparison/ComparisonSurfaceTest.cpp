@@ -133,8 +133,9 @@ struct Surface : ::testing::Test {
     }
     void hearEdits(ComparisonSurface& surface)
     {
-        QObject::connect(&surface, &ComparisonSurface::paneImageChanged,
-                         [this](int index, const QImage& image) { reported.append({index, image}); });
+        QObject::connect(&surface, &ComparisonSurface::paneImageChanged, [this](int index, const QImage& image) {
+            reported.append({index, image});
+        });
     }
     static void drag(ComparisonSurface& surface, ToolId canvasTool, int pane, QRectF r = QRectF(10, 10, 30, 20))
     {
@@ -161,7 +162,7 @@ TEST_F(Surface, EachPaneKeepsItsOwnUndoAndBackAtTheStartReportsTheImageItOpenedW
     EXPECT_EQ(reported[1].first, 1);
     EXPECT_NE(reported[1].second.pixel(10, 10), second.pixel(10, 10));
 
-    surface.undo();  // in pane 2 only
+    surface.undo(); // in pane 2 only
     EXPECT_TRUE(editor::isSameImage(reported.last().second, second));
     EXPECT_TRUE(editor::isSameImage(surface.pane(1).displayed(), second));
     EXPECT_EQ(surface.pane(0).document().history().size(), 1);
@@ -170,14 +171,14 @@ TEST_F(Surface, EachPaneKeepsItsOwnUndoAndBackAtTheStartReportsTheImageItOpenedW
     surface.redo();
     EXPECT_FALSE(editor::isSameImage(reported.last().second, second));
     surface.undo();
-    drag(surface, ToolId::pen, 1, QRectF(5, 5, 1, 1));  // a two-point pen stroke commits
+    drag(surface, ToolId::pen, 1, QRectF(5, 5, 1, 1)); // a two-point pen stroke commits
     EXPECT_EQ(surface.pane(1).document().history().size(), 1);
     EXPECT_TRUE(surface.pane(1).document().redoHistory().isEmpty());
 
     surface.undoAll();
     EXPECT_TRUE(editor::isSameImage(surface.pane(1).displayed(), second));
     const qsizetype before = reported.size();
-    surface.redo();  // undo all cannot be redone
+    surface.redo(); // undo all cannot be redone
     EXPECT_EQ(reported.size(), before);
 }
 
@@ -289,7 +290,7 @@ TEST_F(Surface, ClickingTheActiveShapeToolStepsItsWidth)
         surface.performTool(QStringLiteral("pen"));
         EXPECT_DOUBLE_EQ(surface.strokeScales().forTool(ToolId::pen), expected);
     }
-    surface.setStrokeScale(QStringLiteral("pen"), 1.3);  // no preset: the next is 粗
+    surface.setStrokeScale(QStringLiteral("pen"), 1.3); // no preset: the next is 粗
     surface.performTool(QStringLiteral("pen"));
     EXPECT_DOUBLE_EQ(surface.strokeScales().forTool(ToolId::pen), 1.6);
     EXPECT_DOUBLE_EQ(surface.strokeScales().forTool(ToolId::arrow), 1.0);
@@ -297,11 +298,12 @@ TEST_F(Surface, ClickingTheActiveShapeToolStepsItsWidth)
 
 TEST_F(Surface, TabCyclesThePanesAndEscBacksOutOneLayerAtATime)
 {
-    ComparisonSurface& surface = open({filled(200, 100, Qt::white), filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
+    ComparisonSurface& surface =
+        open({filled(200, 100, Qt::white), filled(200, 100, Qt::white), filled(200, 100, Qt::white)});
     // Heard here instead of by the controller, which would close the window.
     QObject::disconnect(&surface, &ComparisonSurface::dismissRequested, controller.get(), nullptr);
-    const QMetaObject::Connection heard
-        = QObject::connect(&surface, &ComparisonSurface::dismissRequested, [this] { ++dismissed; });
+    const QMetaObject::Connection heard =
+        QObject::connect(&surface, &ComparisonSurface::dismissRequested, [this] { ++dismissed; });
     EXPECT_TRUE(key(surface, Qt::Key_Backtab, Qt::ShiftModifier));
     EXPECT_EQ(surface.activeIndex(), 2);
     EXPECT_TRUE(key(surface, Qt::Key_Tab));
@@ -320,7 +322,7 @@ TEST_F(Surface, TabCyclesThePanesAndEscBacksOutOneLayerAtATime)
     key(surface, Qt::Key_Escape);
     EXPECT_EQ(dismissed, 1);
     QObject::disconnect(heard);
-    EXPECT_TRUE(key(surface, Qt::Key_W, Qt::ControlModifier));  // taken even without a listener
+    EXPECT_TRUE(key(surface, Qt::Key_W, Qt::ControlModifier)); // taken even without a listener
     EXPECT_EQ(dismissed, 1);
 }
 
@@ -342,7 +344,8 @@ TEST_F(Surface, CopyPutsTheActivePaneOnTheClipboardAndSaveWritesANewShot)
     EXPECT_TRUE(key(surface, Qt::Key_S, Qt::ControlModifier));
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Shot_[0-9a-fA-F-]{36}\\.png$")).match(files[0]).hasMatch()) << files[0].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Shot_[0-9a-fA-F-]{36}\\.png$")).match(files[0]).hasMatch())
+        << files[0].toStdString();
     EXPECT_EQ(QImage(QDir(folder).filePath(files[0])).pixelColor(30, 5), QColor(Qt::green));
     EXPECT_EQ(surface.badge()->text(), QStringLiteral("已保存到「Shots」"));
 
@@ -438,7 +441,7 @@ TEST_F(Surface, UndoAndRedoInAPaneLeaveNoNoteSelected)
 
     place(QStringLiteral("Go"), {0.7, 0.6});
     ASSERT_TRUE(interaction.selectedID());
-    Q_EMIT undo->longPressed();  // what holding the button does
+    Q_EMIT undo->longPressed(); // what holding the button does
     EXPECT_TRUE(surface.pane(0).document().state().notes.isEmpty());
     expectNothingSelected();
 }
@@ -498,7 +501,7 @@ TEST_F(Surface, AWindowOpenedOnReducedPicturesTakesNoEditUntilItsImagesArrive)
     EXPECT_FALSE(surface.waitingForImages());
     EXPECT_TRUE(editor::isSameImage(surface.pane(1).displayed(), second));
     EXPECT_EQ(centreOf(surface.pane(0)), QColor(Qt::white));
-    EXPECT_TRUE(reported.isEmpty());  // the images arriving is no edit of the items
+    EXPECT_TRUE(reported.isEmpty()); // the images arriving is no edit of the items
 
     drag(surface, ToolId::arrow, 0);
     EXPECT_EQ(surface.pane(0).document().history().size(), 1);
@@ -568,7 +571,7 @@ TEST_F(Surface, AClosingMotionCutShortByAnImmediateCloseLeavesNoPanelAndClosesOn
     open({filled(800, 600, Qt::white), filled(800, 600, Qt::gray)});
     QObject::connect(controller.get(), &ComparisonController::closed, [&] { ++closed; });
     controller->closeWithMotion();
-    EXPECT_EQ(editor::previewmotion::panelCount(), 1);  // the window's picture shrinks
+    EXPECT_EQ(editor::previewmotion::panelCount(), 1); // the window's picture shrinks
     EXPECT_EQ(closed, 0);
     controller->closeImmediately();
     EXPECT_EQ(editor::previewmotion::panelCount(), 0);
@@ -618,10 +621,16 @@ TEST_F(Surface, AnEditWhoseRenderFailsLeavesThePaneItsPictureAndItsHistory)
     const QList<std::pair<const char*, std::function<void()>>> edits = {
         {"arrow", [&] { drag(surface, ToolId::arrow, 0, QRectF(120, 80, 40, 20)); }},
         {"mask", [&] { drag(surface, ToolId::solidMask, 0, QRectF(120, 80, 40, 20)); }},
-        {"mask colour", [&] { surface.setMaskColor(foundation::MaskColor{200, 0, 0}, true, false); }},
+        {"mask colour",
+         [&] {
+             surface.setMaskColor(foundation::MaskColor{200, 0, 0}, true, false);
+         }},
         {"mask style", [&] { surface.setMaskStyle(true); }},
         {"undo", [&] { surface.undo(); }},
-        {"note", [&] { EXPECT_FALSE(notes.storeNote(noteAt({120, 60}, QStringLiteral("c")))); }},
+        {"note",
+         [&] {
+             EXPECT_FALSE(notes.storeNote(noteAt({120, 60}, QStringLiteral("c"))));
+         }},
     };
     failRenders();
     for (const auto& [name, edit] : edits) {
@@ -663,7 +672,8 @@ TEST_F(Surface, DecodedImagesArrivingTogetherLayTheWindowOutOnce)
         QLoggingCategory::setFilterRules(QString());
     });
     const auto count = [](const char* prefix) {
-        return std::count_if(lines.cbegin(), lines.cend(), [prefix](const QString& l) { return l.startsWith(QLatin1String(prefix)); });
+        return std::count_if(lines.cbegin(), lines.cend(),
+                             [prefix](const QString& l) { return l.startsWith(QLatin1String(prefix)); });
     };
     controller->window()->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("comparison layout") > 0; }, 60000));
@@ -678,7 +688,8 @@ TEST_F(Surface, DecodedImagesArrivingTogetherLayTheWindowOutOnce)
     EXPECT_FALSE(surface.waitingForImages());
     EXPECT_EQ(count("comparison layout"), onePass);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(surface.pane(i).canvas()->grab().toImage().pixelColor(surface.pane(i).canvas()->imageRect().center().toPoint()),
+        EXPECT_EQ(surface.pane(i).canvas()->grab().toImage().pixelColor(
+                      surface.pane(i).canvas()->imageRect().center().toPoint()),
                   QColor(Qt::white));
     }
 }
@@ -699,9 +710,14 @@ TEST_F(Surface, TheZoomPercentageStandsOutOnTheDarkCard)
         return best;
     };
     surface.setDark(true);
-    EXPECT_GT(brightest(), 160);  // light text on #1E1F23
+    EXPECT_GT(brightest(), 160); // light text on #1E1F23
     surface.setDark(false);
-    EXPECT_LT(qGray(surface.zoom()->findChild<QWidget*>(QStringLiteral("pirk-zoom-percent"))->palette().color(QPalette::WindowText).rgb()), 128);
+    EXPECT_LT(qGray(surface.zoom()
+                        ->findChild<QWidget*>(QStringLiteral("pirk-zoom-percent"))
+                        ->palette()
+                        .color(QPalette::WindowText)
+                        .rgb()),
+              128);
 }
 
 TEST_F(Surface, EachCommitInAPaneSaysWhatItDidAndAPlacedNoteSaysWhenItsCopyFailed)
@@ -745,7 +761,8 @@ TEST_F(Surface, AWheelStepDrawsThePanesUnsmoothedUntilTheWheelStopsThenRepaintsT
     editor::ImageViewport* viewport = surface.pane(0).viewport();
     editor::ImageCanvas* other = surface.pane(1).canvas();
     QList<bool> quickAtPaint;
-    QObject::connect(other, &editor::ImageCanvas::painted, [&quickAtPaint, other] { quickAtPaint.append(other->isDrawingQuickly()); });
+    QObject::connect(other, &editor::ImageCanvas::painted,
+                     [&quickAtPaint, other] { quickAtPaint.append(other->isDrawingQuickly()); });
     // The share of black or white pixels in the middle of the image as the pane shows it.
     const auto starkShare = [other] {
         const QRect middle = other->imageRect().toRect().intersected(other->rect()).adjusted(30, 30, -30, -30);
@@ -759,7 +776,7 @@ TEST_F(Surface, AWheelStepDrawsThePanesUnsmoothedUntilTheWheelStopsThenRepaintsT
         }
         return double(stark) / std::max(1, shot.width() * shot.height());
     };
-    ASSERT_FALSE(other->isDrawingQuickly());  // opening is no zoom step
+    ASSERT_FALSE(other->isDrawingQuickly()); // opening is no zoom step
     ASSERT_LT(starkShare(), 0.5);
 
     const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);

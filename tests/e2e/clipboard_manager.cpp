@@ -46,9 +46,10 @@ xcb_generic_event_t* waitFor(uint8_t type, xcb_atom_t propertyAtom = XCB_NONE)
             std::exit(1);
         }
         const uint8_t kind = event->response_type & 0x7f;
-        if (kind == type && (type != XCB_PROPERTY_NOTIFY
-                             || (reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == propertyAtom
-                                 && reinterpret_cast<xcb_property_notify_event_t*>(event)->state == XCB_PROPERTY_NEW_VALUE))) {
+        if (kind == type
+            && (type != XCB_PROPERTY_NOTIFY
+                || (reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == propertyAtom
+                    && reinterpret_cast<xcb_property_notify_event_t*>(event)->state == XCB_PROPERTY_NEW_VALUE))) {
             return event;
         }
         deferred.push_back(event);
@@ -57,8 +58,8 @@ xcb_generic_event_t* waitFor(uint8_t type, xcb_atom_t propertyAtom = XCB_NONE)
 
 bool readProperty(xcb_atom_t property, Saved& out, bool remove)
 {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(c, xcb_get_property(c, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1fffffff), nullptr);
     if (!reply) {
         return false;
     }
@@ -121,7 +122,8 @@ void notify(const xcb_selection_request_event_t* request, xcb_atom_t property)
 
 xcb_window_t clipboardOwner()
 {
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, CLIPBOARD), nullptr);
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, CLIPBOARD), nullptr);
     const xcb_window_t owner = reply ? reply->owner : XCB_NONE;
     std::free(reply);
     return owner;
@@ -142,7 +144,8 @@ void saveTargets(const xcb_selection_request_event_t* request)
         const auto* list = reinterpret_cast<const xcb_atom_t*>(targets.data.data());
         for (size_t i = 0; i < targets.data.size() / 4; ++i) {
             const xcb_atom_t target = list[i];
-            if (target == TARGETS || target == MULTIPLE || target == TIMESTAMP || target == SAVE_TARGETS || target == DELETE_) {
+            if (target == TARGETS || target == MULTIPLE || target == TIMESTAMP || target == SAVE_TARGETS
+                || target == DELETE_) {
                 continue;
             }
             Saved data{};

@@ -29,10 +29,14 @@ QString rect(const QRectF& r)
 const char* kindName(vq::foundation::NotchKind kind)
 {
     switch (kind) {
-    case vq::foundation::NotchKind::notch: return "notch";
-    case vq::foundation::NotchKind::oversizedNotch: return "oversizedNotch";
-    case vq::foundation::NotchKind::none: return "none";
-    case vq::foundation::NotchKind::insetOnly: return "insetOnly";
+    case vq::foundation::NotchKind::notch:
+        return "notch";
+    case vq::foundation::NotchKind::oversizedNotch:
+        return "oversizedNotch";
+    case vq::foundation::NotchKind::none:
+        return "none";
+    case vq::foundation::NotchKind::insetOnly:
+        return "insetOnly";
     }
     return "?";
 }
@@ -55,8 +59,8 @@ int main(int argc, char** argv)
     out << "screens " << screens.size() << "\n";
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const auto& s = screens[i];
-        out << "screen " << i << " name=" << s->name << " id=" << vq::foundation::screenDisplayID(s) << " frame=" << rect(s->frame)
-            << " visible=" << rect(s->visibleFrame) << " scale=" << s->backingScaleFactor
+        out << "screen " << i << " name=" << s->name << " id=" << vq::foundation::screenDisplayID(s)
+            << " frame=" << rect(s->frame) << " visible=" << rect(s->visibleFrame) << " scale=" << s->backingScaleFactor
             << " notch=" << kindName(vq::foundation::notchGeometry(s).kind) << "\n";
     }
     out << "primaryHeight " << vq::foundation::primaryScreenHeight(0) << "\n";
@@ -98,7 +102,7 @@ int main(int argc, char** argv)
         }
         return false;
     };
-    QDeadlineTimer deadline(60'000);  // generous: xrandr and the X server can be slow on a loaded machine
+    QDeadlineTimer deadline(60'000); // generous: xrandr and the X server can be slow on a loaded machine
     while (!changed() && !deadline.hasExpired()) {
         app.processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);

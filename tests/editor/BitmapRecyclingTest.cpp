@@ -64,7 +64,7 @@ TEST_F(BitmapRecyclingTest, ANewBitmapTakesTheMemoryOfOneThatWentAndEndingGivesI
     const uchar* memory = first.constBits();
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(BitmapRecycling::kept(), 0) << "an edit starts no spare beside itself";
-    BitmapRecycling::prepare(source.size(), 1);  // as the editor does once the edit is shown
+    BitmapRecycling::prepare(source.size(), 1); // as the editor does once the edit is shown
     QThreadPool::globalInstance()->waitForDone();
     ASSERT_EQ(BitmapRecycling::kept(), 1);
     QImage second = bitmapHolding(source);
@@ -147,7 +147,7 @@ TEST_F(BitmapRecyclingTest, CopiesWhileSparesAreMadeStayExactAndBounded)
         ASSERT_EQ(copy, source) << i;
         held.append(copy);
         if (held.size() > 2) {
-            held.removeFirst();  // its memory goes back while spares are being made
+            held.removeFirst(); // its memory goes back while spares are being made
         }
         EXPECT_LE(BitmapRecycling::kept(), BitmapRecycling::kKept);
     }
@@ -168,7 +168,8 @@ TEST_F(BitmapRecyclingTest, UndoRebuildsAStepInRecycledMemory)
         EditorState next = document.state();
         next.source = bitmapHolding(document.state().source);
         for (int y = square.top(); y <= square.bottom(); ++y) {
-            std::fill_n(reinterpret_cast<quint32*>(next.source.scanLine(y)) + square.left(), square.width(), 0xff0000ffu);
+            std::fill_n(reinterpret_cast<quint32*>(next.source.scanLine(y)) + square.left(), square.width(),
+                        0xff0000ffu);
         }
         ASSERT_FALSE(document.commit(next, nullptr, true, {square}));
         shown.append(document.displayed());

@@ -49,7 +49,8 @@ int main(int argc, char** argv)
         {"mosaic", ToolId::mosaicMask, {{60, 50}, {250, 150}}},
     };
     const QSize cell(320, 200);
-    QImage page(cell.width() * 2 + 30, (cell.height() + 30) * int(samples.size()) + 10, QImage::Format_ARGB32_Premultiplied);
+    QImage page(cell.width() * 2 + 30, (cell.height() + 30) * int(samples.size()) + 10,
+                QImage::Format_ARGB32_Premultiplied);
     page.fill(QColor(239, 244, 250));
     QPainter painter(&page);
     painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
@@ -59,7 +60,8 @@ int main(int argc, char** argv)
         QPainter paint(&fixture);
         for (int row = 0; row < cell.height(); row += 20) {
             for (int column = 0; column < cell.width(); column += 20) {
-                paint.fillRect(column, row, 20, 20, ((row + column) / 20) % 2 ? QColor(70, 130, 180) : QColor(240, 230, 200));
+                paint.fillRect(column, row, 20, 20,
+                               ((row + column) / 20) % 2 ? QColor(70, 130, 180) : QColor(240, 230, 200));
             }
         }
         paint.end();

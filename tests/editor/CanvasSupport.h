@@ -9,7 +9,7 @@
 
 namespace vq::editor {
 class ImageCanvas;
-}
+} // namespace vq::editor
 
 namespace vq::editor::test {
 

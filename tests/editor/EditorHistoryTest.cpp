@@ -54,7 +54,8 @@ struct DocumentFixture : ::testing::Test {
 
     void SetUp() override
     {
-        QObject::connect(&document, &EditorDocument::imageChanged, [this](const QImage& image) { changed.append(image); });
+        QObject::connect(&document, &EditorDocument::imageChanged,
+                         [this](const QImage& image) { changed.append(image); });
         QObject::connect(&document, &EditorDocument::sessionChanged, [this] { ++sessions; });
         document.setPasteboardWriter([this](const QImage& image) {
             if (failCopies) {
@@ -139,7 +140,9 @@ TEST_F(DocumentFixture, UndoBackToTheEntryStateShowsTheEntryImageWithoutRenderin
 
 TEST_F(DocumentFixture, EntryTestComparesTheSourceByIdentityAndIgnoresShapes)
 {
-    putState(document, [&](EditorState& s) { s.shapePresentation = ShapePresentation{smallImage(qRgb(1, 1, 1)), {}, {}}; });
+    putState(document, [&](EditorState& s) {
+        s.shapePresentation = ShapePresentation{smallImage(qRgb(1, 1, 1)), {}, {}};
+    });
     EXPECT_TRUE(document.isAtEntryState());
     putState(document, [&](EditorState& s) { s.source = opened.copy(); });
     EXPECT_FALSE(document.isAtEntryState()) << "equal pixels, another image";
@@ -148,7 +151,8 @@ TEST_F(DocumentFixture, EntryTestComparesTheSourceByIdentityAndIgnoresShapes)
 TEST_F(DocumentFixture, SetDisplayedReportsANewImageOnlyOnceButTheSessionAlways)
 {
     QList<bool> refreshes;
-    QObject::connect(&document, &EditorDocument::displayChanged, [&](const QImage&, bool imageChanged) { refreshes.append(imageChanged); });
+    QObject::connect(&document, &EditorDocument::displayChanged,
+                     [&](const QImage&, bool imageChanged) { refreshes.append(imageChanged); });
     const QImage next = smallImage(qRgb(90, 90, 90));
     document.setDisplayed(next);
     document.setDisplayed(next);
@@ -268,7 +272,8 @@ QImage withSquare(QImage image, QRect square, QRgb color)
 TEST(EditorHistoryStack, DifferingRectBoundsTheChangedPixels)
 {
     const QImage base = smallImage(qRgb(1, 2, 3));
-    const QImage twoApart = withSquare(withSquare(base, QRect(3, 20, 2, 2), 0xff000000), QRect(30, 4, 1, 1), 0xff000000);
+    const QImage twoApart =
+        withSquare(withSquare(base, QRect(3, 20, 2, 2), 0xff000000), QRect(30, 4, 1, 1), 0xff000000);
     const struct {
         const char* name;
         QImage other;
@@ -277,18 +282,22 @@ TEST(EditorHistoryStack, DifferingRectBoundsTheChangedPixels)
     } cases[] = {
         {"equal pixels in another image", base.copy(), {}, QRect()},
         {"one pixel", withSquare(base, QRect(7, 5, 1, 1), qRgb(9, 9, 9)), {}, QRect(7, 5, 1, 1)},
-        {"the first and the last pixel", withSquare(withSquare(base, QRect(0, 0, 1, 1), 0xff000000), QRect(39, 29, 1, 1), 0xff000000),
-         {}, QRect(0, 0, 40, 30)},
+        {"the first and the last pixel",
+         withSquare(withSquare(base, QRect(0, 0, 1, 1), 0xff000000), QRect(39, 29, 1, 1), 0xff000000),
+         {},
+         QRect(0, 0, 40, 30)},
         {"two apart", twoApart, {}, QRect(3, 4, 28, 18)},
         {"another size", smallImage(qRgb(1, 2, 3)).scaled(41, 30), {}, QRect(0, 0, 41, 30)},
         {"two apart, within a wider area", twoApart, QRect(1, 2, 35, 25), QRect(3, 4, 28, 18)},
         {"two apart, within exactly their bounds", twoApart, QRect(3, 4, 28, 18), QRect(3, 4, 28, 18)},
         {"within an area reaching past the image", twoApart, QRect(-10, -10, 100, 100), QRect(3, 4, 28, 18)},
-        {"on the edges of the area", withSquare(withSquare(base, QRect(5, 6, 1, 1), 0xff000000), QRect(20, 15, 1, 1), 0xff000000),
+        {"on the edges of the area",
+         withSquare(withSquare(base, QRect(5, 6, 1, 1), 0xff000000), QRect(20, 15, 1, 1), 0xff000000),
          QRect(5, 6, 16, 10), QRect(5, 6, 16, 10)},
         {"one pixel, within an area where nothing changed", withSquare(base, QRect(7, 5, 1, 1), qRgb(9, 9, 9)),
          QRect(20, 20, 5, 5), QRect()},
-        {"another size whatever the area", smallImage(qRgb(1, 2, 3)).scaled(41, 30), QRect(1, 1, 2, 2), QRect(0, 0, 41, 30)},
+        {"another size whatever the area", smallImage(qRgb(1, 2, 3)).scaled(41, 30), QRect(1, 1, 2, 2),
+         QRect(0, 0, 41, 30)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -53,7 +53,8 @@ TEST(PenShape, StrokesTooShortOrTooFewPointsAreNoShape)
 {
     EXPECT_FALSE(recognizePenShape(straightStroke({10, 10}, 23, 0)));
     // Six points, but five of them within half a pixel of their predecessor: five are kept.
-    EXPECT_FALSE(recognizePenShape({{0, 0}, {0.1, 0}, {40, 0}, {40.2, 0}, {80, 0}, {80.3, 0}, {120, 0}, {120.2, 0}, {160, 0}}));
+    EXPECT_FALSE(
+        recognizePenShape({{0, 0}, {0.1, 0}, {40, 0}, {40.2, 0}, {80, 0}, {80.3, 0}, {120, 0}, {120.2, 0}, {160, 0}}));
     const auto line = recognizePenShape(straightStroke({10, 10}, 24, 0));
     ASSERT_TRUE(line);
     EXPECT_EQ(std::get<PenLine>(*line), (PenLine{{10, 10}, {34, 10}}));
@@ -64,7 +65,7 @@ TEST(PenShape, LinesSnapToTheAxesWithinFiveDegrees)
     struct Case {
         double degrees;
         bool levelled; // end takes the start's y
-        bool upright;  // end takes the start's x
+        bool upright; // end takes the start's x
     };
     for (const Case& c : {Case{4, true, false}, Case{6, false, false}, Case{88, false, true}, Case{176, true, false}}) {
         SCOPED_TRACE(c.degrees);

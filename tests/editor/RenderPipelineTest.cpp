@@ -36,7 +36,8 @@ public:
     RecordingPasses()
     {
         EditorRenderPasses passes;
-        passes.drawNotes = [this](QImage& bitmap, const QImage& image, const QList<annotations::NoteAnnotation>& notes) {
+        passes.drawNotes = [this](QImage& bitmap, const QImage& image,
+                                  const QList<annotations::NoteAnnotation>& notes) {
             calls.append(QStringLiteral("notes"));
             bitmaps.append(bitmap);
             inputs.append(image);
@@ -117,7 +118,7 @@ TEST(RenderPipeline, NotesThenMasksThenTheWatermarkWithTheRealDrawing)
     annotations::NoteAnnotation note = noteAt({20, 20});
     note.text = QStringLiteral("注释 note");
     note.fontSize = 24;
-    note.textColor = Qt::black;  // a light bubble
+    note.textColor = Qt::black; // a light bubble
     note.leaderColor = Qt::red;
     state.notes = {note};
     // The mask covers the bubble's top-left corner and the bottom-right corner, where the mark goes.
@@ -175,10 +176,9 @@ TEST(MaskRendering, SolidMasksGrowSixAndFourPixelsAndClipToTheImage)
         QRect filled;
     };
     const QSize size(300, 200);
-    for (const Case& c : {Case{QRectF(10, 10, 100, 20), QRect(4, 6, 112, 28)},
-                          Case{QRectF(2, 1, 10, 10), QRect(0, 0, 18, 15)},
-                          Case{QRectF(290.5, 190.2, 20, 20), QRect(284, 186, 16, 14)},
-                          Case{QRectF(400, 10, 5, 5), QRect()}}) {
+    for (const Case& c :
+         {Case{QRectF(10, 10, 100, 20), QRect(4, 6, 112, 28)}, Case{QRectF(2, 1, 10, 10), QRect(0, 0, 18, 15)},
+          Case{QRectF(290.5, 190.2, 20, 20), QRect(284, 186, 16, 14)}, Case{QRectF(400, 10, 5, 5), QRect()}}) {
         SCOPED_TRACE(c.rect.x());
         EXPECT_EQ(maskFillRect(c.rect, size), c.filled);
     }

@@ -48,7 +48,8 @@ bool covers(const QRectF& found, const QRect& expected, int slack)
 class StubbornRecognizer final : public platform::TextRecognizer {
 public:
     std::atomic<int> started{0};
-    QList<RecognizedTextLine> recognize(const QImage&, const QStringList&, const std::function<bool()>& shouldCancel) override
+    QList<RecognizedTextLine> recognize(const QImage&, const QStringList&,
+                                        const std::function<bool()>& shouldCancel) override
     {
         ++started;
         QElapsedTimer timer;
@@ -166,7 +167,7 @@ TEST(SensitiveRegions, CancellationStopsTheRunningBandsAndLaterRunsAtOnce)
 TEST(SensitiveRegions, DuplicatesNeedMoreThanEightyPercentOverlapBothWays)
 {
     QList<QRectF> results{QRectF(0, 0, 100, 20)};
-    appendUnlessDuplicate(results, QRectF(5, 2, 90, 20));  // 90 of 90 wide, 18 of 20 high
+    appendUnlessDuplicate(results, QRectF(5, 2, 90, 20)); // 90 of 90 wide, 18 of 20 high
     appendUnlessDuplicate(results, QRectF(0, 4, 100, 20)); // 16 of 20 high: exactly 80 %, kept
     EXPECT_EQ(results.size(), 2);
 }
@@ -174,11 +175,12 @@ TEST(SensitiveRegions, DuplicatesNeedMoreThanEightyPercentOverlapBothWays)
 TEST(TesseractRecognition, FindsPhoneNumbersMailAddressesAndCardNumbersInRenderedText)
 {
     QList<RenderedLine> rendered;
-    const QImage image = renderTextLines(
-        QSize(1100, 380),
-        {"Order 31415 shipped", "Mail: li.wei@example.com", "Phone 138 1234 5678", "Card 4111 1111 1111 1111", "会议室 305 房间"},
-        {"31415", "", "", "4111 1111 1111 1111", "305"},
-        {latinFont(30), latinFont(30), latinFont(30), latinFont(30), cjkFont(30)}, 20, 70, &rendered);
+    const QImage image =
+        renderTextLines(QSize(1100, 380),
+                        {"Order 31415 shipped", "Mail: li.wei@example.com", "Phone 138 1234 5678",
+                         "Card 4111 1111 1111 1111", "会议室 305 房间"},
+                        {"31415", "", "", "4111 1111 1111 1111", "305"},
+                        {latinFont(30), latinFont(30), latinFont(30), latinFont(30), cjkFont(30)}, 20, 70, &rendered);
     platform::TesseractTextRecognizer recognizer;
     // Two of the default languages keep the engine's start-up short.
     const QList<QRectF> rects = detectSensitiveRegions(recognizer, image, nullptr, {"zh-Hans", "en-US"});
@@ -206,7 +208,8 @@ TEST(TesseractRecognition, ALongBlockSplitIntoRunsGivesEveryLineOnceInOrder)
     // Twelve lines in one block: recognised as runs of lines on several engines at once.
     QList<QString> texts, parts;
     QList<QFont> fonts;
-    const QStringList words{"quick", "brown", "foxes", "jump", "over", "lazy", "dogs", "while", "rivers", "flow", "north", "again"};
+    const QStringList words{"quick", "brown", "foxes",  "jump", "over",  "lazy",
+                            "dogs",  "while", "rivers", "flow", "north", "again"};
     for (int i = 1; i <= 12; ++i) {
         // Words of differing lengths, so no columns line up into a table.
         QString text = QStringLiteral("Line %1").arg(i, 2, 10, QLatin1Char('0'));
@@ -226,7 +229,8 @@ TEST(TesseractRecognition, ALongBlockSplitIntoRunsGivesEveryLineOnceInOrder)
         SCOPED_TRACE(i);
         // The words, not the digits (read without a dictionary, 0 and O are alike).
         EXPECT_TRUE(lines[i].text.startsWith(QStringLiteral("Line"))) << lines[i].text.toStdString();
-        EXPECT_EQ(lines[i].text.count(QLatin1Char(' ')), texts[i].count(QLatin1Char(' '))) << lines[i].text.toStdString();
+        EXPECT_EQ(lines[i].text.count(QLatin1Char(' ')), texts[i].count(QLatin1Char(' ')))
+            << lines[i].text.toStdString();
         EXPECT_TRUE(covers(lines[i].box, rendered[i].box, 8));
     }
 }

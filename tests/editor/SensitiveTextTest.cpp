@@ -43,7 +43,8 @@ TEST(SensitiveText, LinesAreMatchedAfterNormalisationAndInCompactForm)
     // An e-mail address split by a blank is found in the compact form.
     EXPECT_TRUE(isSensitiveLine(QStringLiteral("联系 li.wei@ example.com")));
     // Dashes and invisible joiners.
-    EXPECT_EQ(normalizeRecognizedText(QStringLiteral("1\u2014\u2013\u2010\u2212\u200B\uFEFF２")), QStringLiteral("1----2"));
+    EXPECT_EQ(normalizeRecognizedText(QStringLiteral("1\u2014\u2013\u2010\u2212\u200B\uFEFF２")),
+              QStringLiteral("1----2"));
     EXPECT_EQ(compactRecognizedText(QStringLiteral(" a b\tc\n")), QStringLiteral("abc"));
     EXPECT_FALSE(isSensitiveLine(QStringLiteral("会议在 3 楼，共 12 人")));
 }
@@ -55,12 +56,8 @@ TEST(SensitiveText, DigitRunsKeepTheirSeparatorsAndPercentSigns)
         QStringList runs;
     };
     const QList<Case> cases{
-        {"合计 12,345.67 元", {"12,345.67"}},
-        {"比例 3/4 和 45%", {"3/4", "45%"}},
-        {"2024年5月", {"2024", "5"}},
-        {"１２３％", {"１２３％"}},
-        {"v1.2-3 build", {"1.2-3"}},
-        {"12, 34", {"12", "34"}},
+        {"合计 12,345.67 元", {"12,345.67"}}, {"比例 3/4 和 45%", {"3/4", "45%"}}, {"2024年5月", {"2024", "5"}},
+        {"１２３％", {"１２３％"}},           {"v1.2-3 build", {"1.2-3"}},         {"12, 34", {"12", "34"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());

@@ -222,9 +222,12 @@ TEST(SmartRedactionReading, ThePictureReadLeavesOutShapesButKeepsLaterMasks)
     EditorDocument document{plain(200, 100)};
     EXPECT_TRUE(isSameImage(recognitionImage(document.state()), document.state().source)) << "nothing drawn";
     const QColor red(232, 54, 44);
-    ASSERT_TRUE(commitCanvasStroke(document, {QPointF(20, 20), QPointF(120, 60)}, editor::ToolId::box, red, editor::StrokeScales{}, foundation::MaskColor{}).committed);
+    ASSERT_TRUE(commitCanvasStroke(document, {QPointF(20, 20), QPointF(120, 60)}, editor::ToolId::box, red,
+                                   editor::StrokeScales{}, foundation::MaskColor{})
+                    .committed);
     ASSERT_TRUE(commitCanvasStroke(document, {QPointF(140, 30), QPointF(180, 50)}, editor::ToolId::solidMask, red,
-                                   editor::StrokeScales{}, foundation::MaskColor{0, 0, 0}).committed);
+                                   editor::StrokeScales{}, foundation::MaskColor{0, 0, 0})
+                    .committed);
     const QImage read = recognitionImage(document.state());
     const QImage& source = document.state().source;
     ASSERT_EQ(read.size(), source.size());
@@ -240,11 +243,11 @@ TEST(SmartRedactionReading, ThePictureReadLeavesOutShapesButKeepsLaterMasks)
 TEST(SmartRedactionReading, ShapesDrawnOverTheTextDoNotHideItFromRecognition)
 {
     QList<RenderedLine> lines;
-    const QImage invoice = renderTextLines(
-        QSize(1000, 380),
-        {"Invoice for May services", "Mail: alice@example.com", "Card 4111 1111 1111 1111", "Phone 138 1234 5678",
-         "Thank you for your order"},
-        {}, {latinFont(30)}, 20, 70, &lines);
+    const QImage invoice =
+        renderTextLines(QSize(1000, 380),
+                        {"Invoice for May services", "Mail: alice@example.com", "Card 4111 1111 1111 1111",
+                         "Phone 138 1234 5678", "Thank you for your order"},
+                        {}, {latinFont(30)}, 20, 70, &lines);
     auto recognizer = std::make_shared<platform::TesseractTextRecognizer>();
     const QStringList languages{"zh-Hans", "en-US"};
     const auto recognize = [recognizer, languages](const QImage& image, RecognitionCancellation* cancellation) {
@@ -269,7 +272,9 @@ TEST(SmartRedactionReading, ShapesDrawnOverTheTextDoNotHideItFromRecognition)
     EditorDocument boxed{invoice};
     const QPointF from(30, lines[1].box.center().y());
     const QPointF to(lines[2].box.right() + 30, lines[2].box.center().y());
-    ASSERT_TRUE(commitCanvasStroke(boxed, {from, to}, editor::ToolId::box, QColor(232, 54, 44), editor::StrokeScales{}, foundation::MaskColor{}).committed);
+    ASSERT_TRUE(commitCanvasStroke(boxed, {from, to}, editor::ToolId::box, QColor(232, 54, 44), editor::StrokeScales{},
+                                   foundation::MaskColor{})
+                    .committed);
     const QImage drawn = boxed.displayed();
     const QImage boxedMasked = redact(boxed);
     vq::test::keepRendered(drawn, QStringLiteral("smart-redaction-boxed-drawn.png"));

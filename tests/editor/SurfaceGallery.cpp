@@ -128,7 +128,8 @@ int main(int argc, char** argv)
     platform::ScopedService<platform::Clock> clockGuard{clock};
     platform::ScopedService<platform::Compositing> compositingGuard{compositing};
     platform::ScopedService<platform::Preferences> preferencesGuard{std::make_shared<platform::MemoryPreferences>()};
-    platform::ScopedService<platform::DesktopAppearance> appearanceGuard{std::make_shared<platform::FakeDesktopAppearance>()};
+    platform::ScopedService<platform::DesktopAppearance> appearanceGuard{
+        std::make_shared<platform::FakeDesktopAppearance>()};
     platform::ScopedService<platform::TextRecognizer> recognizerGuard{recognizer};
     bool ok = true;
 
@@ -148,8 +149,9 @@ int main(int argc, char** argv)
         ok &= vq::test::saveGalleryImage(grabEditor(editor), folder, QStringLiteral("surface-watermark-unplaced.png"));
         WatermarkMode* mode = editor.watermarkMode();
         click(editor.surface()->canvas(),
-              viewPoint(editor, watermarkGuideCentre(annotations::WatermarkPosition::bottomRight, mode->overlay()->placement(),
-                                                     QSizeF(options.image.size()))));
+              viewPoint(editor,
+                        watermarkGuideCentre(annotations::WatermarkPosition::bottomRight, mode->overlay()->placement(),
+                                             QSizeF(options.image.size()))));
         ok &= vq::test::saveGalleryImage(grabEditor(editor), folder, QStringLiteral("surface-watermark-placed.png"));
         click(editor.surface()->watermarkPreview(), QRectF(editor.surface()->watermarkPreview()->rect()).center());
         ok &= vq::test::saveGalleryImage(grabEditor(editor), folder, QStringLiteral("surface-watermark-clean.png"));
@@ -178,7 +180,7 @@ int main(int argc, char** argv)
         send(canvas, QEvent::MouseMove, viewPoint(editor, {300, 290}), Qt::NoButton, Qt::LeftButton);
         send(canvas, QEvent::MouseMove, viewPoint(editor, {580, 318}), Qt::NoButton, Qt::LeftButton);
         send(canvas, QEvent::MouseButtonRelease, viewPoint(editor, {580, 318}), Qt::LeftButton, Qt::NoButton);
-        clock->advance(0.2);  // the bar's fade
+        clock->advance(0.2); // the bar's fade
         ok &= vq::test::saveGalleryImage(grabEditor(editor), folder, QStringLiteral("surface-text-selection.png"));
     }
     {

@@ -34,13 +34,13 @@ TEST(AcousticBank, EverySoundIsAWellFormedNormalisedMonoWav)
 {
     const struct {
         FeedbackEvent event;
-        int samples;  // round(length / 1000 x 44,100)
+        int samples; // round(length / 1000 x 44,100)
     } cases[] = {
-        {FeedbackEvent::capture, 2293},   {FeedbackEvent::copy, 1676},       {FeedbackEvent::save, 2999},
-        {FeedbackEvent::discard, 1940},   {FeedbackEvent::undo, 1499},       {FeedbackEvent::redo, 1499},
-        {FeedbackEvent::commit, 1852},    {FeedbackEvent::recordStart, 3175}, {FeedbackEvent::recordStop, 3175},
-        {FeedbackEvent::toggleOn, 1499},  {FeedbackEvent::toggleOff, 1411},  {FeedbackEvent::tap, 794},
-        {FeedbackEvent::toolSelect, 1058}, {FeedbackEvent::adjust, 662},     {FeedbackEvent::failure, 2822},
+        {FeedbackEvent::capture, 2293},    {FeedbackEvent::copy, 1676},        {FeedbackEvent::save, 2999},
+        {FeedbackEvent::discard, 1940},    {FeedbackEvent::undo, 1499},        {FeedbackEvent::redo, 1499},
+        {FeedbackEvent::commit, 1852},     {FeedbackEvent::recordStart, 3175}, {FeedbackEvent::recordStop, 3175},
+        {FeedbackEvent::toggleOn, 1499},   {FeedbackEvent::toggleOff, 1411},   {FeedbackEvent::tap, 794},
+        {FeedbackEvent::toolSelect, 1058}, {FeedbackEvent::adjust, 662},       {FeedbackEvent::failure, 2822},
     };
     ASSERT_EQ(std::size(cases), vq::foundation::allFeedbackEvents.size());
     for (const auto& c : cases) {
@@ -51,8 +51,8 @@ TEST(AcousticBank, EverySoundIsAWellFormedNormalisedMonoWav)
         EXPECT_EQ(u32(wav, 4), 36u + 2 * c.samples);
         EXPECT_EQ(wav.mid(8, 8), "WAVEfmt ");
         EXPECT_EQ(u32(wav, 16), 16u);
-        EXPECT_EQ(u16(wav, 20), 1);  // PCM
-        EXPECT_EQ(u16(wav, 22), 1);  // mono
+        EXPECT_EQ(u16(wav, 20), 1); // PCM
+        EXPECT_EQ(u16(wav, 22), 1); // mono
         EXPECT_EQ(u32(wav, 24), 44'100u);
         EXPECT_EQ(u32(wav, 28), 88'200u);
         EXPECT_EQ(u16(wav, 32), 2);
@@ -68,7 +68,7 @@ TEST(AcousticBank, EverySoundIsAWellFormedNormalisedMonoWav)
             peak = std::max(peak, std::abs(int(s)));
             EXPECT_GE(s, -32'767);
         }
-        EXPECT_EQ(peak, 27'524);  // 0.84 of full scale
+        EXPECT_EQ(peak, 27'524); // 0.84 of full scale
         // The same seed gives the same bytes on every render.
         EXPECT_EQ(AcousticBank::render(AcousticBank::recipe(c.event)), wav);
     }
@@ -90,7 +90,7 @@ TEST(AcousticBank, TheSecondPulseOfCaptureStartsAtSample794)
     const std::vector<double> both = AcousticBank::synthesize(full);
     const std::vector<double> first = AcousticBank::synthesize(firstOnly);
     ASSERT_EQ(both.size(), first.size());
-    for (size_t i = 0; i <= 794; ++i) {  // at its first sample the attack envelope is still 0
+    for (size_t i = 0; i <= 794; ++i) { // at its first sample the attack envelope is still 0
         ASSERT_EQ(both[i], first[i]) << i;
     }
     EXPECT_NE(both[795], first[795]);

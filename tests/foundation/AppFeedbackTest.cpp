@@ -63,12 +63,17 @@ TEST_F(AppFeedback, RepeatsAreThrottledPerEventAndAFailureMutesTheRest)
     } cases[] = {
         {"capture 0.1 s after capture", {{0, E::capture}, {0.1, E::capture}}, {E::capture}},
         {"capture 0.13 s after capture", {{0, E::capture}, {0.13, E::capture}}, {E::capture, E::capture}},
-        {"adjust every 0.03 s", {{0, E::adjust}, {0.03, E::adjust}, {0.03, E::adjust}, {0.03, E::adjust}, {0.03, E::adjust}},
+        {"adjust every 0.03 s",
+         {{0, E::adjust}, {0.03, E::adjust}, {0.03, E::adjust}, {0.03, E::adjust}, {0.03, E::adjust}},
          {E::adjust, E::adjust, E::adjust}},
-        {"different events do not throttle each other", {{0, E::copy}, {0.01, E::save}, {0.01, E::toggleOn}},
+        {"different events do not throttle each other",
+         {{0, E::copy}, {0.01, E::save}, {0.01, E::toggleOn}},
          {E::copy, E::save, E::toggleOn}},
-        {"copy 0.05 s after failure, then failure", {{0, E::failure}, {0.05, E::copy}, {0.05, E::failure}}, {E::failure}},
-        {"failure again after its own interval", {{0, E::failure}, {0.13, E::failure}, {0.13, E::copy}},
+        {"copy 0.05 s after failure, then failure",
+         {{0, E::failure}, {0.05, E::copy}, {0.05, E::failure}},
+         {E::failure}},
+        {"failure again after its own interval",
+         {{0, E::failure}, {0.13, E::failure}, {0.13, E::copy}},
          {E::failure, E::failure, E::copy}},
         {"tap 0.08 s after save", {{0, E::save}, {0.08, E::tap}}, {E::save}},
         {"tap 0.11 s after save", {{0, E::save}, {0.11, E::tap}}, {E::save, E::tap}},
@@ -96,7 +101,7 @@ TEST_F(AppFeedback, SwitchesGateSoundAndHapticsButNotTheThrottle)
     EXPECT_TRUE(sound->players().isEmpty());
     EXPECT_EQ(haptics->performed(), QList<HapticPattern>{HapticPattern::levelChange});
     clock->advance(0.2);
-    feedback.play(E::tap);  // no sound allowed, and tap has no haptic
+    feedback.play(E::tap); // no sound allowed, and tap has no haptic
     EXPECT_TRUE(sound->players().isEmpty());
     EXPECT_EQ(haptics->performed().size(), 1);
 
@@ -129,7 +134,7 @@ TEST_F(AppFeedback, ASilentHoldMutesSoundsUntilTheLastRelease)
     EXPECT_EQ(sound->players().size(), 1);
     EXPECT_FALSE(haptics->performed().isEmpty()) << "haptics still play";
     feedback.releaseSilentHold();
-    feedback.releaseSilentHold();  // an extra release changes nothing
+    feedback.releaseSilentHold(); // an extra release changes nothing
     clock->advance(1);
     feedback.play(E::toggleOff);
     EXPECT_EQ(soundsPlayed(), (QList<E>{E::capture, E::toggleOff}));
@@ -137,7 +142,8 @@ TEST_F(AppFeedback, ASilentHoldMutesSoundsUntilTheLastRelease)
 
 TEST_F(AppFeedback, OnlyAStoredBooleanTurnsASwitchOff)
 {
-    const QVariant notBooleans[] = {QStringLiteral("false"), QVariant::fromValue<qlonglong>(0), QVariant(0.0), QByteArray("0")};
+    const QVariant notBooleans[] = {QStringLiteral("false"), QVariant::fromValue<qlonglong>(0), QVariant(0.0),
+                                    QByteArray("0")};
     for (const QVariant& value : notBooleans) {
         preferences->setValue("vorQuell.soundEnabled", value);
         preferences->setValue("vorQuell.hapticsEnabled", value);
@@ -187,8 +193,8 @@ TEST_F(AppFeedback, ReleasingResourcesForgetsThrottleTimesAndRenderedSounds)
     EXPECT_EQ(feedback.acousticBank().cachedCount(), 2);
     feedback.releaseResources();
     EXPECT_EQ(feedback.acousticBank().cachedCount(), 0);
-    EXPECT_EQ(feedback.activePlayerCount(), 1);  // adjust is still sounding
-    feedback.play(E::copy);  // not throttled by the copy from before
+    EXPECT_EQ(feedback.activePlayerCount(), 1); // adjust is still sounding
+    feedback.play(E::copy); // not throttled by the copy from before
     EXPECT_EQ(soundsPlayed(), (QList<E>{E::copy, E::adjust, E::copy}));
     EXPECT_EQ(sound->players()[2]->wav(), sound->players()[0]->wav());
 }
@@ -206,7 +212,7 @@ TEST_F(AppFeedback, CallsFromOtherThreadsAreCountedWhenTheyReachTheMainThread)
 
 TEST_F(AppFeedback, LightHapticTicksComeAtMostEvery40Milliseconds)
 {
-    const double steps[] = {0, 0.03, 0.02, 0.03, 0.045};  // at 0, 0.03, 0.05, 0.08, 0.125
+    const double steps[] = {0, 0.03, 0.02, 0.03, 0.045}; // at 0, 0.03, 0.05, 0.08, 0.125
     for (double step : steps) {
         clock->advance(step);
         feedback.lightHapticTick();

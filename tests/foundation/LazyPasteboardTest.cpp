@@ -124,7 +124,7 @@ TEST_F(LazyPasteboard, SnapshotOfAnotherProgramsClipboardKeepsAtMost48MillionByt
         QStringList kept;
     };
     const Case cases[] = {
-        {48'000'000 - 30'000'000 - 5, {"image/png", "text/plain", "text/html"}},  // exactly at the limit
+        {48'000'000 - 30'000'000 - 5, {"image/png", "text/plain", "text/html"}}, // exactly at the limit
         {48'000'000 - 30'000'000 - 4, {"image/png", "text/plain"}},
     };
     for (const Case& c : cases) {

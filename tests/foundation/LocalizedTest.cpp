@@ -79,18 +79,9 @@ TEST_F(LocalizedTest, ChoosesTheFirstUserLanguageWithATableElseSimplifiedChinese
         QStringList languages;
         QString expected;
     } cases[] = {
-        {{"en-US", "en"}, "en"},
-        {{"en_GB"}, "en"},
-        {{"fr-FR", "en-GB"}, "en"},
-        {{"zh-Hans-CN", "en"}, "zh-Hans"},
-        {{"zh-CN"}, "zh-Hans"},
-        {{"zh_TW"}, "zh-Hant"},
-        {{"zh-Hant-HK"}, "zh-Hant"},
-        {{"de_DE"}, "de"},
-        {{"de-AT", "en"}, "de"},
-        {{"ja-JP"}, "ja"},
-        {{"ko_KR"}, "ko"},
-        {{"fr-FR"}, "zh-Hans"},
+        {{"en-US", "en"}, "en"}, {{"en_GB"}, "en"},      {{"fr-FR", "en-GB"}, "en"},  {{"zh-Hans-CN", "en"}, "zh-Hans"},
+        {{"zh-CN"}, "zh-Hans"},  {{"zh_TW"}, "zh-Hant"}, {{"zh-Hant-HK"}, "zh-Hant"}, {{"de_DE"}, "de"},
+        {{"de-AT", "en"}, "de"}, {{"ja-JP"}, "ja"},      {{"ko_KR"}, "ko"},           {{"fr-FR"}, "zh-Hans"},
         {{}, "zh-Hans"},
     };
     for (const auto& c : cases) {
@@ -102,7 +93,8 @@ TEST_F(LocalizedTest, ChoosesTheFirstUserLanguageWithATableElseSimplifiedChinese
 TEST_F(LocalizedTest, ReadsTheShippedTableAndFallsBackToTheKey)
 {
     vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("en-US")});
-    EXPECT_EQ(localized(QStringLiteral("剪贴板写入失败，请重试复制")), "Couldn't write to the clipboard. Please try copying again.");
+    EXPECT_EQ(localized(QStringLiteral("剪贴板写入失败，请重试复制")),
+              "Couldn't write to the clipboard. Please try copying again.");
     EXPECT_EQ(localized(QStringLiteral("保存位置所在磁盘「{0}」未连接，请接回硬盘或在菜单中更换保存位置"), {"Backup"}),
               QString::fromUtf8("The disk \u201cBackup\u201d that holds the save folder is not connected. "
                                 "Reconnect it, or choose another save folder in the menu."));
@@ -120,7 +112,7 @@ TEST_F(LocalizedTest, ATranslationMayReorderPlaceholdersAndALanguageChangeIsSeen
 
     vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xa")});
     EXPECT_EQ(localized(key, {"a", "b"}), "b <- a");
-    EXPECT_EQ(localized(key), "{1} <- {0}");  // now from the cache
+    EXPECT_EQ(localized(key), "{1} <- {0}"); // now from the cache
     vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xb")});
     EXPECT_EQ(localized(key, {"a", "b"}), "a -> b");
     vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xa")});
@@ -155,5 +147,5 @@ TEST_F(LocalizedTest, ThreadsLookingUpWhileTheLanguageChangesGetOneLanguagesText
     }
     EXPECT_EQ(wrong, 0);
     vq::foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xd")});
-    EXPECT_EQ(localized(key, {7}), "D 7");  // no template of the other language was left behind
+    EXPECT_EQ(localized(key, {7}), "D 7"); // no template of the other language was left behind
 }

@@ -22,7 +22,9 @@ TEST(MaskColor, PresetsNameTheirColoursAndOtherColoursShowTheirHexadecimalForm)
         {{0x0A, 0x00, 0x0F}, "#0A000F", "纯色"},
     };
     // Titles and names are the localised texts; the hexadecimal form is not translated.
-    const auto text = [](const char* s) { return s[0] == '#' ? QString::fromUtf8(s) : vq::foundation::localized(QString::fromUtf8(s)); };
+    const auto text = [](const char* s) {
+        return s[0] == '#' ? QString::fromUtf8(s) : vq::foundation::localized(QString::fromUtf8(s));
+    };
     for (const auto& c : cases) {
         EXPECT_EQ(c.color.menuTitle(), text(c.title));
         EXPECT_EQ(c.color.colorName(), text(c.name));
@@ -36,7 +38,8 @@ TEST(MaskColor, PresetsNameTheirColoursAndOtherColoursShowTheirHexadecimalForm)
 
 TEST(StrokePreset, AWidthMatchesTheFirstPresetWithinOneHundredth)
 {
-    const QList<vq::foundation::StrokePreset> presets{{"细", 0.65}, {"标准", 1.0}, {"粗", 1.6}, {"更粗", 2.4}, {"duplicate", 1.0}};
+    const QList<vq::foundation::StrokePreset> presets{
+        {"细", 0.65}, {"标准", 1.0}, {"粗", 1.6}, {"更粗", 2.4}, {"duplicate", 1.0}};
     EXPECT_EQ(vq::foundation::matchingStrokePreset(presets, 1.005), (vq::foundation::StrokePreset{"标准", 1.0}));
     EXPECT_EQ(vq::foundation::matchingStrokePreset(presets, 0.995), (vq::foundation::StrokePreset{"标准", 1.0}));
     EXPECT_EQ(vq::foundation::matchingStrokePreset(presets, 1.01), std::nullopt);

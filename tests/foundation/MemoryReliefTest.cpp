@@ -18,7 +18,7 @@ class MemoryRelief : public ::testing::Test {
 protected:
     std::shared_ptr<vq::platform::FakeClock> clock = std::make_shared<vq::platform::FakeClock>();
     vq::foundation::MemoryRelief relief{clock};
-    QList<double> runs;  // uptimes of reliefs
+    QList<double> runs; // uptimes of reliefs
 
     void SetUp() override
     {
@@ -29,9 +29,9 @@ protected:
 TEST_F(MemoryRelief, ABurstOfClosingsLeadsToOneReliefAfterTheLast)
 {
     const double start = clock->uptime();
-    relief.schedule(1.5);  // the editor closes
+    relief.schedule(1.5); // the editor closes
     clock->advance(0.8);
-    relief.schedule(1.5);  // the comparison window closes
+    relief.schedule(1.5); // the comparison window closes
     clock->advance(1.49);
     EXPECT_TRUE(runs.isEmpty());
     clock->advance(0.02);
@@ -47,7 +47,7 @@ TEST_F(MemoryRelief, ALaterShorterScheduleSupersedesTheLaunchRelief)
     const double start = clock->uptime();
     relief.schedule(8);
     clock->advance(3);
-    relief.schedule(2);  // a popup menu closes
+    relief.schedule(2); // a popup menu closes
     clock->advance(20);
     ASSERT_EQ(runs.size(), 1);
     EXPECT_NEAR(runs[0], start + 5, 1e-9);
@@ -66,7 +66,7 @@ TEST_F(MemoryRelief, HandlersRunByStageThenByRegistrationAndCanBeRemoved)
     });
     relief.relieve();
     EXPECT_EQ(order, (QStringList{"motion", "motion-2", "feedback", "url"}));
-    EXPECT_EQ(runs.size(), 1);  // the skin images, between motion and feedback
+    EXPECT_EQ(runs.size(), 1); // the skin images, between motion and feedback
 
     order.clear();
     relief.removeHandler(second);

@@ -16,7 +16,8 @@ const QRectF kVisible(0, 0, 1512, 945);
 std::pair<QRectF, QRectF> areasAround(double gap, double inset)
 {
     const double leftEdge = (kFrame.width() - gap) / 2.0;
-    return {QRectF(0, 982 - inset, leftEdge, inset), QRectF(leftEdge + gap, 982 - inset, kFrame.width() - leftEdge - gap, inset)};
+    return {QRectF(0, 982 - inset, leftEdge, inset),
+            QRectF(leftEdge + gap, 982 - inset, kFrame.width() - leftEdge - gap, inset)};
 }
 
 vq::foundation::NotchGeometry measured(quint32 id, double gap, double inset)
@@ -50,7 +51,8 @@ TEST(NotchGeometry, ANotchIsAtLeast58WideCentredOnTheGapAtAWholeX)
 {
     const QRectF left(0, 950, 700, 32);
     const QRectF right(760.3, 950, 751.7, 32);
-    const vq::foundation::NotchGeometry g = vq::foundation::computeNotchGeometry(left, right, 1101, kFrame, kVisible, 32);
+    const vq::foundation::NotchGeometry g =
+        vq::foundation::computeNotchGeometry(left, right, 1101, kFrame, kVisible, 32);
     EXPECT_EQ(g.kind, NotchKind::notch);
     // ceil(60.3) = 61; (700 + 760.3) / 2 - 30.5 = 699.65, rounded to 700; top 8.5 under the frame's.
     EXPECT_EQ(g.notchRect, QRectF(700, 982 - 8.5 - 31, 61, 31));
@@ -60,7 +62,7 @@ TEST(NotchGeometry, ANotchIsAtLeast58WideCentredOnTheGapAtAWholeX)
     EXPECT_EQ(g.visibleFrame, kVisible);
 
     const vq::foundation::NotchGeometry narrow = measured(1102, 30, 32);
-    EXPECT_EQ(narrow.notchRect, QRectF(727, 942.5, 58, 31));  // round(756 - 29)
+    EXPECT_EQ(narrow.notchRect, QRectF(727, 942.5, 58, 31)); // round(756 - 29)
 }
 
 TEST(NotchGeometry, KindsAtTheThresholds)
@@ -84,8 +86,8 @@ TEST(NotchGeometry, KindsAtTheThresholds)
         EXPECT_EQ(measured(c.id, c.gap, c.inset).kind, c.expected) << c.what;
     }
     // 100 pt on a 1000-pt wide frame is 0.1 of it: too large a share.
-    const vq::foundation::NotchGeometry share = vq::foundation::computeNotchGeometry(QRectF(0, 0, 450, 37), QRectF(550, 0, 450, 37), 1207,
-                                                            QRectF(0, 0, 1000, 3000), QRectF(), 37);
+    const vq::foundation::NotchGeometry share = vq::foundation::computeNotchGeometry(
+        QRectF(0, 0, 450, 37), QRectF(550, 0, 450, 37), 1207, QRectF(0, 0, 1000, 3000), QRectF(), 37);
     EXPECT_EQ(share.kind, NotchKind::insetOnly);
 }
 
@@ -93,26 +95,33 @@ TEST(NotchGeometry, WithoutMeasurementTheShapeDecidesAndARecognisedDisplayKeepsI
 {
     // First call measured and recognised; the second lacks the auxiliary areas.
     EXPECT_EQ(measured(1301, 60, 32).kind, NotchKind::notch);
-    const vq::foundation::NotchGeometry later = vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1301, kFrame, kVisible, 32);
+    const vq::foundation::NotchGeometry later =
+        vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1301, kFrame, kVisible, 32);
     EXPECT_EQ(later.kind, NotchKind::notch);
     EXPECT_EQ(later.notchRect, QRectF(727, 942.5, 58, 31));
 
     // An unknown display as wide as 16:9 is an inset band of 188 pt, not rounded.
     const QRectF wide(0.5, 0, 1920, 1080);
-    const vq::foundation::NotchGeometry band = vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1302, wide, wide, 32);
+    const vq::foundation::NotchGeometry band =
+        vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1302, wide, wide, 32);
     EXPECT_EQ(band.kind, NotchKind::insetOnly);
     EXPECT_EQ(band.anchorRect, QRectF(960.5 - 94, 1048, 188, 32));
 
     // A tall-enough inset on a screen narrower than 1.533 : 1 is estimated as a notch and remembered.
-    const QRectF laptop(0, 0, 1512, 1000);  // 1.512 : 1; the 982-pt frame above is 1.54 : 1
-    EXPECT_EQ(vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1303, laptop, laptop, 28).kind, NotchKind::notch);
-    EXPECT_EQ(vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1303, laptop, laptop, 21).kind, NotchKind::notch);
-    EXPECT_EQ(vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1304, laptop, laptop, 27.9).kind, NotchKind::insetOnly);
-    EXPECT_EQ(vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1305, kFrame, kVisible, 40).kind, NotchKind::insetOnly);
+    const QRectF laptop(0, 0, 1512, 1000); // 1.512 : 1; the 982-pt frame above is 1.54 : 1
+    EXPECT_EQ(vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1303, laptop, laptop, 28).kind,
+              NotchKind::notch);
+    EXPECT_EQ(vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1303, laptop, laptop, 21).kind,
+              NotchKind::notch);
+    EXPECT_EQ(vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1304, laptop, laptop, 27.9).kind,
+              NotchKind::insetOnly);
+    EXPECT_EQ(vq::foundation::computeNotchGeometry(std::nullopt, std::nullopt, 1305, kFrame, kVisible, 40).kind,
+              NotchKind::insetOnly);
 
     // A gap under 8 pt is no measurement either.
     const auto [left, right] = areasAround(7.9, 24);
-    EXPECT_EQ(vq::foundation::computeNotchGeometry(left, right, 1306, QRectF(0, 0, 1920, 1080), QRectF(), 24).kind, NotchKind::insetOnly);
+    EXPECT_EQ(vq::foundation::computeNotchGeometry(left, right, 1306, QRectF(0, 0, 1920, 1080), QRectF(), 24).kind,
+              NotchKind::insetOnly);
 }
 
 TEST(NotchGeometry, RealScreensReportNoNotch)

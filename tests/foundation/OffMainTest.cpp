@@ -28,9 +28,9 @@ TEST(OffMain, ResultsReachTheReceiverOnItsThreadAndNothingOnceItIsGone)
     for (const bool receiverGoes : {false, true}) {
         auto receiver = std::make_unique<QObject>();
         std::optional<Qt::HANDLE> heardOn;
-        vq::foundation::runOffMain(receiver.get(), [] { return QThread::currentThreadId(); }, [&](Qt::HANDLE) {
-            heardOn = QThread::currentThreadId();
-        });
+        vq::foundation::runOffMain(
+            receiver.get(), [] { return QThread::currentThreadId(); },
+            [&](Qt::HANDLE) { heardOn = QThread::currentThreadId(); });
         QThreadPool::globalInstance()->waitForDone();
         if (receiverGoes) {
             receiver.reset();
@@ -51,7 +51,8 @@ TEST(OffMain, WorkThatThrewHandsNothingOn)
 {
     QObject receiver;
     bool heard = false;
-    vq::foundation::runOffMain(&receiver, []() -> int { throw std::runtime_error("unreadable"); }, [&](int) { heard = true; });
+    vq::foundation::runOffMain(
+        &receiver, []() -> int { throw std::runtime_error("unreadable"); }, [&](int) { heard = true; });
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(heard);

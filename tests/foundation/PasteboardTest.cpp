@@ -14,10 +14,7 @@ namespace {
 
 class PasteboardTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        clipboard->setExternalContents({{"text/plain", "the user's text"}});
-    }
+    void SetUp() override { clipboard->setExternalContents({{"text/plain", "the user's text"}}); }
 
     static QImage sample()
     {

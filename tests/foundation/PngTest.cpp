@@ -95,8 +95,7 @@ QImage decodeWithSpng(const QByteArray& png)
         return {};
     }
     QImage image(int(ihdr.width), int(ihdr.height), QImage::Format_RGBA8888);
-    if (size != size_t(image.sizeInBytes())
-        || spng_decode_image(ctx.get(), image.bits(), size, SPNG_FMT_RGBA8, 0)) {
+    if (size != size_t(image.sizeInBytes()) || spng_decode_image(ctx.get(), image.bits(), size, SPNG_FMT_RGBA8, 0)) {
         return {};
     }
     return image;
@@ -104,7 +103,7 @@ QImage decodeWithSpng(const QByteArray& png)
 
 int colourTypeOf(const QByteArray& png)
 {
-    return uchar(png.at(8 + 8 + 9));  // signature, IHDR length and type, then byte 9 of its data
+    return uchar(png.at(8 + 8 + 9)); // signature, IHDR length and type, then byte 9 of its data
 }
 
 struct FormatCase {
@@ -128,8 +127,8 @@ TEST_P(PngRoundTrip, DecodesToTheSamePixelsAtEverySize)
         const QImage image = c.format == QImage::Format_Indexed8
             ? indexed(size.width(), size.height(), c.alpha)
             : pattern(size.width(), size.height(), c.alpha).convertToFormat(c.format);
-        const std::string what = std::string(c.name) + " " + std::to_string(size.width()) + "x"
-            + std::to_string(size.height());
+        const std::string what =
+            std::string(c.name) + " " + std::to_string(size.width()) + "x" + std::to_string(size.height());
         const QByteArray png = vq::foundation::pngData(image);
         expectSamePixels(decodeWithQt(png), image, what + " (Qt)");
         expectSamePixels(decodeWithSpng(png), image, what + " (libspng)");
@@ -181,8 +180,8 @@ TEST(Png, EveryFilterRuleAndEngineSurvivesUnevenBands)
                 settings.filter = rule;
                 settings.bandBytes = bandBytes;
                 const std::optional<QByteArray> png = vq::foundation::png::encodePng(image, settings);
-                const std::string what = "engine " + std::to_string(int(engine)) + ", rule "
-                    + std::to_string(int(rule)) + ", band " + std::to_string(bandBytes);
+                const std::string what = "engine " + std::to_string(int(engine)) + ", rule " + std::to_string(int(rule))
+                    + ", band " + std::to_string(bandBytes);
                 ASSERT_TRUE(png) << what;
                 expectSamePixels(decodeWithSpng(*png), image, what);
             }
@@ -231,7 +230,8 @@ TEST(Png, EncodesFromManyPoolThreadsAtOnce)
     const QImage image = pattern(300, 900, true);
     QList<int> jobs(3 * QThreadPool::globalInstance()->maxThreadCount());
     std::iota(jobs.begin(), jobs.end(), 0);
-    const QList<QByteArray> pngs = QtConcurrent::blockingMapped(jobs, [&](int) { return vq::foundation::pngData(image); });
+    const QList<QByteArray> pngs =
+        QtConcurrent::blockingMapped(jobs, [&](int) { return vq::foundation::pngData(image); });
     for (const QByteArray& png : pngs) {
         expectSamePixels(decodeWithQt(png), image, "concurrent");
     }

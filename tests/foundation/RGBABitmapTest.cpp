@@ -8,12 +8,12 @@ namespace {
 
 TEST(RGBABitmap, AcceptsSizesUpToTheBounds)
 {
-    EXPECT_TRUE(vq::foundation::isBitmapSizeAllowed(40'000, 2'500));  // exactly 100,000,000 pixels
+    EXPECT_TRUE(vq::foundation::isBitmapSizeAllowed(40'000, 2'500)); // exactly 100,000,000 pixels
     EXPECT_TRUE(vq::foundation::isBitmapSizeAllowed(1, 40'000));
     const QImage small = vq::foundation::makeRGBABitmapContext(3, 2);
     EXPECT_EQ(small.bytesPerLine(), 12);
     EXPECT_EQ(small.format(), QImage::Format_RGBA8888_Premultiplied);
-    EXPECT_EQ(small.pixel(2, 1), 0u);  // cleared
+    EXPECT_EQ(small.pixel(2, 1), 0u); // cleared
 }
 
 TEST(RGBABitmap, RefusesSizesOutsideTheBounds)
@@ -24,7 +24,8 @@ TEST(RGBABitmap, RefusesSizesOutsideTheBounds)
             vq::foundation::makeRGBABitmapContext(w, h);
             ADD_FAILURE() << w << "x" << h << " was accepted";
         } catch (const vq::foundation::PirkError& error) {
-            EXPECT_EQ(error.message(), vq::foundation::localized(QStringLiteral("图片过大或无法分配内存"))) << w << "x" << h;
+            EXPECT_EQ(error.message(), vq::foundation::localized(QStringLiteral("图片过大或无法分配内存")))
+                << w << "x" << h;
         }
     }
 }
@@ -43,7 +44,8 @@ TEST(RGBABitmap, ABitmapHoldingAnImageIsAPremultipliedCopyOfItsOwn)
     again.fill(Qt::red);
     EXPECT_EQ(copy.pixelColor(0, 0), straight.pixelColor(0, 0));
 
-    EXPECT_THROW(vq::foundation::makeRGBABitmapContext(QImage(40'001, 1, QImage::Format_Mono)), vq::foundation::PirkError);
+    EXPECT_THROW(vq::foundation::makeRGBABitmapContext(QImage(40'001, 1, QImage::Format_Mono)),
+                 vq::foundation::PirkError);
 }
 
 } // namespace

@@ -78,12 +78,14 @@ TEST_F(SaveFoldersTest, DisplayNameIsTheLocalisedDefaultOrTheFolderName)
     EXPECT_EQ(saveFolderDisplayName(preferences, screenshotFolderURL, "Screenshots", "Vorquell/截图"), "Vorquell/截图");
     EXPECT_EQ(saveFolderDisplayName(preferences, recordingFolderURL, "Recordings", "Vorquell/录屏"), "Vorquell/录屏");
     overrideUILanguagesForTesting(QStringList{QStringLiteral("en-US")});
-    EXPECT_EQ(saveFolderDisplayName(preferences, screenshotFolderURL, "Screenshots", "Vorquell/截图"), "Vorquell/Screenshots");
+    EXPECT_EQ(saveFolderDisplayName(preferences, screenshotFolderURL, "Screenshots", "Vorquell/截图"),
+              "Vorquell/Screenshots");
 
     preferences.setValue(kScreenshotSaveFolderKey, QStringLiteral("/data/My Shots/"));
     EXPECT_EQ(saveFolderDisplayName(preferences, screenshotFolderURL, "Screenshots", "Vorquell/截图"), "My Shots");
     preferences.setValue(kScreenshotSaveFolderKey, QString(pictures() + "/Pirk"));
-    EXPECT_EQ(saveFolderDisplayName(preferences, screenshotFolderURL, "Screenshots", "Vorquell/截图"), "Vorquell/Screenshots");
+    EXPECT_EQ(saveFolderDisplayName(preferences, screenshotFolderURL, "Screenshots", "Vorquell/截图"),
+              "Vorquell/Screenshots");
 }
 
 TEST(MissingVolumeName, NamesTheDiskOfAFolderOnAnUnmountedRemovableDisk)

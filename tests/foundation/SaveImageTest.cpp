@@ -70,7 +70,8 @@ TEST_F(SaveImageTest, RefusesAFolderOnADisconnectedDiskAndCreatesNothingInItsPla
         saveImageAsPNG(sample(), "Shot");
         FAIL() << "saved on a disconnected disk";
     } catch (const PirkError& error) {
-        EXPECT_EQ(error.message(), localized("保存位置所在磁盘「{0}」未连接，请接回硬盘或在菜单中更换保存位置", {disk}));
+        EXPECT_EQ(error.message(),
+                  localized("保存位置所在磁盘「{0}」未连接，请接回硬盘或在菜单中更换保存位置", {disk}));
         EXPECT_TRUE(error.message().contains(disk));
     }
     EXPECT_FALSE(QFileInfo::exists(diskFolder));

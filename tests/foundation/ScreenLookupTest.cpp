@@ -37,18 +37,17 @@ TEST_F(ScreenLookup, PointsFindTheirScreenWithHalfOpenFramesAndAOnePointMargin)
     screens->setMainScreen(right());
     const struct {
         QPointF point;
-        int expected;  // index into the screen list
+        int expected; // index into the screen list
     } cases[] = {
-        {{10, 10}, 0},
-        {{1440, 10}, 1},       // a minimum edge belongs to the frame
-        {{1439.5, 899.9}, 0},
-        {{3360, 500}, 1},      // the right edge of the rightmost screen: found by the grown frame
-        {{1000, 900}, 0},      // the top edge
-        {{1000, 950}, 1},      // above the left screen, beyond its margin: the main screen
+        {{10, 10}, 0},        {{1440, 10}, 1}, // a minimum edge belongs to the frame
+        {{1439.5, 899.9}, 0}, {{3360, 500}, 1}, // the right edge of the rightmost screen: found by the grown frame
+        {{1000, 900}, 0}, // the top edge
+        {{1000, 950}, 1}, // above the left screen, beyond its margin: the main screen
         {{-5000, -5000}, 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(vq::foundation::screenContaining(c.point), screens->screens().at(c.expected)) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(vq::foundation::screenContaining(c.point), screens->screens().at(c.expected))
+            << c.point.x() << "," << c.point.y();
     }
     screens->setScreens({});
     EXPECT_EQ(vq::foundation::screenContaining({0, 0}), nullptr);
@@ -61,12 +60,12 @@ TEST_F(ScreenLookup, BestFrameIndexPrefersTheLargestOverlapThenTheCentreThenTheO
         QRectF rect;
         std::optional<qsizetype> expected;
     } cases[] = {
-        {QRectF(60, 10, 80, 10), 0},    // 40 on the left, 40 on the right: the earlier wins
-        {QRectF(70, 10, 80, 10), 1},    // more on the right
+        {QRectF(60, 10, 80, 10), 0}, // 40 on the left, 40 on the right: the earlier wins
+        {QRectF(70, 10, 80, 10), 1}, // more on the right
         {QRectF(50, 10, 60, 10), 0},
-        {QRectF(150, 50, 0, 0), 1},     // a point: no overlap, found by its centre
-        {QRectF(140, 10, -80, 10), 0},  // negative width is standardised: 60..140, equal overlap
-        {QRectF(100, 0, 0, 100), 1},    // a zero-width line on the boundary: centre at x = 100
+        {QRectF(150, 50, 0, 0), 1}, // a point: no overlap, found by its centre
+        {QRectF(140, 10, -80, 10), 0}, // negative width is standardised: 60..140, equal overlap
+        {QRectF(100, 0, 0, 100), 1}, // a zero-width line on the boundary: centre at x = 100
         {QRectF(300, 300, 10, 10), std::nullopt},
     };
     for (const auto& c : cases) {
@@ -78,16 +77,18 @@ TEST_F(ScreenLookup, BestFrameIndexPrefersTheLargestOverlapThenTheCentreThenTheO
 TEST_F(ScreenLookup, RectanglesAndWindowsGoToTheScreenThatHoldsThemMost)
 {
     screens->setMouseLocation({2000, 500});
-    EXPECT_EQ(vq::foundation::screenForRect(QRectF(1300, 100, 400, 300)), right());  // 140 vs 260 wide
+    EXPECT_EQ(vq::foundation::screenForRect(QRectF(1300, 100, 400, 300)), right()); // 140 vs 260 wide
     EXPECT_EQ(vq::foundation::screenForRect(QRectF(20, 20, 0, 0)), left());
-    EXPECT_EQ(vq::foundation::screenForRect(std::nullopt), right());               // under the mouse
-    EXPECT_EQ(vq::foundation::screenForRect(QRectF(9000, 9000, 5, 5)), right());   // nowhere: under the mouse
+    EXPECT_EQ(vq::foundation::screenForRect(std::nullopt), right()); // under the mouse
+    EXPECT_EQ(vq::foundation::screenForRect(QRectF(9000, 9000, 5, 5)), right()); // nowhere: under the mouse
 
     const vq::platform::ScreenRef staleLeft = left();
-    screens->setScreens({FakeScreens::display(7, QRectF(0, 0, 1440, 900), 2.0),
-                         FakeScreens::display(3, QRectF(1440, 0, 1920, 1080))});
-    EXPECT_EQ(vq::foundation::screenForWindow(vq::foundation::WindowPlacement{staleLeft, QRectF(2000, 10, 50, 50)}), left());
-    EXPECT_EQ(vq::foundation::screenForWindow(vq::foundation::WindowPlacement{nullptr, QRectF(2000, 10, 50, 50)}), right());
+    screens->setScreens(
+        {FakeScreens::display(7, QRectF(0, 0, 1440, 900), 2.0), FakeScreens::display(3, QRectF(1440, 0, 1920, 1080))});
+    EXPECT_EQ(vq::foundation::screenForWindow(vq::foundation::WindowPlacement{staleLeft, QRectF(2000, 10, 50, 50)}),
+              left());
+    EXPECT_EQ(vq::foundation::screenForWindow(vq::foundation::WindowPlacement{nullptr, QRectF(2000, 10, 50, 50)}),
+              right());
     EXPECT_EQ(vq::foundation::screenForWindow(std::optional<vq::foundation::WindowPlacement>()), right());
 
     QWindow window;
@@ -101,8 +102,8 @@ TEST_F(ScreenLookup, StaleScreensAreFoundAgainByTheirDisplayIdentifier)
     const vq::platform::ScreenRef staleRight = right();
     EXPECT_EQ(vq::foundation::screenDisplayID(staleRight), 3u);
     // The right display moves to the left of the built-in one; every object is new.
-    screens->setScreens({FakeScreens::display(7, QRectF(0, 0, 1440, 900), 2.0),
-                         FakeScreens::display(3, QRectF(-1920, 0, 1920, 1080))});
+    screens->setScreens(
+        {FakeScreens::display(7, QRectF(0, 0, 1440, 900), 2.0), FakeScreens::display(3, QRectF(-1920, 0, 1920, 1080))});
     const vq::platform::ScreenRef resolved = vq::foundation::resolveScreen(staleRight);
     EXPECT_NE(resolved, staleRight);
     EXPECT_EQ(resolved, right());
@@ -120,20 +121,20 @@ TEST_F(ScreenLookup, AScreenWithoutIdentifierIsKnownOnlyByIdentity)
     const vq::platform::ScreenRef anonymous = left();
     EXPECT_EQ(vq::foundation::screenDisplayID(anonymous), 0u);
     EXPECT_EQ(vq::foundation::screenForDisplayID(0), nullptr);
-    EXPECT_EQ(vq::foundation::resolveScreen(anonymous), anonymous);  // still listed
+    EXPECT_EQ(vq::foundation::resolveScreen(anonymous), anonymous); // still listed
     screens->setScreens({FakeScreens::display(std::nullopt, QRectF(0, 0, 800, 600)),
                          FakeScreens::display(5, QRectF(800, 0, 800, 600))});
-    EXPECT_EQ(vq::foundation::resolveScreen(anonymous), right());     // gone: the screen under the mouse
+    EXPECT_EQ(vq::foundation::resolveScreen(anonymous), right()); // gone: the screen under the mouse
     EXPECT_EQ(vq::foundation::resolveScreen(nullptr), right());
 }
 
 TEST_F(ScreenLookup, PrimaryScreenHeightIsTheHeightOfTheScreenAtTheOrigin)
 {
-    screens->setScreens({FakeScreens::display(1, QRectF(-1920, 0, 1920, 1200)),
-                         FakeScreens::display(2, QRectF(0, 0, 1440, 900))});
+    screens->setScreens(
+        {FakeScreens::display(1, QRectF(-1920, 0, 1920, 1200)), FakeScreens::display(2, QRectF(0, 0, 1440, 900))});
     EXPECT_EQ(vq::foundation::primaryScreenHeight(500), 900);
-    screens->setScreens({FakeScreens::display(1, QRectF(10, 0, 1920, 1200)),
-                         FakeScreens::display(2, QRectF(0, 5, 1440, 900))});
+    screens->setScreens(
+        {FakeScreens::display(1, QRectF(10, 0, 1920, 1200)), FakeScreens::display(2, QRectF(0, 5, 1440, 900))});
     EXPECT_EQ(vq::foundation::primaryScreenHeight(500), 1200);
     screens->setScreens({});
     EXPECT_EQ(vq::foundation::primaryScreenHeight(500), 500);
@@ -149,7 +150,8 @@ TEST_F(ScreenLookup, SnapshotsAreIntegralSortedByIdentifierAndComparable)
     ASSERT_EQ(snapshots.size(), 3);
     EXPECT_EQ(snapshots[0].displayID, 0u);
     EXPECT_EQ(snapshots[1].displayID, 4u);
-    EXPECT_EQ(snapshots[2], (vq::foundation::DisplaySnapshot{9, QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875), 2.0}));
+    EXPECT_EQ(snapshots[2],
+              (vq::foundation::DisplaySnapshot{9, QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875), 2.0}));
 
     // A spurious notification leaves the list equal; a new scale does not.
     EXPECT_EQ(vq::foundation::displaySnapshots(), snapshots);

@@ -17,7 +17,7 @@ TEST(SkinImage, LoadsShippedImagesCachesThemAndTrimsAllButTheStatusLogo)
 
     trimSkinImageCache();
     EXPECT_EQ(cachedSkinImageNames(), QStringList{"status-logo"});
-    ASSERT_TRUE(skinImage("logo"));  // loaded again after the trim
+    ASSERT_TRUE(skinImage("logo")); // loaded again after the trim
     EXPECT_EQ(cachedSkinImageNames(), (QStringList{"logo", "status-logo"}));
 }
 

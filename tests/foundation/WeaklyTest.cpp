@@ -17,9 +17,10 @@ struct Owner : QObject {
 TEST(Weakly, ReachesTheOwnerWhileItLivesAndNothingAfter)
 {
     auto owner = std::make_unique<Owner>();
-    const std::function<void(const QString&, int)> call
-        = vq::foundation::weakly(*owner, [](Owner& o, const QString& text, int n) { o.heard << text.repeated(n); });
-    const std::function<int(int)> ask = vq::foundation::weaklyOr(*owner, -1, [](Owner& o, int n) { return int(o.heard.size()) + n; });
+    const std::function<void(const QString&, int)> call =
+        vq::foundation::weakly(*owner, [](Owner& o, const QString& text, int n) { o.heard << text.repeated(n); });
+    const std::function<int(int)> ask =
+        vq::foundation::weaklyOr(*owner, -1, [](Owner& o, int n) { return int(o.heard.size()) + n; });
     const auto copy = call;
 
     call(QStringLiteral("ab"), 2);

@@ -39,20 +39,24 @@ std::size_t below(std::size_t n)
 
 Bytes mutate(Bytes data, const QList<Bytes>& seeds)
 {
-    static const quint32 interesting[] = {0, 1, 0x7f, 0x80, 0xff, 0xffff, 0x7fffffff, 0x80000000u, 0xffffffffu, 40'001, 65'536};
+    static const quint32 interesting[] = {0,          1,           0x7f,        0x80,   0xff,  0xffff,
+                                          0x7fffffff, 0x80000000u, 0xffffffffu, 40'001, 65'536};
     const int rounds = 1 + int(below(8));
     for (int r = 0; r < rounds; ++r) {
         const std::size_t size = std::size_t(data.size());
         switch (below(7)) {
         case 0:
-            if (size) data[qsizetype(below(size))] ^= char(1 << below(8));
+            if (size)
+                data[qsizetype(below(size))] ^= char(1 << below(8));
             break;
         case 1:
-            if (size) data[qsizetype(below(size))] = char(below(256));
+            if (size)
+                data[qsizetype(below(size))] = char(below(256));
             break;
         case 2: {
             Bytes insert(qsizetype(1 + below(16)), Qt::Uninitialized);
-            for (char& c : insert) c = char(below(256));
+            for (char& c : insert)
+                c = char(below(256));
             data.insert(qsizetype(below(size + 1)), insert);
             break;
         }
@@ -65,19 +69,22 @@ Bytes mutate(Bytes data, const QList<Bytes>& seeds)
         case 4:
             if (size > 1) {
                 const std::size_t at = below(size);
-                data.insert(qsizetype(below(size)), data.mid(qsizetype(at), qsizetype(1 + below(std::min<std::size_t>(64, size - at)))));
+                data.insert(qsizetype(below(size)),
+                            data.mid(qsizetype(at), qsizetype(1 + below(std::min<std::size_t>(64, size - at)))));
             }
             break;
         case 5:
             if (size >= 4) {
                 const quint32 value = interesting[below(std::size(interesting))];
                 const std::size_t at = below(size - 3);
-                for (int i = 0; i < 4; ++i) data[qsizetype(at) + i] = char(value >> (8 * (below(2) ? i : 3 - i)));
+                for (int i = 0; i < 4; ++i)
+                    data[qsizetype(at) + i] = char(value >> (8 * (below(2) ? i : 3 - i)));
             }
             break;
         default: {
             const Bytes& other = seeds[qsizetype(below(std::size_t(seeds.size())))];
-            if (!other.isEmpty() && size) data = data.left(qsizetype(below(size))) + other.mid(qsizetype(below(std::size_t(other.size()))));
+            if (!other.isEmpty() && size)
+                data = data.left(qsizetype(below(size))) + other.mid(qsizetype(below(std::size_t(other.size()))));
             break;
         }
         }
@@ -128,11 +135,14 @@ Target imageTarget()
     }
     // A JPEG whose Exif block's second directory holds a thumbnail (the JPEG itself).
     const Bytes jpeg = encoded(picture, "jpeg");
-    const auto u32 = [](quint32 v) { return Bytes(1, char(v >> 24)) + char(v >> 16 & 0xff) + char(v >> 8 & 0xff) + char(v & 0xff); };
-    const Bytes tiff = Bytes("MM\0\x2a\0\0\0\x08\0\0", 10) + u32(14) + Bytes("\0\x02\x02\x01\0\x04\0\0\0\x01", 10) + u32(44)
-        + Bytes("\x02\x02\0\x04\0\0\0\x01", 8) + u32(quint32(jpeg.size())) + Bytes(4, '\0') + jpeg;
+    const auto u32 = [](quint32 v) {
+        return Bytes(1, char(v >> 24)) + char(v >> 16 & 0xff) + char(v >> 8 & 0xff) + char(v & 0xff);
+    };
+    const Bytes tiff = Bytes("MM\0\x2a\0\0\0\x08\0\0", 10) + u32(14) + Bytes("\0\x02\x02\x01\0\x04\0\0\0\x01", 10)
+        + u32(44) + Bytes("\x02\x02\0\x04\0\0\0\x01", 8) + u32(quint32(jpeg.size())) + Bytes(4, '\0') + jpeg;
     const Bytes app1 = Bytes("Exif\0\0", 6) + tiff;
-    target.seeds.append(Bytes(jpeg).insert(2, Bytes("\xff\xe1", 2) + char((app1.size() + 2) >> 8) + char((app1.size() + 2) & 0xff) + app1));
+    target.seeds.append(Bytes(jpeg).insert(
+        2, Bytes("\xff\xe1", 2) + char((app1.size() + 2) >> 8) + char((app1.size() + 2) & 0xff) + app1));
     target.run = [](const Bytes& bytes) {
         const Bytes thumbnail = vq::shelf::exifThumbnail(bytes);
         if (!thumbnail.isEmpty() && (!thumbnail.startsWith("\xff\xd8") || !bytes.contains(thumbnail))) {
@@ -154,12 +164,21 @@ Target pasteboardTarget()
     Target target;
     target.seeds = {
         "file:///home/u/a.png\r\nfile:///home/u/../u/b.png\r\n# c\r\nhttps://example.com/x.png\r\n",
-        "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
-        "  https://example.com/pic.webp  \n", "DATA:IMAGE/GIF;BASE64,R0lGODlh", "ftp://x/y", "file:relative",
+        "data:image/"
+        "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==",
+        "  https://example.com/pic.webp  \n",
+        "DATA:IMAGE/GIF;BASE64,R0lGODlh",
+        "ftp://x/y",
+        "file:relative",
     };
     target.run = [](const Bytes& bytes) {
-        static const QStringList formats = {"text/uri-list", "text/plain", "image/png", "image/tiff", "image/jpeg",
-                                            "image/gif", vq::shelf::loader::ownedFilmDragType};
+        static const QStringList formats = {"text/uri-list",
+                                            "text/plain",
+                                            "image/png",
+                                            "image/tiff",
+                                            "image/jpeg",
+                                            "image/gif",
+                                            vq::shelf::loader::ownedFilmDragType};
         QMimeData mime;
         // The bytes are split among a few formats, the way several representations arrive.
         const qsizetype parts = 1 + qsizetype(bytes.size() % 3);
@@ -170,11 +189,14 @@ Target pasteboardTarget()
         const vq::shelf::MimePasteboard board(mime);
         vq::shelf::loader::canHang(board);
         auto check = [](const vq::shelf::ShelfImageSource& source) {
-            if (source.kind == vq::shelf::ShelfImageSource::Kind::data && source.bytes.size() > 32'000'000) broken("oversized data");
-            if (source.kind == vq::shelf::ShelfImageSource::Kind::fileURL && !source.url.isLocalFile()) broken("file source not local");
+            if (source.kind == vq::shelf::ShelfImageSource::Kind::data && source.bytes.size() > 32'000'000)
+                broken("oversized data");
+            if (source.kind == vq::shelf::ShelfImageSource::Kind::fileURL && !source.url.isLocalFile())
+                broken("file source not local");
             if (source.kind == vq::shelf::ShelfImageSource::Kind::remoteURL) {
                 const QString scheme = source.url.scheme().toLower();
-                if (scheme != "http" && scheme != "https") broken("remote source of another scheme");
+                if (scheme != "http" && scheme != "https")
+                    broken("remote source of another scheme");
             }
         };
         try {
@@ -183,8 +205,10 @@ Target pasteboardTarget()
         }
         try {
             const auto sources = vq::shelf::loader::sourcesFromDrop(board, 64);
-            if (sources.isEmpty() || sources.size() > 64) broken("drop list size");
-            for (const auto& source : sources) check(source);
+            if (sources.isEmpty() || sources.size() > 64)
+                broken("drop list size");
+            for (const auto& source : sources)
+                check(source);
         } catch (const vq::foundation::PirkError&) {
         }
     };
@@ -199,7 +223,7 @@ Target videoTarget(const QString& folder)
     target.seeds.append(fileBytes(seed));
     vq::shelf::test::writeTestVideo(seed, 32, 24, 3, 25, 90);
     target.seeds.append(fileBytes(seed));
-    vq::shelf::test::writeTestVideo(seed, 36, 20, 3, 25);  // rows that are no whole number of vectors
+    vq::shelf::test::writeTestVideo(seed, 36, 20, 3, 25); // rows that are no whole number of vectors
     target.seeds.append(fileBytes(seed));
     vq::shelf::test::writeAudioOnlyMovie(seed);
     target.seeds.append(fileBytes(seed));
@@ -234,13 +258,18 @@ Target pdfTarget(const QString& folder)
         QElapsedTimer clock;
         clock.start();
         try {
-            vq::shelf::renderPDFPages(input, 2, [](int, int, const QImage& image, const QByteArray&) {
-                if (image.width() > 400 || image.height() > 400) broken("page larger than twice its size");
-            }, 200);
+            vq::shelf::renderPDFPages(
+                input, 2,
+                [](int, int, const QImage& image, const QByteArray&) {
+                    if (image.width() > 400 || image.height() > 400)
+                        broken("page larger than twice its size");
+                },
+                200);
         } catch (const vq::foundation::PirkError&) {
         }
         // Two pages and the opening, each stopped at its limit; generous room for a loaded machine.
-        if (clock.elapsed() > limits.openMs + 2 * limits.pageMs + 10'000) broken("a read went past the reader's limits");
+        if (clock.elapsed() > limits.openMs + 2 * limits.pageMs + 10'000)
+            broken("a read went past the reader's limits");
     };
     return target;
 }
@@ -257,7 +286,7 @@ constexpr bool kAddressSanitizer = false;
 void boundMemory()
 {
     if (!kAddressSanitizer) {
-        const rlimit cap {6ull << 30, 6ull << 30};
+        const rlimit cap{6ull << 30, 6ull << 30};
         setrlimit(RLIMIT_AS, &cap);
     }
 }
@@ -312,10 +341,14 @@ int main(int argc, char** argv)
         std::printf("seed %llu\n", static_cast<unsigned long long>(seed));
         std::fflush(stdout);
         rng.seed(seed);
-        if (all || which == "image") runFor("image", imageTarget(), seconds);
-        if (all || which == "pasteboard") runFor("pasteboard", pasteboardTarget(), seconds);
-        if (all || which == "video") runFor("video", videoTarget(folder.path()), seconds);
-        if (all || which == "pdf") runFor("pdf", pdfTarget(folder.path()), seconds);
+        if (all || which == "image")
+            runFor("image", imageTarget(), seconds);
+        if (all || which == "pasteboard")
+            runFor("pasteboard", pasteboardTarget(), seconds);
+        if (all || which == "video")
+            runFor("video", videoTarget(folder.path()), seconds);
+        if (all || which == "pdf")
+            runFor("pdf", pdfTarget(folder.path()), seconds);
     }
     return 0;
 }

@@ -26,7 +26,7 @@ TEST(BoxCandidateSearch, FindsBoxesTheQuickScanCannotGrow)
 {
     struct Case {
         const char* name;
-        QSize outline;  // at (100, 80)
+        QSize outline; // at (100, 80)
         std::optional<PixelBox> expected;
     };
     const Case cases[] = {
@@ -56,9 +56,9 @@ TEST(BoxCandidateSearch, RegionsUnder140By90FindNothing)
         std::optional<PixelBox> expected;
     };
     const Case cases[] = {
-        {90, 229, 0, 299, box},          // 140 x 300
+        {90, 229, 0, 299, box}, // 140 x 300
         {90, 228, 0, 299, std::nullopt}, // 139 x 300
-        {0, 399, 70, 159, box},          // 400 x 90
+        {0, 399, 70, 159, box}, // 400 x 90
         {0, 399, 70, 158, std::nullopt}, // 400 x 89
     };
     for (const Case& c : cases) {
@@ -86,7 +86,7 @@ TEST(BoxCandidateSearch, PickEdgeCandidatesMergesRanksAndCaps)
     };
     std::vector<EdgeCandidate> ten;
     for (int p = 90; p >= 0; p -= 10) {
-        ten.push_back({p, double(p), p});  // further away scores higher
+        ten.push_back({p, double(p), p}); // further away scores higher
     }
     const Case cases[] = {
         {"4 px apart merge into the stronger", {{10, 5, 3}, {14, 6, 1}}, {}, {14, 500}},
@@ -94,8 +94,14 @@ TEST(BoxCandidateSearch, PickEdgeCandidatesMergesRanksAndCaps)
         {"5 px apart both stay", {{10, 5, 3}, {15, 6, 1}}, {}, {10, 15, 500}},
         {"a run of stronger neighbours drifts", {{10, 1, 0}, {13, 2, 0}, {16, 3, 0}, {19, 4, 0}}, {}, {19, 500}},
         {"a run of equal neighbours does not", {{10, 1, 0}, {13, 1, 0}, {16, 1, 0}, {19, 1, 0}}, {}, {10, 16, 500}},
-        {"six strongest, then the two nearest, while at most 7 are held", ten, {}, {0, 10, 40, 50, 60, 70, 80, 90, 500}},
-        {"extras first crowd out the weaker and the nearest", ten, {1000, 1001, 1002}, {50, 60, 70, 80, 90, 500, 1000, 1001, 1002}},
+        {"six strongest, then the two nearest, while at most 7 are held",
+         ten,
+         {},
+         {0, 10, 40, 50, 60, 70, 80, 90, 500}},
+        {"extras first crowd out the weaker and the nearest",
+         ten,
+         {1000, 1001, 1002},
+         {50, 60, 70, 80, 90, 500, 1000, 1001, 1002}},
         {"positions are held once", {{20, 1, 1}}, {20, 500, 20}, {20, 500}},
         {"the bound is always there", {}, {}, {500}},
     };
@@ -111,13 +117,13 @@ TEST(BoxCandidateSearch, EdgeScoreRule)
         bool expected;
     };
     const Case cases[] = {
-        {{6, 20, 20, 20}, true},   // three nearly complete, mean 0.6875
-        {{20, 20, 6, 20}, true},   // in any order
-        {{6, 18, 18, 18}, false},  // mean 0.625
-        {{5, 24, 24, 24}, false},  // smallest under 0.24
-        {{11, 17, 17, 17}, true},  // all fairly complete, mean 0.6458
+        {{6, 20, 20, 20}, true}, // three nearly complete, mean 0.6875
+        {{20, 20, 6, 20}, true}, // in any order
+        {{6, 18, 18, 18}, false}, // mean 0.625
+        {{5, 24, 24, 24}, false}, // smallest under 0.24
+        {{11, 17, 17, 17}, true}, // all fairly complete, mean 0.6458
         {{11, 16, 16, 16}, false}, // mean 0.6146
-        {{10, 24, 24, 24}, true},  // second rule
+        {{10, 24, 24, 24}, true}, // second rule
         {{24, 24, 24, 0}, false},
     };
     for (const Case& c : cases) {

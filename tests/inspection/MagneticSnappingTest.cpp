@@ -35,7 +35,7 @@ TEST(MagneticSnapping, ImageEdgesSnapOnlyWithinTheThreshold)
     EXPECT_EQ(near.y, 50);
     EXPECT_EQ(near.guideY, std::nullopt);
     EXPECT_EQ(d.findContentEdge(true, 6, 93, 50), std::nullopt);
-    EXPECT_EQ(d.findContentEdge(false, 6, 94, 50), std::nullopt);  // no horizontal edge
+    EXPECT_EQ(d.findContentEdge(false, 6, 94, 50), std::nullopt); // no horizontal edge
 }
 
 TEST(MagneticSnapping, ContentEdgeTable)
@@ -51,16 +51,21 @@ TEST(MagneticSnapping, ContentEdgeTable)
     const ScreenFixture line1px = ScreenFixture(200, 200, kLight).fill(QRect(100, 0, 1, 200), kDark);
     const ScreenFixture line2px = ScreenFixture(200, 200, kLight).fill(QRect(100, 0, 2, 200), kDark);
     // The same 2 px line with a darker ground to its right: its right edge is weaker.
-    const ScreenFixture uneven = ScreenFixture(200, 200, kLight).fill(QRect(102, 0, 98, 200), QColor(90, 90, 90)).fill(QRect(100, 0, 2, 200), kDark);
+    const ScreenFixture uneven = ScreenFixture(200, 200, kLight)
+                                     .fill(QRect(102, 0, 98, 200), QColor(90, 90, 90))
+                                     .fill(QRect(100, 0, 2, 200), kDark);
     // The ground on the right is lighter: the right edge is the stronger.
-    const ScreenFixture brighter = ScreenFixture(200, 200, QColor(150, 150, 150)).fill(QRect(102, 0, 98, 200), kLight).fill(QRect(100, 0, 2, 200), kDark);
+    const ScreenFixture brighter = ScreenFixture(200, 200, QColor(150, 150, 150))
+                                       .fill(QRect(102, 0, 98, 200), kLight)
+                                       .fill(QRect(100, 0, 2, 200), kDark);
     ScreenFixture dotted(200, 200, kLight);
     ScreenFixture dashed(200, 200, kLight);
     for (int y = 0; y < 200; ++y) {
-        dotted.fill(QRect(100, y, 100, 1), y % 3 == 2 ? kLight : kDark);  // 2 of every 3 rows
-        dashed.fill(QRect(100, y, 100, 1), y % 10 == 9 ? kLight : kDark);  // 9 of every 10 rows
+        dotted.fill(QRect(100, y, 100, 1), y % 3 == 2 ? kLight : kDark); // 2 of every 3 rows
+        dashed.fill(QRect(100, y, 100, 1), y % 10 == 9 ? kLight : kDark); // 9 of every 10 rows
     }
-    const ScreenFixture shortEdge = ScreenFixture(200, 200, kLight).fill(QRect(100, 0, 100, 51), kDark);  // rows 0 ... 50
+    const ScreenFixture shortEdge =
+        ScreenFixture(200, 200, kLight).fill(QRect(100, 0, 100, 51), kDark); // rows 0 ... 50
     const ScreenFixture horizontal = ScreenFixture(200, 200, kLight).fill(QRect(0, 120, 200, 80), kDark);
 
     const Case cases[] = {
@@ -106,17 +111,52 @@ TEST(MagneticSnapping, ScreenAndWindowEdgesComeFirst)
         std::optional<double> guideY;
     };
     const Case cases[] = {
-        {"a window whose bottom lies 30 pt above the pointer takes no part", {QRectF(50, 20, 100, 50)}, std::nullopt, {152, 100}, std::nullopt, std::nullopt},
+        {"a window whose bottom lies 30 pt above the pointer takes no part",
+         {QRectF(50, 20, 100, 50)},
+         std::nullopt,
+         {152, 100},
+         std::nullopt,
+         std::nullopt},
         {"at 24 pt it does", {QRectF(50, 20, 100, 50)}, std::nullopt, {152, 94}, 150, std::nullopt},
-        {"screen edge before a window edge at the same distance", {QRectF(10, 0, 50, 50)}, screen, {5, 30}, 0, std::nullopt},
-        {"without a screen rect its edges are no candidates", {QRectF(10, 0, 50, 50)}, std::nullopt, {5, 30}, 10, std::nullopt},
+        {"screen edge before a window edge at the same distance",
+         {QRectF(10, 0, 50, 50)},
+         screen,
+         {5, 30},
+         0,
+         std::nullopt},
+        {"without a screen rect its edges are no candidates",
+         {QRectF(10, 0, 50, 50)},
+         std::nullopt,
+         {5, 30},
+         10,
+         std::nullopt},
         {"nothing near without a screen rect", {}, std::nullopt, {3, 30}, std::nullopt, std::nullopt},
-        {"a narrow window's minX before its maxX", {QRectF(100, 0, 10, 100)}, std::nullopt, {105, 50}, 100, std::nullopt},
-        {"earlier windows before later ones", {QRectF(100, 0, 50, 50), QRectF(110, 0, 50, 50)}, std::nullopt, {105, 20}, 100, std::nullopt},
-        {"the nearer edge wins", {QRectF(100, 0, 50, 50), QRectF(106, 0, 50, 50)}, std::nullopt, {105, 20}, 106, std::nullopt},
+        {"a narrow window's minX before its maxX",
+         {QRectF(100, 0, 10, 100)},
+         std::nullopt,
+         {105, 50},
+         100,
+         std::nullopt},
+        {"earlier windows before later ones",
+         {QRectF(100, 0, 50, 50), QRectF(110, 0, 50, 50)},
+         std::nullopt,
+         {105, 20},
+         100,
+         std::nullopt},
+        {"the nearer edge wins",
+         {QRectF(100, 0, 50, 50), QRectF(106, 0, 50, 50)},
+         std::nullopt,
+         {105, 20},
+         106,
+         std::nullopt},
         {"both axes", {QRectF(100, 60, 50, 50)}, screen, {147, 112}, 150, 110},
         // x snaps to 70, but the y search still uses x = 76, where the lower window takes no part.
-        {"the y search uses the x passed in", {QRectF(70, 80, 30, 10), QRectF(0, 100, 50, 50)}, std::nullopt, {76, 103}, 70, std::nullopt},
+        {"the y search uses the x passed in",
+         {QRectF(70, 80, 30, 10), QRectF(0, 100, 50, 50)},
+         std::nullopt,
+         {76, 103},
+         70,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         const PointSnap snap = d.snapPoint(c.windows, c.screen, c.point, 6.5);
@@ -162,13 +202,32 @@ TEST(MagneticSnapping, MovingRectSnapsOneEdgePerAxisAndKeepsItsSize)
         std::optional<double> guideY;
     };
     const Case cases[] = {
-        {"the left edge onto a window's left edge", {QRectF(50, 0, 60, 60)}, QRectF(53, 80, 40, 30), QRectF(50, 80, 40, 30), 50, std::nullopt},
+        {"the left edge onto a window's left edge",
+         {QRectF(50, 0, 60, 60)},
+         QRectF(53, 80, 40, 30),
+         QRectF(50, 80, 40, 30),
+         50,
+         std::nullopt},
         {"the right edge onto the bounds", {}, QRectF(300, 80, 95, 30), QRectF(305, 80, 95, 30), 400, std::nullopt},
         // x snaps from 200 to 195; only then does the second window lie within 24 pt across.
-        {"the vertical pass runs at the snapped x", {QRectF(150, 90, 45, 50), QRectF(100, 103, 71, 50)}, QRectF(200, 100, 40, 30),
-         QRectF(195, 103, 40, 30), 195, 103},
-        {"wider than the bounds ends at their left", {}, QRectF(-10, 50, 450, 40), QRectF(0, 50, 450, 40), std::nullopt, std::nullopt},
-        {"nothing near: only clamped", {}, QRectF(420, 50, 40, 40), QRectF(360, 50, 40, 40), std::nullopt, std::nullopt},
+        {"the vertical pass runs at the snapped x",
+         {QRectF(150, 90, 45, 50), QRectF(100, 103, 71, 50)},
+         QRectF(200, 100, 40, 30),
+         QRectF(195, 103, 40, 30),
+         195,
+         103},
+        {"wider than the bounds ends at their left",
+         {},
+         QRectF(-10, 50, 450, 40),
+         QRectF(0, 50, 450, 40),
+         std::nullopt,
+         std::nullopt},
+        {"nothing near: only clamped",
+         {},
+         QRectF(420, 50, 40, 40),
+         QRectF(360, 50, 40, 40),
+         std::nullopt,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         const RectSnap snap = d.snapMovingRect(c.windows, c.rect, bounds, 6.5);
@@ -184,7 +243,8 @@ TEST(MagneticSnapping, MovingRectRefusesSnapsThatLeaveTheBounds)
     // window, pushing the right edge 2 pt out: refused, so the right edge's snap onto the bounds
     // (equally near, and otherwise second on a tie) applies.
     const RulerBoxDetector d = plain();
-    const RectSnap snap = d.snapMovingRect({QRectF(214, 60, 30, 20)}, QRectF(213, 50, 188, 40), QRectF(0, 0, 400, 400), 6.5);
+    const RectSnap snap =
+        d.snapMovingRect({QRectF(214, 60, 30, 20)}, QRectF(213, 50, 188, 40), QRectF(0, 0, 400, 400), 6.5);
     EXPECT_EQ(snap.guideX, 400);
     EXPECT_EQ(snap.rect, QRectF(212, 50, 188, 40));
 }

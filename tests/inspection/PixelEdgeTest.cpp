@@ -18,9 +18,12 @@ constexpr int kOddEven = -2;
 int greyAt(int rowGrey, int x)
 {
     switch (rowGrey) {
-    case kStripes: return (x / 2) % 2 ? 60 : 90;
-    case kOddEven: return x % 2 ? 150 : 180;
-    default: return rowGrey;
+    case kStripes:
+        return (x / 2) % 2 ? 60 : 90;
+    case kOddEven:
+        return x % 2 ? 150 : 180;
+    default:
+        return rowGrey;
     }
 }
 
@@ -97,8 +100,10 @@ TEST(PixelEdge, ColumnTestsMirrorRowTestsOnTransposedImage)
     }
     for (int line = 0; line < 36; ++line) {
         EXPECT_EQ(image.horizontalEdgeScore(line, true, 0, 3, 47), transposed.verticalEdgeScore(line, true, 0, 3, 47));
-        EXPECT_EQ(image.traceHorizontalEdge(+1, 47, 10, line, false), transposed.traceVerticalEdge(+1, 47, 10, line, false));
-        EXPECT_EQ(image.traceHorizontalEdge(-1, 0, 30, line, true), transposed.traceVerticalEdge(-1, 0, 30, line, true));
+        EXPECT_EQ(image.traceHorizontalEdge(+1, 47, 10, line, false),
+                  transposed.traceVerticalEdge(+1, 47, 10, line, false));
+        EXPECT_EQ(image.traceHorizontalEdge(-1, 0, 30, line, true),
+                  transposed.traceVerticalEdge(-1, 0, 30, line, true));
     }
     const std::optional<PixelBox> box = image.quickScanBox(10, 10, 0, 47, 0, 35);
     const std::optional<PixelBox> mirrored = transposed.quickScanBox(10, 10, 0, 35, 0, 47);
@@ -111,7 +116,9 @@ TEST(PixelEdge, EdgeScoreCountsSamplesWithOneRowOfTolerance)
     // A horizontal edge over columns 0 ... 49 of a 100 px row: samples at (99 j) / 23 reach
     // x = 47 with j = 11 and x = 51 with j = 12, so 12 of 24 hit.
     const auto halfEdgeAt = [](int row) {
-        return ScreenFixture(100, 20, QColor(40, 40, 40)).fill(QRect(0, row, 50, 20 - row), QColor(200, 200, 200)).detector();
+        return ScreenFixture(100, 20, QColor(40, 40, 40))
+            .fill(QRect(0, row, 50, 20 - row), QColor(200, 200, 200))
+            .detector();
     };
     struct Case {
         const char* name;
@@ -184,7 +191,7 @@ TEST(PixelEdge, QuickScanStopsAtBordersAndStepsOverSmallMarks)
     const PixelBox inside{51, 41, 248, 98};
     struct Case {
         const char* name;
-        QRect mark;  // drawn in the border colour inside the panel; seed (150, 70)
+        QRect mark; // drawn in the border colour inside the panel; seed (150, 70)
         std::optional<PixelBox> expected;
     };
     const Case cases[] = {
@@ -231,7 +238,7 @@ TEST(PixelEdge, KeptAnswersAreThePixelsOwn)
     fixture.fill(QRect(10, 8, 90, 40), QColor(40, 110, 230))
         .outline(QRect(9, 7, 92, 42), QColor(30, 90, 200))
         .fill(QRect(20, 60, 120, 30), QColor(120, 120, 120))
-        .fill(QRect(21, 61, 118, 1), QColor(160, 160, 160))  // a step spread over two rows
+        .fill(QRect(21, 61, 118, 1), QColor(160, 160, 160)) // a step spread over two rows
         .noise(QRect(70, 50, 80, 47), 12);
     const RulerBoxDetector detector = fixture.detector();
     const vq::inspection::PixelGrid fresh{detector.pixels().constBits(), detector.width(), detector.height()};

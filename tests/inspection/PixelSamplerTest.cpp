@@ -29,7 +29,7 @@ TEST(PixelSampler, UnpremultipliesAndLimitsEachChannel)
     EXPECT_EQ(s.color(1, 0), SampleColor::fromRGBA(128, 64, 0, 200));
     EXPECT_EQ(s.color(2, 0), SampleColor::fromRGBA(255, 0, 0, 128));
     EXPECT_EQ(s.color(3, 0), SampleColor::fromRGBA(255, 255, 255, 1));
-    EXPECT_EQ(s.color(4, 0), SampleColor{0});  // transparent, whatever the colour bytes hold
+    EXPECT_EQ(s.color(4, 0), SampleColor{0}); // transparent, whatever the colour bytes hold
 }
 
 TEST(PixelSampler, PointsOutsideTheImageReadNothing)
@@ -89,9 +89,9 @@ TEST(ColorLoupe, ScreenPlacementFlipsNearTheEdgesAndKeepsEightPointsInside)
 {
     const QSizeF loupe(148, 184), screen(1000, 800);
     EXPECT_EQ(screenLoupeOrigin({100, 100}, loupe, screen), QPointF(118, 118));
-    EXPECT_EQ(screenLoupeOrigin({950, 100}, loupe, screen), QPointF(950 - 18 - 148, 118));  // left of it
-    EXPECT_EQ(screenLoupeOrigin({100, 700}, loupe, screen), QPointF(118, 700 - 18 - 184));  // above it
-    EXPECT_EQ(screenLoupeOrigin({999, 799}, loupe, QSizeF(150, 190)), QPointF(8, 8));        // cornered
+    EXPECT_EQ(screenLoupeOrigin({950, 100}, loupe, screen), QPointF(950 - 18 - 148, 118)); // left of it
+    EXPECT_EQ(screenLoupeOrigin({100, 700}, loupe, screen), QPointF(118, 700 - 18 - 184)); // above it
+    EXPECT_EQ(screenLoupeOrigin({999, 799}, loupe, QSizeF(150, 190)), QPointF(8, 8)); // cornered
 }
 
 TEST(ColorLoupe, EditorPlacementStaysInsideTheViewport)

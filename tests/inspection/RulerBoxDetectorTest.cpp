@@ -25,13 +25,13 @@ TEST(RulerBoxDetectorCreate, CopySizeFollowsTheLogicalSize)
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         QSizeF logical;
-        int width;  // 0: no detector
+        int width; // 0: no detector
         int height;
     };
     const Case cases[] = {
-        {{7.4, 500}, 0, 0},     {{7.5, 500}, 8, 500},     {{500, 7.4}, 0, 0},      {{100.4, 50.5}, 100, 51},
-        {{5000, 3000}, 4096, 3000}, {{3000, 1e9}, 3000, 4096}, {{0, 100}, 0, 0},     {{-20, 100}, 0, 0},
-        {{nan, 100}, 0, 0},     {{100, inf}, 0, 0},
+        {{7.4, 500}, 0, 0},         {{7.5, 500}, 8, 500},      {{500, 7.4}, 0, 0}, {{100.4, 50.5}, 100, 51},
+        {{5000, 3000}, 4096, 3000}, {{3000, 1e9}, 3000, 4096}, {{0, 100}, 0, 0},   {{-20, 100}, 0, 0},
+        {{nan, 100}, 0, 0},         {{100, inf}, 0, 0},
     };
     const QImage image = ScreenFixture(16, 16, kGround).image();
     for (const Case& c : cases) {
@@ -71,12 +71,12 @@ TEST(RulerBoxDetectorCreate, CopyIsUprightPremultipliedRGBAAtOnePixelPerPoint)
         const uchar* p = bytes + 4 * (y * 20 + x);
         return std::array<int, 4>{p[0], p[1], p[2], p[3]};
     };
-    EXPECT_EQ(at(0, 0), (std::array<int, 4>{255, 0, 0, 255}));   // row 0 is the top row
+    EXPECT_EQ(at(0, 0), (std::array<int, 4>{255, 0, 0, 255})); // row 0 is the top row
     EXPECT_EQ(at(9, 1), (std::array<int, 4>{255, 0, 0, 255}));
     EXPECT_EQ(at(0, 2), (std::array<int, 4>{0, 0, 255, 255}));
     EXPECT_EQ(at(10, 0), (std::array<int, 4>{0, 0, 255, 255}));
     const std::array<int, 4> orange = at(15, 5);
-    EXPECT_NEAR(orange[0], 100, 1);  // premultiplied by 128 / 255
+    EXPECT_NEAR(orange[0], 100, 1); // premultiplied by 128 / 255
     EXPECT_NEAR(orange[1], 50, 1);
     EXPECT_NEAR(orange[2], 25, 1);
     EXPECT_EQ(orange[3], 128);
@@ -95,7 +95,7 @@ TEST(RulerBoxDetectorCreate, CopyIsConvertedToSRGB)
     EXPECT_NEAR(p[0], expected.red(), 1);
     EXPECT_NEAR(p[1], expected.green(), 1);
     EXPECT_NEAR(p[2], expected.blue(), 1);
-    EXPECT_GT(std::abs(p[0] - 200) + std::abs(p[1] - 100), 10);  // the conversion did something
+    EXPECT_GT(std::abs(p[0] - 200) + std::abs(p[1] - 100), 10); // the conversion did something
 }
 
 // A 200 x 60 panel with a 1 px border at (50, 40) on a dark ground: inside (51, 41, 198, 58).
@@ -116,7 +116,7 @@ TEST(RulerBoxDetectorDetect, BoxAroundThePointInsideTheSearchRect)
         std::optional<QRectF> search;
         std::optional<QRectF> expected;
     };
-    const QRectF band(100, 0, 100, 200);  // pixels 100 ... 199
+    const QRectF band(100, 0, 100, 200); // pixels 100 ... 199
     const Case cases[] = {
         {"the panel's inside, border excluded", {150, 70}, std::nullopt, inside},
         {"anywhere inside it", {60.6, 95.2}, std::nullopt, inside},
@@ -156,7 +156,7 @@ TEST(RulerBoxDetectorDetect, SmallBoxesStandOnlyWithStrongEdgesAndSize)
     const QRectF panel(21, 21, 258, 158);
     struct Case {
         const char* name;
-        QRect inner;  // the inside of the small box
+        QRect inner; // the inside of the small box
         std::optional<QRectF> expected;
     };
     const Case cases[] = {
@@ -172,8 +172,10 @@ TEST(RulerBoxDetectorDetect, SmallBoxesStandOnlyWithStrongEdgesAndSize)
     }
 
     // Open at the bottom: the copy ends inside the panel, so its bottom side has no edge.
-    const RulerBoxDetector open =
-        ScreenFixture(100, 60, kGround).fill(QRect(20, 20, 60, 40), kFill).outline(QRect(20, 20, 60, 50), kBorder).detector();
+    const RulerBoxDetector open = ScreenFixture(100, 60, kGround)
+                                      .fill(QRect(20, 20, 60, 40), kFill)
+                                      .outline(QRect(20, 20, 60, 50), kBorder)
+                                      .detector();
     EXPECT_EQ(open.detect(QPointF(50, 40)), QRectF(21, 21, 58, 39));
 }
 
@@ -182,7 +184,7 @@ TEST(RulerBoxDetectorDetect, NestedBoxesAnswerTheInnermostAroundThePoint)
     ScreenFixture fixture(400, 300, kGround);
     fixture.fill(QRect(20, 20, 360, 260), kFill).outline(QRect(20, 20, 360, 260), kBorder);
     fixture.fill(QRect(60, 60, 200, 120), QColor(250, 250, 250)).outline(QRect(60, 60, 200, 120), kBorder);
-    fixture.fill(QRect(100, 100, 80, 30), QColor(70, 130, 220));  // a button, no border
+    fixture.fill(QRect(100, 100, 80, 30), QColor(70, 130, 220)); // a button, no border
     const RulerBoxDetector d = fixture.detector();
     EXPECT_EQ(d.detect(QPointF(140, 115)), QRectF(100, 100, 80, 30));
     EXPECT_EQ(d.detect(QPointF(80, 150)), QRectF(61, 61, 198, 118));
@@ -201,7 +203,9 @@ TEST(RulerBoxDetectorDetect, ScaledCopyMapsPointsToPixelsAndBack)
     // A grab of 600 x 400 pixels for a 300 x 200 pt overlay, with 2 px borders: the copy has
     // one pixel per point, so the box comes back in points.
     ScreenFixture grab(600, 400, kGround);
-    grab.fill(QRect(100, 80, 400, 120), kFill).outline(QRect(100, 80, 400, 120), kBorder).outline(QRect(101, 81, 398, 118), kBorder);
+    grab.fill(QRect(100, 80, 400, 120), kFill)
+        .outline(QRect(100, 80, 400, 120), kBorder)
+        .outline(QRect(101, 81, 398, 118), kBorder);
     const std::optional<RulerBoxDetector> d = RulerBoxDetector::create(grab.image(), QSizeF(300, 200));
     ASSERT_TRUE(d);
     EXPECT_EQ(d->detect(QPointF(150, 70)), QRectF(51, 41, 198, 58));
@@ -226,7 +230,7 @@ TEST(RulerBoxDetectorDetect, ScaledCopyMapsPointsToPixelsAndBack)
 // from the dialog.
 struct HiDPIDialog {
     double scale;
-    QList<QRect> elements;  // in device pixels, border included
+    QList<QRect> elements; // in device pixels, border included
 
     QImage grab() const
     {
@@ -242,7 +246,7 @@ struct HiDPIDialog {
     {
         const double left = std::ceil((e.left() + 1) / scale);
         const double top = std::ceil((e.top() + 1) / scale);
-        const double right = std::floor(e.right() / scale);  // exclusive
+        const double right = std::floor(e.right() / scale); // exclusive
         const double bottom = std::floor(e.bottom() / scale);
         return QRectF(left, top, right - left, bottom - top);
     }
@@ -263,8 +267,8 @@ TEST(RulerBoxDetectorHiDPI, OneDevicePixelBordersAreFoundAtAnyPosition)
         ASSERT_TRUE(d);
         for (const QRect& e : dialog.elements) {
             const QRectF expected = dialog.inside(e);
-            EXPECT_EQ(d->detect(expected.center()), expected) << "scale " << dialog.scale << ", element at "
-                                                               << e.x() << ", " << e.y();
+            EXPECT_EQ(d->detect(expected.center()), expected)
+                << "scale " << dialog.scale << ", element at " << e.x() << ", " << e.y();
         }
     }
 }
@@ -318,7 +322,7 @@ TEST(RulerBoxDetectorRelease, ReleasedCopyFindsNothingButStillSnapsToRects)
     // its own, so releasing them gives the memory back.
     const QImage source = borderedPanel().image().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     auto d = std::make_shared<RulerBoxDetector>(*RulerBoxDetector::create(source, source.size()));
-    const std::shared_ptr<const RulerBoxDetector> other = d;  // another holder of the same detector
+    const std::shared_ptr<const RulerBoxDetector> other = d; // another holder of the same detector
     EXPECT_TRUE(d->pixels().isDetached());
     d->releasePixels();
     EXPECT_TRUE(other->pixels().isNull());
@@ -330,9 +334,10 @@ TEST(RulerBoxDetectorRelease, ReleasedCopyFindsNothingButStillSnapsToRects)
     EXPECT_FALSE(d->isHorizontalEdge(100, 41, true));
     EXPECT_EQ(d->horizontalEdgeScore(41, true, 51, 3, 248), 0);
 
-    const vq::inspection::PointSnap snap = d->snapPoint({QRectF(48, 10, 100, 100)}, QRectF(0, 0, 300, 200), QPointF(52.5, 70), 6.5);
+    const vq::inspection::PointSnap snap =
+        d->snapPoint({QRectF(48, 10, 100, 100)}, QRectF(0, 0, 300, 200), QPointF(52.5, 70), 6.5);
     EXPECT_EQ(snap.guideX, 48);
-    EXPECT_EQ(snap.guideY, std::nullopt);  // the panel's top at 41 is an image edge only
+    EXPECT_EQ(snap.guideY, std::nullopt); // the panel's top at 41 is an image edge only
 }
 
 } // namespace

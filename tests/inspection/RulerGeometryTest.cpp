@@ -43,12 +43,12 @@ TEST(RulerDrawing, TicksEveryTenPointsLongerEveryFifthAndTenth)
         }
         return lines;
     };
-    EXPECT_EQ(ticks({0, 0, 36, 20}).size(), 3);  // top ticks at 10, 20, 30; the box is too low for left ones
+    EXPECT_EQ(ticks({0, 0, 36, 20}).size(), 3); // top ticks at 10, 20, 30; the box is too low for left ones
     EXPECT_TRUE(ticks({0, 0, 35, 20}).isEmpty());
     const QList<QLineF> top = ticks({0, 0, 120, 20});
     ASSERT_GE(top.size(), 10);
-    EXPECT_DOUBLE_EQ(top[4].length(), 5);  // 50 pt
-    EXPECT_DOUBLE_EQ(top[9].length(), 7);  // 100 pt
+    EXPECT_DOUBLE_EQ(top[4].length(), 5); // 50 pt
+    EXPECT_DOUBLE_EQ(top[9].length(), 7); // 100 pt
     EXPECT_DOUBLE_EQ(top[0].length(), 3);
     // A tick needs the box 6 points taller than itself: at 12 pt high the 7 pt tick goes.
     const QList<QLineF> low = ticks({0, 0, 120, 12});
@@ -62,7 +62,7 @@ TEST(RulerDrawing, BoxLabelsMoveInsideNearTheTopOrAnAvoidRect)
     EXPECT_EQ(rulerWidthLabelCentre({100, 200, 200, 100}, text, kView, {}), QPointF(200, 186));
     EXPECT_EQ(rulerWidthLabelCentre({100, 200, 200, 100}, text, kView, {QRectF(150, 170, 100, 10)}), QPointF(200, 215));
     EXPECT_EQ(rulerHeightLabelCentre({100, 200, 200, 100}, kView), QPointF(330, 250));
-    EXPECT_EQ(rulerHeightLabelCentre({500, 200, 260, 100}, kView), QPointF(470, 250));  // near the right edge
+    EXPECT_EQ(rulerHeightLabelCentre({500, 200, 260, 100}, kView), QPointF(470, 250)); // near the right edge
     EXPECT_EQ(rulerSummaryLabelCentre({100, 200, 200, 100}, kView), QPointF(200, 320));
     EXPECT_EQ(rulerSummaryLabelCentre({100, 500, 200, 80}, kView), QPointF(200, 480));
     EXPECT_EQ(rulerSummaryLabelCentre({100, 5, 200, 590}, kView), QPointF(200, 18));

@@ -61,7 +61,8 @@ QImage ScreenFixture::transposed() const
 
 inspection::RulerBoxDetector ScreenFixture::detector() const
 {
-    std::optional<inspection::RulerBoxDetector> detector = inspection::RulerBoxDetector::create(m_image, m_image.size());
+    std::optional<inspection::RulerBoxDetector> detector =
+        inspection::RulerBoxDetector::create(m_image, m_image.size());
     if (!detector) {
         throw std::runtime_error("fixture too small for a detector");
     }

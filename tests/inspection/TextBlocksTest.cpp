@@ -48,15 +48,17 @@ TEST(TextBlocks, ALineAcrossABandBoundaryAppearsOnceInReadingOrder)
     const QList<int> tops = {0, 1720, 3440};
     recognizer.setAnswer([&](const QImage& band) { return page.answer(band, tops[calls++]); });
     const QImage image(800, 4000, QImage::Format_RGB32);
-    const QList<TextBlock> blocks = recognizeTextBlocks(image, recognizer, {QStringLiteral("en-US")}, [] { return false; });
+    const QList<TextBlock> blocks =
+        recognizeTextBlocks(image, recognizer, {QStringLiteral("en-US")}, [] { return false; });
     QStringList texts;
     for (const TextBlock& b : blocks) {
         texts.append(b.text);
     }
     EXPECT_EQ(recognizer.imageSizes(), QList<QSize>({QSize(800, 1800), QSize(800, 1800), QSize(800, 560)}));
     // hello and world share a line, left to right; the cut line once; both OK buttons kept.
-    EXPECT_EQ(texts, QStringList({QStringLiteral("hello"), QStringLiteral("world"), QStringLiteral("across the cut"),
-                                  QStringLiteral("OK"), QStringLiteral("OK")}));
+    EXPECT_EQ(texts,
+              QStringList({QStringLiteral("hello"), QStringLiteral("world"), QStringLiteral("across the cut"),
+                           QStringLiteral("OK"), QStringLiteral("OK")}));
     EXPECT_EQ(blocks[2].box, QRectF(40, 1750, 400, 30));
 }
 
@@ -86,7 +88,8 @@ TEST(TextBlocks, PartsReadSoFarAreHandedOverInReadingOrder)
     const QImage image(800, 3000 + 100, QImage::Format_RGB32);
     QList<QStringList> shown;
     const QList<TextBlock> blocks = recognizeTextBlocks(
-        image, recognizer, {QStringLiteral("en-US")}, [] { return false; }, [&](const QList<TextBlock>& read) {
+        image, recognizer, {QStringLiteral("en-US")}, [] { return false; },
+        [&](const QList<TextBlock>& read) {
             QStringList texts;
             for (const TextBlock& b : read) {
                 texts.append(b.text);
@@ -97,10 +100,11 @@ TEST(TextBlocks, PartsReadSoFarAreHandedOverInReadingOrder)
                           QStringLiteral("across the cut"), QStringLiteral("last")};
     // Band one: its lower half (lower, the cut line), then its upper half; band two: the cut line
     // again (nothing new, not shown), then the last line.
-    EXPECT_EQ(shown, QList<QStringList>({{QStringLiteral("lower"), QStringLiteral("across the cut")},
-                                         {QStringLiteral("hello"), QStringLiteral("world"), QStringLiteral("lower"),
-                                          QStringLiteral("across the cut")},
-                                         all}));
+    EXPECT_EQ(shown,
+              QList<QStringList>({{QStringLiteral("lower"), QStringLiteral("across the cut")},
+                                  {QStringLiteral("hello"), QStringLiteral("world"), QStringLiteral("lower"),
+                                   QStringLiteral("across the cut")},
+                                  all}));
     QStringList texts;
     for (const TextBlock& b : blocks) {
         texts.append(b.text);
@@ -116,11 +120,11 @@ TEST(TextBlocks, TheBandsAPersonSeesAreReadFirst)
         int from, to;
         Bands bands;
     } cases[] = {
-        {0, 0, top},                                              // nothing shown: top to bottom
-        {3600, 3900, {{3440, 560}, {0, 1800}, {1720, 1800}}},     // the bottom shown
-        {1700, 2600, {{1720, 1800}, {0, 1800}, {3440, 560}}},     // most of it in the middle band
+        {0, 0, top}, // nothing shown: top to bottom
+        {3600, 3900, {{3440, 560}, {0, 1800}, {1720, 1800}}}, // the bottom shown
+        {1700, 2600, {{1720, 1800}, {0, 1800}, {3440, 560}}}, // most of it in the middle band
         {1000, 3500, {{1720, 1800}, {0, 1800}, {3440, 560}}},
-        {0, 4000, {{0, 1800}, {1720, 1800}, {3440, 560}}},        // all shown: ties keep the top first
+        {0, 4000, {{0, 1800}, {1720, 1800}, {3440, 560}}}, // all shown: ties keep the top first
     };
     for (const auto& c : cases) {
         EXPECT_EQ(textBandsVisibleFirst(4000, c.from, c.to), c.bands) << c.from << "-" << c.to;
@@ -169,9 +173,9 @@ TEST(TextBlocks, ANewLineStartsHalfTheLowerHeightAway)
                                                      {QStringLiteral("a"), QRectF(0, 19, 50, 20)},
                                                      {QStringLiteral("c"), QRectF(0, 30, 50, 20)}});
     ASSERT_EQ(ordered.size(), 3);
-    EXPECT_EQ(ordered[0].text, QStringLiteral("a"));  // 9 away from b's centre: one line
+    EXPECT_EQ(ordered[0].text, QStringLiteral("a")); // 9 away from b's centre: one line
     EXPECT_EQ(ordered[1].text, QStringLiteral("b"));
-    EXPECT_EQ(ordered[2].text, QStringLiteral("c"));  // 20 away: a line of its own
+    EXPECT_EQ(ordered[2].text, QStringLiteral("c")); // 20 away: a line of its own
 }
 
 TEST(TextBlocks, ADragCoversWideAndTallEnoughParts)

@@ -27,7 +27,7 @@ TEST(IslandAccessible, InspectorCloseButtonsAreNamedButtonsThatPress)
 
     QAccessibleInterface* island = QAccessible::queryAccessibleInterface(&view);
     ASSERT_NE(island, nullptr);
-    EXPECT_EQ(island->childCount(), 0);  // the compact read-out has no controls
+    EXPECT_EQ(island->childCount(), 0); // the compact read-out has no controls
 
     view.setHovered(true);
     ASSERT_EQ(island->childCount(), 2);

@@ -34,7 +34,7 @@ struct ControllerFixture : ::testing::Test {
         platform::ScreenInfo main = platform::FakeScreens::display(1, QRectF(0, 0, 1440, 900));
         main.visibleFrame = QRectF(0, 0, 1440, 875);
         screens->setScreens({main});
-        screens->setMouseLocation(QPointF(100, 100));  // far from the island
+        screens->setMouseLocation(QPointF(100, 100)); // far from the island
     }
 };
 
@@ -105,8 +105,8 @@ TEST_F(ControllerFixture, TheRecordingPulsesAtTheRateItsMovingPartsNeed)
         bool systemAudio, microphone;
         int fewest, most;
     };
-    for (const SetupCase& t : {SetupCase{false, false, 13, 16}, SetupCase{true, false, 28, 31},
-                               SetupCase{false, true, 28, 31}}) {
+    for (const SetupCase& t :
+         {SetupCase{false, false, 13, 16}, SetupCase{true, false, 28, 31}, SetupCase{false, true, 28, 31}}) {
         RecordingSetupState setup;
         setup.systemAudio = t.systemAudio;
         setup.microphone = t.microphone;
@@ -124,10 +124,10 @@ TEST_F(ControllerFixture, FloatsBelowTheMenuBarAndGrowsFromAPill)
     IslandController c;
     c.showToast(QStringLiteral("t"), QStringLiteral("checkmark"));
     EXPECT_TRUE(c.panelVisible());
-    EXPECT_TRUE(c.panelIgnoresMouse());  // a symbol toast lets clicks through
+    EXPECT_TRUE(c.panelIgnoresMouse()); // a symbol toast lets clicks through
     clock->advance(0.3);
     const QRectF f = c.panelFrame();
-    EXPECT_EQ(f.top() + f.height(), 875);  // y-up: its top edge is the menu bar's bottom
+    EXPECT_EQ(f.top() + f.height(), 875); // y-up: its top edge is the menu bar's bottom
     EXPECT_NEAR(f.center().x(), 720, 0.5);
 }
 
@@ -139,7 +139,8 @@ TEST_F(ControllerFixture, ARefreshDuringAMoveToTheSamePlaceLetsItArrive)
     c.showCopiedColorToast(inspection::SampleColor::fromRGBA(1, 2, 3), inspection::ColorCopyFormat::hex);
     clock->advance(0.5);
     const QRectF shown = c.panelFrame();
-    c.showCopiedColorToast(inspection::SampleColor::fromRGBA(1, 2, 3), inspection::ColorCopyFormat::rgb);  // a wider text
+    c.showCopiedColorToast(inspection::SampleColor::fromRGBA(1, 2, 3),
+                           inspection::ColorCopyFormat::rgb); // a wider text
     clock->advance(0.05);
     const QRectF partWay = c.panelFrame();
     ASSERT_NE(partWay, shown);
@@ -149,7 +150,7 @@ TEST_F(ControllerFixture, ARefreshDuringAMoveToTheSamePlaceLetsItArrive)
     const QRectF settled = c.panelFrame();
     EXPECT_NE(settled, partWay);
     c.refresh(false);
-    EXPECT_EQ(c.panelFrame(), settled);  // where a fresh layout puts it
+    EXPECT_EQ(c.panelFrame(), settled); // where a fresh layout puts it
 }
 
 TEST_F(ControllerFixture, FollowsTheCompositor)
@@ -177,7 +178,7 @@ TEST_F(ControllerFixture, ToastShortlyAfterAnAnimatedHideStillShows)
 {
     IslandController c;
     c.showToast(QStringLiteral("one"), QStringLiteral("checkmark"));
-    clock->advance(1.45);  // dismissed: the collapse runs for 0.16
+    clock->advance(1.45); // dismissed: the collapse runs for 0.16
     clock->advance(0.05);
     EXPECT_TRUE(c.panelVisible());
     c.showToast(QStringLiteral("two"), QStringLiteral("checkmark"));
@@ -199,7 +200,9 @@ TEST_F(ControllerFixture, AutoDismissDelays)
         {"symbol", [&] { c.showToast("t", "checkmark"); }, 1.45},
         {"silenced", [&] { c.showShelfPauseToast(true, "m"); }, 1.85},
         {"resumed", [&] { c.showShelfPauseToast(false, "m"); }, 1.35},
-        {"copied colour", [&] { c.showCopiedColorToast(inspection::SampleColor::fromRGBA(1, 2, 3), inspection::ColorCopyFormat::rgb); }, 2.8},
+        {"copied colour",
+         [&] { c.showCopiedColorToast(inspection::SampleColor::fromRGBA(1, 2, 3), inspection::ColorCopyFormat::rgb); },
+         2.8},
     };
     for (const auto& k : cases) {
         k.show();
@@ -247,11 +250,11 @@ TEST_F(ControllerFixture, InspectorCopiedMarkerAndClearing)
     c.showInspectorMeasurement(IslandInspectorCopyTarget::pixelSize, nullptr, 300, 200, 360.6, 2);
     c.showInspectorColor(inspection::SampleColor::fromRGBA(1, 2, 3), std::nullopt);
     c.setInspectorCopied(IslandInspectorCopyTarget::pixelSize);
-    c.clearInspectorColor();  // keeps a size marker
+    c.clearInspectorColor(); // keeps a size marker
     EXPECT_EQ(c.inspectorState()->state.copied, IslandInspectorCopyTarget::pixelSize);
     clock->advance(1.31);
     EXPECT_FALSE(c.inspectorState()->state.copied);
-    c.selectInspectorColor(7);  // out of range on an empty list: nothing but the marker
+    c.selectInspectorColor(7); // out of range on an empty list: nothing but the marker
     c.clearInspectorMeasurement();
     EXPECT_FALSE(c.inspectorState());
     clock->advance(1);
@@ -266,11 +269,11 @@ TEST_F(ControllerFixture, TapPinEndsOnAnOutsideClickOnly)
     c.tapCompactBody();
     EXPECT_TRUE(c.hoverExpanded());
     EXPECT_TRUE(c.tapPinnedExpanded());
-    clock->advance(2);  // the pointer never entered: the pin holds
+    clock->advance(2); // the pointer never entered: the pin holds
     EXPECT_TRUE(c.hoverExpanded());
     const QRectF f = *c.lastTargetFrame();
     screens->setMouseLocation(f.center());
-    input->press(platform::GlobalInputMonitor::Button::left);  // inside: stays
+    input->press(platform::GlobalInputMonitor::Button::left); // inside: stays
     EXPECT_TRUE(c.hoverExpanded());
     c.pinnedKeyPressed(Qt::Key_A);
     EXPECT_TRUE(c.hoverExpanded());
@@ -316,7 +319,7 @@ TEST_F(ControllerFixture, TapPinGrabsEscOnlyWhilePinned)
         ASSERT_TRUE(c.escapeGrabbed());
         EXPECT_EQ(grab->registrations(), (QList<Registration>{{1, 53, 0}}));
         if (endByEsc) {
-            grab->press(53, 0);  // Esc while another program has the keyboard
+            grab->press(53, 0); // Esc while another program has the keyboard
         } else {
             screens->setMouseLocation(QPointF(100, 100));
             input->press(platform::GlobalInputMonitor::Button::left);
@@ -356,7 +359,7 @@ TEST_F(ControllerFixture, TakesThePointerWhereverItIsDrawn)
 
     c.setTimedSetup(IslandSlot<TimedSetupState>{{5, 0}, nullptr});
     c.refresh(true);
-    clock->advance(0.05);  // still growing
+    clock->advance(0.05); // still growing
     EXPECT_FALSE(c.panelIgnoresMouse());
     EXPECT_FALSE(pointer->inputRegions.contains(window)) << "no region: the whole window, at any size";
     clock->advance(0.3);
@@ -419,7 +422,7 @@ TEST_F(ControllerFixture, AnnouncesEachControlWhereItSettles)
     recording.shortcutText = QStringLiteral("Ctrl+Alt+R");
     c.setRecording(IslandSlot<RecordingState>{recording, nullptr});
     c.refresh(true);
-    clock->advance(0.08);  // part-way
+    clock->advance(0.08); // part-way
     const double growing = c.panelFrame().width();
 
     RecordingState paused = recording;
@@ -472,7 +475,7 @@ TEST_F(ControllerFixture, DiscardAfterFiveSecondsIsConfirmedFirst)
     c->view()->activate(discard);
     clock->advance(4.01);
     EXPECT_FALSE(c->view()->confirmingDiscard());
-    c->view()->activate(discard);  // asks again
+    c->view()->activate(discard); // asks again
     EXPECT_EQ(discards, 2);
 
     c.reset();

@@ -63,7 +63,13 @@ QList<IslandSample> islandSamples(bool english)
     const SharedImage screenshot = thumb(300, 405, QColor(0xF4, 0xF1, 0xEA), QColor(0x3F, 0x64, 0xE8));
     const SharedImage strip = thumb(120, 360, QColor(0xFF, 0xFF, 0xFF), QColor(0x2E, 0xC4, 0xB6));
 
-    RecordingSetupState setup{false, QStringLiteral("1920 × 1080"), true, false, true, false, QStringLiteral("1080p"),
+    RecordingSetupState setup{false,
+                              QStringLiteral("1920 × 1080"),
+                              true,
+                              false,
+                              true,
+                              false,
+                              QStringLiteral("1080p"),
                               QStringLiteral("Ctrl+Alt+R")};
     RecordingSetupState setupStarting = setup;
     setupStarting.starting = true;
@@ -75,9 +81,10 @@ QList<IslandSample> islandSamples(bool english)
     RecordingState changing = rec;
     changing.pauseChanging = true;
     IslandInspectorData colours;
-    for (const auto& c : {inspection::SampleColor::fromRGBA(0x2E, 0xC4, 0xB6), inspection::SampleColor::fromRGBA(0xE8, 0x5C, 0x36),
-                          inspection::SampleColor::fromRGBA(0x3F, 0x64, 0xE8, 128), inspection::SampleColor::fromRGBA(0xF5, 0xBC, 0x5C),
-                          inspection::SampleColor::fromRGBA(0x14, 0x16, 0x1C)}) {
+    for (const auto& c :
+         {inspection::SampleColor::fromRGBA(0x2E, 0xC4, 0xB6), inspection::SampleColor::fromRGBA(0xE8, 0x5C, 0x36),
+          inspection::SampleColor::fromRGBA(0x3F, 0x64, 0xE8, 128), inspection::SampleColor::fromRGBA(0xF5, 0xBC, 0x5C),
+          inspection::SampleColor::fromRGBA(0x14, 0x16, 0x1C)}) {
         colours.colors.append(c);
     }
     colours.selectedIndex = 1;
@@ -111,16 +118,24 @@ QList<IslandSample> islandSamples(bool english)
         {"empty-shelf", EmptyShelfState{true}},
         {"empty-shelf-no-undo", EmptyShelfState{false}},
         {"toast-plain", ToastState{IslandToastKind{}, T("已保存到图片", "Saved to Pictures"), std::nullopt}},
-        {"toast-shelf-paused", ToastState{IslandToastKind::shelf(true), T("展示架已静音", "Shelf silenced"), std::nullopt}},
-        {"toast-shelf-resumed", ToastState{IslandToastKind::shelf(false), T("展示架已恢复", "Shelf resumed"), std::nullopt}},
-        {"toast-symbol", ToastState{IslandToastKind::symbolToast("doc.on.doc"), T("已复制文字", "Text copied"), std::nullopt}},
-        {"toast-unknown-symbol", ToastState{IslandToastKind::symbolToast("no.such"), T("标题照常", "Title as usual"), std::nullopt}},
-        {"toast-long", ToastState{IslandToastKind{}, T("这是一条非常非常长的提示", "This is a very, very long notice ").repeated(16), std::nullopt},
+        {"toast-shelf-paused",
+         ToastState{IslandToastKind::shelf(true), T("展示架已静音", "Shelf silenced"), std::nullopt}},
+        {"toast-shelf-resumed",
+         ToastState{IslandToastKind::shelf(false), T("展示架已恢复", "Shelf resumed"), std::nullopt}},
+        {"toast-symbol",
+         ToastState{IslandToastKind::symbolToast("doc.on.doc"), T("已复制文字", "Text copied"), std::nullopt}},
+        {"toast-unknown-symbol",
+         ToastState{IslandToastKind::symbolToast("no.such"), T("标题照常", "Title as usual"), std::nullopt}},
+        {"toast-long",
+         ToastState{IslandToastKind{}, T("这是一条非常非常长的提示", "This is a very, very long notice ").repeated(16),
+                    std::nullopt},
          false, false, std::nullopt, std::nullopt, true},
-        {"toast-copied-colour", ToastState{IslandToastKind::copied(inspection::SampleColor::fromRGBA(0xE8, 0x5C, 0x36)),
-                                           QStringLiteral("#E85C36"), std::nullopt}},
-        {"toast-copied-colour-hovered", ToastState{IslandToastKind::copied(inspection::SampleColor::fromRGBA(0x2E, 0xC4, 0xB6)),
-                                                   QStringLiteral("rgb(46, 196, 182)"), QStringLiteral("RGB")},
+        {"toast-copied-colour",
+         ToastState{IslandToastKind::copied(inspection::SampleColor::fromRGBA(0xE8, 0x5C, 0x36)),
+                    QStringLiteral("#E85C36"), std::nullopt}},
+        {"toast-copied-colour-hovered",
+         ToastState{IslandToastKind::copied(inspection::SampleColor::fromRGBA(0x2E, 0xC4, 0xB6)),
+                    QStringLiteral("rgb(46, 196, 182)"), QStringLiteral("RGB")},
          true},
         {"inspector-colours", colours},
         {"inspector-size", sizeOnly},

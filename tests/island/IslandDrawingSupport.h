@@ -23,8 +23,8 @@ struct IslandSample {
     IslandSample(QString n, IslandState s, bool h = false, bool confirming = false,
                  std::optional<IslandButtonID> hovering = std::nullopt,
                  std::optional<IslandButtonID> pressing = std::nullopt, bool cut = false)
-        : name(std::move(n)), state(std::move(s)), hovered(h), confirmingDiscard(confirming),
-          hoveredButton(hovering), pressedButton(pressing), truncates(cut)
+        : name(std::move(n)), state(std::move(s)), hovered(h), confirmingDiscard(confirming), hoveredButton(hovering),
+          pressedButton(pressing), truncates(cut)
     {
     }
 

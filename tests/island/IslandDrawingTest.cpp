@@ -56,13 +56,14 @@ QString describe(const QColor& c)
 ::testing::AssertionResult near(const QColor& actual, const QColor& expected, int tolerance = 3)
 {
     const bool ok = std::abs(actual.red() - expected.red()) <= tolerance
-                    && std::abs(actual.green() - expected.green()) <= tolerance
-                    && std::abs(actual.blue() - expected.blue()) <= tolerance
-                    && std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+        && std::abs(actual.green() - expected.green()) <= tolerance
+        && std::abs(actual.blue() - expected.blue()) <= tolerance
+        && std::abs(actual.alpha() - expected.alpha()) <= tolerance;
     if (ok) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << qPrintable(describe(actual)) << " is not " << qPrintable(describe(expected));
+    return ::testing::AssertionFailure() << qPrintable(describe(actual)) << " is not "
+                                         << qPrintable(describe(expected));
 }
 
 // Runs the event loop until the condition holds (false after a generous limit).
@@ -141,9 +142,9 @@ TEST_F(IslandDrawing, ToastsShowTheirSymbolsWhenTheIslandDrawsFirst)
         return image;
     };
     const QImage none = paint(QStringLiteral("no.such"));
-    for (const char* name : {"display", "eye", "wind", "trash", "folder.badge.plus", "record.circle", "doc.on.doc",
-                             "arrow.uturn.backward", "xmark.circle", "checkmark.circle", "exclamationmark.triangle",
-                             "externaldrive.badge.xmark"}) {
+    for (const char* name :
+         {"display", "eye", "wind", "trash", "folder.badge.plus", "record.circle", "doc.on.doc", "arrow.uturn.backward",
+          "xmark.circle", "checkmark.circle", "exclamationmark.triangle", "externaldrive.badge.xmark"}) {
         EXPECT_NE(paint(QString::fromLatin1(name)), none) << name << " shows a gap";
     }
 }
@@ -209,7 +210,7 @@ TEST_F(IslandDrawing, TheBodyIsRoundedAndTheTabFlaresIntoTheTopEdge)
     // The shoulders reach out past the body's sides along the top edge...
     EXPECT_EQ(pixelAt(tab.image, QPointF(tabBody.left() - 3, 0.2)).alpha(), 255);
     // ...the bottom corners are round...
-    EXPECT_LT(pixelAt(tab.image, tabBody.bottomLeft() + QPointF(1, -1)).alpha(), 60);  // only the shadow
+    EXPECT_LT(pixelAt(tab.image, tabBody.bottomLeft() + QPointF(1, -1)).alpha(), 60); // only the shadow
     // ...and where the tab meets the screen's edge it has no rim: the top 7 points are plain black.
     for (int x = 0; x < tab.image.width(); ++x) {
         const QColor c = tab.image.pixelColor(x, 3 * 8);
@@ -225,8 +226,8 @@ TEST_F(IslandDrawing, WithoutACompositorTheBodyIsOpaqueAndCastsNoShadow)
 {
     const IslandSample toast = sample("toast-plain");
     const auto translucent = renderIsland(it::floatingScreen(), toast, true, 2);
-    const auto opaque = renderIsland(it::floatingScreen(), toast, true, 2,
-                                     [](IslandDrawInputs& in) { in.translucent = false; });
+    const auto opaque =
+        renderIsland(it::floatingScreen(), toast, true, 2, [](IslandDrawInputs& in) { in.translucent = false; });
     const QRectF body = opaque.inputs.model.bodyRect();
     const QPointF below(body.center().x(), body.bottom() + 2.5);
     EXPECT_GT(pixelAt(translucent.image, below).alpha(), 0);
@@ -255,7 +256,7 @@ TEST_F(IslandDrawing, WithoutTranslucencyTheWindowTakesTheBodysShape)
     auto* view = new IslandView(&panel);
     view->setGeometry(0, 0, 320, 60);
     view->setState(ToastState{IslandToastKind{}, QStringLiteral("已保存"), std::nullopt});
-    panel.show();  // a hidden widget gets its resize events only when shown
+    panel.show(); // a hidden widget gets its resize events only when shown
     EXPECT_TRUE(panel.mask().isEmpty());
 
     view->setTranslucent(false);
@@ -266,7 +267,7 @@ TEST_F(IslandDrawing, WithoutTranslucencyTheWindowTakesTheBodysShape)
         EXPECT_NEAR(shape.right() + 1, body.right(), 1);
         EXPECT_NEAR(shape.top(), body.top(), 1);
         EXPECT_NEAR(shape.bottom() + 1, body.bottom(), 1);
-        EXPECT_FALSE(panel.mask().contains(body.topLeft().toPoint()));  // the corners are round
+        EXPECT_FALSE(panel.mask().contains(body.topLeft().toPoint())); // the corners are round
         EXPECT_TRUE(panel.mask().contains(body.center().toPoint()));
     };
     expectShape();
@@ -279,7 +280,8 @@ TEST_F(IslandDrawing, WithoutTranslucencyTheWindowTakesTheBodysShape)
 TEST_F(IslandDrawing, RecordingDotAndStopButtonColours)
 {
     const auto dotColour = [](const IslandSample& s, double phase) {
-        const auto frame = renderIsland(it::floatingScreen(), s, true, 4, [phase](IslandDrawInputs& in) { in.pulsePhase = phase; });
+        const auto frame =
+            renderIsland(it::floatingScreen(), s, true, 4, [phase](IslandDrawInputs& in) { in.pulsePhase = phase; });
         const QRectF content = frame.inputs.model.contentRect();
         const QRectF body = frame.inputs.model.bodyRect();
         return std::pair{pixelAt(frame.image, QPointF(content.left() + 12 + 3.8, content.center().y())),
@@ -329,13 +331,16 @@ TEST_F(IslandDrawing, UnderReducedMotionAnimatedStatesStandStill)
 {
     for (const char* name : {"recording", "recording-setup", "recording-expanded"}) {
         SCOPED_TRACE(name);
-        const IslandGeometry screen = std::string(name) == "recording-expanded" ? it::notchScreen() : it::floatingScreen();
+        const IslandGeometry screen =
+            std::string(name) == "recording-expanded" ? it::notchScreen() : it::floatingScreen();
         const auto at = [&](bool reduced, double phase, double wave) {
-            return renderIsland(screen, sample(name), true, 2, [=](IslandDrawInputs& in) {
-                       in.reducedMotion = reduced;
-                       in.pulsePhase = phase;
-                       in.waveTime = wave;
-                   }).image;
+            return renderIsland(screen, sample(name), true, 2,
+                                [=](IslandDrawInputs& in) {
+                                    in.reducedMotion = reduced;
+                                    in.pulsePhase = phase;
+                                    in.waveTime = wave;
+                                })
+                .image;
         };
         EXPECT_NE(at(false, 0, 0), at(false, 1, 2.3));
         EXPECT_EQ(at(true, 0, 0), at(true, 1, 2.3));
@@ -356,9 +361,9 @@ TEST_F(IslandDrawing, FramesOverTheKeptStillLayerEqualFreshOnes)
         return image;
     };
     const std::pair<const char*, IslandGeometry> cases[] = {
-        {"recording", it::floatingScreen()},     {"recording-expanded", it::notchScreen()},
+        {"recording", it::floatingScreen()},       {"recording-expanded", it::notchScreen()},
         {"recording-setup", it::floatingScreen()}, {"scrolling", it::floatingScreen()},
-        {"beckon", it::fallbackScreen()},        {"countdown", it::floatingScreen()},
+        {"beckon", it::fallbackScreen()},          {"countdown", it::floatingScreen()},
     };
     for (const auto& [name, screen] : cases) {
         SCOPED_TRACE(name);
@@ -375,7 +380,7 @@ TEST_F(IslandDrawing, FramesOverTheKeptStillLayerEqualFreshOnes)
         const QImage moved = draw(later, kept);
         EXPECT_EQ(moved, draw(later, fresh));
         if (std::string(name) != "countdown") {
-            EXPECT_NE(moved, made);  // the moving parts moved
+            EXPECT_NE(moved, made); // the moving parts moved
         }
         // The view repaints only the live area when the live values alone change: every pixel
         // they changed must lie in it, or a repaint would leave a stale one behind.
@@ -465,7 +470,7 @@ TEST_F(IslandDrawing, TheSelectedSpeedChipAloneCarriesTheGradient)
                                          std::abs(left.blue() - right.blue())});
             EXPECT_GT(spread, 30);
         } else if (speed == ScrollAutoSpeed::fourTimes) {
-            EXPECT_TRUE(near(left, over(foundation::withAlpha(Qt::white, 0.13), body)));  // hovered: a tint only
+            EXPECT_TRUE(near(left, over(foundation::withAlpha(Qt::white, 0.13), body))); // hovered: a tint only
         } else {
             EXPECT_TRUE(near(left, body));
         }
@@ -510,7 +515,8 @@ TEST_F(IslandDrawing, CountdownTextSitsCentredOnTheContent)
     const QRectF content = m.contentRect();
     const double x0 = std::max(content.left() + 12, roundPoint(content.center().x() - (27 + t + 12 + w1 + 6 + w2) / 2));
     // The digit's own columns: its ink is centred on the content's middle.
-    const double digit = QFontMetricsF(IslandFont::monoDigits(12, QFont::DemiBold).font()).horizontalAdvance(QStringLiteral("3"));
+    const double digit =
+        QFontMetricsF(IslandFont::monoDigits(12, QFont::DemiBold).font()).horizontalAdvance(QStringLiteral("3"));
     int top = frame.image.height();
     int bottom = -1;
     int left = frame.image.width();
@@ -533,16 +539,20 @@ TEST_F(IslandDrawing, TextsFitTheirIslandInBothLanguages)
     const struct {
         const char* name;
         IslandGeometry screen;
-    } screens[] = {{"floating", it::floatingScreen()}, {"notch", it::notchScreen()},
-                   {"fallback", it::fallbackScreen()}, {"tall inset", it::tallInsetScreen()}};
+    } screens[] = {{"floating", it::floatingScreen()},
+                   {"notch", it::notchScreen()},
+                   {"fallback", it::fallbackScreen()},
+                   {"tall inset", it::tallInsetScreen()}};
     for (const bool english : {false, true}) {
-        foundation::overrideUILanguagesForTesting(english ? QStringList{QStringLiteral("en")} : QStringList{QStringLiteral("zh-Hans")});
+        foundation::overrideUILanguagesForTesting(english ? QStringList{QStringLiteral("en")}
+                                                          : QStringList{QStringLiteral("zh-Hans")});
         for (const auto& screen : screens) {
             for (const IslandSample& s : it::islandSamples(english)) {
                 for (const bool dark : {false, true}) {
-                    SCOPED_TRACE(QStringLiteral("%1 on %2, %3, %4").arg(s.name, QLatin1String(screen.name),
-                                                                        dark ? "dark" : "light", english ? "en" : "zh")
-                                     .toStdString());
+                    SCOPED_TRACE(
+                        QStringLiteral("%1 on %2, %3, %4")
+                            .arg(s.name, QLatin1String(screen.name), dark ? "dark" : "light", english ? "en" : "zh")
+                            .toStdString());
                     const auto frame = renderIsland(screen.screen, s, dark, 1);
                     if (s.truncates) {
                         EXPECT_GT(frame.truncatedLines, 0);
@@ -562,8 +572,8 @@ TEST_F(IslandDrawing, SilhouetteShouldersGiveWayToTheCorners)
         double height, shoulder, corner;
         double left, cornerReach;
     } cases[] = {
-        {40, 10, 15, 18 - 10, 15},  // room for both
-        {20, 30, 15, 18 - 16, 4},   // shoulder wider than the height allows: corner 4, shoulder the rest
+        {40, 10, 15, 18 - 10, 15}, // room for both
+        {20, 30, 15, 18 - 16, 4}, // shoulder wider than the height allows: corner 4, shoulder the rest
     };
     for (const auto& c : cases) {
         const QRectF rect(18, 0, 100, c.height);

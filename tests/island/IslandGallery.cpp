@@ -83,11 +83,12 @@ int main(int argc, char** argv)
         for (const auto& s : screens) {
             for (const bool dark : {false, true}) {
                 for (const double scale : {1.0, 1.5}) {
-                    const QString name = QStringLiteral("island-%1-%2-%3-%4x.png")
-                                             .arg(QLatin1String(s.name), dark ? QStringLiteral("dark") : QStringLiteral("light"),
-                                                  QLatin1String(language) == QLatin1String("zh-Hans") ? QStringLiteral("zh")
-                                                                                                    : QString::fromLatin1(language))
-                                             .arg(scale);
+                    const QString name =
+                        QStringLiteral("island-%1-%2-%3-%4x.png")
+                            .arg(QLatin1String(s.name), dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                 QLatin1String(language) == QLatin1String("zh-Hans") ? QStringLiteral("zh")
+                                                                                     : QString::fromLatin1(language))
+                            .arg(scale);
                     ok &= vq::test::saveGalleryImage(sheet(s.screen, dark, english, scale, problems), folder, name);
                 }
             }

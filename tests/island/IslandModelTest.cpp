@@ -52,7 +52,7 @@ TEST(IslandModel, FrameCountReadsInTheSingularForOneFrame)
     EXPECT_EQ(one, QStringLiteral("1 frame"));
     EXPECT_EQ(none, QStringLiteral("0 frames"));
     EXPECT_EQ(many, QStringLiteral("60 frames"));
-    EXPECT_EQ(framesText(1), QStringLiteral("1 帧"));  // the source language has one form
+    EXPECT_EQ(framesText(1), QStringLiteral("1 帧")); // the source language has one form
 }
 
 TEST(IslandModel, InsertColorMovesToFrontKeepsFiveAndSelectsNewest)
@@ -62,11 +62,11 @@ TEST(IslandModel, InsertColorMovesToFrontKeepsFiveAndSelectsNewest)
         d.insertColor(vq::inspection::SampleColor::fromRGBA(i, 0, 0));
     }
     d.selectedIndex = 3;
-    d.insertColor(vq::inspection::SampleColor::fromRGBA(2, 0, 0));  // already there: moved, not duplicated
+    d.insertColor(vq::inspection::SampleColor::fromRGBA(2, 0, 0)); // already there: moved, not duplicated
     EXPECT_EQ(d.colors.size(), 5);
     EXPECT_EQ(d.colors.front(), vq::inspection::SampleColor::fromRGBA(2, 0, 0));
     EXPECT_EQ(d.selectedIndex, 0);
-    d.insertColor(vq::inspection::SampleColor::fromRGBA(9, 0, 0));  // a sixth drops the oldest
+    d.insertColor(vq::inspection::SampleColor::fromRGBA(9, 0, 0)); // a sixth drops the oldest
     EXPECT_EQ(d.colors.size(), 5);
     EXPECT_FALSE(d.colors.contains(vq::inspection::SampleColor::fromRGBA(0, 0, 0)));
 }
@@ -98,8 +98,8 @@ TEST(IslandModel, ColorTexts)
 
 TEST(IslandModel, ElapsedTextParse)
 {
-    const std::pair<const char*, int> cases[] = {{"00:00", 0}, {"0:04", 4}, {"0:05", 5}, {"1:02:03", 3723},
-                                                 {"12", 0}, {"a:10", 0}, {"::1:2", 62}};
+    const std::pair<const char*, int> cases[] = {{"00:00", 0}, {"0:04", 4}, {"0:05", 5},  {"1:02:03", 3723},
+                                                 {"12", 0},    {"a:10", 0}, {"::1:2", 62}};
     for (const auto& [text, seconds] : cases) {
         EXPECT_EQ(elapsedSeconds(QString::fromUtf8(text)), seconds) << text;
     }
@@ -128,7 +128,7 @@ TEST(IslandSizes, PreferredSizesFloatingAndNotched)
     EXPECT_EQ(sizes.preferredSize(notched(), BeckonState{}, false, false), QSizeF(280, 77));
     // The compact notch recording: wing = max(E + 44, 72, REC + 25.6 + meters + 10); E = 5 x 12 = 60.
     RecordingState rec;
-    rec.systemAudio = true;  // meters 28 + 10 = 38; REC 3 x 10.5 -> 32 + 25.6 + 38 + 10 = 105.6
+    rec.systemAudio = true; // meters 28 + 10 = 38; REC 3 x 10.5 -> 32 + 25.6 + 38 + 10 = 105.6
     EXPECT_EQ(sizes.preferredSize(notched(), rec, false, false), QSizeF(200 + 2 * 105.6 + 36, 47));
     // The floating recording counts no meters while paused.
     rec.paused = true;
@@ -137,7 +137,8 @@ TEST(IslandSizes, PreferredSizesFloatingAndNotched)
     EXPECT_EQ(sizes.preferredSize(floating(), rec, false, false), pausedOne);
     // Confirming a discard widens by the difference of the labels (5 - 2 characters of 11.5).
     rec.paused = false;
-    EXPECT_EQ(sizes.preferredSize(floating(), rec, false, true).width() - sizes.preferredSize(floating(), rec, false, false).width(),
+    EXPECT_EQ(sizes.preferredSize(floating(), rec, false, true).width()
+                  - sizes.preferredSize(floating(), rec, false, false).width(),
               std::ceil(5 * 11.5) - std::ceil(2 * 11.5));
     // Expanded inspector: min(412, cap) + 36 whatever it holds; colours only: 8 + 72 + 28.
     IslandInspectorData d;
@@ -158,8 +159,8 @@ TEST(IslandButtons, ButtonAtPrefersContainmentThenNearestThenEarlier)
     using B = IslandButtonID;
     const IslandButtonLayout layout{{B::plain(B::timedStart), QRectF(0, 0, 20, 20)},
                                     {B::plain(B::timedCancel), QRectF(26, 0, 20, 20)}};
-    EXPECT_EQ(buttonAt(layout, QPointF(25, 10)), B::plain(B::timedCancel));  // 1 pt from the right one
-    EXPECT_EQ(buttonAt(layout, QPointF(23, 10)), B::plain(B::timedStart));  // 3 pt from each: the earlier
+    EXPECT_EQ(buttonAt(layout, QPointF(25, 10)), B::plain(B::timedCancel)); // 1 pt from the right one
+    EXPECT_EQ(buttonAt(layout, QPointF(23, 10)), B::plain(B::timedStart)); // 3 pt from each: the earlier
     EXPECT_EQ(buttonAt(layout, QPointF(23, 24)), B::plain(B::timedStart));
     EXPECT_FALSE(buttonAt(layout, QPointF(60, 10)));
 }
@@ -204,7 +205,7 @@ TEST(IslandButtons, InspectorLayoutAtNarrowestAndWidestPanels)
     IslandViewModel v;
     v.state = d;
     v.hovered = true;
-    v.metrics = floating(248);  // P = 200, C = 172
+    v.metrics = floating(248); // P = 200, C = 172
     v.bounds = QRectF(QPointF(), sizes.preferredSize(v.metrics, d, true, false));
     auto l = v.inspectorExpandedLayout(d, sizes);
     ASSERT_EQ(l.colorCards.size(), 3);
@@ -219,14 +220,14 @@ TEST(IslandButtons, InspectorLayoutAtNarrowestAndWidestPanels)
     EXPECT_TRUE(l.sizeCards[1].title.startsWith(QStringLiteral("✓ ")));
     EXPECT_FALSE(l.sizeCards[0].title.startsWith(QStringLiteral("✓ ")));
     const double x0 = l.colorSwatchRect->left();
-    EXPECT_EQ(l.sizeCards[2].rect.right() - (x0 + 172), 11);  // the third tile ends 11 beyond the column
+    EXPECT_EQ(l.sizeCards[2].rect.right() - (x0 + 172), 11); // the third tile ends 11 beyond the column
     EXPECT_EQ(l.colorSwatchRect->top(), v.bodyRect().top() + 8 + 4);
     EXPECT_TRUE(l.dividerY.has_value());
     // Buttons: pick, clear, HEX, RGB, HSL, remeasure, clear measurement, three size tiles
     // (the hex text leaves no room for a dot at this width)
     EXPECT_EQ(l.buttons.size(), 10);
 
-    v.metrics = floating(460);  // P = 412, C = 384
+    v.metrics = floating(460); // P = 412, C = 384
     d.measurement->scale = 1.0;
     v.state = d;
     l = v.inspectorExpandedLayout(d, sizes);

@@ -33,8 +33,8 @@ TEST(ButtonPressObservers, AHandlerMayEndObservationsWhileAPressIsDelivered)
     QList<int> seen;
     first = observers->observe([&](Button) {
         seen.append(1);
-        first.reset();   // its own
-        second.reset();  // and the next one, which then hears nothing
+        first.reset(); // its own
+        second.reset(); // and the next one, which then hears nothing
     });
     second = observers->observe([&](Button) { seen.append(2); });
     observers->deliver(Button::right);

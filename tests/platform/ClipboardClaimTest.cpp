@@ -47,7 +47,8 @@ public:
                     return QByteArray();
                 }
                 XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-                    c, xcb_get_property(c, 1, window, notify->property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), nullptr));
+                    c, xcb_get_property(c, 1, window, notify->property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+                    nullptr));
                 return QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
                                   xcb_get_property_value_length(reply.get()));
             }

@@ -30,8 +30,7 @@ class PrivateBus {
 public:
     PrivateBus()
     {
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+        m_daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
         if (m_daemon.waitForReadyRead(30000)) {
             m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
         }
@@ -137,7 +136,7 @@ TEST(DesktopBus, NotificationsPostReplaceWithdrawAndReportClicks)
 
     QStringList clicked;
     QObject::connect(&notifications, &Notifications::activated, [&](const QString& id) { clicked.append(id); });
-    Q_EMIT server.ActionInvoked(99, "default");  // someone else's notification
+    Q_EMIT server.ActionInvoked(99, "default"); // someone else's notification
     Q_EMIT server.ActionInvoked(server.shown[0].id, "default");
     ASSERT_TRUE(waitFor([&] { return !clicked.isEmpty(); }));
     EXPECT_EQ(clicked, QStringList{"update"});

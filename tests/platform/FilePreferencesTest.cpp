@@ -42,7 +42,7 @@ TEST_F(FilePreferencesTest, KeepsEveryTypeApartAcrossARestart)
     const QVariantMap nested{{"on", true}, {"list", QVariantList{qlonglong(1), 1.0, "1"}}};
     const QList<QPair<QString, QVariant>> values = {
         {"bool", true},
-        {"integer", qlonglong(4611686018427387905)},  // 2^62 + 1 survives exactly
+        {"integer", qlonglong(4611686018427387905)}, // 2^62 + 1 survives exactly
         {"wholeDouble", 1440.0},
         {"double", -0.1},
         {"nan", std::numeric_limits<double>::quiet_NaN()},
@@ -57,7 +57,7 @@ TEST_F(FilePreferencesTest, KeepsEveryTypeApartAcrossARestart)
     for (const auto& [key, value] : values) {
         writer.setValue(key, value);
     }
-    writer.setValue("int", 3);  // widened to a 64-bit integer
+    writer.setValue("int", 3); // widened to a 64-bit integer
     writer.setValue("gone", "soon");
     writer.remove("gone");
 
@@ -77,7 +77,8 @@ TEST_F(FilePreferencesTest, KeepsEveryTypeApartAcrossARestart)
     }
     EXPECT_EQ(reader.value("int")->metaType().id(), QMetaType::LongLong);
     EXPECT_FALSE(reader.contains("gone"));
-    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"preferences.json"});
 }
 
 // A burst of changes is one write, a moment later and without waiting for an exit; what is still
@@ -95,7 +96,7 @@ TEST_F(FilePreferencesTest, ChangesAreGatheredAndWrittenAMomentLater)
         preferences.setValue("gone", true);
         preferences.remove("gone");
         clock->advance(FilePreferences::kWriteDelay / 2);
-        preferences.setValue("late", "x");  // does not push the write back
+        preferences.setValue("late", "x"); // does not push the write back
         EXPECT_FALSE(QFileInfo::exists(path())) << "written before the moment passed";
 
         clock->advance(FilePreferences::kWriteDelay / 2);
@@ -108,13 +109,14 @@ TEST_F(FilePreferencesTest, ChangesAreGatheredAndWrittenAMomentLater)
         EXPECT_EQ(stored("scale"), 4.0);
     }
     EXPECT_EQ(stored("scale"), 0.5) << "the last change was lost with the store";
-    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"preferences.json"});
 }
 
 TEST_F(FilePreferencesTest, AFailedWriteIsReportedByFlush)
 {
     const QString blocked = home.file("config/blocker/preferences.json");
-    QFile(home.file("config/blocker")).open(QIODevice::WriteOnly);  // a file where its folder goes
+    QFile(home.file("config/blocker")).open(QIODevice::WriteOnly); // a file where its folder goes
     FilePreferences unwritable(blocked);
     unwritable.setValue("k", true);
     EXPECT_FALSE(unwritable.flush());
@@ -145,7 +147,7 @@ TEST_F(FilePreferencesTest, AnUnreadableFileIsMovedAsideAndDefaultsAreUsed)
 
 TEST_F(FilePreferencesTest, AFileThatCannotBeOpenedIsMovedAsideToo)
 {
-    QDir().mkpath(path());  // a folder where the file should be
+    QDir().mkpath(path()); // a folder where the file should be
     QFile(path() + "/inside").open(QIODevice::WriteOnly);
     FilePreferences preferences(path());
     ASSERT_FALSE(preferences.setAsidePath().isEmpty());
@@ -172,7 +174,8 @@ TEST_F(FilePreferencesTest, ANewerVersionsFileIsLeftAlone)
     QFile file(path());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), newer);
-    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden), QStringList{"preferences.json"});
+    EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"preferences.json"});
 }
 
 // A pipe where the file should be once blocked the start for good (with SIGTERM not yet handled).

@@ -30,15 +30,23 @@ TEST_F(FrameTickerSteps, StepsOnEachGridAndSharesTheInstantsTheyMeet)
     const double t0 = clock->uptime();
     std::vector<double> fast, slow;
     std::set<double> wakeUps;
-    auto a = ticker.subscribe(1.0 / 20, [&] { fast.push_back(ms(clock->uptime(), t0)); wakeUps.insert(fast.back()); });
-    auto b = ticker.subscribe(1.0 / 15, [&] { slow.push_back(ms(clock->uptime(), t0)); wakeUps.insert(slow.back()); });
+    auto a = ticker.subscribe(1.0 / 20, [&] {
+        fast.push_back(ms(clock->uptime(), t0));
+        wakeUps.insert(fast.back());
+    });
+    auto b = ticker.subscribe(1.0 / 15, [&] {
+        slow.push_back(ms(clock->uptime(), t0));
+        wakeUps.insert(slow.back());
+    });
     clock->advance(1.0005);
     ASSERT_EQ(fast.size(), 20u);
     ASSERT_EQ(slow.size(), 15u);
-    for (size_t i = 0; i < fast.size(); ++i) EXPECT_NEAR(fast[i], (i + 1) / 20.0, 1e-9) << i;
-    for (size_t i = 0; i < slow.size(); ++i) EXPECT_NEAR(slow[i], std::round((i + 1) / 15.0 * 1000) / 1000, 1e-9) << i;
+    for (size_t i = 0; i < fast.size(); ++i)
+        EXPECT_NEAR(fast[i], (i + 1) / 20.0, 1e-9) << i;
+    for (size_t i = 0; i < slow.size(); ++i)
+        EXPECT_NEAR(slow[i], std::round((i + 1) / 15.0 * 1000) / 1000, 1e-9) << i;
     EXPECT_EQ(wakeUps.size(), 30u);
-    EXPECT_EQ(clock->pendingCount(), 1);  // one timer for both
+    EXPECT_EQ(clock->pendingCount(), 1); // one timer for both
 }
 
 // One joining a running ticker steps on the ticker's grid, not from the moment it joined; a step

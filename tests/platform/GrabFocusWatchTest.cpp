@@ -11,13 +11,14 @@ using vq::platform::GrabFocusWatch;
 namespace {
 
 // Hands the watch one focus event as the X connection would.
-void deliver(GrabFocusWatch& watch, std::uint8_t type, std::uint8_t mode, std::uint8_t detail = XCB_NOTIFY_DETAIL_NONLINEAR)
+void deliver(GrabFocusWatch& watch, std::uint8_t type, std::uint8_t mode,
+             std::uint8_t detail = XCB_NOTIFY_DETAIL_NONLINEAR)
 {
-    xcb_focus_in_event_t event{};  // focus-in and focus-out share their layout
+    xcb_focus_in_event_t event{}; // focus-in and focus-out share their layout
     event.response_type = type;
     event.mode = mode;
     event.detail = detail;
-    EXPECT_FALSE(watch.nativeEventFilter(QByteArrayLiteral("xcb_generic_event_t"), &event, nullptr));  // never swallowed
+    EXPECT_FALSE(watch.nativeEventFilter(QByteArrayLiteral("xcb_generic_event_t"), &event, nullptr)); // never swallowed
 }
 
 } // namespace
@@ -27,7 +28,7 @@ TEST(GrabFocusWatch, OnlyAFocusLossInGrabModeIsAwayForAGrab)
     GrabFocusWatch watch;
     deliver(watch, XCB_FOCUS_OUT, XCB_NOTIFY_MODE_GRAB);
     EXPECT_TRUE(watch.awayForGrab());
-    deliver(watch, XCB_FOCUS_OUT, XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_POINTER);  // says nothing
+    deliver(watch, XCB_FOCUS_OUT, XCB_NOTIFY_MODE_NORMAL, XCB_NOTIFY_DETAIL_POINTER); // says nothing
     EXPECT_TRUE(watch.awayForGrab());
     deliver(watch, XCB_FOCUS_IN, XCB_NOTIFY_MODE_UNGRAB);
     EXPECT_FALSE(watch.awayForGrab());

@@ -70,10 +70,10 @@ TEST(InstanceProtocol, ALargeHandOverSendsWhatFitsAndCountsTheRest)
     struct Case {
         const char* what;
         int count;
-        QString name;  // of each file, its number appended
-        bool cutByLine;  // the line's length, not the count, decides
+        QString name; // of each file, its number appended
+        bool cutByLine; // the line's length, not the count, decides
     };
-    const QString deep = "/" + QString(3000, QChar(0x01));  // each control character takes six bytes in JSON
+    const QString deep = "/" + QString(3000, QChar(0x01)); // each control character takes six bytes in JSON
     const Case cases[] = {
         {"a few", 3, "/tmp/f", false},
         {"exactly the most", int(kMaxInstanceFiles), "/tmp/f", false},
@@ -201,9 +201,14 @@ TEST(LocalInstanceChannel, NamesTheChannelAfterTheDisplayWithoutItsScreen)
         const char* display;
         const char* name;
     } cases[] = {
-        {":2", "_2"},           {":2.0", "_2"},   {":2.1", "_2"},           {"unix:2.0", "_2"},
-        {"otherhost:2", "otherhost_2"},           {"otherhost:2.0", "otherhost_2"},
-        {":02", "_2"},          {"weird name", "weird-name"},
+        {":2", "_2"},
+        {":2.0", "_2"},
+        {":2.1", "_2"},
+        {"unix:2.0", "_2"},
+        {"otherhost:2", "otherhost_2"},
+        {"otherhost:2.0", "otherhost_2"},
+        {":02", "_2"},
+        {"weird name", "weird-name"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LocalInstanceChannel::channelName(c.display), "instance-" + uid + "-" + c.name) << c.display;
@@ -263,10 +268,10 @@ TEST(LocalInstanceChannel, KeepsListeningAfterRunningOutOfDescriptors)
 // the claim fails with both reasons.
 TEST(LocalInstanceChannel, ATakenPrivateFolderFallsBackToTheUsersCacheFolder)
 {
-    test::TempHome home;  // its own runtime and cache folders, put back at the end
+    test::TempHome home; // its own runtime and cache folders, put back at the end
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.file("run")));
     ASSERT_TRUE(QDir().mkpath(home.file("run/vorquell")));
-    ASSERT_EQ(::chmod(QFile::encodeName(home.file("run/vorquell")).constData(), 0755), 0);  // open to others
+    ASSERT_EQ(::chmod(QFile::encodeName(home.file("run/vorquell")).constData(), 0755), 0); // open to others
     const QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     ASSERT_FALSE(cache.isEmpty());
     {
@@ -277,7 +282,8 @@ TEST(LocalInstanceChannel, ATakenPrivateFolderFallsBackToTheUsersCacheFolder)
         ASSERT_EQ(::stat(QFile::encodeName(cache + "/vorquell-runtime").constData(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0700u);
         LocalInstanceChannel later({}, ":9");
-        EXPECT_EQ(whileServing([&] { return later.claim(); }), InstanceChannel::Claim::heldByOther) << "both starts meet there";
+        EXPECT_EQ(whileServing([&] { return later.claim(); }), InstanceChannel::Claim::heldByOther)
+            << "both starts meet there";
     }
     // The fallback open to others too: refused, both reasons said.
     ASSERT_EQ(::chmod(QFile::encodeName(cache + "/vorquell-runtime").constData(), 0755), 0);

@@ -23,8 +23,8 @@ TEST(KeyCodes, TheTableMapsEachWayWithoutAmbiguity)
         const QKeyEvent event(QEvent::KeyPress, e.qtKey, e.keypad ? Qt::KeypadModifier : Qt::NoModifier);
         EXPECT_EQ(keyCodeForKeyEvent(event), e.keyCode);
     }
-    EXPECT_FALSE(keysymForKeyCode(64).has_value());  // F17 is not a bindable key
-    EXPECT_EQ(keyCodeForQtKey(Qt::Key_Home, true), keyCodeForQtKey(Qt::Key_Home, false));  // keypad without Num Lock
+    EXPECT_FALSE(keysymForKeyCode(64).has_value()); // F17 is not a bindable key
+    EXPECT_EQ(keyCodeForQtKey(Qt::Key_Home, true), keyCodeForQtKey(Qt::Key_Home, false)); // keypad without Num Lock
 }
 
 TEST(KeyCodes, QtModifiersBecomeTheBitsOfThePhysicalKeys)

@@ -18,11 +18,11 @@ TEST(KeyGrab, HoldsTheKeyWhileItLivesAndMayEndFromInsideAPress)
     std::unique_ptr<KeyGrab> grab;
     grab = KeyGrab::grab(connection, kEscapeKeyCode, &context, [&] {
         ++presses;
-        grab.reset();  // the press ends the grab, as a cancelled countdown does
+        grab.reset(); // the press ends the grab, as a cancelled countdown does
     });
     ASSERT_TRUE(grab);
     EXPECT_EQ(connection->registrations(), (QList<FakeHotKeys::Registration>{{1, kEscapeKeyCode, 0}}));
-    connection->press(kEscapeKeyCode, keymod::shift);  // another combination: not the grab's
+    connection->press(kEscapeKeyCode, keymod::shift); // another combination: not the grab's
     EXPECT_EQ(presses, 0);
     connection->press(kEscapeKeyCode, 0);
     EXPECT_EQ(presses, 1);

@@ -47,8 +47,8 @@ TEST(LibraryPages, TheProcessListsItsLoadedObjectsWithWhatTheyNeed)
     const QList<LoadedObject> loaded = loadedObjects();
     ASSERT_FALSE(loaded.isEmpty());
     EXPECT_TRUE(loaded.first().name.isEmpty());
-    const auto libc = std::find_if(loaded.cbegin(), loaded.cend(),
-                                   [](const LoadedObject& o) { return o.name == "libc.so.6"; });
+    const auto libc =
+        std::find_if(loaded.cbegin(), loaded.cend(), [](const LoadedObject& o) { return o.name == "libc.so.6"; });
     EXPECT_NE(libc, loaded.cend());
     EXPECT_FALSE(loaded.first().needs.isEmpty());
 }

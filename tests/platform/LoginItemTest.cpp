@@ -53,7 +53,7 @@ TEST(AutostartLoginItem, ReportsAFolderItCannotWrite)
 {
     QTemporaryDir dir;
     QFile blocker(dir.filePath("autostart"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));  // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
     blocker.close();
     AutostartLoginItem item(dir.filePath("autostart/vorquell.desktop"), "/bin/true");
     QString error;

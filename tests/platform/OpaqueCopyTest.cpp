@@ -14,7 +14,7 @@ namespace {
 struct CopyCase {
     int width;
     int height;
-    int sourcePad;  // extra bytes at the end of each source row
+    int sourcePad; // extra bytes at the end of each source row
     int targetPad;
 };
 
@@ -23,8 +23,8 @@ struct CopyCase {
 // into the padding past a row's pixels.
 TEST(OpaqueCopy, CopiesEveryPixelOpaqueAtEverySizeAndStride)
 {
-    const CopyCase cases[] = {{1, 1, 0, 0}, {3, 5, 4, 8}, {7, 2, 0, 12}, {333, 77, 12, 0}, {1920, 1080, 0, 0},
-                              {2001, 1200, 8, 4}};
+    const CopyCase cases[] = {{1, 1, 0, 0},     {3, 5, 4, 8},       {7, 2, 0, 12},
+                              {333, 77, 12, 0}, {1920, 1080, 0, 0}, {2001, 1200, 8, 4}};
     for (const CopyCase& c : cases) {
         const qsizetype fromStride = qsizetype(c.width) * 4 + c.sourcePad;
         const qsizetype toStride = qsizetype(c.width) * 4 + c.targetPad;

@@ -53,7 +53,8 @@ TEST(ReadingBands, CutBetweenRowsIntoBandsOfAboutEqualWork)
         for (const QRect& band : bands) {
             for (const QRect& l : c.lines) {
                 const QRect inside = l.intersected(page);
-                EXPECT_TRUE(!inside.intersects(band) || band.contains(QRect(band.left(), inside.top(), 1, inside.height())));
+                EXPECT_TRUE(!inside.intersects(band)
+                            || band.contains(QRect(band.left(), inside.top(), 1, inside.height())));
             }
         }
     }
@@ -72,8 +73,8 @@ TEST(ReadingBands, ColumnsTileThePageAndAreCutIntoBandsInReadingOrder)
     EXPECT_EQ(pageColumns({QRect(10, 10, 300, 100), QRect(200, 200, 300, 100)}, page), QList<QRect>{page});
 
     // Six lines on the left, two on the right: four areas go three to one.
-    const QList<QRect> lines{line(10),       line(50),       line(90),  line(130), line(170),
-                             line(210, 10, 340), line(20, 600), line(60, 600)};
+    const QList<QRect> lines{line(10),  line(50),           line(90),      line(130),
+                             line(170), line(210, 10, 340), line(20, 600), line(60, 600)};
     EXPECT_EQ(readingAreas(blocks, lines, page, 4),
               (QList<QRect>{QRect(0, 0, 475, 80), QRect(0, 80, 475, 80), QRect(0, 160, 475, 240), columns[1]}));
 }
@@ -89,8 +90,9 @@ TEST(ReadingBands, AReadThatCutsAPageLineIntoPiecesIsSeen)
     };
     const QList<Case> cases{
         {"each line whole", {QRectF(40, 101, 590, 28), QRectF(40, 161, 380, 27)}, false},
-        {"a line in three pieces", {QRectF(40, 101, 150, 28), QRectF(195, 101, 70, 28), QRectF(270, 102, 90, 26),
-                                    QRectF(40, 161, 380, 27)}, true},
+        {"a line in three pieces",
+         {QRectF(40, 101, 150, 28), QRectF(195, 101, 70, 28), QRectF(270, 102, 90, 26), QRectF(40, 161, 380, 27)},
+         true},
         {"pieces of different lines", {QRectF(40, 101, 150, 28), QRectF(40, 161, 150, 28)}, false},
         {"nothing read", {}, false},
         {"pieces outside every page line", {QRectF(700, 20, 50, 20), QRectF(760, 20, 50, 20)}, false},

@@ -44,7 +44,7 @@ TEST(RecycledImageBuffers, DroppingIdleBuffersSparesThePicturesOut)
 {
     RecycledImageBuffers buffers(2);
     QImage out = buffers.image(QSize(64, 32), QImage::Format_RGB32);
-    buffers.image(QSize(64, 32), QImage::Format_RGB32);  // given back at once
+    buffers.image(QSize(64, 32), QImage::Format_RGB32); // given back at once
     ASSERT_EQ(buffers.idleCount(), 1);
     out.fill(Qt::blue);
     buffers.dropIdle();

@@ -10,7 +10,7 @@ using vq::platform::GlobalCoordinates;
 TEST(GlobalCoordinates, FlipsAroundTheBottomLeftOfThePrimaryDisplay)
 {
     const struct {
-        QRectF primary;  // Qt geometry of the primary display
+        QRectF primary; // Qt geometry of the primary display
         QRectF qt;
         QRectF yUp;
     } cases[] = {
@@ -45,7 +45,7 @@ TEST(QtScreens, AnUnchangedDisplayKeepsItsObjectAndReadsYUp)
 {
     vq::platform::QtScreens screens;
     const auto first = screens.screens();
-    ASSERT_FALSE(first.isEmpty());  // the offscreen platform has one screen
+    ASSERT_FALSE(first.isEmpty()); // the offscreen platform has one screen
     const auto again = screens.screens();
     EXPECT_EQ(again.first(), first.first());
     EXPECT_EQ(screens.mainScreen(), first.first());
@@ -76,7 +76,7 @@ TEST(QtScreens, MonitorFramesAreInPointsAtTheirScreensScale)
     // Primary first; its frame is 960 x 540 points, not its 1920 x 1080 pixels.
     EXPECT_EQ(screens[0].name, "DP-1");
     EXPECT_EQ(screens[0].frame, QRectF(0, 0, 960, 540));
-    EXPECT_EQ(screens[0].visibleFrame, QRectF(0, 0, 960, 510));  // y-up: the top 30 pt are taken
+    EXPECT_EQ(screens[0].visibleFrame, QRectF(0, 0, 960, 510)); // y-up: the top 30 pt are taken
     EXPECT_EQ(screens[0].backingScaleFactor, 2.0);
     // Pixels = points x scale, which is what a snapshot of the display is made of.
     EXPECT_EQ(screens[0].frame.size() * screens[0].backingScaleFactor, QSizeF(1920, 1080));
@@ -94,8 +94,8 @@ TEST(QtScreens, MonitorGeometryCases)
     } cases[] = {
         {{0, 0, 1920, 1080}, 1.0, {0, 0, 1920, 1080}},
         {{0, 0, 1920, 1080}, 2.0, {0, 0, 960, 540}},
-        {{1920, 0, 2560, 1440}, 1.5, {1920, 0, 1707, 960}},  // sizes round to the nearest pixel
-        {{0, 0, 1366, 768}, 0.0, {0, 0, 1366, 768}},         // no usable scale: as reported
+        {{1920, 0, 2560, 1440}, 1.5, {1920, 0, 1707, 960}}, // sizes round to the nearest pixel
+        {{0, 0, 1366, 768}, 0.0, {0, 0, 1366, 768}}, // no usable scale: as reported
     };
     for (const auto& c : cases) {
         EXPECT_EQ(QtScreens::monitorGeometryInPoints(c.pixels, c.scale), c.points) << c.scale;
@@ -110,7 +110,7 @@ TEST(QtScreens, AMonitorQtDoesNotAgreeOnUsesTheServersGeometry)
     const QList<QtScreens::QtScreenState> qt = {{"HDMI-1", {0, 0, 1600, 900}, {0, 0, 1600, 860}, 1.0, nullptr}};
     const auto screens = QtScreens::screensFromMonitors(monitors, qt, 2.0);
     ASSERT_EQ(screens.size(), 2);
-    EXPECT_EQ(screens[0].visibleFrame, screens[0].frame);  // stale Qt geometry: not trusted
+    EXPECT_EQ(screens[0].visibleFrame, screens[0].frame); // stale Qt geometry: not trusted
     EXPECT_EQ(screens[0].frame, QRectF(0, 0, 1920, 1080));
     EXPECT_EQ(screens[1].backingScaleFactor, 2.0);
     EXPECT_EQ(screens[1].frame, QRectF(1920, 1080 - 360, 640, 360));

@@ -65,8 +65,9 @@ TEST(Setting, OnlyAStoredBooleanChangesASwitch)
     MemoryPreferences preferences;
     const Setting<bool> on{"switch", true};
     const Setting<bool> off{"switch", false};
-    const QVariant notBooleans[] = {QStringLiteral("false"), QStringLiteral("true"), QVariant::fromValue<qlonglong>(0),
-                                    QVariant::fromValue<qlonglong>(1), QVariant(0.0), QByteArray("1")};
+    const QVariant notBooleans[] = {
+        QStringLiteral("false"),           QStringLiteral("true"), QVariant::fromValue<qlonglong>(0),
+        QVariant::fromValue<qlonglong>(1), QVariant(0.0),          QByteArray("1")};
     for (const QVariant& stored : notBooleans) {
         preferences.setValue("switch", stored);
         EXPECT_TRUE(readSetting(preferences, on)) << stored.toString().toStdString();

@@ -49,11 +49,12 @@ QByteArray wav(const QList<QByteArray>& chunks)
 TEST(WavData, ReadsSixteenBitPcmAndRefusesEverythingElse)
 {
     const QByteArray samples("\x01\x00\xff\x7f\x00\x80", 6);
-    const auto mono = vq::platform::parseWav(wav({chunk("fmt ", format(1, 1, 44100, 16)), chunk("LIST", "odd"), chunk("data", samples)}));
+    const auto mono = vq::platform::parseWav(
+        wav({chunk("fmt ", format(1, 1, 44100, 16)), chunk("LIST", "odd"), chunk("data", samples)}));
     ASSERT_TRUE(mono);
     EXPECT_EQ(mono->sampleRate, 44100);
     EXPECT_EQ(mono->channels, 1);
-    EXPECT_EQ(mono->samples, samples);  // found past an odd-sized, padded chunk
+    EXPECT_EQ(mono->samples, samples); // found past an odd-sized, padded chunk
 
     // A stereo frame is 4 bytes: a trailing half frame is dropped.
     const auto stereo = vq::platform::parseWav(wav({chunk("fmt ", format(1, 2, 48000, 16)), chunk("data", samples)}));

@@ -36,8 +36,9 @@ int threadsOfThisProcess()
 // the rest of their line: alone, "联系电话" came back as Latin letters and one line three ways.
 TEST(TesseractRecognition, LinesWithGapsAreReadWhole)
 {
-    const QStringList texts{"联系电话 13912345678", "订单编号 20240517001", "合计金额 8,888.00 元",
-                            "地址：北京市海淀区 88 号", "会议室 305 房间，下午 3 点开始", "Total 12,345.67 EUR, discount 15%"};
+    const QStringList texts{"联系电话 13912345678",           "订单编号 20240517001",
+                            "合计金额 8,888.00 元",           "地址：北京市海淀区 88 号",
+                            "会议室 305 房间，下午 3 点开始", "Total 12,345.67 EUR, discount 15%"};
     QList<QFont> fonts(texts.size() - 1, cjkFont(28));
     fonts.append(latinFont(28));
     QList<RenderedLine> rendered;
@@ -57,12 +58,18 @@ TEST(TesseractRecognition, LinesWithGapsAreReadWhole)
 // traditional characters ("會議室 305 房間") and characters swapped.
 TEST(TesseractRecognition, AreasOfAPageReadChineseAsTheWholePageWould)
 {
-    const QStringList texts{"Meeting moved to room 305 at 3 pm",   "Contact: li.wei@example.com for questions",
-                            "Phone 138 1234 5678 (mobile)",        "Total 12,345.67 EUR, discount 15%",
-                            "Build #4821 failed: missing file",    "The quick brown fox jumps over the lazy dog",
-                            "会议室 305 房间，下午 3 点开始",      "联系电话 13912345678",
-                            "订单编号 20240517001",                "合计金额 8,888.00 元",
-                            "地址：北京市海淀区 88 号",            "请在本周五之前提交季度报告"};
+    const QStringList texts{"Meeting moved to room 305 at 3 pm",
+                            "Contact: li.wei@example.com for questions",
+                            "Phone 138 1234 5678 (mobile)",
+                            "Total 12,345.67 EUR, discount 15%",
+                            "Build #4821 failed: missing file",
+                            "The quick brown fox jumps over the lazy dog",
+                            "会议室 305 房间，下午 3 点开始",
+                            "联系电话 13912345678",
+                            "订单编号 20240517001",
+                            "合计金额 8,888.00 元",
+                            "地址：北京市海淀区 88 号",
+                            "请在本周五之前提交季度报告"};
     QList<QFont> fonts(6, latinFont(20));
     fonts += QList<QFont>(6, cjkFont(20));
     QImage image = renderTextLines(QSize(1200, 40 + int(texts.size()) * 45), texts, {}, fonts, 20, 45, nullptr);

@@ -31,8 +31,8 @@ QFont cjkFont(int pixelSize)
     return font;
 }
 
-QImage renderTextLines(QSize size, const QList<QString>& lines, const QList<QString>& parts,
-                       const QList<QFont>& fonts, int top, int spacing, QList<RenderedLine>* rendered)
+QImage renderTextLines(QSize size, const QList<QString>& lines, const QList<QString>& parts, const QList<QFont>& fonts,
+                       int top, int spacing, QList<RenderedLine>* rendered)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);

@@ -24,7 +24,8 @@ namespace {
 quint32 rootPixel(XcbConnection& x, const QPoint& at)
 {
     XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-        x.get(), xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u),
+        x.get(),
+        xcb_get_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, x.root(), int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u),
         nullptr));
     quint32 value = 0;
     if (image && xcb_get_image_data_length(image.get()) >= 4) {

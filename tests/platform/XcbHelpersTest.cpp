@@ -49,7 +49,7 @@ quint32 pixelAt(const XcbShmImage& image, int x, int y)
 {
     quint32 value;
     std::memcpy(&value, image.pixels() + std::size_t(y) * std::size_t(image.stride()) + std::size_t(x) * 4, 4);
-    return value & 0xFFFFFFu;  // the pad byte of a 24-bit visual is undefined
+    return value & 0xFFFFFFu; // the pad byte of a 24-bit visual is undefined
 }
 
 class XcbHelpers : public ::testing::Test {
@@ -83,8 +83,8 @@ TEST_F(XcbHelpers, SharedImageReadsAreasOfEverySizeInTheirOwnRows)
     // are packed at the new width): each read lands where it should.
     const struct {
         QRect area;
-        QPoint top;     // a pixel of the upper band, in the picture
-        QPoint bottom;  // one of the lower band
+        QPoint top; // a pixel of the upper band, in the picture
+        QPoint bottom; // one of the lower band
     } reads[] = {
         {QRect(110, 65, 8, 10), {2, 2}, {2, 7}},
         {QRect(100, 50, 40, 40), {39, 19}, {0, 20}},

@@ -20,8 +20,8 @@ const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'800'000'000);
 void age(const QString& path, double secondsAgo)
 {
     const qint64 when = kNow.toSecsSinceEpoch() - qint64(secondsAgo);
-    ASSERT_EQ(QProcess::execute(QStringLiteral("touch"), {QStringLiteral("-h"), QStringLiteral("-d"),
-                                                          QStringLiteral("@%1").arg(when), path}),
+    ASSERT_EQ(QProcess::execute(QStringLiteral("touch"),
+                                {QStringLiteral("-h"), QStringLiteral("-d"), QStringLiteral("@%1").arg(when), path}),
               0);
 }
 
@@ -46,7 +46,7 @@ QString sessionFolder(const QString& parent, const QString& name, qint64 mp4Byte
 
 struct SessionCase {
     const char* name;
-    qint64 mp4Bytes;  // negative: no MP4
+    qint64 mp4Bytes; // negative: no MP4
     double secondsAgo;
     bool removed;
 };
@@ -67,15 +67,14 @@ TEST_P(SessionFolderSweep, RemovesWhatTheRulesName)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, SessionFolderSweep,
-    ::testing::Values(SessionCase{"VorquellRecording-a", 4096, 11.9 * 3600, false},  // data, under 12 h
-                      SessionCase{"VorquellRecording-b", 4096, 12 * 3600, true},     // data, 12 h old
-                      SessionCase{"VorquellRecording-c", 0, 299, false},             // empty MP4, young
-                      SessionCase{"VorquellRecording-d", 0, 300, true},              // empty MP4, 5 min
-                      SessionCase{"VorquellRecording-e", -1, 301, true},             // nothing at all
-                      SessionCase{".VorquellRecording-f", -1, 400, true},
-                      SessionCase{"PirkRecording-g", -1, 400, true},
-                      SessionCase{"OtherRecording-h", -1, 99'999, false},           // not ours
-                      SessionCase{"vorquellrecording-i", -1, 99'999, false}));      // prefixes match exactly
+    ::testing::Values(SessionCase{"VorquellRecording-a", 4096, 11.9 * 3600, false}, // data, under 12 h
+                      SessionCase{"VorquellRecording-b", 4096, 12 * 3600, true}, // data, 12 h old
+                      SessionCase{"VorquellRecording-c", 0, 299, false}, // empty MP4, young
+                      SessionCase{"VorquellRecording-d", 0, 300, true}, // empty MP4, 5 min
+                      SessionCase{"VorquellRecording-e", -1, 301, true}, // nothing at all
+                      SessionCase{".VorquellRecording-f", -1, 400, true}, SessionCase{"PirkRecording-g", -1, 400, true},
+                      SessionCase{"OtherRecording-h", -1, 99'999, false}, // not ours
+                      SessionCase{"vorquellrecording-i", -1, 99'999, false})); // prefixes match exactly
 
 TEST(RecordingCleanup, KeepsASessionFolderWhoseTimeCannotBeRead)
 {

@@ -74,18 +74,29 @@ TEST(RecordingGeometry, FitsPresetsWithoutEnlarging)
         EXPECT_LE(g.outputSize.width(), g.pixelSize.width());
     }
     const QString tooSmall = QStringLiteral("录屏区域至少需要 32 × 32 点，请重新框选。");
-    EXPECT_EQ(messageOf([] { makeRecordingGeometry({1490, 0, 100, 100}, {1512, 982}, 1, RecordingQuality::uhd4k60); }), tooSmall);
-    EXPECT_EQ(messageOf([] { makeRecordingGeometry({0, 0, 100, 31}, {1512, 982}, 1, RecordingQuality::uhd4k60); }), tooSmall);
-    EXPECT_EQ(messageOf([] { makeRecordingGeometry({0, 0, 100, 100}, {1512, 982}, 0, RecordingQuality::uhd4k60); }), tooSmall);
+    EXPECT_EQ(messageOf([] {
+                  makeRecordingGeometry({1490, 0, 100, 100}, {1512, 982}, 1, RecordingQuality::uhd4k60);
+              }),
+              tooSmall);
+    EXPECT_EQ(messageOf([] {
+                  makeRecordingGeometry({0, 0, 100, 31}, {1512, 982}, 1, RecordingQuality::uhd4k60);
+              }),
+              tooSmall);
+    EXPECT_EQ(messageOf([] {
+                  makeRecordingGeometry({0, 0, 100, 100}, {1512, 982}, 0, RecordingQuality::uhd4k60);
+              }),
+              tooSmall);
 }
 
 TEST(RecordingQuality, StoredTextsReadAndWrite)
 {
     platform::MemoryPreferences preferences;
     EXPECT_EQ(recordingQualitySetting(preferences), RecordingQuality::uhd4k60);
-    for (const auto& [text, quality] : std::vector<std::pair<QString, RecordingQuality>>{
-             {"2k60", RecordingQuality::qhd2k60}, {"1080p30", RecordingQuality::fullHD1080p30},
-             {"720p", RecordingQuality::uhd4k60}, {"", RecordingQuality::uhd4k60}}) {
+    for (const auto& [text, quality] :
+         std::vector<std::pair<QString, RecordingQuality>>{{"2k60", RecordingQuality::qhd2k60},
+                                                           {"1080p30", RecordingQuality::fullHD1080p30},
+                                                           {"720p", RecordingQuality::uhd4k60},
+                                                           {"", RecordingQuality::uhd4k60}}) {
         preferences.setValue(kRecordingQualityKey, text);
         EXPECT_EQ(recordingQualitySetting(preferences), quality) << text.toStdString();
     }
@@ -110,7 +121,7 @@ TEST(RecordingFiles, NamesAndUsableSegments)
     fc.open(QIODevice::WriteOnly);
     fc.close();
     EXPECT_EQ(usableSegments({a, b, c}), QStringList{a});
-    EXPECT_EQ(usableSegments({dir.path()}), QStringList{});  // a folder is no segment
+    EXPECT_EQ(usableSegments({dir.path()}), QStringList{}); // a folder is no segment
 }
 
 TEST(RecordingFiles, SessionFolderBesideTheRecordingsWhenOnAnotherFileSystem)
@@ -119,12 +130,14 @@ TEST(RecordingFiles, SessionFolderBesideTheRecordingsWhenOnAnotherFileSystem)
     const QString same = makeRecordingSessionFolder(recordings.path(), temporary.path());
     EXPECT_EQ(QFileInfo(same).absolutePath(), temporary.path());
     EXPECT_TRUE(QRegularExpression("^VorquellRecording-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$")
-                    .match(QFileInfo(same).fileName()).hasMatch())
+                    .match(QFileInfo(same).fileName())
+                    .hasMatch())
         << same.toStdString();
     EXPECT_EQ(modeOf(same), 0700);
 
     // A missing temporary folder has no device: the session folder goes to the temporary folder's place.
-    struct stat shm {}, here {};
+    struct stat shm {
+    }, here{};
     if (stat("/dev/shm", &shm) != 0 || stat(QFile::encodeName(recordings.path()).constData(), &here) != 0
         || shm.st_dev == here.st_dev) {
         GTEST_SKIP() << "no second file system to compare with";
@@ -177,16 +190,25 @@ TEST(RecordingFiles, VolumeCheckTexts)
 {
     platform::FakeMounts mounts;
     QTemporaryDir dir;
-    const auto freeBytes = [](qint64 bytes) { return [bytes](const QString&) { return std::optional<qint64>(bytes); }; };
+    const auto freeBytes = [](qint64 bytes) {
+        return [bytes](const QString&) { return std::optional<qint64>(bytes); };
+    };
     EXPECT_EQ(messageOf([&] { checkRecordingVolume(dir.path(), kRecordingRequiredFreeBytes, mounts, freeBytes(100)); }),
               QStringLiteral("目标磁盘剩余空间不足（低于 300 MB），请先清理空间或更换录屏保存位置。"));
-    EXPECT_EQ(messageOf([&] { checkRecordingVolume(dir.path(), kRecordingRequiredFreeBytes, mounts, freeBytes(kRecordingRequiredFreeBytes)); }),
+    EXPECT_EQ(messageOf([&] {
+                  checkRecordingVolume(dir.path(), kRecordingRequiredFreeBytes, mounts,
+                                       freeBytes(kRecordingRequiredFreeBytes));
+              }),
               QStringLiteral("<no error>"));
     // Unknown free space never blocks.
-    EXPECT_EQ(messageOf([&] { checkRecordingVolume(dir.path(), kRecordingRequiredFreeBytes, mounts,
-                                                   [](const QString&) { return std::optional<qint64>(); }); }),
+    EXPECT_EQ(messageOf([&] {
+                  checkRecordingVolume(dir.path(), kRecordingRequiredFreeBytes, mounts,
+                                       [](const QString&) { return std::optional<qint64>(); });
+              }),
               QStringLiteral("<no error>"));
-    EXPECT_EQ(messageOf([&] { checkRecordingVolume(QStringLiteral("/mnt/Backup/Recordings"), 1, mounts, freeBytes(1 << 30)); }),
+    EXPECT_EQ(messageOf([&] {
+                  checkRecordingVolume(QStringLiteral("/mnt/Backup/Recordings"), 1, mounts, freeBytes(1 << 30));
+              }),
               QStringLiteral("录屏保存位置所在磁盘「Backup」未连接，请接回硬盘或在「录屏设置」中更换保存位置。"));
     // The real reader answers for a folder that does not exist yet, through its parent.
     EXPECT_TRUE(availableCapacity(dir.filePath("not/yet/made")).has_value());
@@ -197,10 +219,10 @@ TEST(SegmentMerge, JoinsByCopyTrimsAudioAndPutsTheIndexFirst)
     QTemporaryDir dir;
     const QString a = dir.filePath("segment_000.mp4"), b = dir.filePath("segment_001.mp4"),
                   c = dir.filePath("segment_002.mp4"), d = dir.filePath("segment_003.mp4");
-    test::writeSegment(a, 30, 30, 2, 1.5);  // 1 s of video, audio 0.5 s longer
-    QFile(b).open(QIODevice::WriteOnly);     // empty: left out
-    test::writeSegment(c, 15, 30, 0, 0);     // 0.5 s without audio: a silent stretch
-    test::writeSegment(d, 45, 30, 2, 1.5);   // 1.5 s
+    test::writeSegment(a, 30, 30, 2, 1.5); // 1 s of video, audio 0.5 s longer
+    QFile(b).open(QIODevice::WriteOnly); // empty: left out
+    test::writeSegment(c, 15, 30, 0, 0); // 0.5 s without audio: a silent stretch
+    test::writeSegment(d, 45, 30, 2, 1.5); // 1.5 s
     const QString out = dir.filePath("Recording.mp4");
     EXPECT_EQ(mergeRecordingSegments({a, b, c, d}, out), out);
 
@@ -303,14 +325,15 @@ TEST(SegmentMerge, AFullDiskIsNotEncodedAgain)
     QStringList warnings;
     static QStringList* seen = nullptr;
     seen = &warnings;
-    const QtMessageHandler previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg && seen) {
-            seen->append(text);
-        }
-    });
+    const QtMessageHandler previousHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtWarningMsg && seen) {
+                seen->append(text);
+            }
+        });
     // The joined file may not grow past half a segment: its writes fail as on a full disk.
     const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous {};
+    rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
     rlimit limited = previous;
     limited.rlim_cur = rlim_t(QFileInfo(a).size() / 2);
@@ -327,7 +350,7 @@ TEST(SegmentMerge, AFullDiskIsNotEncodedAgain)
     seen = nullptr;
 
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(failure->code(), -EFBIG) << failure->description().toStdString();  // FFmpeg's AVERROR(EFBIG)
+    EXPECT_EQ(failure->code(), -EFBIG) << failure->description().toStdString(); // FFmpeg's AVERROR(EFBIG)
     EXPECT_TRUE(warnings.filter(QStringLiteral("encoding again")).isEmpty()) << warnings.join('\n').toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no partial file is left";
     EXPECT_TRUE(QFile::exists(a) && QFile::exists(b));

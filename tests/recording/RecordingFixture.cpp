@@ -56,9 +56,10 @@ void writeSegment(const QString& path, int frames, int fps, int audioTracks, dou
 QJsonObject probe(const QString& path)
 {
     QProcess process;
-    process.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
-                                              QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
-                                              QStringLiteral("-count_frames"), path});
+    process.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                   QStringLiteral("json"), QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
+                   QStringLiteral("-count_frames"), path});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         return {};
     }
@@ -87,8 +88,9 @@ double streamEnd(const QJsonObject& info, const QString& type)
     for (const QJsonValue& stream : info.value(QStringLiteral("streams")).toArray()) {
         const QJsonObject s = stream.toObject();
         if (s.value(QStringLiteral("codec_type")).toString() == type) {
-            end = std::max(end, s.value(QStringLiteral("start_time")).toString().toDouble()
-                                    + s.value(QStringLiteral("duration")).toString().toDouble());
+            end = std::max(end,
+                           s.value(QStringLiteral("start_time")).toString().toDouble()
+                               + s.value(QStringLiteral("duration")).toString().toDouble());
         }
     }
     return end;
@@ -118,7 +120,8 @@ bool indexFirst(const QString& path)
     while (offset + 8 <= file.size()) {
         file.seek(offset);
         const QByteArray header = file.read(16);
-        quint64 size = (quint8(header[0]) << 24) | (quint8(header[1]) << 16) | (quint8(header[2]) << 8) | quint8(header[3]);
+        quint64 size =
+            (quint8(header[0]) << 24) | (quint8(header[1]) << 16) | (quint8(header[2]) << 8) | quint8(header[3]);
         const QByteArray type = header.mid(4, 4);
         if (size == 1) {
             size = 0;
@@ -140,8 +143,9 @@ bool indexFirst(const QString& path)
 QString playErrors(const QString& path)
 {
     QProcess process;
-    process.start(QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-                                             QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+    process.start(QStringLiteral("ffmpeg"),
+                  {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+                   path, QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
     if (!process.waitForFinished(120000)) {
         return QStringLiteral("ffmpeg did not finish");
     }
@@ -155,9 +159,10 @@ QString playErrors(const QString& path)
 std::vector<Packet> audioPackets(const QString& path)
 {
     QProcess process;
-    process.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                              QStringLiteral("a:0"), QStringLiteral("-show_entries"),
-                                              QStringLiteral("packet=pts,duration"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    process.start(QStringLiteral("ffprobe"),
+                  {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                   QStringLiteral("a:0"), QStringLiteral("-show_entries"), QStringLiteral("packet=pts,duration"),
+                   QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         return {};
     }
@@ -177,8 +182,9 @@ std::vector<float> decodedAudio(const QString& path, int track)
     process.start(QStringLiteral("ffmpeg"),
                   {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-copyts"),
                    QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:a:%1").arg(track),
-                   QStringLiteral("-af"), QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-ac"), QStringLiteral("1"),
-                   QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-")});
+                   QStringLiteral("-af"), QStringLiteral("aresample=async=1:first_pts=0"), QStringLiteral("-ac"),
+                   QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-f"),
+                   QStringLiteral("f32le"), QStringLiteral("-")});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) {
         return {};
     }

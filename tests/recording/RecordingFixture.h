@@ -39,6 +39,7 @@ std::vector<Packet> audioPackets(const QString& path);
 // One audio track decoded to mono 48 kHz samples as a player places them: sample 0 is time 0.
 std::vector<float> decodedAudio(const QString& path, int track = 0);
 // Chunks of 20 ms of a tone (amplitude 0.25, louder ones 0.8) stamped on the segment's clock.
-void writeStampedTone(recording::SegmentWriter& writer, int track, double fromSeconds, double seconds, bool loud = false);
+void writeStampedTone(recording::SegmentWriter& writer, int track, double fromSeconds, double seconds,
+                      bool loud = false);
 
 } // namespace vq::test

@@ -16,10 +16,10 @@ namespace {
 struct Case {
     const char* name;
     P phase;
-    std::vector<R> requests;  // asked in this order, all in the same phase
-    E effect;                 // of the last request
+    std::vector<R> requests; // asked in this order, all in the same phase
+    E effect; // of the last request
     P to;
-    std::optional<R> held;    // what waits for the step under way afterwards
+    std::optional<R> held; // what waits for the step under way afterwards
 };
 
 const Case kCases[] = {
@@ -80,7 +80,7 @@ TEST(RecordingRunTest, AHeldRequestIsTakenOnceAndDroppedByOneActedOn)
     run.enter(P::resuming);
     run.request(R::stop);
     run.enter(P::recording);
-    run.request(R::pause);  // acted on: the stop held before is gone
+    run.request(R::pause); // acted on: the stop held before is gone
     EXPECT_EQ(run.pending(), std::nullopt);
 
     run.enter(P::paused);

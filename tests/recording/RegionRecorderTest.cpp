@@ -29,9 +29,11 @@ using Phase = RecordingPhase;
 
 namespace {
 
-const PlatformError kUserStopped(platform::kScreenCaptureStreamErrorDomain, platform::kCaptureUserStoppedCode, "stopped by the user");
+const PlatformError kUserStopped(platform::kScreenCaptureStreamErrorDomain, platform::kCaptureUserStoppedCode,
+                                 "stopped by the user");
 const PlatformError kStreamBroke(platform::kScreenCaptureStreamErrorDomain, -1, "the X server connection was lost");
-const PlatformError kDeclined(platform::kScreenCaptureStreamErrorDomain, platform::kScreenCaptureUserDeclinedCode, "declined");
+const PlatformError kDeclined(platform::kScreenCaptureStreamErrorDomain, platform::kScreenCaptureUserDeclinedCode,
+                              "declined");
 
 class RegionRecorderTest : public ::testing::Test {
 public:
@@ -93,11 +95,17 @@ public:
         message.reset();
         freeBytes = qint64(10) << 30;
         backend = std::make_shared<FakeCaptureBackend>();
-        platform::installService<platform::CaptureBackend>(backend);  // the fixture's guard restores it
+        platform::installService<platform::CaptureBackend>(backend); // the fixture's guard restores it
     }
 
-    bool waitPhase(Phase phase) { return test::waitUntil([&] { return recorder->phase() == phase; }); }
-    bool waitFinish() { return test::waitUntil([&] { return finishes > 0; }); }
+    bool waitPhase(Phase phase)
+    {
+        return test::waitUntil([&] { return recorder->phase() == phase; });
+    }
+    bool waitFinish()
+    {
+        return test::waitUntil([&] { return finishes > 0; });
+    }
 
     void startRecording()
     {
@@ -192,7 +200,7 @@ TEST_F(RegionRecorderTest, TheClockTicksOnceForEachShownSecond)
     EXPECT_EQ(statuses, QStringList{"00:01"});
     clock->advance(2.39);
     EXPECT_EQ(statuses, (QStringList{"00:01", "00:02", "00:03"}));
-    pauseRecording();  // at 3.4 s
+    pauseRecording(); // at 3.4 s
     resumeRecording();
     statuses.clear();
     clock->advance(0.59);
@@ -211,13 +219,15 @@ TEST_F(RegionRecorderTest, RequestsWhileStartingWaitForTheStart)
         bool stop;
         Phase after;
     };
-    for (const Case& c : {Case{false, true, Phase::saving}, Case{true, true, Phase::saving}, Case{true, false, Phase::paused}}) {
+    for (const Case& c :
+         {Case{false, true, Phase::saving}, Case{true, true, Phase::saving}, Case{true, false, Phase::paused}}) {
         finishes = began = 0;
         backend->behaviour().reportStart = false;
         make();
         const size_t before = backend->streams().size();
         recorder->begin();
-        ASSERT_TRUE(test::waitUntil([&] { return backend->streams().size() > before && backend->lastStream()->startAsked(); }));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return backend->streams().size() > before && backend->lastStream()->startAsked(); }));
         if (c.pause) {
             recorder->pause();
         }
@@ -261,7 +271,7 @@ TEST_F(RegionRecorderTest, StopWhilePausingSavesWithoutShowingPaused)
     QObject::connect(recorder.get(), &RegionRecorder::phaseChanged, [&](Phase p) { phases << p; });
     recorder->pause();
     recorder->stop();
-    recorder->pause();  // a second pause changes nothing
+    recorder->pause(); // a second pause changes nothing
     ASSERT_TRUE(waitFinish());
     EXPECT_FALSE(phases.contains(Phase::paused));
     EXPECT_TRUE(file.has_value());
@@ -275,7 +285,7 @@ TEST_F(RegionRecorderTest, StopWhilePausedFinalisesAtOnce)
     EXPECT_EQ(recorder->phase(), Phase::saving);
     EXPECT_EQ(recorder->chrome().statusText, QStringLiteral("正在保存…"));
     EXPECT_FALSE(recorder->chrome().pause.shown);
-    clock->advance(25);  // no 20-second stop watchdog
+    clock->advance(25); // no 20-second stop watchdog
     ASSERT_TRUE(waitFinish());
     EXPECT_TRUE(file.has_value());
 }
@@ -331,7 +341,8 @@ TEST_F(RegionRecorderTest, WatchdogsEndSlowSteps)
         clock->advance(19.9);
         EXPECT_EQ(finishes, 0);
         clock->advance(0.1);
-        EXPECT_EQ(message, QStringLiteral("录屏失败：保存超时，临时录屏已保留。\n临时文件：") + folder() + "/segment_000.mp4");
+        EXPECT_EQ(message,
+                  QStringLiteral("录屏失败：保存超时，临时录屏已保留。\n临时文件：") + folder() + "/segment_000.mp4");
         backend->behaviour() = {};
     }
 }
@@ -342,22 +353,24 @@ TEST_F(RegionRecorderTest, AResumeThatCannotStartSavesWhatWasRecorded)
         const char* name;
         std::function<void(RegionRecorderTest&)> breakResume;
         std::function<void(RegionRecorderTest&)> afterResume;
-        int savedFrames = 6;  // the fake writes 6 frames a segment
+        int savedFrames = 6; // the fake writes 6 frames a segment
     };
     const QList<Case> cases = {
         {"disk filled", [](RegionRecorderTest& t) { t.freeBytes = 1000; }, {}},
         {"display gone", [](RegionRecorderTest& t) { t.backend->setDisplays({}); }, {}},
         {"start watchdog", [](RegionRecorderTest& t) { t.backend->behaviour().reportStart = false; },
          [](RegionRecorderTest& t) {
-             ASSERT_TRUE(test::waitUntil([&] { return t.backend->streams().size() == 2 && t.backend->lastStream()->startAsked(); }));
+             ASSERT_TRUE(test::waitUntil(
+                 [&] { return t.backend->streams().size() == 2 && t.backend->lastStream()->startAsked(); }));
              t.clock->advance(12);
          }},
         {"segment ended before its start", [](RegionRecorderTest& t) { t.backend->behaviour().reportStart = false; },
          [](RegionRecorderTest& t) {
-             ASSERT_TRUE(test::waitUntil([&] { return t.backend->streams().size() == 2 && t.backend->lastStream()->startAsked(); }));
+             ASSERT_TRUE(test::waitUntil(
+                 [&] { return t.backend->streams().size() == 2 && t.backend->lastStream()->startAsked(); }));
              t.backend->lastStream()->endOnItsOwn();
          },
-         12},  // the frames the unstarted segment holds are kept too: nothing recorded is lost
+         12}, // the frames the unstarted segment holds are kept too: nothing recorded is lost
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +397,8 @@ TEST_F(RegionRecorderTest, AResumeWithNothingRecordedFailsWithTheReason)
     freeBytes = 1000;
     recorder->resume();
     ASSERT_TRUE(waitFinish());
-    EXPECT_EQ(message, QStringLiteral("录屏失败：目标磁盘剩余空间不足（低于 300 MB），请先清理空间或更换录屏保存位置。"));
+    EXPECT_EQ(message,
+              QStringLiteral("录屏失败：目标磁盘剩余空间不足（低于 300 MB），请先清理空间或更换录屏保存位置。"));
 }
 
 TEST_F(RegionRecorderTest, StaleNotificationsAreIgnored)
@@ -415,17 +429,21 @@ TEST_F(RegionRecorderTest, StreamAndOutputNotifications)
         QString messageStart;
     };
     const QList<Case> cases = {
-        {"user stopped while recording", [](RegionRecorderTest& t) {
+        {"user stopped while recording",
+         [](RegionRecorderTest& t) {
              t.backend->lastStream()->sendStreamStopped(kUserStopped);
              ASSERT_TRUE(t.waitPhase(Phase::saving));
              t.backend->lastStream()->endOnItsOwn();
-         }, true, {}},
+         },
+         true,
+         {}},
         {"segment ended on its own", [](RegionRecorderTest& t) { t.backend->lastStream()->endOnItsOwn(); }, true, {}},
         {"stream broke", [](RegionRecorderTest& t) { t.backend->lastStream()->sendStreamStopped(kStreamBroke); }, false,
          QStringLiteral("录屏失败：the X server connection was lost\n临时文件：")},
         {"output failed", [](RegionRecorderTest& t) { t.backend->lastStream()->sendOutputFailed(kStreamBroke); }, false,
          QStringLiteral("录屏失败：the X server connection was lost\n临时文件：")},
-        {"stopping failed", [](RegionRecorderTest& t) { t.recorder->stop(); }, false, QStringLiteral("录屏失败：the X server connection was lost")},
+        {"stopping failed", [](RegionRecorderTest& t) { t.recorder->stop(); }, false,
+         QStringLiteral("录屏失败：the X server connection was lost")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,10 +506,12 @@ TEST_F(RegionRecorderTest, BeginFailuresEndTheSession)
         QString message;
     };
     const QList<Case> cases = {
-        {"no microphone", [](RegionRecorderTest& t) {
+        {"no microphone",
+         [](RegionRecorderTest& t) {
              t.recorder->setMicrophone(true);
              t.backend->setMicrophoneAvailable(false);
-         }, QStringLiteral("录屏失败：未检测到麦克风，请先连接耳机或关闭麦克风开关再录屏。")},
+         },
+         QStringLiteral("录屏失败：未检测到麦克风，请先连接耳机或关闭麦克风开关再录屏。")},
         {"low space", [](RegionRecorderTest& t) { t.freeBytes = 1; },
          QStringLiteral("录屏失败：目标磁盘剩余空间不足（低于 300 MB），请先清理空间或更换录屏保存位置。")},
         {"display gone", [](RegionRecorderTest& t) { t.backend->setDisplays({2}); },
@@ -508,7 +528,9 @@ TEST_F(RegionRecorderTest, BeginFailuresEndTheSession)
         ASSERT_TRUE(waitFinish());
         EXPECT_EQ(message, c.message);
         EXPECT_EQ(began, 0);
-        EXPECT_TRUE(QDir(home.file("runtime/vorquell")).entryList({"VorquellRecording-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
+        EXPECT_TRUE(QDir(home.file("runtime/vorquell"))
+                        .entryList({"VorquellRecording-*"}, QDir::Dirs | QDir::Hidden)
+                        .isEmpty());
     }
 }
 
@@ -565,7 +587,7 @@ TEST_F(RegionRecorderTest, SegmentsFollowTheSessionSettings)
         recorder->setShowCursor(false);
         recorder->begin();
         ASSERT_TRUE(waitPhase(Phase::recording));
-        recorder->setQuality(RecordingQuality::fullHD1080p30);  // ignored once begun
+        recorder->setQuality(RecordingQuality::fullHD1080p30); // ignored once begun
         recorder->setSystemAudio(false);
         EXPECT_EQ(recorder->quality(), RecordingQuality::uhd4k60);
         const auto& configuration = backend->lastStream()->configuration();
@@ -586,13 +608,15 @@ TEST_F(RegionRecorderTest, ASingleUsableSegmentIsMovedAsRecorded)
     pauseRecording();
     const QString session = folder();
     const QString kept = home.file("segment-link.mp4");
-    ASSERT_EQ(::link(QFile::encodeName(session + "/segment_000.mp4").constData(), QFile::encodeName(kept).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(session + "/segment_000.mp4").constData(), QFile::encodeName(kept).constData()),
+              0);
     backend->behaviour().writeFile = false;
     resumeRecording();
     recorder->stop();
     ASSERT_TRUE(waitFinish());
     ASSERT_TRUE(file.has_value()) << message.value_or(QString()).toStdString();
-    struct stat saved {}, recorded {};
+    struct stat saved {
+    }, recorded{};
     stat(QFile::encodeName(*file).constData(), &saved);
     stat(QFile::encodeName(kept).constData(), &recorded);
     EXPECT_EQ(saved.st_ino, recorded.st_ino) << "the segment's own file, neither copied nor joined";
@@ -618,25 +642,50 @@ TEST_F(RegionRecorderTest, DisplayChangesRefitCancelOrStopAndSave)
 {
     struct Case {
         const char* name;
-        bool recording;  // else set up
+        bool recording; // else set up
         QList<platform::ScreenRef> screens;
         ScreenChangeOutcome::Kind kind;
         const char* text;
         Phase after;
     };
     const Case cases[] = {
-        {"moved while recording", true, {display(1, {500, 0, 160, 96}, 1)}, ScreenChangeOutcome::refitted, "", Phase::recording},
-        {"resized while recording", true, {display(1, {0, 0, 200, 96}, 1)}, ScreenChangeOutcome::message,
-         "屏幕分辨率已变化，已自动停止并保存录屏", Phase::saving},
-        {"rescaled while recording", true, {display(1, {0, 0, 160, 96}, 2)}, ScreenChangeOutcome::message,
-         "屏幕分辨率已变化，已自动停止并保存录屏", Phase::saving},
-        {"gone while recording", true, {display(2, {0, 0, 160, 96}, 1)}, ScreenChangeOutcome::message,
-         "录屏显示器已断开，正在保存已录制内容", Phase::saving},
+        {"moved while recording",
+         true,
+         {display(1, {500, 0, 160, 96}, 1)},
+         ScreenChangeOutcome::refitted,
+         "",
+         Phase::recording},
+        {"resized while recording",
+         true,
+         {display(1, {0, 0, 200, 96}, 1)},
+         ScreenChangeOutcome::message,
+         "屏幕分辨率已变化，已自动停止并保存录屏",
+         Phase::saving},
+        {"rescaled while recording",
+         true,
+         {display(1, {0, 0, 160, 96}, 2)},
+         ScreenChangeOutcome::message,
+         "屏幕分辨率已变化，已自动停止并保存录屏",
+         Phase::saving},
+        {"gone while recording",
+         true,
+         {display(2, {0, 0, 160, 96}, 1)},
+         ScreenChangeOutcome::message,
+         "录屏显示器已断开，正在保存已录制内容",
+         Phase::saving},
         {"gone while set up", false, {}, ScreenChangeOutcome::message, "录屏显示器已断开，已取消录屏", Phase::finished},
-        {"shrunk while set up, area still fits", false, {display(1, {0, 0, 140, 90}, 1)}, ScreenChangeOutcome::refitted, "",
+        {"shrunk while set up, area still fits",
+         false,
+         {display(1, {0, 0, 140, 90}, 1)},
+         ScreenChangeOutcome::refitted,
+         "",
          Phase::ready},
-        {"shrunk while set up, area gone", false, {display(1, {0, 0, 100, 40}, 1)}, ScreenChangeOutcome::message,
-         "屏幕分辨率已变化，请重新框选录屏区域", Phase::finished},
+        {"shrunk while set up, area gone",
+         false,
+         {display(1, {0, 0, 100, 40}, 1)},
+         ScreenChangeOutcome::message,
+         "屏幕分辨率已变化，请重新框选录屏区域",
+         Phase::finished},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

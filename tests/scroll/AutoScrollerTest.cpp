@@ -13,9 +13,14 @@ using namespace vq::platform;
 
 TEST(ScrollSpeed, StepSizesFollowTheTable)
 {
-    struct Case { int speed; double height; double step; int tick; };
-    for (const Case& c : {Case{1, 600, 150, 30}, Case{0, 2000, 110, 22}, Case{3, 400, 180, 45},
-                          Case{3, 120, 90, 23}, Case{1, 120, 76, 15}}) {
+    struct Case {
+        int speed;
+        double height;
+        double step;
+        int tick;
+    };
+    for (const Case& c : {Case{1, 600, 150, 30}, Case{0, 2000, 110, 22}, Case{3, 400, 180, 45}, Case{3, 120, 90, 23},
+                          Case{1, 120, 76, 15}}) {
         EXPECT_EQ(vq::scroll::stepPoints(c.speed, c.height), c.step) << c.speed << " " << c.height;
         EXPECT_EQ(vq::scroll::tickPoints(c.speed, c.step), c.tick) << c.speed << " " << c.height;
     }
@@ -65,10 +70,17 @@ TEST_F(AutoScrollerTest, UnderThePointerATrainOfTicks)
 // event at the region's centre; a pointer that just moved there holds it back 30 ms.
 TEST_F(AutoScrollerTest, ElsewhereOneEventAtTheCentre)
 {
-    struct Case { QPointF at; int misses; std::optional<QRectF> island; double points; };
+    struct Case {
+        QPointF at;
+        int misses;
+        std::optional<QRectF> island;
+        double points;
+    };
     const Case cases[] = {
-        {{100, 400}, 0, std::nullopt, 150}, {{950, 400}, 0, std::nullopt, 150},
-        {{400, 400}, 1, std::nullopt, 83},  {{400, 400}, 0, QRectF(408, 380, 200, 40), 150},
+        {{100, 400}, 0, std::nullopt, 150},
+        {{950, 400}, 0, std::nullopt, 150},
+        {{400, 400}, 1, std::nullopt, 83},
+        {{400, 400}, 0, QRectF(408, 380, 200, 40), 150},
     };
     for (const Case& c : cases) {
         wheel->wheels.clear();
@@ -82,7 +94,7 @@ TEST_F(AutoScrollerTest, ElsewhereOneEventAtTheCentre)
     }
     island.reset();
     wheel->wheels.clear();
-    pointer->moveTo(QPointF(20, 20));  // moved since the last look
+    pointer->moveTo(QPointF(20, 20)); // moved since the last look
     EXPECT_EQ(step(1, 0), AutoScroller::Outcome::userBusy);
     EXPECT_TRUE(wheel->wheels.isEmpty());
 }

@@ -16,9 +16,9 @@ namespace {
 
 using vq::scroll::CaptureSession;
 using vq::scroll::CaptureSessionHost;
+using vq::test::fixedBar;
 using vq::test::PageBuilder;
 using vq::test::ScrollView;
-using vq::test::fixedBar;
 using namespace vq::platform;
 
 // A window over a tall page: frames are slices of the page at the scroll position, and the fake
@@ -158,8 +158,8 @@ protected:
 ScrollView barredPage(int header, int footer, int frameHeight = 400, int pageHeight = 2400)
 {
     return ScrollView{PageBuilder(480, 5).text(20).picture(300).list(30).text(200).build().copy(0, 0, 480, pageHeight),
-                      header ? fixedBar(480, header, true, 3) : QImage(), footer ? fixedBar(480, footer, false, 4) : QImage(),
-                      frameHeight};
+                      header ? fixedBar(480, header, true, 3) : QImage(),
+                      footer ? fixedBar(480, footer, false, 4) : QImage(), frameHeight};
 }
 
 TEST_F(CaptureSessionTest, StartsPausedAndScrollsNothingUntilStarted)
@@ -169,7 +169,7 @@ TEST_F(CaptureSessionTest, StartsPausedAndScrollsNothingUntilStarted)
     EXPECT_TRUE(session->paused());
     EXPECT_TRUE(host->lastPaused);
     EXPECT_EQ(host->wheels, 0);
-    EXPECT_EQ(host->grabs, 1);  // the first live frame only
+    EXPECT_EQ(host->grabs, 1); // the first live frame only
     EXPECT_EQ(session->frames(), 1);
 }
 
@@ -177,7 +177,9 @@ TEST_F(CaptureSessionTest, StartsPausedAndScrollsNothingUntilStarted)
 // than a step must not make the matcher refuse the pair or take them for content.
 TEST_F(CaptureSessionTest, AutomaticScrollingJoinsThePageWithItsBarsOnce)
 {
-    struct Case { int speed, header, footer; };
+    struct Case {
+        int speed, header, footer;
+    };
     for (const Case c : {Case{0, 90, 80}, Case{1, 130, 110}, Case{3, 60, 0}, Case{2, 0, 0}}) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << " bars " << c.header << "/" << c.footer);
         open(barredPage(c.header, c.footer));
@@ -190,7 +192,8 @@ TEST_F(CaptureSessionTest, AutomaticScrollingJoinsThePageWithItsBarsOnce)
         session->requests().stop = true;
         ASSERT_TRUE(runUntil([&] { return host->deliveries == 1; }));
         EXPECT_EQ(host->delivered.convertToFormat(QImage::Format_RGB32), host->view.longImage(host->view.maxScroll()));
-        EXPECT_TRUE(host->deliveredText.endsWith(QStringLiteral("帧 · 已手动完成"))) << host->deliveredText.toStdString();
+        EXPECT_TRUE(host->deliveredText.endsWith(QStringLiteral("帧 · 已手动完成")))
+            << host->deliveredText.toStdString();
         EXPECT_FALSE(host->notice);
         EXPECT_EQ(host->pulses, session->frames() - 1);
         EXPECT_EQ(host->finishes, 1);
@@ -225,7 +228,7 @@ TEST_F(CaptureSessionTest, ContentThatCannotBeJoinedPausesAfterThreeMisses)
 TEST_F(CaptureSessionTest, OneJoinBetweenMissesResetsTheCount)
 {
     open(barredPage(0, 0));
-    host->stuckWheels = {1, 2, 4, 5, 6};  // miss, miss, join, miss, miss, miss
+    host->stuckWheels = {1, 2, 4, 5, 6}; // miss, miss, join, miss, miss, miss
     space();
     ASSERT_TRUE(runUntil([&] { return host->wheels == 6; }));
     EXPECT_TRUE(host->toasts.isEmpty());
@@ -258,7 +261,7 @@ TEST_F(CaptureSessionTest, EscCancelsAtAnyPointAndDeliversNothing)
 TEST_F(CaptureSessionTest, ReturnBeforeScrollingKeepsTheFirstLiveFrame)
 {
     open(barredPage(60, 40));
-    host->scroll = 30;  // the live frame differs from the still the overlay showed
+    host->scroll = 30; // the live frame differs from the still the overlay showed
     session.reset();
     session = std::make_unique<CaptureSession>(*host, host->view.frame(0), QRectF(100, 100, 480, 400));
     session->start();
@@ -280,7 +283,7 @@ TEST_F(CaptureSessionTest, CompletionsAfterTheSessionWasDeletedReachNothing)
         const int runsBefore = host->offMainRuns;
         ASSERT_TRUE(runUntil([&] { return !host->held.isEmpty(); }, 5));
         if (offMain) {
-            host->held.takeFirst()();  // the grab: its frame is matched off the main thread
+            host->held.takeFirst()(); // the grab: its frame is matched off the main thread
             ASSERT_EQ(host->offMainRuns, runsBefore + 1);
             ASSERT_EQ(host->held.size(), 1);
         }
@@ -362,7 +365,10 @@ TEST_F(CaptureSessionTest, WithoutWheelInputStaysPausedAndSaysWhy)
 // The limits finish the capture with a notice: 120 frames of a narrow page, or 32,000 rows.
 TEST_F(CaptureSessionTest, TheFrameAndHeightLimitsFinish)
 {
-    struct Case { int frameHeight, pageHeight; QString reason; };
+    struct Case {
+        int frameHeight, pageHeight;
+        QString reason;
+    };
     for (const Case& c : {Case{400, 24000, QStringLiteral("已达到 120 帧上限")},
                           Case{800, 40000, QStringLiteral("已达到 32000 像素上限")}}) {
         SCOPED_TRACE(c.reason.toStdString());
@@ -386,7 +392,7 @@ TEST_F(CaptureSessionTest, ASpeedChangeMidSettleSkipsTheFrame)
     space();
     ASSERT_TRUE(runUntil([&] { return host->wheels == 1; }));
     const int grabs = host->grabs;
-    clock->advance(0.1);  // inside the 420 ms settle wait
+    clock->advance(0.1); // inside the 420 ms settle wait
     host->speed = 3;
     session->requests().speedChanged = true;
     clock->advance(0.03);

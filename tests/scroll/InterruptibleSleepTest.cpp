@@ -16,8 +16,15 @@ TEST(InterruptibleSleep, WaitsInSlicesAndEndsAfterTheSliceOfARequest)
     auto clock = std::make_shared<vq::platform::FakeClock>();
     bool requested = false;
     int looks = 0;
-    InterruptibleSleep sleep(clock, [&] { return requested; }, [&] { ++looks; });
-    struct Case { int ms; double requestAt; int looks; double endsAt; bool interrupted; };
+    InterruptibleSleep sleep(
+        clock, [&] { return requested; }, [&] { ++looks; });
+    struct Case {
+        int ms;
+        double requestAt;
+        int looks;
+        double endsAt;
+        bool interrupted;
+    };
     for (const Case& c : {Case{110, -1, 6, 0.110, false}, Case{110, 0.010, 2, 0.025, true}, Case{0, -1, 1, 0, false}}) {
         requested = false;
         looks = 0;

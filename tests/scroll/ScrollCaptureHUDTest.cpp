@@ -23,7 +23,10 @@ const QGradientStops kSpectrum{{0, Qt::cyan}, {0.5, Qt::magenta}, {1, Qt::cyan}}
 
 TEST(FrameWindowGeometry, PadFollowsTheRoomBelowTheRegion)
 {
-    struct Case { double regionBottom, pad; QRectF window; };
+    struct Case {
+        double regionBottom, pad;
+        QRectF window;
+    };
     const QRectF screen(0, 0, 1920, 1080);
     for (const Case& c : {Case{300, 26, QRectF(94, 274, 812, 632)}, Case{40, 26, QRectF(94, 14, 812, 632)},
                           Case{1, 2, QRectF(94, -1, 812, 608)}}) {
@@ -67,7 +70,12 @@ TEST(ScrollCaptureHUD, TheFrameNeverCoversTheRegion)
 
 TEST(ScrollCaptureHUD, KeysActByTheTable)
 {
-    struct Case { quint16 code; bool command; bool handled; const char* action; };
+    struct Case {
+        quint16 code;
+        bool command;
+        bool handled;
+        const char* action;
+    };
     const Case cases[] = {
         {53, true, true, "cancel"},   {53, false, true, "cancel"},  {18, true, false, ""},
         {19, false, true, "speed 1"}, {21, false, true, "speed 3"}, {36, false, true, "done"},
@@ -80,7 +88,8 @@ TEST(ScrollCaptureHUD, KeysActByTheTable)
         QObject::connect(&hud, &ScrollCaptureHUDController::cancelRequested, [&] { action = "cancel"; });
         QObject::connect(&hud, &ScrollCaptureHUDController::doneRequested, [&] { action = "done"; });
         QObject::connect(&hud, &ScrollCaptureHUDController::pauseToggleRequested, [&] { action = "toggle"; });
-        QObject::connect(&hud, &ScrollCaptureHUDController::speedSelected, [&](int s) { action = "speed " + std::to_string(s); });
+        QObject::connect(&hud, &ScrollCaptureHUDController::speedSelected,
+                         [&](int s) { action = "speed " + std::to_string(s); });
         EXPECT_EQ(hud.handleKey(c.code, c.command), c.handled) << c.code;
         EXPECT_EQ(action, c.action) << c.code;
         hud.dismiss();

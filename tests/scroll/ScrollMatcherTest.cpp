@@ -12,9 +12,9 @@
 namespace {
 
 using vq::scroll::OffsetCandidate;
+using vq::test::fixedBar;
 using vq::test::PageBuilder;
 using vq::test::ScrollView;
-using vq::test::fixedBar;
 
 // A page of text and pictures seen through an 800 x 600 window without bars.
 const ScrollView& article()
@@ -43,13 +43,15 @@ int sampledX(const vq::scroll::SampledFrame& frame, int column)
 
 TEST(SampleColumns, ColumnCountAndMarginsFollowTheWidth)
 {
-    struct Case { int width, columns, firstX, lastX; };
+    struct Case {
+        int width, columns, firstX, lastX;
+    };
     const Case cases[] = {
-        {10, 48, 0, 9},        // no margin on a sliver
-        {300, 48, 4, 295},     // 4 at either side below 320
-        {671, 48, 4, 657},     // right margin 671 / 48 = 13 from 320 pixels on
-        {1000, 71, 4, 979},    // 1000 / 14 columns, right margin at most 20
-        {1920, 128, 4, 1899},  // capped at 128
+        {10, 48, 0, 9}, // no margin on a sliver
+        {300, 48, 4, 295}, // 4 at either side below 320
+        {671, 48, 4, 657}, // right margin 671 / 48 = 13 from 320 pixels on
+        {1000, 71, 4, 979}, // 1000 / 14 columns, right margin at most 20
+        {1920, 128, 4, 1899}, // capped at 128
         {3840, 128, 4, 3819},
     };
     for (const Case& c : cases) {
@@ -76,7 +78,8 @@ TEST(SampleColumns, ReadsEveryFormatAsAPremultipliedBitmapHoldsIt)
         EXPECT_EQ(vq::scroll::sampleColumns(translucent.convertToFormat(format)).bytes, reference.bytes) << format;
     }
     const QImage opaque = xCoded(700, 3);
-    const vq::scroll::SampledFrame opaqueReference = vq::scroll::sampleColumns(opaque.convertToFormat(QImage::Format_RGBA8888));
+    const vq::scroll::SampledFrame opaqueReference =
+        vq::scroll::sampleColumns(opaque.convertToFormat(QImage::Format_RGBA8888));
     for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGBX8888, QImage::Format_RGB888}) {
         EXPECT_EQ(vq::scroll::sampleColumns(opaque.convertToFormat(format)).bytes, opaqueReference.bytes) << format;
     }
@@ -98,8 +101,8 @@ TEST(DistinctiveBand, NeedsVarianceAndChangeFromRowToRow)
 {
     QImage flat(600, 48, QImage::Format_RGB32);
     flat.fill(Qt::white);
-    QImage ramp(600, 48, QImage::Format_RGB32);  // variance about 50, but rows two apart differ by 1
-    QImage steps(600, 48, QImage::Format_RGB32);  // two flat halves: one clear edge is enough
+    QImage ramp(600, 48, QImage::Format_RGB32); // variance about 50, but rows two apart differ by 1
+    QImage steps(600, 48, QImage::Format_RGB32); // two flat halves: one clear edge is enough
     for (int y = 0; y < 48; ++y) {
         std::fill_n(reinterpret_cast<QRgb*>(ramp.scanLine(y)), 600, qRgb(100 + y / 2, 100 + y / 2, 100 + y / 2));
         std::fill_n(reinterpret_cast<QRgb*>(steps.scanLine(y)), 600, y < 24 ? qRgb(255, 255, 255) : qRgb(30, 30, 30));
@@ -110,7 +113,7 @@ TEST(DistinctiveBand, NeedsVarianceAndChangeFromRowToRow)
     EXPECT_FALSE(vq::scroll::isDistinctiveBand(0, 48, vq::scroll::sampleColumns(ramp)));
     EXPECT_TRUE(vq::scroll::isDistinctiveBand(0, 48, vq::scroll::sampleColumns(steps)));
     EXPECT_TRUE(vq::scroll::isDistinctiveBand(0, 48, vq::scroll::sampleColumns(text)));
-    EXPECT_FALSE(vq::scroll::isDistinctiveBand(22, 2, vq::scroll::sampleColumns(steps)));  // two rows are never enough
+    EXPECT_FALSE(vq::scroll::isDistinctiveBand(22, 2, vq::scroll::sampleColumns(steps))); // two rows are never enough
 }
 
 TEST(VoteScrollOffset, CountsNeighboursWithinFourRows)
@@ -160,9 +163,14 @@ TEST(VerifyScrollMatch, RefusesFewerThan16RowsOfOverlap)
 TEST(VerifyScrollMatch, PlacesTheJoinNearTheBottomOfALargeOverlap)
 {
     const vq::scroll::SampledFrame a = vq::scroll::sampleColumns(article().frame(120));
-    struct Case { int moved; int minimumDepth; int maximumDepth; };
+    struct Case {
+        int moved;
+        int minimumDepth;
+        int maximumDepth;
+    };
     for (const Case c : {Case{560, 0, 0}, Case{300, 20, 76}, Case{100, 20, 76}}) {
-        const auto match = vq::scroll::verifyScrollMatch(c.moved, 600, a, vq::scroll::sampleColumns(article().frame(120 + c.moved)), 14.0);
+        const auto match = vq::scroll::verifyScrollMatch(
+            c.moved, 600, a, vq::scroll::sampleColumns(article().frame(120 + c.moved)), 14.0);
         ASSERT_TRUE(match) << c.moved;
         EXPECT_EQ(match->offset, c.moved);
         EXPECT_EQ(match->meanDifference, 0.0);
@@ -178,7 +186,7 @@ TEST(VerifyScrollMatch, RefinesANearbyOffsetAndRefusesAWrongOne)
     EXPECT_EQ(vq::scroll::verifyScrollMatch(197, 600, a, b, 14.0)->offset, 200);
     EXPECT_EQ(vq::scroll::verifyScrollMatch(204, 600, a, b, 14.0)->offset, 200);
     EXPECT_FALSE(vq::scroll::verifyScrollMatch(150, 600, a, b, 14.0));
-    EXPECT_FALSE(vq::scroll::verifyScrollMatch(200, 600, a, b, 0.0));  // nothing is below a tolerance of 0
+    EXPECT_FALSE(vq::scroll::verifyScrollMatch(200, 600, a, b, 0.0)); // nothing is below a tolerance of 0
 }
 
 TEST(FindScrollMatch, RefusesWhatCannotBeMatched)
@@ -190,7 +198,11 @@ TEST(FindScrollMatch, RefusesWhatCannotBeMatched)
     const ScrollView repeated{PageBuilder(800, 4).repeatedItems(30).build(), {}, {}, 600};
     const QImage frame = article().frame(0);
 
-    struct Case { const char* name; QImage previous; QImage next; };
+    struct Case {
+        const char* name;
+        QImage previous;
+        QImage next;
+    };
     const Case cases[] = {
         {"different sizes", frame, frame.copy(0, 0, 800, 599)},
         {"narrower than 48", frame.copy(0, 0, 47, 600), article().frame(50).copy(0, 0, 47, 600)},

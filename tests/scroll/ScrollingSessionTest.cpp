@@ -51,8 +51,15 @@ struct Fields {
 
 Fields fields(const Session& s)
 {
-    return {s.width(), s.maxHeight(), int(s.strips().size()), s.bodyHeight(), s.currentFooterHeight(),
-            s.lastFooterHeight(), s.frames(), s.currentFooter().has_value(), s.truncated()};
+    return {s.width(),
+            s.maxHeight(),
+            int(s.strips().size()),
+            s.bodyHeight(),
+            s.currentFooterHeight(),
+            s.lastFooterHeight(),
+            s.frames(),
+            s.currentFooter().has_value(),
+            s.truncated()};
 }
 
 void expectInvalidRegion(const std::function<void()>& action)
@@ -67,12 +74,12 @@ void expectInvalidRegion(const std::function<void()>& action)
 
 TEST(ScrollingSession, HeightLimitFollowsTheWidth)
 {
-    struct Case { int width, height, limit, maxHeight; };
+    struct Case {
+        int width, height, limit, maxHeight;
+    };
     const Case cases[] = {
-        {1500, 900, 32'000, 32'000},
-        {4000, 900, 32'000, 24'000},   // 96,000,000 / 4000
-        {2000, 900, 32'000, 32'000},
-        {300, 900, 500, 500},          // the limit is the ceiling
+        {1500, 900, 32'000, 32'000},    {4000, 900, 32'000, 24'000}, // 96,000,000 / 4000
+        {2000, 900, 32'000, 32'000},    {300, 900, 500, 500}, // the limit is the ceiling
         {5000, 20'000, 32'000, 20'000}, // never below the first frame
     };
     for (const Case& c : cases) {
@@ -126,7 +133,7 @@ TEST(ScrollingSession, SteadyScrollingGrowsByTheOffsetWithTheJoinInAQuietRow)
     for (int frame = 2; frame <= 5; ++frame) {
         expectRows(image, 830 + (frame - 2) * 150, 150, frame, 680);
     }
-    expectRows(image, 830 + 4 * 150, 190, 6, 680);  // the last frame keeps its trimmed rows
+    expectRows(image, 830 + 4 * 150, 190, 6, 680); // the last frame keeps its trimmed rows
     expectRows(image, 1620, 30, 6, 870);
 
     // Composing for delivery gives the same image and lets the strips go.
@@ -168,7 +175,7 @@ TEST(ScrollingSession, JoinTrimStopsAtEightRowsAndAtTheHeader)
     store.append(codedFrame(2), shift(20));
     ASSERT_EQ(store.strips().last().height(), 20);
 
-    store.append(codedFrame(3), shift(100, 0, 0, 30));  // trims 12: the 20-row strip keeps 8
+    store.append(codedFrame(3), shift(100, 0, 0, 30)); // trims 12: the 20-row strip keeps 8
     EXPECT_EQ(store.strips()[1].height(), 8);
     EXPECT_EQ(store.strips()[2].height(), 112);
     EXPECT_EQ(store.bodyHeight(), 1020);
@@ -185,16 +192,16 @@ TEST(ScrollingSession, JoinTrimStopsAtEightRowsAndAtTheHeader)
 
 TEST(ScrollingSession, StopsAtTheHeightLimit)
 {
-    Session store(codedFrame(1), 1'050);  // room for 150 rows below the first frame
+    Session store(codedFrame(1), 1'050); // room for 150 rows below the first frame
     EXPECT_FALSE(store.append(codedFrame(2), shift(100)));
-    EXPECT_TRUE(store.append(codedFrame(3), shift(100)));  // 50 of 100 new rows fit
+    EXPECT_TRUE(store.append(codedFrame(3), shift(100))); // 50 of 100 new rows fit
     EXPECT_TRUE(store.truncated());
     EXPECT_EQ(store.bodyHeight(), 1'050);
     EXPECT_EQ(store.frames(), 3);
     expectRows(store.compose(), 1'000, 50, 3, 800);
 
     const Fields full = fields(store);
-    EXPECT_TRUE(store.append(codedFrame(4), shift(100)));  // no room at all: nothing changes
+    EXPECT_TRUE(store.append(codedFrame(4), shift(100))); // no room at all: nothing changes
     EXPECT_EQ(fields(store), full);
 }
 

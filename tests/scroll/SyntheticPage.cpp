@@ -34,18 +34,18 @@ int drawGlyph(QImage& image, int x, int baseline, int xHeight, QRgb ink, Fixture
     const int shape = random.between(0, 5);
     const int ascender = shape == 1 ? xHeight / 2 : 0;
     const int descender = shape == 2 ? xHeight / 3 : 0;
-    fill(image, x, top - ascender, stroke, xHeight + ascender + descender, ink);  // left stem
+    fill(image, x, top - ascender, stroke, xHeight + ascender + descender, ink); // left stem
     if (shape != 3) {
-        fill(image, x + width - stroke, top, stroke, xHeight, ink);  // right stem
+        fill(image, x + width - stroke, top, stroke, xHeight, ink); // right stem
     }
     if (shape == 0 || shape == 4) {
-        fill(image, x, top, width, stroke, ink);  // top bar
+        fill(image, x, top, width, stroke, ink); // top bar
     }
     if (shape == 4 || shape == 5) {
-        fill(image, x, baseline - stroke, width, stroke, ink);  // bottom bar
+        fill(image, x, baseline - stroke, width, stroke, ink); // bottom bar
     }
     if (shape == 3) {
-        fill(image, x, top + xHeight / 2, width, stroke, ink);  // cross bar
+        fill(image, x, top + xHeight / 2, width, stroke, ink); // cross bar
     }
     return width;
 }
@@ -58,7 +58,7 @@ void drawWords(QImage& image, int x, int right, int baseline, int xHeight, QRgb 
         for (int i = 0; i < letters && x < right; ++i) {
             x += drawGlyph(image, x, baseline, xHeight, ink, random) + std::max(1, xHeight / 5);
         }
-        x += xHeight;  // word space
+        x += xHeight; // word space
     }
 }
 
@@ -180,7 +180,7 @@ QImage fixedBar(int width, int height, bool dark, std::uint64_t seed)
     bar.fill(dark ? 0xff263238 : 0xfff1f3f4);
     const QRgb ink = dark ? 0xffeceff1 : 0xff3c4043;
     if (!dark) {
-        fill(bar, 0, 0, width, 1, 0xffdadce0);  // the border toward the page
+        fill(bar, 0, 0, width, 1, 0xffdadce0); // the border toward the page
     }
     const int icon = std::min(24, height - 8);
     const int iconTop = (height - icon) / 2;

@@ -12,7 +12,7 @@ class FixtureRandom {
 public:
     explicit FixtureRandom(std::uint64_t seed) : m_state(seed) {}
     std::uint64_t next();
-    int between(int low, int high);  // inclusive
+    int between(int low, int high); // inclusive
 
 private:
     std::uint64_t m_state;

@@ -19,8 +19,8 @@ QByteArray assemble(const QList<QByteArray>& objects, const QByteArray& trailerE
     for (qsizetype offset : offsets) {
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     }
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailerExtra + ">>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R " + trailerExtra
+        + ">>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 
@@ -33,10 +33,11 @@ QList<QByteArray> pageObjects(const QList<PdfPage>& pages)
         const PdfPage& page = pages[i];
         const int pageObject = 3 + 2 * i;
         kids += QByteArray::number(pageObject) + " 0 R ";
-        const QByteArray content = "0 0 0 rg 0 0 " + QByteArray::number(page.width / 2) + " " + QByteArray::number(page.height / 2) + " re f";
+        const QByteArray content =
+            "0 0 0 rg 0 0 " + QByteArray::number(page.width / 2) + " " + QByteArray::number(page.height / 2) + " re f";
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + QByteArray::number(page.width) + " "
-                       + QByteArray::number(page.height) + "] /Rotate " + QByteArray::number(page.rotate) + " /Contents "
-                       + QByteArray::number(pageObject + 1) + " 0 R >>");
+                       + QByteArray::number(page.height) + "] /Rotate " + QByteArray::number(page.rotate)
+                       + " /Contents " + QByteArray::number(pageObject + 1) + " 0 R >>");
         objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>";

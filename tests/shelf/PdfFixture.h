@@ -7,9 +7,9 @@
 namespace vq::shelf::test {
 
 struct PdfPage {
-    int width = 612;   // points
+    int width = 612; // points
     int height = 792;
-    int rotate = 0;    // degrees
+    int rotate = 0; // degrees
 };
 
 // A small valid PDF whose pages each draw a filled rectangle in their lower-left quarter.

@@ -13,8 +13,7 @@
 
 namespace vq::shelf::test {
 
-StoreFixture::StoreFixture()
-    : m_clock(std::make_shared<platform::FakeClock>()), m_clockGuard(m_clock)
+StoreFixture::StoreFixture() : m_clock(std::make_shared<platform::FakeClock>()), m_clockGuard(m_clock)
 {
     QDir().mkpath(folder());
 }

@@ -61,11 +61,13 @@ bool writeTestVideo(const QString& path, int width, int height, int frames, int 
     if (format->oformat->flags & AVFMT_GLOBALHEADER) {
         codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    bool ok = avcodec_open2(codec, encoder, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, codec) >= 0;
+    bool ok =
+        avcodec_open2(codec, encoder, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, codec) >= 0;
     stream->time_base = codec->time_base;
     if (ok && rotation != 0) {
-        auto* matrix = reinterpret_cast<int32_t*>(av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
-        av_display_rotation_set(matrix, rotation);  // a clockwise turn for display
+        auto* matrix =
+            reinterpret_cast<int32_t*>(av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
+        av_display_rotation_set(matrix, rotation); // a clockwise turn for display
     }
     ok = ok && avio_open(&format->pb, name.constData(), AVIO_FLAG_WRITE) >= 0;
     ok = ok && avformat_write_header(format, nullptr) >= 0;
@@ -122,7 +124,8 @@ bool writeAudioOnlyMovie(const QString& path)
     stream->codecpar->bits_per_coded_sample = 16;
     stream->codecpar->block_align = 2;
     stream->time_base = AVRational{1, 8000};
-    bool ok = avio_open(&format->pb, name.constData(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
+    bool ok =
+        avio_open(&format->pb, name.constData(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(format, nullptr) >= 0;
     for (int i = 0; ok && i < 10; ++i) {
         AVPacket* packet = av_packet_alloc();
         ok = av_new_packet(packet, 1600) >= 0;

@@ -12,7 +12,6 @@ using namespace vq::skin;
 
 namespace {
 
-
 class TextLayers : public ::testing::Test {
 protected:
     void SetUp() override { test::pinInterfaceFont(); }
@@ -38,10 +37,11 @@ TEST_F(TextLayers, CenteredTextLayerDrawsPlainTextWhiteInItsFontSizeBetweenInset
     const QRect bounds = test::inkBounds(image);
     EXPECT_GE(bounds.left(), 8);
     EXPECT_LE(bounds.right(), 152);
-    EXPECT_GT(bounds.width(), 120);  // truncated to fill the width, not dropped
+    EXPECT_GT(bounds.width(), 120); // truncated to fill the width, not dropped
     int whiteish = 0;
     for (int x = bounds.left(); x <= bounds.right(); ++x) {
-        whiteish += qAlpha(image.pixel(x, bounds.center().y())) > 200 && qRed(image.pixel(x, bounds.center().y())) > 200;
+        whiteish +=
+            qAlpha(image.pixel(x, bounds.center().y())) > 200 && qRed(image.pixel(x, bounds.center().y())) > 200;
     }
     EXPECT_GT(whiteish, 5);
 
@@ -77,5 +77,5 @@ TEST_F(TextLayers, WrappedTextKeepsItsLinesInsideTheRect)
     EXPECT_GE(bounds.top(), 10);
     EXPECT_LE(bounds.bottom(), 10 + twoLines);
     EXPECT_LE(bounds.right(), 160);
-    EXPECT_GT(bounds.bottom(), 10 + lines[0].height);  // the second line is there
+    EXPECT_GT(bounds.bottom(), 10 + lines[0].height); // the second line is there
 }

@@ -75,8 +75,7 @@ bool frameFollowsInputShape(xcb_window_t panel)
     }
     xcb_window_t frame = panel;
     for (;;) {
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr);
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, frame), nullptr);
         if (!tree) {
             return false;
         }
@@ -91,16 +90,15 @@ bool frameFollowsInputShape(xcb_window_t panel)
     if (frame == panel) {
         return true;
     }
-    xcb_translate_coordinates_reply_t* offset = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, panel, frame, 0, 0), nullptr);
+    xcb_translate_coordinates_reply_t* offset =
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, panel, frame, 0, 0), nullptr);
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, panel), nullptr);
     bool follows = false;
     if (offset && geometry) {
         const QRect area(0, 0, geometry->width, geometry->height);
         const QRegion own = inputRegion(connection, panel) & area;
-        const QRegion framed =
-            inputRegion(connection, frame).translated(-offset->dst_x, -offset->dst_y) & area;
+        const QRegion framed = inputRegion(connection, frame).translated(-offset->dst_x, -offset->dst_y) & area;
         follows = own == framed;
     }
     std::free(offset);
@@ -143,8 +141,7 @@ public:
         case XCB_BUTTON_PRESS:
         case XCB_BUTTON_RELEASE: {
             auto* button = reinterpret_cast<xcb_button_press_event_t*>(event);
-            log((event->response_type & 0x7f) == XCB_BUTTON_PRESS ? "press" : "release", button->event,
-                button->time);
+            log((event->response_type & 0x7f) == XCB_BUTTON_PRESS ? "press" : "release", button->event, button->time);
             break;
         }
         case XCB_GE_GENERIC: {
@@ -264,10 +261,13 @@ int main(int argc, char** argv)
     });
 
     // Both windows mapped and painted before the script starts clicking.
-    QMetaObject::invokeMethod(&app, [&] {
-        syncWithServer();
-        say(QStringLiteral("READY target %1").arg(target.winId()));
-        say(QStringLiteral("READY panel %1").arg(panel.winId()));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &app,
+        [&] {
+            syncWithServer();
+            say(QStringLiteral("READY target %1").arg(target.winId()));
+            say(QStringLiteral("READY panel %1").arg(panel.winId()));
+        },
+        Qt::QueuedConnection);
     return app.exec();
 }

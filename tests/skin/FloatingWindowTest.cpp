@@ -25,7 +25,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Control) {
-            return;  // the modifier's own press, sent before a combination
+            return; // the modifier's own press, sent before a combination
         }
         seen.append(event->key());
         event->setAccepted(takes.contains(event->key()));
@@ -84,7 +84,7 @@ TEST(FloatingWindow, SwitchingClickThroughAndNonActivatingKeepsAShownPanelInPlac
         window.setClickThrough(on);
         window.setNonActivating(!on);
         EXPECT_TRUE(window.isVisible());
-        EXPECT_EQ(window.windowHandle(), native);  // the same native window, still shown
+        EXPECT_EQ(window.windowHandle(), native); // the same native window, still shown
         EXPECT_TRUE(native->isVisible());
         EXPECT_EQ(window.geometry(), frame);
         EXPECT_EQ(native->flags().testFlag(Qt::WindowTransparentForInput), on);
@@ -128,7 +128,7 @@ TEST_F(FloatingWindowKeys, OnKeySeesKeysBeforeTheFocusedControl)
     consume = {Qt::Key_Escape};
     press(Qt::Key_Escape);
     EXPECT_EQ(keys, QList<int>{Qt::Key_Escape});
-    EXPECT_TRUE(control->seen.isEmpty());  // swallowed
+    EXPECT_TRUE(control->seen.isEmpty()); // swallowed
     EXPECT_EQ(ups, QList<int>{Qt::Key_Escape});
 
     // Declined and taken by the control: offered once.
@@ -155,7 +155,7 @@ TEST_F(FloatingWindowKeys, ATextFieldGetsTypedKeysFirst)
     // Keys the field leaves alone still reach onKey when they fall through to the window.
     press(Qt::Key_Escape);
     EXPECT_EQ(keys, QList<int>{Qt::Key_Escape});
-    field->setReadOnly(true);  // a read-only field takes no typing
+    field->setReadOnly(true); // a read-only field takes no typing
     keys.clear();
     press(Qt::Key_A);
     EXPECT_EQ(keys, QList<int>{Qt::Key_A});

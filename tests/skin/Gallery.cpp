@@ -59,7 +59,7 @@ QImage labels(bool dark)
     for (const LabelCase& c : cases) {
         HUDLabel label;
         label.setDark(dark);
-        label.setGraphicsEffect(nullptr);  // shadows spill outside the label; not part of its own pixels
+        label.setGraphicsEffect(nullptr); // shadows spill outside the label; not part of its own pixels
         label.setText(c.text, c.tip, c.failure, c.tone, c.maximumWidth);
         label.render(&painter, QPoint(16, int(y)), QRegion(), QWidget::DrawChildren);
         y += label.height() + 8;
@@ -107,13 +107,25 @@ QImage prompts(bool dark)
 
 QImage palette()
 {
-    const QList<QPair<QString, QColor>> colours = {
-        {"Graphite", paletteGraphite()}, {"Charcoal", paletteCharcoal()}, {"Slate", paletteSlate()},
-        {"AccentBlue", paletteAccentBlue()}, {"DeepBlue", paletteDeepBlue()}, {"AlertRed", paletteAlertRed()},
-        {"Amber", paletteAmber()}, {"LightAmber", paletteLightAmber()}, {"Orange", paletteOrange()},
-        {"DeepOrange", paletteDeepOrange()}, {"Magenta", paletteMagenta()}, {"Aubergine", paletteAubergine()},
-        {"Cream", paletteCream()}, {"Teal", paletteTeal()}, {"Blue", paletteBlue()}, {"Purple", palettePurple()},
-        {"Mist", paletteMist()}, {"Silver", paletteSilver()}, {"Ink", paletteInk()}};
+    const QList<QPair<QString, QColor>> colours = {{"Graphite", paletteGraphite()},
+                                                   {"Charcoal", paletteCharcoal()},
+                                                   {"Slate", paletteSlate()},
+                                                   {"AccentBlue", paletteAccentBlue()},
+                                                   {"DeepBlue", paletteDeepBlue()},
+                                                   {"AlertRed", paletteAlertRed()},
+                                                   {"Amber", paletteAmber()},
+                                                   {"LightAmber", paletteLightAmber()},
+                                                   {"Orange", paletteOrange()},
+                                                   {"DeepOrange", paletteDeepOrange()},
+                                                   {"Magenta", paletteMagenta()},
+                                                   {"Aubergine", paletteAubergine()},
+                                                   {"Cream", paletteCream()},
+                                                   {"Teal", paletteTeal()},
+                                                   {"Blue", paletteBlue()},
+                                                   {"Purple", palettePurple()},
+                                                   {"Mist", paletteMist()},
+                                                   {"Silver", paletteSilver()},
+                                                   {"Ink", paletteInk()}};
     QImage image = canvas({520, 330}, false);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

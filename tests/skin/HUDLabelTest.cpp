@@ -35,7 +35,7 @@ QColor over(QColor top, QColor backdrop)
 
 QImage rendered(HUDLabel& label, QColor backdrop)
 {
-    label.setGraphicsEffect(nullptr);  // the shadow falls outside; these checks look at the label itself
+    label.setGraphicsEffect(nullptr); // the shadow falls outside; these checks look at the label itself
     return test::renderOver(label, backdrop);
 }
 
@@ -51,14 +51,14 @@ TEST_F(HUDLabelTest, ClassifiesTonesByKeywordListsInOrder)
     const Case cases[] = {
         {"测量数据已复制", false, Tone::success},
         {"已撤销一步", false, Tone::undone},
-        {"双击预览 · 单击复制 · 长按多选", false, Tone::neutral},  // neutral list wins over "复制"
+        {"双击预览 · 单击复制 · 长按多选", false, Tone::neutral}, // neutral list wins over "复制"
         {"正在发送…", false, Tone::progress},
-        {"正在保存…", false, Tone::success},  // success is searched before progress
-        {"Copied", false, Tone::success},       // lower case matches the capitalised word
+        {"正在保存…", false, Tone::success}, // success is searched before progress
+        {"Copied", false, Tone::success}, // lower case matches the capitalised word
         {"Text Removed", false, Tone::undone},
         {"Exited full screen", false, Tone::neutral},
         {"Drag to move", false, Tone::progress},
-        {"dragging", false, Tone::neutral},  // "drag " needs its trailing space
+        {"dragging", false, Tone::neutral}, // "drag " needs its trailing space
         {"Gespeichert", false, Tone::success},
         {"スキャン認識中", false, Tone::progress},
         {"   \n\t", false, Tone::neutral},
@@ -106,9 +106,9 @@ TEST_F(HUDLabelTest, SetTextDecidesToneAndKeepsTheOrigin)
     ASSERT_TRUE(accessible);
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
     EXPECT_EQ(accessible->text(QAccessible::Name), "已撤销一步");
-    label.setText("已撤销一步", false, false, Tone::success, 400);  // a given tone is used unchanged
+    label.setText("已撤销一步", false, false, Tone::success, 400); // a given tone is used unchanged
     EXPECT_EQ(label.tone(), Tone::success);
-    label.setText("已复制", false, true, Tone::success, 400);       // failure wins
+    label.setText("已复制", false, true, Tone::success, 400); // failure wins
     EXPECT_EQ(label.tone(), Tone::failure);
     EXPECT_TRUE(label.failure());
 }
@@ -123,7 +123,7 @@ TEST_F(HUDLabelTest, SizesToItsTextWithinTheLimits)
     EXPECT_EQ(label.size(), QSize(48, 26));
     label.setText("A", true, false, std::nullopt, 400);
     EXPECT_EQ(label.width(), 48);
-    label.setText("Copied", false, false, std::nullopt, 20);  // a maximum below 48 still gives 48
+    label.setText("Copied", false, false, std::nullopt, 20); // a maximum below 48 still gives 48
     EXPECT_EQ(label.width(), 48);
 
     label.setText("测量数据已复制", false, false, std::nullopt, 400);
@@ -160,9 +160,9 @@ TEST_F(HUDLabelTest, DrawsCapsuleRimToneDotAndHalo)
         const int mid = image.height() / 2;
         const QColor fill = dark ? rgbColor(0x26282E, 0.97) : rgbColor(0xFAFCFF, 0.97);
         EXPECT_TRUE(test::near(image.pixelColor(image.width() - 8, mid), over(fill, backdrop))) << dark;
-        EXPECT_TRUE(test::near(image.pixelColor(0, 0), backdrop)) << dark;  // outside the rounded corner
+        EXPECT_TRUE(test::near(image.pixelColor(0, 0), backdrop)) << dark; // outside the rounded corner
         const QColor tone = HUDLabel::toneColor(dark, Tone::success);
-        EXPECT_TRUE(test::near(image.pixelColor(16, mid), tone)) << dark;  // the dot
+        EXPECT_TRUE(test::near(image.pixelColor(16, mid), tone)) << dark; // the dot
         QColor halo = tone;
         halo.setAlphaF(dark ? 0.24f : 0.18f);
         EXPECT_TRUE(test::near(image.pixelColor(11, mid), over(halo, over(fill, backdrop)), 10)) << dark;
@@ -175,8 +175,8 @@ TEST_F(HUDLabelTest, DrawsCapsuleRimToneDotAndHalo)
     const QImage plain = rendered(neutral, backdrop);
     const int mid = plain.height() / 2;
     EXPECT_TRUE(test::near(plain.pixelColor(11, mid), plain.pixelColor(neutral.width() - 8, mid)));
-    EXPECT_TRUE(test::near(plain.pixelColor(16, mid), over(HUDLabel::toneColor(true, Tone::neutral),
-                                                           over(rgbColor(0x26282E, 0.97), backdrop))));
+    EXPECT_TRUE(test::near(plain.pixelColor(16, mid),
+                           over(HUDLabel::toneColor(true, Tone::neutral), over(rgbColor(0x26282E, 0.97), backdrop))));
     HUDLabel tip;
     tip.setText("W", true, false, std::nullopt, 400);
     const QImage tipImage = rendered(tip, backdrop);
@@ -250,7 +250,7 @@ TEST_F(HUDLabelTest, FadingKeepsTheShadowThroughALookSwitch)
 
     animateAlpha(label, 0.12, 0.0);
     clock->advance(0.2);
-    EXPECT_EQ(shadowBelow(surface, *label), 0);  // faded out with its shadow
+    EXPECT_EQ(shadowBelow(surface, *label), 0); // faded out with its shadow
     EXPECT_EQ(surface.grab().toImage().pixelColor(label->geometry().center()), QColor(Qt::white));
     animateAlpha(label, 0.12, 1.0);
     clock->advance(0.2);

@@ -60,8 +60,6 @@ std::pair<int, int> span(const QImage& image, int y, QColor colour, int toleranc
     return {first, last};
 }
 
-
-
 } // namespace
 
 TEST_F(PromptDrawing, PrimaryKeyCapIsSolidInBothLooksAndPlacedLeftOfCentre)
@@ -75,13 +73,13 @@ TEST_F(PromptDrawing, PrimaryKeyCapIsSolidInBothLooksAndPlacedLeftOfCentre)
     for (const bool dark : {true, false}) {
         const QImage image = drawRow(text, dark, size, Qt::black);
         const QColor fill = dark ? QColor::fromRgbF(1, 1, 1, 0.95f) : rgbColor(0x1A202C, 0.92);
-        const QColor onBlack = QColor::fromRgbF(fill.redF() * fill.alphaF(), fill.greenF() * fill.alphaF(),
-                                                fill.blueF() * fill.alphaF());
+        const QColor onBlack =
+            QColor::fromRgbF(fill.redF() * fill.alphaF(), fill.greenF() * fill.alphaF(), fill.blueF() * fill.alphaF());
         // A row just inside the cap's top edge (cap 21.5 high around y 20), above the label.
         const auto [first, last] = span(image, 11, onBlack);
-        EXPECT_NEAR(first, start + 2, 2) << dark;  // the continuous corner takes the first pixels
+        EXPECT_NEAR(first, start + 2, 2) << dark; // the continuous corner takes the first pixels
         EXPECT_NEAR(last, start + row.items[0].width - 3, 2) << dark;
-        EXPECT_TRUE(test::near(image.pixelColor(int(start + 3), 20), onBlack, 14)) << dark;  // left of the label
+        EXPECT_TRUE(test::near(image.pixelColor(int(start + 3), 20), onBlack, 14)) << dark; // left of the label
     }
 }
 
@@ -111,12 +109,13 @@ TEST_F(PromptDrawing, EscapeCapsHaveARimAndTheFirstPartADivider)
 
 TEST_F(PromptDrawing, WideRowsShrinkButStayInsideTheRect)
 {
-    const QString text = QString::fromUtf8("拖动测量（靠近边缘自动磁吸 · ⌘ 取消）· 空格锚定窗口 · Shift 横/竖 · Esc 退出");
+    const QString text =
+        QString::fromUtf8("拖动测量（靠近边缘自动磁吸 · ⌘ 取消）· 空格锚定窗口 · Shift 横/竖 · Esc 退出");
     const double regular = 2 * 16.5 + measure(tokenize(text), Metrics(false, 12.5));
     // Too narrow even for the compact row: scaled down about the centre and clipped 4 inside.
     const QImage narrow = drawRow(text, true, {200, 40});
     EXPECT_GE(inkLeft(narrow), 4);
-    EXPECT_LE(inkLeft(narrow), 6);  // the row overflows the clip on both sides
+    EXPECT_LE(inkLeft(narrow), 6); // the row overflows the clip on both sides
     EXPECT_LE(inkRight(narrow), 195);
     EXPECT_GE(inkRight(narrow), 190);
     // Wide enough: the whole row, centred, nothing near the sides.

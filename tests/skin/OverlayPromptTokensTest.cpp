@@ -7,7 +7,9 @@ using namespace vq::skin::prompt;
 namespace vq::skin::prompt {
 void PrintTo(const Token& token, std::ostream* out)
 {
-    *out << (token.kind == Token::Kind::key ? "key:" : token.kind == Token::Kind::text ? "text:" : "/")
+    *out << (token.kind == Token::Kind::key        ? "key:"
+                 : token.kind == Token::Kind::text ? "text:"
+                                                   : "/")
          << token.label.toStdString();
 }
 } // namespace vq::skin::prompt
@@ -31,7 +33,8 @@ std::string describe(const QList<Segment>& segments)
         out += "[";
         for (const Token& token : segment) {
             out += token.kind == Token::Kind::key ? "key:" + token.label + " "
-                 : token.kind == Token::Kind::text ? "text:" + token.label + " " : QString("/ ");
+                : token.kind == Token::Kind::text ? "text:" + token.label + " "
+                                                  : QString("/ ");
         }
         out += "]";
     }
@@ -91,7 +94,7 @@ TEST(OverlayPromptTokens, WorkedExamples)
 TEST(OverlayPromptTokens, Helpers)
 {
     EXPECT_EQ(stripConnector(" to start", {" to ", " "}), "start");
-    EXPECT_EQ(stripConnector("  two", {" "}), " two");  // one connector only
+    EXPECT_EQ(stripConnector("  two", {" "}), " two"); // one connector only
     EXPECT_EQ(stripConnector("x", {" "}), "x");
     EXPECT_TRUE(containsWideScalar("abc中"));
     EXPECT_FALSE(containsWideScalar("abc ⌘ ⌥ · é"));

@@ -46,13 +46,13 @@ TEST(ContinuousRoundedRectPath, StraightSidesEndWhereTheCornerTableSays)
     struct Case {
         QRectF rect;
         double radius;
-        double sideEnd;  // e: distance from the corner where the straight side ends
+        double sideEnd; // e: distance from the corner where the straight side ends
     };
     // room = half / r - 1; t = min(room / 0.52866483, 1); e = (1 + 0.52866483 t) r
-    const double room = 20.0 / 16 - 1;  // 0.25, so t is interpolated
+    const double room = 20.0 / 16 - 1; // 0.25, so t is interpolated
     const Case cases[] = {
-        {{10, 10, 100, 80}, 8, 1.52866483 * 8},                           // t = 1
-        {{0, 0, 100, 40}, 16, (1 + 0.52866483 * (room / 0.52866483)) * 16},  // t < 1
+        {{10, 10, 100, 80}, 8, 1.52866483 * 8}, // t = 1
+        {{0, 0, 100, 40}, 16, (1 + 0.52866483 * (room / 0.52866483)) * 16}, // t < 1
     };
     for (const Case& c : cases) {
         const QPainterPath path = continuousRoundedRectPath(c.rect, c.radius);
@@ -67,10 +67,10 @@ TEST(ContinuousRoundedRectPath, StraightSidesEndWhereTheCornerTableSays)
 TEST(ContinuousRoundedRectPath, FillsSymmetricallyWithSoftCorners)
 {
     const QImage image = filled({0, 0, 120, 60}, 14, {120, 60});
-    EXPECT_EQ(qAlpha(image.pixel(60, 30)), 255);   // inside
-    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);       // corners cut away
+    EXPECT_EQ(qAlpha(image.pixel(60, 30)), 255); // inside
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0); // corners cut away
     EXPECT_EQ(qAlpha(image.pixel(119, 59)), 0);
-    EXPECT_EQ(qAlpha(image.pixel(60, 0)), 255);    // straight sides reach the rect
+    EXPECT_EQ(qAlpha(image.pixel(60, 0)), 255); // straight sides reach the rect
     EXPECT_EQ(qAlpha(image.pixel(0, 30)), 255);
     for (int y = 0; y < 60; ++y) {
         for (int x = 0; x < 60; ++x) {

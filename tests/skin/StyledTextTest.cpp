@@ -17,7 +17,6 @@ protected:
     void SetUp() override { test::pinInterfaceFont(); }
 };
 
-
 QImage drawn(const StyledText& text, Qt::Alignment alignment, const QRectF& rect, QSize size = {200, 40})
 {
     QImage image = test::blankImage(size);
@@ -48,14 +47,14 @@ TEST_F(TextTest, DotSeparatedTextMakesOnlyTheSeparatorsSmallerAndDimmer)
     const QColor colour = Qt::white;
     struct Case {
         QString text;
-        QStringList runs;  // texts of the runs in order
+        QStringList runs; // texts of the runs in order
     };
     const Case cases[] = {
         {"复制", {"复制"}},
         {"复制 · 保存", {"复制", "\u00A0", "·", " ", "保存"}},
         {" · 保存", {"\u00A0", "·", " ", "保存"}},
         {"复制 · ", {"复制", "\u00A0", "·", " "}},
-        {"a ·b", {"a ·b"}},  // only space-dot-space separates
+        {"a ·b", {"a ·b"}}, // only space-dot-space separates
     };
     for (const Case& c : cases) {
         const StyledText styled = dotSeparatedAttributedText(c.text, font, colour, true, std::nullopt, 0.26, 4.6);
@@ -66,7 +65,8 @@ TEST_F(TextTest, DotSeparatedTextMakesOnlyTheSeparatorsSmallerAndDimmer)
         EXPECT_EQ(texts, c.runs) << c.text.toStdString();
     }
 
-    const StyledText styled = dotSeparatedAttributedText("复制 · 保存", font, colour, false, ParagraphStyle{3}, 0.26, 4.6);
+    const StyledText styled =
+        dotSeparatedAttributedText("复制 · 保存", font, colour, false, ParagraphStyle{3}, 0.26, 4.6);
     const auto& runs = styled.runs();
     EXPECT_EQ(runs[0].font, withKerning(font, 0.26));
     EXPECT_EQ(runs[0].color, colour);
@@ -76,18 +76,18 @@ TEST_F(TextTest, DotSeparatedTextMakesOnlyTheSeparatorsSmallerAndDimmer)
         EXPECT_EQ(runs[i].color, separator);
     }
     EXPECT_EQ(runs[2].font.weight(), QFont::Bold);
-    EXPECT_EQ(runs[2].font.pixelSize(), 11);                     // 12 - 1.5 = 10.5, rounded
+    EXPECT_EQ(runs[2].font.pixelSize(), 11); // 12 - 1.5 = 10.5, rounded
     EXPECT_NEAR(runs[2].font.letterSpacing(), 4.6, 1.0 / 64);
     EXPECT_DOUBLE_EQ(runs[2].baselineOffset, 0.35);
-    EXPECT_NEAR(runs[1].font.letterSpacing(), 4.6, 1.0 / 64);  // the no-break space
-    EXPECT_DOUBLE_EQ(runs[3].font.letterSpacing(), 0.0);          // the plain space
+    EXPECT_NEAR(runs[1].font.letterSpacing(), 4.6, 1.0 / 64); // the no-break space
+    EXPECT_DOUBLE_EQ(runs[3].font.letterSpacing(), 0.0); // the plain space
     EXPECT_EQ(styled.paragraph, ParagraphStyle{3});
 
     const StyledText dark = dotSeparatedAttributedText("a · b", font, colour, true, std::nullopt, 0, 4);
     EXPECT_EQ(dark.runs()[2].color, QColor::fromRgbF(1, 1, 1, 0.3f));
     // Tiny fonts never make the separator smaller than 8.5 points.
     const StyledText tiny = dotSeparatedAttributedText("a · b", interfaceFont(9), colour, true, std::nullopt, 0, 4);
-    EXPECT_EQ(tiny.runs()[2].font.pixelSize(), 9);  // 8.5 rounds to 9 whole pixels
+    EXPECT_EQ(tiny.runs()[2].font.pixelSize(), 9); // 8.5 rounds to 9 whole pixels
     EXPECT_EQ(tiny.runs()[3].font.pixelSize(), 9);
 }
 
@@ -106,7 +106,7 @@ TEST_F(TextTest, TruncatedLineFitsWholeOrEndsInAnEllipsisInTheFirstStyle)
     EXPECT_EQ(cut->runs().last().font, text.runs().first().font);
     EXPECT_FALSE(cut->plainText().contains(" …"));
 
-    EXPECT_FALSE(truncatedLine(text, 2));  // not even "…" fits
+    EXPECT_FALSE(truncatedLine(text, 2)); // not even "…" fits
     // Cuts never split a character made of two code units.
     const StyledText emoji(QString("ab") + QString::fromUcs4(U"\U0001F600\U0001F600\U0001F600"), interfaceFont(14),
                            Qt::black);
@@ -114,7 +114,7 @@ TEST_F(TextTest, TruncatedLineFitsWholeOrEndsInAnEllipsisInTheFirstStyle)
         if (auto line = truncatedLine(emoji, w)) {
             const QString plain = line->plainText();
             ASSERT_TRUE(plain.endsWith(u'…')) << w;
-            const QString kept = plain.chopped(1);  // empty when only "…" fits
+            const QString kept = plain.chopped(1); // empty when only "…" fits
             EXPECT_TRUE(kept.isEmpty() || !kept.back().isHighSurrogate()) << w;
         }
     }

@@ -28,7 +28,7 @@ TEST(ViewBehaviours, TrackingIsInstalledOnceWithTheRequestedEvents)
     EXPECT_TRUE(view.testAttribute(Qt::WA_Hover));
     EXPECT_TRUE(view.hasMouseTracking());
     EXPECT_FALSE(installTracking(view, TrackingOption::enteredAndExited));
-    EXPECT_TRUE(view.hasMouseTracking());  // the first installation stays
+    EXPECT_TRUE(view.hasMouseTracking()); // the first installation stays
 
     QWidget hoverOnly;
     installTracking(hoverOnly, TrackingOption::enteredAndExited | TrackingOption::cursorUpdate);
@@ -45,12 +45,12 @@ TEST(ViewBehaviours, MonitorsAreRemovedAsAPairGlobalFirst)
     };
     auto global = std::make_unique<Monitor>(Monitor{&removed, "global"});
     auto local = std::make_unique<Monitor>(Monitor{&removed, "local"});
-    removed.clear();  // the temporaries above
+    removed.clear(); // the temporaries above
     removeEventMonitors(global, local);
     EXPECT_EQ(removed, (std::vector<std::string>{"global", "local"}));
     EXPECT_FALSE(global);
     EXPECT_FALSE(local);
-    removeEventMonitors(global, local);  // harmless when empty
+    removeEventMonitors(global, local); // harmless when empty
     EXPECT_EQ(removed.size(), 2u);
 }
 
@@ -76,10 +76,10 @@ TEST(ViewBehaviours, LocalMonitorSeesEventsWhileItLives)
 TEST(ViewBehaviours, InvokeCallbackRunsOnlyASetCallbackThatMayClearItself)
 {
     std::function<void()> callback;
-    invokeCallback(callback);  // unset: nothing happens
+    invokeCallback(callback); // unset: nothing happens
     int calls = 0;
     callback = [&] {
-        callback = nullptr;  // the running call keeps its own copy
+        callback = nullptr; // the running call keeps its own copy
         ++calls;
     };
     invokeCallback(callback);
@@ -109,7 +109,7 @@ TEST_F(AlphaFadeTest, WindowsAndViewsFadeOnTheClock)
     clock->advance(0.1);
     EXPECT_DOUBLE_EQ(currentAlpha(&window), 0.0);
     EXPECT_DOUBLE_EQ(currentAlpha(view), 0.0);
-    EXPECT_EQ(clock->pendingCount(), 0);  // finished fades leave nothing running
+    EXPECT_EQ(clock->pendingCount(), 0); // finished fades leave nothing running
 
     // A new fade takes over from where the running one is.
     animateAlpha(&window, 0.12, 1.0);
@@ -135,7 +135,7 @@ TEST_F(AlphaFadeTest, StillVariantAndVanishedTargets)
     auto doomed = std::make_unique<QWidget>();
     animateAlpha(doomed.get(), 0.12, 0.0);
     doomed.reset();
-    clock->advance(0.2);  // no crash; the fade stops by itself
+    clock->advance(0.2); // no crash; the fade stops by itself
     EXPECT_EQ(clock->pendingCount(), 0);
 }
 
@@ -155,9 +155,9 @@ TEST_F(AlphaFadeTest, ShadowsCarryTheFadeAndOtherEffectsAreLeftAlone)
     EXPECT_GT(shadow->opacity(), 0.2);
     EXPECT_LT(shadow->opacity(), 0.8);
     clock->advance(0.1);
-    EXPECT_EQ(shadowed->graphicsEffect(), shadow);  // the same effect, not replaced
+    EXPECT_EQ(shadowed->graphicsEffect(), shadow); // the same effect, not replaced
     EXPECT_DOUBLE_EQ(currentAlpha(shadowed), 0.0);
-    EXPECT_EQ(blurred->graphicsEffect(), blur);      // cannot carry an alpha: kept, not faded
+    EXPECT_EQ(blurred->graphicsEffect(), blur); // cannot carry an alpha: kept, not faded
     EXPECT_DOUBLE_EQ(currentAlpha(blurred), 1.0);
     EXPECT_EQ(clock->pendingCount(), 0);
 }

@@ -37,10 +37,10 @@ TEST(StitchRendering, staleAlignedListFallsBackToScalingWithTheSameResult)
 {
     const QList<QImage> images{solid(1000, 500, Qt::red), solid(1003, 500, Qt::blue), solid(900, 300, Qt::green)};
     const QList<QImage> aligned = alignStitchSources(images, Direction::vertical);
-    const StitchRendering matching = renderStitchImage(images, aligned, Direction::vertical, 10, 0,
-                                                       skin::StitchBackgroundColor::white());
-    const StitchRendering stale = renderStitchImage(images, aligned.mid(0, 2), Direction::vertical, 10, 0,
-                                                    skin::StitchBackgroundColor::white());
+    const StitchRendering matching =
+        renderStitchImage(images, aligned, Direction::vertical, 10, 0, skin::StitchBackgroundColor::white());
+    const StitchRendering stale =
+        renderStitchImage(images, aligned.mid(0, 2), Direction::vertical, 10, 0, skin::StitchBackgroundColor::white());
     EXPECT_EQ(matching.image.size(), stale.image.size());
     EXPECT_EQ(matching.itemFrames, stale.itemFrames);
     EXPECT_EQ(at(stale.image, 500, 250), QColor(Qt::red));
@@ -50,9 +50,10 @@ TEST(StitchRendering, staleAlignedListFallsBackToScalingWithTheSameResult)
 TEST(StitchRendering, backgroundFillsGapsAndBorderOrLeavesThemClear)
 {
     const QList<QImage> images{solid(40, 30, Qt::red), solid(40, 30, Qt::blue)};
-    const StitchRendering white = renderStitchImage(images, {}, Direction::vertical, 10, 5, skin::StitchBackgroundColor::white());
-    const StitchRendering clear = renderStitchImage(images, {}, Direction::vertical, 10, 5,
-                                                    skin::StitchBackgroundColor::transparent());
+    const StitchRendering white =
+        renderStitchImage(images, {}, Direction::vertical, 10, 5, skin::StitchBackgroundColor::white());
+    const StitchRendering clear =
+        renderStitchImage(images, {}, Direction::vertical, 10, 5, skin::StitchBackgroundColor::transparent());
     ASSERT_EQ(white.image.size(), QSize(50, 80));
     for (const QPoint p : {QPoint(0, 0), QPoint(25, 2), QPoint(25, 39), QPoint(49, 79)}) {
         EXPECT_EQ(at(white.image, p.x(), p.y()), QColor(Qt::white)) << p.x() << "," << p.y();
@@ -67,16 +68,16 @@ TEST(StitchRendering, backgroundFillsGapsAndBorderOrLeavesThemClear)
 TEST(StitchRendering, pixelsLieExactlyInTheirFramesForOddCentring)
 {
     const QList<QImage> images{solid(30, 100, Qt::red), solid(30, 101, Qt::blue)};
-    const StitchRendering out = renderStitchImage(images, {}, Direction::horizontal, 0, 0,
-                                                  skin::StitchBackgroundColor::white());
+    const StitchRendering out =
+        renderStitchImage(images, {}, Direction::horizontal, 0, 0, skin::StitchBackgroundColor::white());
     ASSERT_EQ(out.itemFrames[0], QRectF(0, 0, 30, 100));
     EXPECT_EQ(at(out.image, 15, 0), QColor(Qt::red));
     EXPECT_EQ(at(out.image, 15, 99), QColor(Qt::red));
     EXPECT_EQ(at(out.image, 15, 100), QColor(Qt::white));
 
     const QList<QImage> upright{solid(101, 30, Qt::red), solid(100, 30, Qt::blue)};
-    const StitchRendering column = renderStitchImage(upright, {}, Direction::vertical, 0, 0,
-                                                     skin::StitchBackgroundColor::white());
+    const StitchRendering column =
+        renderStitchImage(upright, {}, Direction::vertical, 0, 0, skin::StitchBackgroundColor::white());
     ASSERT_EQ(column.itemFrames[1], QRectF(0, 30, 100, 30));
     EXPECT_EQ(at(column.image, 0, 45), QColor(Qt::blue));
     EXPECT_EQ(at(column.image, 100, 45), QColor(Qt::white));
@@ -139,8 +140,8 @@ TEST(StitchRendering, itemViewsAreTheSourcesInTheResultsOwnMemory)
     const QList<QImage> originals = images;
     QList<QImage> views;
     {
-        const StitchRendering out = renderStitchImage(images, aligned, Direction::vertical, 5, 4,
-                                                      skin::StitchBackgroundColor::white());
+        const StitchRendering out =
+            renderStitchImage(images, aligned, Direction::vertical, 5, 4, skin::StitchBackgroundColor::white());
         ASSERT_EQ(out.itemViews.size(), 3);
         const uchar* begin = out.image.constBits();
         const uchar* end = begin + out.image.sizeInBytes();
@@ -198,8 +199,8 @@ TEST(StitchRendering, adoptedViewsComposeAsTheSourcesDidInEveryOrderAndDirection
     };
     EXPECT_TRUE(same(renderStitchImage(reordered, reorderedAligned, Direction::vertical, 6, 2, grey),
                      renderStitchImage(reorderedOriginals, originalAlignedReordered, Direction::vertical, 6, 2, grey)));
-    EXPECT_TRUE(same(renderStitchImage(sources, alignStitchSources(sources, Direction::horizontal), Direction::horizontal,
-                                       6, 2, grey),
+    EXPECT_TRUE(same(renderStitchImage(sources, alignStitchSources(sources, Direction::horizontal),
+                                       Direction::horizontal, 6, 2, grey),
                      renderStitchImage(images, alignStitchSources(images, Direction::horizontal), Direction::horizontal,
                                        6, 2, grey)));
 }
@@ -216,9 +217,10 @@ TEST(StitchRendering, itemsNotCopiedOneToOneFromOpaquePixelsHaveNoView)
         {"scaled while drawn", {pattern(20, 10, 1), pattern(30, 10, 2)}, false, {false, false}},
     };
     for (const auto& c : cases) {
-        const QList<QImage> aligned = c.passAligned ? alignStitchSources(c.images, Direction::vertical) : QList<QImage>();
-        const StitchRendering out = renderStitchImage(c.images, aligned, Direction::vertical, 3, 0,
-                                                      skin::StitchBackgroundColor::white());
+        const QList<QImage> aligned =
+            c.passAligned ? alignStitchSources(c.images, Direction::vertical) : QList<QImage>();
+        const StitchRendering out =
+            renderStitchImage(c.images, aligned, Direction::vertical, 3, 0, skin::StitchBackgroundColor::white());
         ASSERT_EQ(out.itemViews.size(), c.viewed.size()) << c.name;
         for (qsizetype i = 0; i < c.viewed.size(); ++i) {
             EXPECT_EQ(!out.itemViews[i].isNull(), c.viewed[i]) << c.name << " item " << i;

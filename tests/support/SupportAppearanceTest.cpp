@@ -20,8 +20,8 @@ TEST(SupportAppearance, PreferenceOrDesktopMakesItDarkAndChangesReachTheWindow)
     struct Case {
         bool preference, desktopDark, dark;
     };
-    for (const Case c : {Case{true, false, true}, Case{false, true, true}, Case{false, false, false},
-                         Case{true, true, true}}) {
+    for (const Case c :
+         {Case{true, false, true}, Case{false, true, true}, Case{false, false, false}, Case{true, true, true}}) {
         preferences->setValue(support::SupportSettings::darkTheme.key, c.preference);
         desktop->setPrefersDark(c.desktopDark);
         EXPECT_EQ(support::isSupportWindowDark(), c.dark) << c.preference << c.desktopDark;
@@ -39,7 +39,7 @@ TEST(SupportAppearance, PreferenceOrDesktopMakesItDarkAndChangesReachTheWindow)
     desktop->setPrefersDark(true);
     EXPECT_TRUE(window.property("vorquellDark").toBool());
     preferences->setValue(QStringLiteral("unrelated"), 1);
-    EXPECT_EQ(refreshes, 4);  // four relevant changes, the unrelated key ignored
+    EXPECT_EQ(refreshes, 4); // four relevant changes, the unrelated key ignored
 
     // No window yet: the refresh still runs.
     int noWindow = 0;

@@ -6,9 +6,14 @@
 namespace vq::test {
 
 namespace {
-const char* const kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
-                                  "XDG_RUNTIME_DIR", "XDG_PICTURES_DIR", "XDG_DOWNLOAD_DIR"};
-}
+const char* const kVariables[] = {"HOME",
+                                  "XDG_CONFIG_HOME",
+                                  "XDG_DATA_HOME",
+                                  "XDG_CACHE_HOME",
+                                  "XDG_RUNTIME_DIR",
+                                  "XDG_PICTURES_DIR",
+                                  "XDG_DOWNLOAD_DIR"};
+} // namespace
 
 TempHome::TempHome()
 {

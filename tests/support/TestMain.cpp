@@ -38,8 +38,8 @@ private:
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleMock(&argc, argv);
-    auto* listener = new RealHomeListener;  // made before the private home hides the real one
-    ::testing::UnitTest::GetInstance()->listeners().Append(listener);  // which owns it
+    auto* listener = new RealHomeListener; // made before the private home hides the real one
+    ::testing::UnitTest::GetInstance()->listeners().Append(listener); // which owns it
     const vq::test::TempHome home;
     qputenv("VORQUELL_PLATFORM", "fake");
     QApplication app(argc, argv);

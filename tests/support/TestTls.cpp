@@ -16,8 +16,8 @@ void openssl(const QString& dir, const QStringList& arguments)
     QProcess process;
     process.setWorkingDirectory(dir);
     process.start(QStringLiteral("openssl"), arguments);
-    const bool ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    const bool ok =
+        process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (!ok) {
         ADD_FAILURE() << "openssl " << arguments.join(' ').toStdString() << ": "
                       << process.readAllStandardError().toStdString();
@@ -34,16 +34,19 @@ TestCertificates make()
 {
     QTemporaryDir dir;
     const QString d = dir.path();
-    openssl(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
-                "-days", "2", "-subj", "/CN=Vorquell Test CA"});
-    openssl(d, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
-                "/CN=127.0.0.1"});
+    openssl(d,
+            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "2",
+             "-subj", "/CN=Vorquell Test CA"});
+    openssl(d,
+            {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
+             "/CN=127.0.0.1"});
     QFile ext(d + "/ext.cnf");
     (void)ext.open(QIODevice::WriteOnly);
     ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
     ext.close();
-    openssl(d, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-                "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"});
+    openssl(d,
+            {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
+             "server.pem", "-days", "2", "-extfile", "ext.cnf"});
     TestCertificates c;
     c.authority = QSslCertificate(readFile(d + "/ca.pem"));
     c.server = QSslCertificate(readFile(d + "/server.pem"));

@@ -27,9 +27,9 @@ class LoopbackHttpsServer : public QObject {
     Q_OBJECT
 public:
     struct Response {
-        QByteArray head;       // status line and headers, without the blank line
+        QByteArray head; // status line and headers, without the blank line
         QByteArray body;
-        bool stallAfterBody = false;  // keep the connection open and send nothing more
+        bool stallAfterBody = false; // keep the connection open and send nothing more
     };
     using Handler = std::function<Response(const QByteArray& path)>;
 
@@ -37,11 +37,11 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     QByteArray url(const QByteArray& path) const;
     int requests = 0;
-    QByteArray lastRequestHead;  // request line and headers
+    QByteArray lastRequestHead; // request line and headers
     QByteArray lastRequestBody;
 
 Q_SIGNALS:
-    void responded();  // the answer left the server
+    void responded(); // the answer left the server
 
 private:
     QSslServer m_server;

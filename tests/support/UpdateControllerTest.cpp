@@ -60,7 +60,7 @@ TEST(UpdateController, SwitchingAutomaticChecksOffAndOn)
     Feed feed;
     auto c = f.controller(feed.url());
     c->start();
-    EXPECT_EQ(f.clock->pendingCount(), 2);  // first check and hourly timer
+    EXPECT_EQ(f.clock->pendingCount(), 2); // first check and hourly timer
 
     f.preferences->setValue(UpdateController::kAutomaticChecksKey, false);
     c->reschedule();
@@ -74,7 +74,7 @@ TEST(UpdateController, SwitchingAutomaticChecksOffAndOn)
     EXPECT_TRUE(c->checking());
     Fixture::waitUntilIdle(*c);
     EXPECT_EQ(feed.server.requests, 1);
-    EXPECT_EQ(f.clock->pendingCount(), 1);  // the timer; no new first check
+    EXPECT_EQ(f.clock->pendingCount(), 1); // the timer; no new first check
 }
 
 TEST(UpdateController, DueRules)
@@ -117,8 +117,8 @@ TEST(UpdateController, ManualRequestJoinsARunningCheckAndIsNeverScheduled)
     auto c = f.controller(feed.url());
     c->setLastAttemptAt(f.clock->wallTime() - 10);
     c->setLastSuccessAt(f.clock->wallTime() - 10);
-    c->checkNow(true);  // runs although neither spacing has passed
-    c->checkNow(true);  // joins
+    c->checkNow(true); // runs although neither spacing has passed
+    c->checkNow(true); // joins
     Fixture::waitUntilIdle(*c);
     EXPECT_EQ(feed.server.requests, 1);
     ASSERT_EQ(f.alerts.size(), 1);

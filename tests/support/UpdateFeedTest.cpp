@@ -68,8 +68,8 @@ TEST(UpdateFeed, ParsesVersions)
     EXPECT_EQ(parseVersion("1.2.3"), (SystemVersion{1, 2, 3}));
     EXPECT_EQ(parseVersion("007"), (SystemVersion{7, 0, 0}));
     EXPECT_EQ(parseVersion("2.3"), (SystemVersion{2, 3, 0}));
-    for (const char* bad : {"", "1.2.3.4", "1..2", ".1", "1.", "v1.2", "1.2 ", "-1", "+1", "1.a",
-                            "99999999999999999999"}) {
+    for (const char* bad :
+         {"", "1.2.3.4", "1..2", ".1", "1.", "v1.2", "1.2 ", "-1", "+1", "1.a", "99999999999999999999"}) {
         EXPECT_FALSE(parseVersion(QString::fromUtf8(bad))) << bad;
     }
     EXPECT_FALSE(isOlderSystem({14, 0, 0}, {14, 0, 0}));
@@ -107,17 +107,18 @@ TEST(UpdateRelease, DecodesOnlyCompleteRecordsAndRoundTrips)
         EXPECT_EQ(UpdateRelease::fromJson(large->toJson())->build, build);
     }
 
-    for (const char* bad : {
-             R"({"build": 9223372036854775808, "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
-             R"({"build": "120", "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
-             R"({"build": 1.5, "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
-             R"({"version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
-             R"({"build": 1, "version": "1", "minimumSystemVersion": "6", "downloadPage": "not a url"})",
-             R"({"build": 1, "version": "1", "minimumSystemVersion": 6, "downloadPage": "https://a.org/"})",
-             R"({"build": 1e30, "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
-             R"([1, 2])",
-             "{",
-         }) {
+    for (
+        const char* bad : {
+            R"({"build": 9223372036854775808, "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
+            R"({"build": "120", "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
+            R"({"build": 1.5, "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
+            R"({"version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
+            R"({"build": 1, "version": "1", "minimumSystemVersion": "6", "downloadPage": "not a url"})",
+            R"({"build": 1, "version": "1", "minimumSystemVersion": 6, "downloadPage": "https://a.org/"})",
+            R"({"build": 1e30, "version": "1", "minimumSystemVersion": "6", "downloadPage": "https://a.org/"})",
+            R"([1, 2])",
+            "{",
+        }) {
         EXPECT_FALSE(UpdateRelease::fromJson(bad)) << bad;
     }
 }

@@ -9,7 +9,6 @@ using namespace vq::test;
 using test::httpResponse;
 using test::LoopbackHttpsServer;
 
-
 TEST(UpdateFetch, JudgesTheResponse)
 {
     struct Case {
@@ -31,16 +30,15 @@ TEST(UpdateFetch, JudgesTheResponse)
         {"text/plain", [](auto& p) { return httpResponse(200, "text/plain", releaseJson(p)); }, false},
         {"no type", [](auto& p) { return httpResponse(200, "", releaseJson(p)); }, false},
         {"16384 bytes", [&](auto& p) { return httpResponse(200, "application/json", sized(p, 16384)); }, true},
-        {"16385 bytes announced",
-         [&](auto& p) { return httpResponse(200, "application/json", sized(p, 16385)); }, false},
+        {"16385 bytes announced", [&](auto& p) { return httpResponse(200, "application/json", sized(p, 16385)); },
+         false},
         {"16385 bytes unannounced",
          [&](auto& p) { return httpResponse(200, "application/json", sized(p, 16385), {}, false); }, false},
         {"1 MB unannounced",
          [&](auto& p) { return httpResponse(200, "application/json", sized(p, 1 << 20), {}, false); }, false},
         {"not json", [](auto&) { return httpResponse(200, "application/json", "<html>"); }, false},
         {"untrusted page",
-         [](auto&) { return httpResponse(200, "application/json", releaseJson("https://evil.example/x")); },
-         false},
+         [](auto&) { return httpResponse(200, "application/json", releaseJson("https://evil.example/x")); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +62,7 @@ TEST(UpdateFetch, FollowsRedirectsOnlyWithinTheFeedsOrigin)
     LoopbackHttpsServer other([](const QByteArray&) { return httpResponse(200, "application/json", "{}"); });
     struct Case {
         const char* name;
-        QByteArray location;  // "SELF" is replaced by the feed server's origin
+        QByteArray location; // "SELF" is replaced by the feed server's origin
         bool succeeds;
     };
     const QByteArray otherPort = other.url("/feed.json");

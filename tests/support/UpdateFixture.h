@@ -19,7 +19,6 @@ namespace vq::test {
 
 using namespace vq::support;
 
-
 inline const QString kFailed = QStringLiteral("暂时无法检查更新，请稍后重试。");
 inline const QString kReleased = QStringLiteral("Vorquell v2.0.0 已发布。");
 
@@ -68,6 +67,5 @@ struct Fixture {
         ASSERT_FALSE(c.checking()) << "the check never ended";
     }
 };
-
 
 } // namespace vq::test

@@ -20,22 +20,33 @@ void HotKeyDispatcher::dispatch(quint32 id)
     }
     const auto action = actionForHotKeyId(id);
     if (!action) {
-        return;  // not one of ours
+        return; // not one of ours
     }
     if (const std::optional<foundation::CaptureRequest>& request = shortcutActionRow(*action).request) {
         m_actions.startCapture(*request);
         return;
     }
     switch (*action) {
-    case ShortcutAction::screenColorPicking: m_actions.beginColorPicking(); break;
-    case ShortcutAction::regionRecording: m_actions.toggleRegionRecording(); break;
-    case ShortcutAction::silenceShelf: m_actions.toggleShelfPause(true); break;
-    case ShortcutAction::timedCapture: m_actions.beginTimedCapture(); break;
-    case ShortcutAction::fullScreenRecording: m_actions.toggleFullScreenRecording(); break;
+    case ShortcutAction::screenColorPicking:
+        m_actions.beginColorPicking();
+        break;
+    case ShortcutAction::regionRecording:
+        m_actions.toggleRegionRecording();
+        break;
+    case ShortcutAction::silenceShelf:
+        m_actions.toggleShelfPause(true);
+        break;
+    case ShortcutAction::timedCapture:
+        m_actions.beginTimedCapture();
+        break;
+    case ShortcutAction::fullScreenRecording:
+        m_actions.toggleFullScreenRecording();
+        break;
     case ShortcutAction::areaCapture:
     case ShortcutAction::scrollingCapture:
     case ShortcutAction::fullScreenCapture:
-    case ShortcutAction::screenRuler: break;  // captures, above
+    case ShortcutAction::screenRuler:
+        break; // captures, above
     }
 }
 

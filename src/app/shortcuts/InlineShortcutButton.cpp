@@ -21,7 +21,8 @@ InlineShortcutButton::InlineShortcutButton(ShortcutAction action, std::optional<
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(foundation::localized(QStringLiteral("修改{0}快捷键"), {shortcutActionTitles().value(shortcutIndex(action))}));
+    setAccessibleName(
+        foundation::localized(QStringLiteral("修改{0}快捷键"), {shortcutActionTitles().value(shortcutIndex(action))}));
     setObjectName(QStringLiteral("vorquell-inline-shortcut-%1").arg(shortcutIndex(action)));
     refresh();
 }
@@ -59,11 +60,12 @@ void InlineShortcutButton::setConflicted(bool conflicted)
 namespace {
 constexpr double kTitlePoints = 11.5;
 constexpr int kTitleInset = 6;
-}
+} // namespace
 
 int InlineShortcutButton::widthFor(const QString& title)
 {
-    return int(std::ceil(skin::typographicWidth(skin::StyledText(title, skin::interfaceFont(kTitlePoints), Qt::black)))) + 2 * kTitleInset + 1;
+    return int(std::ceil(skin::typographicWidth(skin::StyledText(title, skin::interfaceFont(kTitlePoints), Qt::black))))
+        + 2 * kTitleInset + 1;
 }
 
 int InlineShortcutButton::neededWidth(const std::optional<ShortcutBinding>& binding, bool recording, int minimumWidth)
@@ -86,9 +88,9 @@ void InlineShortcutButton::refresh()
         setAccessibleDescription(m_conflicted ? foundation::localized(QStringLiteral("快捷键冲突"))
                                               : (m_binding ? shown : foundation::localized(QStringLiteral("未设置"))));
     }
-    setToolTip(m_conflicted
-                   ? foundation::localized(QStringLiteral("此快捷键被系统或其他应用占用，请点击重新设置。"))
-                   : foundation::localized(QStringLiteral("点击修改；按 Esc 取消，Delete 清除。全局组合可能影响当前应用或特殊字符输入。")));
+    setToolTip(m_conflicted ? foundation::localized(QStringLiteral("此快捷键被系统或其他应用占用，请点击重新设置。"))
+                            : foundation::localized(QStringLiteral(
+                                "点击修改；按 Esc 取消，Delete 清除。全局组合可能影响当前应用或特殊字符输入。")));
     update();
     Q_EMIT titleChanged();
 }
@@ -180,7 +182,7 @@ void InlineShortcutButton::paintEvent(QPaintEvent*)
     }
     const QRectF textRect = QRectF(rect()).adjusted(kTitleInset, 0, -kTitleInset, 0);
     skin::drawTruncatedLine(painter, skin::StyledText(text(), skin::interfaceFont(kTitlePoints), titleColor),
-                      m_recording ? Qt::AlignHCenter : Qt::AlignRight, textRect);
+                            m_recording ? Qt::AlignHCenter : Qt::AlignRight, textRect);
 }
 
 } // namespace vq::app

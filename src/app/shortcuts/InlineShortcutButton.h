@@ -16,7 +16,8 @@ namespace vq::app {
 class InlineShortcutButton : public QAbstractButton {
     Q_OBJECT
 public:
-    InlineShortcutButton(ShortcutAction action, std::optional<ShortcutBinding> binding, bool light, QWidget* parent = nullptr);
+    InlineShortcutButton(ShortcutAction action, std::optional<ShortcutBinding> binding, bool light,
+                         QWidget* parent = nullptr);
 
     ShortcutAction action() const { return m_action; }
     const std::optional<ShortcutBinding>& binding() const { return m_binding; }

@@ -60,7 +60,8 @@ InlineShortcutEditor::~InlineShortcutEditor()
     cancel(false);
 }
 
-InlineShortcutField* InlineShortcutEditor::createField(ShortcutAction action, bool light, bool besideSwitch, QWidget* parent)
+InlineShortcutField* InlineShortcutEditor::createField(ShortcutAction action, bool light, bool besideSwitch,
+                                                       QWidget* parent)
 {
     auto* button = new InlineShortcutButton(action, shortcutBinding(m_manager.bindings(), action), light);
     auto* reset = new ShortcutResetButton(action, light);
@@ -150,7 +151,7 @@ void InlineShortcutEditor::begin(InlineShortcutButton* button)
         cancel(true);
         return;
     }
-    stopActive();  // another field gives up; the hot keys stay paused
+    stopActive(); // another field gives up; the hot keys stay paused
     m_active = button;
     m_manager.pause();
     button->setRecording(true);
@@ -179,7 +180,7 @@ bool InlineShortcutEditor::handleKeyDown(const QKeyEvent& event)
         return false;
     }
     if (event.isAutoRepeat() || platform::isModifierOnlyKey(event.key())) {
-        return true;  // a modifier alone is the start of a combination, not one
+        return true; // a modifier alone is the start of a combination, not one
     }
     const ShortcutBinding binding = ShortcutBinding::fromKeyEvent(event);
     const bool plain = (binding.modifiers & platform::keymod::all) == 0;
@@ -218,10 +219,11 @@ void InlineShortcutEditor::commit(const std::optional<ShortcutBinding>& binding,
         }
         play(foundation::FeedbackEvent::failure);
         const QString holder = holderOf(candidate, index);
-        Q_EMIT statusChanged(!holder.isEmpty()          ? foundation::localized(QStringLiteral("已用于「{0}」，请换一个"), {holder})
-                             : hasDuplicates(candidate) ? foundation::localized(QStringLiteral("组合重复，请换一个"))
-                                                        : foundation::localized(QStringLiteral("组合被占用，请换一个")),
-                             true);
+        Q_EMIT statusChanged(
+            !holder.isEmpty() ? foundation::localized(QStringLiteral("已用于「{0}」，请换一个"), {holder})
+                : hasDuplicates(candidate) ? foundation::localized(QStringLiteral("组合重复，请换一个"))
+                                           : foundation::localized(QStringLiteral("组合被占用，请换一个")),
+            true);
         return;
     }
     if (binding) {

@@ -15,8 +15,8 @@ int fieldOffset(bool besideSwitch)
 }
 } // namespace
 
-InlineShortcutField::InlineShortcutField(InlineShortcutButton* button, ShortcutResetButton* reset,
-                                         bool besideSwitch, QWidget* parent)
+InlineShortcutField::InlineShortcutField(InlineShortcutButton* button, ShortcutResetButton* reset, bool besideSwitch,
+                                         QWidget* parent)
     : QWidget(parent), m_button(button), m_reset(reset), m_besideSwitch(besideSwitch)
 {
     m_reset->setParent(this);

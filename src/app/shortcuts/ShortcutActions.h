@@ -37,15 +37,19 @@ struct ShortcutActionRow {
 // Everything the hot keys, the menu's shortcut rows and the default bindings read of the
 // actions, in action order.
 inline constexpr std::array kShortcutActionRows{
-    ShortcutActionRow{ShortcutAction::areaCapture, foundation::textKey("框选截图"), 1, foundation::CaptureRequest(foundation::CaptureMode::region)},              // S
-    ShortcutActionRow{ShortcutAction::scrollingCapture, foundation::textKey("滚动长截图"), 37, foundation::CaptureRequest(foundation::CaptureMode::longShot)},    // L
-    ShortcutActionRow{ShortcutAction::fullScreenCapture, foundation::textKey("全屏截图"), 3, foundation::CaptureRequest(foundation::CaptureMode::full)},          // F
-    ShortcutActionRow{ShortcutAction::screenColorPicking, foundation::textKey("屏幕吸色"), 8, std::nullopt},              // C
-    ShortcutActionRow{ShortcutAction::regionRecording, foundation::textKey("选区录屏"), 15, std::nullopt},                // R
-    ShortcutActionRow{ShortcutAction::screenRuler, foundation::textKey("屏幕像素标尺"), 46, foundation::CaptureRequest(foundation::CaptureMode::screenRuler)},    // M
-    ShortcutActionRow{ShortcutAction::silenceShelf, foundation::textKey("静默展示架"), 35, std::nullopt},                 // P
-    ShortcutActionRow{ShortcutAction::timedCapture, foundation::textKey("定时截图"), 17, std::nullopt},                   // T
-    ShortcutActionRow{ShortcutAction::fullScreenRecording, foundation::textKey("全屏录屏"), 9, std::nullopt},             // V
+    ShortcutActionRow{ShortcutAction::areaCapture, foundation::textKey("框选截图"), 1,
+                      foundation::CaptureRequest(foundation::CaptureMode::region)}, // S
+    ShortcutActionRow{ShortcutAction::scrollingCapture, foundation::textKey("滚动长截图"), 37,
+                      foundation::CaptureRequest(foundation::CaptureMode::longShot)}, // L
+    ShortcutActionRow{ShortcutAction::fullScreenCapture, foundation::textKey("全屏截图"), 3,
+                      foundation::CaptureRequest(foundation::CaptureMode::full)}, // F
+    ShortcutActionRow{ShortcutAction::screenColorPicking, foundation::textKey("屏幕吸色"), 8, std::nullopt}, // C
+    ShortcutActionRow{ShortcutAction::regionRecording, foundation::textKey("选区录屏"), 15, std::nullopt}, // R
+    ShortcutActionRow{ShortcutAction::screenRuler, foundation::textKey("屏幕像素标尺"), 46,
+                      foundation::CaptureRequest(foundation::CaptureMode::screenRuler)}, // M
+    ShortcutActionRow{ShortcutAction::silenceShelf, foundation::textKey("静默展示架"), 35, std::nullopt}, // P
+    ShortcutActionRow{ShortcutAction::timedCapture, foundation::textKey("定时截图"), 17, std::nullopt}, // T
+    ShortcutActionRow{ShortcutAction::fullScreenRecording, foundation::textKey("全屏录屏"), 9, std::nullopt}, // V
 };
 
 constexpr int kShortcutActionCount = int(kShortcutActionRows.size());
@@ -62,8 +66,14 @@ constexpr bool rowsInActionOrder()
 static_assert(rowsInActionOrder(), "a row's place is its action's index");
 
 // The action's place in a list of bindings (and in the menu's shortcut rows).
-constexpr int shortcutIndex(ShortcutAction action) { return static_cast<int>(action); }
-constexpr const ShortcutActionRow& shortcutActionRow(ShortcutAction action) { return kShortcutActionRows[shortcutIndex(action)]; }
+constexpr int shortcutIndex(ShortcutAction action)
+{
+    return static_cast<int>(action);
+}
+constexpr const ShortcutActionRow& shortcutActionRow(ShortcutAction action)
+{
+    return kShortcutActionRows[shortcutIndex(action)];
+}
 // The action at a place in that order; none outside it.
 constexpr std::optional<ShortcutAction> shortcutActionAt(int index)
 {
@@ -78,7 +88,10 @@ const ShortcutBindings& defaultShortcutBindings();
 // The action's binding; none when it has none or the list is too short to hold it.
 const std::optional<ShortcutBinding>& shortcutBinding(const ShortcutBindings& bindings, ShortcutAction action);
 
-constexpr quint32 hotKeyId(ShortcutAction action) { return static_cast<quint32>(shortcutIndex(action)) + 1; }
+constexpr quint32 hotKeyId(ShortcutAction action)
+{
+    return static_cast<quint32>(shortcutIndex(action)) + 1;
+}
 // The action of a hot-key identifier; none for an identifier no action has.
 constexpr std::optional<ShortcutAction> actionForHotKeyId(quint32 id)
 {

@@ -19,8 +19,7 @@ constexpr double kGuardPollSeconds = 0.04;
 } // namespace
 
 ShortcutManager::ShortcutManager(platform::Preferences& preferences, platform::HotKeys& backend, QObject* parent)
-    : QObject(parent), m_preferences(preferences), m_backend(backend),
-      m_bindings(loadShortcutBindings(preferences))
+    : QObject(parent), m_preferences(preferences), m_backend(backend), m_bindings(loadShortcutBindings(preferences))
 {
     connect(&m_backend, &platform::HotKeys::registrationLost, this, &ShortcutManager::markLost);
 }
@@ -59,7 +58,8 @@ QList<ShortcutAction> ShortcutManager::registerAll(const ShortcutBindings& bindi
 
 QString ShortcutManager::unavailableNote() const
 {
-    return m_unavailable.isEmpty() ? QString() : foundation::localized(QStringLiteral("部分快捷键被占用，点击菜单右侧快捷键调整"));
+    return m_unavailable.isEmpty() ? QString()
+                                   : foundation::localized(QStringLiteral("部分快捷键被占用，点击菜单右侧快捷键调整"));
 }
 
 void ShortcutManager::start()
@@ -121,7 +121,7 @@ QString ShortcutManager::apply(const ShortcutBindings& bindings)
             ? foundation::localized(QStringLiteral("原快捷键设置已保留。"))
             : foundation::localized(QStringLiteral("原设置已保留，但部分快捷键目前也不可用，请调整后再保存。"));
         return foundation::localized(QStringLiteral("{0}的快捷键无法注册，可能被系统或其他应用占用。\n"),
-                         {newlyFailing.join(QChar(0x3001))})
+                                     {newlyFailing.join(QChar(0x3001))})
             + kept;
     }
     m_bindings = bindings;

@@ -13,7 +13,7 @@
 namespace vq::platform {
 class HotKeys;
 class Preferences;
-}
+} // namespace vq::platform
 
 namespace vq::app {
 

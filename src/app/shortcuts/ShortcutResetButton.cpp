@@ -16,7 +16,8 @@ ShortcutResetButton::ShortcutResetButton(ShortcutAction action, bool light, QWid
     : QAbstractButton(parent), m_action(action), m_light(light)
 {
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(foundation::localized(QStringLiteral("恢复{0}默认快捷键"), {shortcutActionTitles().value(shortcutIndex(action))}));
+    setAccessibleName(foundation::localized(QStringLiteral("恢复{0}默认快捷键"),
+                                            {shortcutActionTitles().value(shortcutIndex(action))}));
     setAccessibleDescription(foundation::localized(QStringLiteral("恢复默认")));
     setToolTip(foundation::localized(QStringLiteral("恢复这一项的默认快捷键")));
     setObjectName(QStringLiteral("vorquell-shortcut-reset-%1").arg(shortcutIndex(action)));
@@ -32,7 +33,8 @@ void ShortcutResetButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     static bool reported = false;
-    if (!skin::drawMenuSymbol(painter, QStringLiteral("arrow.counterclockwise"), box, tint) && !std::exchange(reported, true)) {
+    if (!skin::drawMenuSymbol(painter, QStringLiteral("arrow.counterclockwise"), box, tint)
+        && !std::exchange(reported, true)) {
         qCWarning(lcApp) << "the reset symbol is missing from the symbol registry";
     }
 }

@@ -32,7 +32,7 @@ std::optional<quint64> unsignedMember(const Json& object, const char* name, quin
             return static_cast<quint64>(d);
         }
     }
-    return std::nullopt;  // negative, fractional or not a number
+    return std::nullopt; // negative, fractional or not a number
 }
 
 } // namespace

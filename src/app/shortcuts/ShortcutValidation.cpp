@@ -26,7 +26,7 @@ QString shortcutSetValidationMessage(const ShortcutBindings& bindings)
         const auto earlier = seen.constFind(binding);
         if (earlier != seen.constEnd()) {
             return foundation::localized(QStringLiteral("{0}与{1}重复使用 {2}。"),
-                             {titles[i], titles[*earlier], binding.displayText()});
+                                         {titles[i], titles[*earlier], binding.displayText()});
         }
         seen.insert(binding, i);
     }

@@ -100,25 +100,28 @@ void ScreenColorPicker::freeze(const QUuid& operation)
             auto frozen = std::make_shared<Frozen>();
             frozen->entries = loadCaptureTargets(*capture, layout, false, rule);
             for (const CapturedScreen& entry : frozen->entries) {
-                frozen->samplers.append(std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(entry.image)));
+                frozen->samplers.append(
+                    std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(entry.image)));
             }
             return frozen;
         },
-        foundation::weakly(*this, [operation](ScreenColorPicker& picker, std::shared_ptr<Frozen> frozen, std::exception_ptr error) {
-            picker.m_controller.pictureTaken();
-            if (!picker.m_picking || operation != picker.m_operation) {
-                qCInfo(lcCapture) << "dropped the stills of an ended colour pick";
-                return;
-            }
-            if (error) {
-                picker.fail(error);
-                return;
-            }
-            picker.show(frozen->entries, frozen->samplers);
-        }));
+        foundation::weakly(
+            *this, [operation](ScreenColorPicker& picker, std::shared_ptr<Frozen> frozen, std::exception_ptr error) {
+                picker.m_controller.pictureTaken();
+                if (!picker.m_picking || operation != picker.m_operation) {
+                    qCInfo(lcCapture) << "dropped the stills of an ended colour pick";
+                    return;
+                }
+                if (error) {
+                    picker.fail(error);
+                    return;
+                }
+                picker.show(frozen->entries, frozen->samplers);
+            }));
 }
 
-void ScreenColorPicker::show(const QList<CapturedScreen>& entries, const QList<std::shared_ptr<const inspection::PixelSampler>>& samplers)
+void ScreenColorPicker::show(const QList<CapturedScreen>& entries,
+                             const QList<std::shared_ptr<const inspection::PixelSampler>>& samplers)
 {
     const QPoint mouse = QCursor::pos();
     for (qsizetype i = 0; i < entries.size(); ++i) {
@@ -209,11 +212,12 @@ void ScreenColorPicker::grabInput(int attempt)
         window->setMouseGrabEnabled(false);
     }
     const QUuid operation = m_operation;
-    platform::service<platform::Clock>().after(kGrabRetry, foundation::weakly(*this, [operation, attempt](ScreenColorPicker& picker) {
-        if (picker.m_picking && picker.m_operation == operation) {
-            picker.grabInput(attempt + 1);
-        }
-    }));
+    platform::service<platform::Clock>().after(
+        kGrabRetry, foundation::weakly(*this, [operation, attempt](ScreenColorPicker& picker) {
+            if (picker.m_picking && picker.m_operation == operation) {
+                picker.grabInput(attempt + 1);
+            }
+        }));
 }
 
 bool ScreenColorPicker::eventFilter(QObject* watched, QEvent* event)
@@ -249,7 +253,8 @@ bool ScreenColorPicker::eventFilter(QObject* watched, QEvent* event)
             finish(std::nullopt);
         }
         return true;
-    default: break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }

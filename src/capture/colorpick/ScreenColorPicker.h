@@ -47,7 +47,8 @@ protected:
 private:
     struct Frozen;
     void freeze(const QUuid& operation);
-    void show(const QList<CapturedScreen>& entries, const QList<std::shared_ptr<const inspection::PixelSampler>>& samplers);
+    void show(const QList<CapturedScreen>& entries,
+              const QList<std::shared_ptr<const inspection::PixelSampler>>& samplers);
     void finish(std::optional<inspection::SampleColor> colour);
     // The stills were not taken: the pick ends and failed says why.
     void fail(const std::exception_ptr& error);

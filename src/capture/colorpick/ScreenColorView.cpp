@@ -10,8 +10,8 @@
 
 namespace vq::capture {
 
-ScreenColorView::ScreenColorView(std::shared_ptr<const inspection::PixelSampler> sampler, const QImage& still, QSizeF size,
-                                 QWidget* parent)
+ScreenColorView::ScreenColorView(std::shared_ptr<const inspection::PixelSampler> sampler, const QImage& still,
+                                 QSizeF size, QWidget* parent)
     : QWidget(parent), m_sampler(std::move(sampler)), m_still(still), m_loupe(new inspection::ColorLoupe(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);

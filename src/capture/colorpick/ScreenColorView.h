@@ -12,7 +12,7 @@
 
 namespace vq::inspection {
 class ColorLoupe;
-}
+} // namespace vq::inspection
 
 namespace vq::capture {
 
@@ -23,7 +23,8 @@ class ScreenColorView : public QWidget {
     Q_OBJECT
 public:
     // still: the display's picture (device pixels); size: the display in points.
-    ScreenColorView(std::shared_ptr<const inspection::PixelSampler> sampler, const QImage& still, QSizeF size, QWidget* parent = nullptr);
+    ScreenColorView(std::shared_ptr<const inspection::PixelSampler> sampler, const QImage& still, QSizeF size,
+                    QWidget* parent = nullptr);
     ~ScreenColorView() override;
 
     // Places the loupe beside p (view points) with the colour under it, or hides it where no

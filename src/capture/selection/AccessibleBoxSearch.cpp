@@ -28,7 +28,8 @@ std::optional<QRectF> AccessibleBoxSearch::find(qint64 pid, QRectF window, QPoin
 
 std::optional<QRectF> AccessibleBoxSearch::walk(qint64 pid, QRectF window, QPointF p)
 {
-    const QPoint pixel(m_origin.x() + int(std::floor(p.x() * m_scale)), m_origin.y() + int(std::floor(p.y() * m_scale)));
+    const QPoint pixel(m_origin.x() + int(std::floor(p.x() * m_scale)),
+                       m_origin.y() + int(std::floor(p.y() * m_scale)));
     std::optional<platform::AccessibleElement> element = m_elements->elementAt(pid, pixel, kTimeout);
     const double area = std::max(window.width() * window.height(), 1.0);
     std::optional<QRectF> remembered;
@@ -43,7 +44,8 @@ std::optional<QRectF> AccessibleBoxSearch::walk(qint64 pid, QRectF window, QPoin
                 && r.width() * r.height() / area <= 0.94 && r.contains(p);
             if (candidate) {
                 const std::optional<platform::AccessibleRole> role = m_elements->role(*element, kTimeout);
-                const bool whole = role == platform::AccessibleRole::window || role == platform::AccessibleRole::application;
+                const bool whole =
+                    role == platform::AccessibleRole::window || role == platform::AccessibleRole::application;
                 if (!whole) {
                     if (r.width() >= 180 && r.height() >= 100) {
                         return r;

@@ -31,19 +31,19 @@ struct OverlayScene {
     OverlayCase kind = OverlayCase::nothing;
     QString hint;
     QRectF hintRect;
-    QPainterPath hole;               // empty: the whole display is dimmed
-    std::optional<QRectF> outline;   // the free region's white outline
-    QPainterPath ring;               // the spectrum ring around an anchor or a recording region
-    bool ringHalo = false;           // the soft violet halo under the ring
-    bool innerRim = false;           // the thin white rim inside the ring (anchored, not recording)
-    QList<QPointF> grips;            // recording grips, 8-point dots
-    std::optional<QRectF> rail;      // long shot: the selection whose three sides carry the rail
+    QPainterPath hole; // empty: the whole display is dimmed
+    std::optional<QRectF> outline; // the free region's white outline
+    QPainterPath ring; // the spectrum ring around an anchor or a recording region
+    bool ringHalo = false; // the soft violet halo under the ring
+    bool innerRim = false; // the thin white rim inside the ring (anchored, not recording)
+    QList<QPointF> grips; // recording grips, 8-point dots
+    std::optional<QRectF> rail; // long shot: the selection whose three sides carry the rail
     bool scrollCue = false;
     QPointF scrollCueCentre;
     std::optional<OverlayLabel> label;
     bool measurementLabelStyle = false;
     std::optional<OverlayPill> pill;
-    std::optional<double> guideX, guideY;  // magnetic snap guides (recording)
+    std::optional<double> guideX, guideY; // magnetic snap guides (recording)
 };
 
 } // namespace vq::capture

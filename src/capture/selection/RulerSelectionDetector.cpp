@@ -15,7 +15,7 @@ public:
         return m_detector.detect(point, searchRect);
     }
     inspection::PointSnap snapPoint(const QList<QRectF>& candidates, std::optional<QRectF> screen, QPointF point,
-                        double threshold) const override
+                                    double threshold) const override
     {
         return m_detector.snapPoint(candidates, screen, point, threshold);
     }
@@ -29,7 +29,8 @@ public:
     {
         return m_detector.snapHorizontalEdge(candidates, screen, y, x0, x1, threshold);
     }
-    inspection::RectSnap snapMovingRect(const QList<QRectF>& candidates, QRectF rect, QRectF bounds, double threshold) const override
+    inspection::RectSnap snapMovingRect(const QList<QRectF>& candidates, QRectF rect, QRectF bounds,
+                                        double threshold) const override
     {
         return m_detector.snapMovingRect(candidates, rect, bounds, threshold);
     }

@@ -5,15 +5,15 @@ namespace vq::capture {
 namespace {
 
 // How far each element's drawing reaches beyond its geometry, in points.
-constexpr double kHoleSpill = 2;     // antialiased edge and the inner rim's pen
-constexpr double kRingSpill = 12;    // the violet halo's widest pen
+constexpr double kHoleSpill = 2; // antialiased edge and the inner rim's pen
+constexpr double kRingSpill = 12; // the violet halo's widest pen
 constexpr double kOutlineSpill = 2;
-constexpr double kGripSpill = 6;     // 4-point dots with a 2-point pen
+constexpr double kGripSpill = 6; // 4-point dots with a 2-point pen
 constexpr double kRailSpill = 4;
 constexpr double kGuideSpill = 3;
 constexpr double kLabelSpill = 2;
-constexpr double kPillSpill = 6;     // the soft shadow two points below
-constexpr double kHintSpill = 18;    // the capsule's soft shadow, 11 points, 4 down
+constexpr double kPillSpill = 6; // the soft shadow two points below
+constexpr double kHintSpill = 18; // the capsule's soft shadow, 11 points, 4 down
 
 QRect grown(const QRectF& rect, double by)
 {

@@ -20,14 +20,14 @@ class SelectionDetector {
 public:
     virtual ~SelectionDetector() = default;
     virtual std::optional<QRectF> detect(QPointF point, std::optional<QRectF> searchRect) const = 0;
-    virtual inspection::PointSnap snapPoint(const QList<QRectF>& candidates, std::optional<QRectF> screen, QPointF point,
-                                double threshold) const = 0;
+    virtual inspection::PointSnap snapPoint(const QList<QRectF>& candidates, std::optional<QRectF> screen,
+                                            QPointF point, double threshold) const = 0;
     virtual std::optional<double> snapVerticalEdge(const QList<QRectF>& candidates, std::optional<QRectF> screen,
                                                    double x, double y0, double y1, double threshold) const = 0;
     virtual std::optional<double> snapHorizontalEdge(const QList<QRectF>& candidates, std::optional<QRectF> screen,
                                                      double y, double x0, double x1, double threshold) const = 0;
     virtual inspection::RectSnap snapMovingRect(const QList<QRectF>& candidates, QRectF rect, QRectF bounds,
-                                    double threshold) const = 0;
+                                                double threshold) const = 0;
     // Gives the pixel copy back; snapping to screen and window edges may still answer.
     virtual void releasePixels() = 0;
 };

@@ -46,15 +46,21 @@ Qt::CursorShape cursorForHandle(SelectionHandle handle, bool pressed)
 {
     switch (handle) {
     case SelectionHandle::top:
-    case SelectionHandle::bottom: return Qt::SizeVerCursor;
+    case SelectionHandle::bottom:
+        return Qt::SizeVerCursor;
     case SelectionHandle::left:
-    case SelectionHandle::right: return Qt::SizeHorCursor;
+    case SelectionHandle::right:
+        return Qt::SizeHorCursor;
     case SelectionHandle::topLeft:
-    case SelectionHandle::bottomRight: return Qt::SizeFDiagCursor;
+    case SelectionHandle::bottomRight:
+        return Qt::SizeFDiagCursor;
     case SelectionHandle::topRight:
-    case SelectionHandle::bottomLeft: return Qt::SizeBDiagCursor;
-    case SelectionHandle::inside: return pressed ? Qt::ClosedHandCursor : Qt::OpenHandCursor;
-    case SelectionHandle::outside: break;
+    case SelectionHandle::bottomLeft:
+        return Qt::SizeBDiagCursor;
+    case SelectionHandle::inside:
+        return pressed ? Qt::ClosedHandCursor : Qt::OpenHandCursor;
+    case SelectionHandle::outside:
+        break;
     }
     return Qt::CrossCursor;
 }

@@ -7,11 +7,11 @@ namespace vq::capture {
 
 namespace {
 constexpr double kLabelHeight = 23.0;
-}
+} // namespace
 
 double roundHalfAway(double value)
 {
-    return std::round(value);  // std::round rounds halves away from zero
+    return std::round(value); // std::round rounds halves away from zero
 }
 
 QString selectionSizeText(const QRectF& rect, double scale)
@@ -56,7 +56,8 @@ RecordingLabelGroup placeRecordingGroup(const QRectF& selection, double labelWid
         const QRectF groupRect(left, top, group, kLabelHeight);
         const QRectF keepClear = hintRect.adjusted(-8, -6, 8, 6);
         if (top < 8 || groupRect.intersects(keepClear)) {
-            top = roundHalfAway(std::max(std::min(bounds.height() - 31, selection.bottom() - 33), hintRect.bottom() + 8));
+            top =
+                roundHalfAway(std::max(std::min(bounds.height() - 31, selection.bottom() - 33), hintRect.bottom() + 8));
             left = clampLeft(selection.right() - 10 - group, 10);
         }
     }

@@ -42,9 +42,9 @@ bool moves(SelectionHandle grip, SelectionHandle a, SelectionHandle b = Selectio
 
 SelectionModel::SelectionModel(QImage image, bool longShot, QList<TargetWindow> windows, bool allowWindowCapture,
                                QSizeF size, double scale)
-    : m_image(std::move(image)),
-      m_baseMode(longShot ? SelectionMode::longShot : SelectionMode::region), m_mode(m_baseMode), m_windows(std::move(windows)),
-      m_allowWindowCapture(allowWindowCapture), m_size(size), m_scale(scale)
+    : m_image(std::move(image)), m_baseMode(longShot ? SelectionMode::longShot : SelectionMode::region),
+      m_mode(m_baseMode), m_windows(std::move(windows)), m_allowWindowCapture(allowWindowCapture), m_size(size),
+      m_scale(scale)
 {
     m_makeDetector = [](const QImage& image, QSizeF size) { return makeRulerSelectionDetector(image, size); };
     m_playSnapTick = [] { foundation::AppFeedback::shared().lightHapticTick(); };
@@ -179,8 +179,8 @@ void SelectionModel::setWindowCaptureMode(bool on, std::optional<QPointF> pointe
             hoveredBoxRect.reset();
         } else {
             hoveredWindow = windowAt(*rulerPointer);
-            hoveredBoxRect = (recordingMode() || measurementMode()) && boxSnapMode() ? detectBox(*rulerPointer)
-                                                                                    : std::nullopt;
+            hoveredBoxRect =
+                (recordingMode() || measurementMode()) && boxSnapMode() ? detectBox(*rulerPointer) : std::nullopt;
         }
     } else {
         hoveredWindow.reset();
@@ -321,7 +321,8 @@ QRectF SelectionModel::snapMovedRect(QRectF rect, bool bypass)
                 std::max(0.0, std::min(rect.y(), m_size.height() - rect.height())));
     if (recordingMode() && !bypass && !windowCaptureMode()) {
         if (SelectionDetector* detector = ensureBoxDetector()) {
-            const inspection::RectSnap snap = detector->snapMovingRect(snapCandidates(), rect, bounds(), kRecordingThreshold);
+            const inspection::RectSnap snap =
+                detector->snapMovingRect(snapCandidates(), rect, bounds(), kRecordingThreshold);
             setMagneticSnap(snap.guideX, snap.guideY);
             return snap.rect;
         }
@@ -333,10 +334,10 @@ QRectF SelectionModel::snapMovedRect(QRectF rect, bool bypass)
 QPointF SelectionModel::panSelection(QPointF pointer, bool bypass)
 {
     const QPointF delta = pointer - dragOriginPoint;
-    const double x = std::clamp(dragOriginRect.x() + delta.x(), 0.0,
-                                std::max(0.0, m_size.width() - dragOriginRect.width()));
-    const double y = std::clamp(dragOriginRect.y() + delta.y(), 0.0,
-                                std::max(0.0, m_size.height() - dragOriginRect.height()));
+    const double x =
+        std::clamp(dragOriginRect.x() + delta.x(), 0.0, std::max(0.0, m_size.width() - dragOriginRect.width()));
+    const double y =
+        std::clamp(dragOriginRect.y() + delta.y(), 0.0, std::max(0.0, m_size.height() - dragOriginRect.height()));
     const QRectF r = snapMovedRect(QRectF(QPointF(x, y), dragOriginRect.size()), bypass);
     start = QPointF(panFlipX ? r.right() : r.left(), panFlipY ? r.bottom() : r.top());
     end = QPointF(panFlipX ? r.left() : r.right(), panFlipY ? r.top() : r.bottom());
@@ -372,8 +373,7 @@ QRectF SelectionModel::snapResizedRect(SelectionHandle grip, bool bypass, QRectF
     maxX = minX + width;
     maxY = minY + height;
 
-    SelectionDetector* detector =
-        recordingMode() && !bypass && !windowCaptureMode() ? ensureBoxDetector() : nullptr;
+    SelectionDetector* detector = recordingMode() && !bypass && !windowCaptureMode() ? ensureBoxDetector() : nullptr;
     if (!detector) {
         clearSnaps();
         return {minX, minY, maxX - minX, maxY - minY};
@@ -770,17 +770,25 @@ void SelectionModel::keyDown(OverlayKey key, bool isAutoRepeat, OverlayModifiers
         }
         return;
     }
-    const bool arrow = key == OverlayKey::left || key == OverlayKey::right || key == OverlayKey::down
-        || key == OverlayKey::up;
+    const bool arrow =
+        key == OverlayKey::left || key == OverlayKey::right || key == OverlayKey::down || key == OverlayKey::up;
     const auto selection = selectionRect();
     if (arrow && recordingMode() && !windowCaptureMode() && !activeDragging && atLeast(selection, 4)) {
         const double step = modifiers.shift ? 10 : 1;
         QRectF r = *selection;
         switch (key) {
-        case OverlayKey::left: r.moveLeft(std::max(r.x() - step, 0.0)); break;
-        case OverlayKey::right: r.moveLeft(std::min(r.x() + step, m_size.width() - r.width())); break;
-        case OverlayKey::down: r.moveTop(std::min(r.y() + step, m_size.height() - r.height())); break;
-        default: r.moveTop(std::max(r.y() - step, 0.0)); break;
+        case OverlayKey::left:
+            r.moveLeft(std::max(r.x() - step, 0.0));
+            break;
+        case OverlayKey::right:
+            r.moveLeft(std::min(r.x() + step, m_size.width() - r.width()));
+            break;
+        case OverlayKey::down:
+            r.moveTop(std::min(r.y() + step, m_size.height() - r.height()));
+            break;
+        default:
+            r.moveTop(std::max(r.y() - step, 0.0));
+            break;
         }
         if (r != *selection) {
             start = r.topLeft();
@@ -790,7 +798,7 @@ void SelectionModel::keyDown(OverlayKey key, bool isAutoRepeat, OverlayModifiers
         return;
     }
     if (measurementMode() && modifiers.command && key == OverlayKey::c) {
-        copyMeasurement();  // with nothing measured it asks for a drag first
+        copyMeasurement(); // with nothing measured it asks for a drag first
     }
 }
 
@@ -873,7 +881,7 @@ void SelectionModel::reset()
         m_detector->releasePixels();
         m_detector.reset();
     }
-    m_accessibleBoxes.reset();  // with its cache
+    m_accessibleBoxes.reset(); // with its cache
     hoveredBoxRect.reset();
     rulerPointer.reset();
     clearSnaps();

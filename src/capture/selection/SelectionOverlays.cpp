@@ -32,16 +32,26 @@ constexpr int kGrabAttempts = 50;
 std::optional<OverlayKey> overlayKey(int key)
 {
     switch (key) {
-    case Qt::Key_Escape: return OverlayKey::escape;
-    case Qt::Key_Return: return OverlayKey::returnKey;
-    case Qt::Key_Enter: return OverlayKey::keypadEnter;
-    case Qt::Key_Space: return OverlayKey::space;
-    case Qt::Key_Left: return OverlayKey::left;
-    case Qt::Key_Right: return OverlayKey::right;
-    case Qt::Key_Down: return OverlayKey::down;
-    case Qt::Key_Up: return OverlayKey::up;
-    case Qt::Key_C: return OverlayKey::c;
-    default: return std::nullopt;
+    case Qt::Key_Escape:
+        return OverlayKey::escape;
+    case Qt::Key_Return:
+        return OverlayKey::returnKey;
+    case Qt::Key_Enter:
+        return OverlayKey::keypadEnter;
+    case Qt::Key_Space:
+        return OverlayKey::space;
+    case Qt::Key_Left:
+        return OverlayKey::left;
+    case Qt::Key_Right:
+        return OverlayKey::right;
+    case Qt::Key_Down:
+        return OverlayKey::down;
+    case Qt::Key_Up:
+        return OverlayKey::up;
+    case Qt::Key_C:
+        return OverlayKey::c;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -130,7 +140,7 @@ void SelectionOverlays::prepareWindows()
                 && (!screen->qscreen || overlay.view->screen() == screen->qscreen);
         });
         if (open) {
-            continue;  // it comes back as a spare when it closes
+            continue; // it comes back as a spare when it closes
         }
         auto model = std::make_unique<SelectionModel>(QImage(), false, QList<TargetWindow>(), false,
                                                       QSizeF(geometry.size()), screen->backingScaleFactor);
@@ -183,10 +193,14 @@ void SelectionOverlays::releaseSpares()
 QString SelectionOverlays::titleFor(foundation::CaptureMode mode)
 {
     switch (mode) {
-    case foundation::CaptureMode::longShot: return foundation::localized(QStringLiteral("Vorquell · 滚动截图"));
-    case foundation::CaptureMode::recordRegion: return foundation::localized(QStringLiteral("Vorquell · 框选录屏"));
-    case foundation::CaptureMode::screenRuler: return foundation::localized(QStringLiteral("Vorquell · 屏幕像素标尺"));
-    default: return foundation::localized(QStringLiteral("Vorquell · 框选截图"));
+    case foundation::CaptureMode::longShot:
+        return foundation::localized(QStringLiteral("Vorquell · 滚动截图"));
+    case foundation::CaptureMode::recordRegion:
+        return foundation::localized(QStringLiteral("Vorquell · 框选录屏"));
+    case foundation::CaptureMode::screenRuler:
+        return foundation::localized(QStringLiteral("Vorquell · 屏幕像素标尺"));
+    default:
+        return foundation::localized(QStringLiteral("Vorquell · 框选截图"));
     }
 }
 
@@ -215,9 +229,9 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
         const QRect geometry = screenGeometry(*entry.screen);
         const bool allowWindows = mode == foundation::CaptureMode::region || mode == foundation::CaptureMode::longShot
             || mode == foundation::CaptureMode::recordRegion || mode == foundation::CaptureMode::screenRuler;
-        auto model = std::make_unique<SelectionModel>(entry.image, mode == foundation::CaptureMode::longShot, entry.windows,
-                                                      allowWindows, QSizeF(geometry.size()),
-                                                      entry.screen->backingScaleFactor);
+        auto model =
+            std::make_unique<SelectionModel>(entry.image, mode == foundation::CaptureMode::longShot, entry.windows,
+                                             allowWindows, QSizeF(geometry.size()), entry.screen->backingScaleFactor);
         model->setRecordingMode(mode == foundation::CaptureMode::recordRegion);
         model->setMeasurementMode(mode == foundation::CaptureMode::screenRuler);
         if (mode == foundation::CaptureMode::recordRegion || mode == foundation::CaptureMode::screenRuler) {
@@ -229,8 +243,9 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
         // Each capture has models of its own: their connections go with them.
         connect(model.get(), &SelectionModel::selected, this,
                 [this, i](std::optional<QRectF> rect) { Q_EMIT selected(i, rect); });
-        connect(model.get(), &SelectionModel::windowSelected, this,
-                [this, i](const TargetWindow& window, bool withShadow) { Q_EMIT windowSelected(i, window, withShadow); });
+        connect(
+            model.get(), &SelectionModel::windowSelected, this,
+            [this, i](const TargetWindow& window, bool withShadow) { Q_EMIT windowSelected(i, window, withShadow); });
         connect(model.get(), &SelectionModel::windowModeToggled, this,
                 [this, index](bool on) { toggledWindowMode(index, on); });
         if (mode == foundation::CaptureMode::screenRuler) {
@@ -253,7 +268,7 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
         view->show();
         view->raise();
         if (QWindow* window = view->windowHandle()) {
-            window->removeEventFilter(this);  // a kept window is shown again
+            window->removeEventFilter(this); // a kept window is shown again
             window->installEventFilter(this);
         }
     }
@@ -275,11 +290,12 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
     // In case no frame comes (or the key overlay changes first), try again a little later.
     m_grabbed = false;
     const quint64 generation = m_generation;
-    platform::service<platform::Clock>().after(kFirstGrab, foundation::weakly(*this, [generation](SelectionOverlays& overlays) {
-        if (overlays.m_generation == generation && !overlays.m_grabbed) {
-            overlays.grabInput(0);
-        }
-    }));
+    platform::service<platform::Clock>().after(kFirstGrab,
+                                               foundation::weakly(*this, [generation](SelectionOverlays& overlays) {
+                                                   if (overlays.m_generation == generation && !overlays.m_grabbed) {
+                                                       overlays.grabInput(0);
+                                                   }
+                                               }));
     qCInfo(lcCapture) << "selection overlay shown on" << m_overlays.size() << "display(s)";
     return true;
 }
@@ -389,11 +405,12 @@ void SelectionOverlays::grabInput(int attempt)
         window->setMouseGrabEnabled(false);
     }
     const quint64 generation = m_generation;
-    platform::service<platform::Clock>().after(kGrabRetry, foundation::weakly(*this, [generation, attempt](SelectionOverlays& overlays) {
-        if (overlays.m_generation == generation) {
-            overlays.grabInput(attempt + 1);
-        }
-    }));
+    platform::service<platform::Clock>().after(
+        kGrabRetry, foundation::weakly(*this, [generation, attempt](SelectionOverlays& overlays) {
+            if (overlays.m_generation == generation) {
+                overlays.grabInput(attempt + 1);
+            }
+        }));
 }
 
 bool SelectionOverlays::eventFilter(QObject* watched, QEvent* event)
@@ -407,7 +424,8 @@ bool SelectionOverlays::eventFilter(QObject* watched, QEvent* event)
             m_windowPointer = static_cast<QMouseEvent*>(event)->globalPosition();
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
 }
@@ -466,7 +484,8 @@ void SelectionOverlays::routeMouse(QMouseEvent* event)
             model.mouseUp(p, modifiers);
         }
         break;
-    default: break;
+    default:
+        break;
     }
     if (generation == m_generation && m_overlays[target].view) {
         m_overlays[target].view->refreshCursor();
@@ -518,8 +537,8 @@ SelectionModel* SelectionOverlays::measurementToCopy(int key) const
     if (measuring.isEmpty()) {
         return nullptr;
     }
-    SelectionModel* own = key >= 0 && key < m_overlays.size() && m_overlays[key].view
-            && m_overlays[key].view->model().measurementMode()
+    SelectionModel* own =
+        key >= 0 && key < m_overlays.size() && m_overlays[key].view && m_overlays[key].view->model().measurementMode()
         ? &m_overlays[key].view->model()
         : nullptr;
     if (own && own->hasMeasurement()) {
@@ -541,11 +560,14 @@ void SelectionOverlays::firstFramePainted(const SelectionView* view)
     if (shown == m_overlays.cend() || shown - m_overlays.cbegin() != m_key || m_grabbed) {
         return;
     }
-    QMetaObject::invokeMethod(this, [this, generation = m_generation] {
-        if (generation == m_generation && !m_grabbed) {
-            grabInput(0);
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation] {
+            if (generation == m_generation && !m_grabbed) {
+                grabInput(0);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void SelectionOverlays::toggledWindowMode(int from, bool on)

@@ -65,7 +65,7 @@ protected:
 private:
     struct Overlay {
         QPointer<SelectionView> view;
-        QRect geometry;  // global, in Qt's device-independent pixels
+        QRect geometry; // global, in Qt's device-independent pixels
     };
 
     int overlayAt(QPointF global) const;

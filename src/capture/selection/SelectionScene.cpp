@@ -72,9 +72,11 @@ QString SelectionModel::hintText() const
                                        : foundation::textKey("拖动框选要截取的区域 · Esc 取消");
         }
     } else if (windowCaptureMode()) {
-        key = window ? foundation::textKey("点击抓取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选") : foundation::textKey("移到窗口上即可抓取 · 空格切回自由框选 · Esc 取消");
+        key = window ? foundation::textKey("点击抓取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选")
+                     : foundation::textKey("移到窗口上即可抓取 · 空格切回自由框选 · Esc 取消");
     } else {
-        key = m_allowWindowCapture ? foundation::textKey("拖动框选 · 按空格抓单窗口 · Esc 取消") : foundation::textKey("拖动框选截图 · Esc / 右键取消");
+        key = m_allowWindowCapture ? foundation::textKey("拖动框选 · 按空格抓单窗口 · Esc 取消")
+                                   : foundation::textKey("拖动框选截图 · Esc / 右键取消");
     }
     return foundation::localized(QString::fromUtf8(key));
 }
@@ -120,8 +122,8 @@ void SelectionModel::updateLayers()
 
     std::optional<QRectF> anchor;
     if (!measurementMode() && windowCaptureMode()) {
-        anchor = recordingMode() ? anchorRect() : (hoveredWindow ? std::optional<QRectF>(hoveredWindow->frame)
-                                                                  : std::nullopt);
+        anchor = recordingMode() ? anchorRect()
+                                 : (hoveredWindow ? std::optional<QRectF>(hoveredWindow->frame) : std::nullopt);
     }
     const auto selection = selectionRect();
     if (measurementMode()) {
@@ -129,7 +131,9 @@ void SelectionModel::updateLayers()
     } else if (anchor) {
         scene.kind = OverlayCase::anchored;
     } else if (selection && !selection->isNull() && selection->width() > 0 && selection->height() > 0) {
-        scene.kind = longShot() ? OverlayCase::longShot : recordingMode() ? OverlayCase::recording : OverlayCase::region;
+        scene.kind = longShot() ? OverlayCase::longShot
+            : recordingMode()   ? OverlayCase::recording
+                                : OverlayCase::region;
     }
 
     auto labelWidth = [&](const QString& text, double minimum, double margin) {
@@ -138,7 +142,8 @@ void SelectionModel::updateLayers()
     };
 
     switch (scene.kind) {
-    case OverlayCase::nothing: break;
+    case OverlayCase::nothing:
+        break;
     case OverlayCase::region:
     case OverlayCase::longShot: {
         scene.hole.addRect(*selection);

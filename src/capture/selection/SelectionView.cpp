@@ -119,7 +119,8 @@ void SelectionView::modelChanged()
     updateSpin();
     refreshCursor();
     const OverlayScene& scene = m_model->scene();
-    const bool restyled = m_model->recordingMode() != m_drawnRecording || m_model->measurementMode() != m_drawnMeasurement;
+    const bool restyled =
+        m_model->recordingMode() != m_drawnRecording || m_model->measurementMode() != m_drawnMeasurement;
     // The screen ruler's crosshair and guides span the whole display.
     if (restyled || m_model->measurementMode()) {
         update();
@@ -135,9 +136,15 @@ void SelectionView::refreshCursor()
 {
     const OverlayCursor cursor = m_model->cursorForPointer();
     switch (cursor.kind) {
-    case OverlayCursor::Kind::camera: setCursor(windowCaptureCursor()); break;
-    case OverlayCursor::Kind::measurement: setCursor(inspection::measurementCrosshairCursor()); break;
-    case OverlayCursor::Kind::shape: setCursor(cursor.shape); break;
+    case OverlayCursor::Kind::camera:
+        setCursor(windowCaptureCursor());
+        break;
+    case OverlayCursor::Kind::measurement:
+        setCursor(inspection::measurementCrosshairCursor());
+        break;
+    case OverlayCursor::Kind::shape:
+        setCursor(cursor.shape);
+        break;
     }
 }
 
@@ -151,7 +158,7 @@ void SelectionView::updateSpin()
         return;
     }
     if (m_spinTask) {
-        return;  // a running spin is never restarted
+        return; // a running spin is never restarted
     }
     m_spinTask = clock().every(kFrame, [this] {
         const double phase = std::fmod(clock().uptime(), kSpinPeriod) / kSpinPeriod;
@@ -332,7 +339,7 @@ void SelectionView::paintRing(QPainter& p, const OverlayScene& scene)
     p.setBrush(Qt::NoBrush);
     if (scene.ringHalo && (recording || !skin::reducedMotion())) {
         if (!recording) {
-            for (int i = 3; i >= 1; --i) {  // the soft violet glow outside the ring
+            for (int i = 3; i >= 1; --i) { // the soft violet glow outside the ring
                 p.setPen(QPen(QColor(163, 94, 232, qRound(255 * 0.52 / 4)), 3 + i * 3.0));
                 p.drawPath(scene.ring);
             }
@@ -380,7 +387,8 @@ void SelectionView::paintLabel(QPainter& p, const OverlayScene& scene)
         const bool measuring = scene.measurementLabelStyle;
         const QRectF r = scene.label->rect;
         const QPainterPath capsule = skin::continuousRoundedRectPath(r, measuring ? 7.5 : 6);
-        p.fillPath(capsule, measuring ? QColor::fromRgbF(0.08f, 0.09f, 0.12f, 0.92f) : QColor(0, 0, 0, qRound(255 * 0.74)));
+        p.fillPath(capsule,
+                   measuring ? QColor::fromRgbF(0.08f, 0.09f, 0.12f, 0.92f) : QColor(0, 0, 0, qRound(255 * 0.74)));
         if (measuring) {
             p.setPen(QPen(QColor(255, 255, 255, qRound(255 * 0.16)), 0.75));
             p.setBrush(Qt::NoBrush);
@@ -393,7 +401,7 @@ void SelectionView::paintLabel(QPainter& p, const OverlayScene& scene)
     if (scene.pill) {
         const QRectF r = scene.pill->rect;
         const QPainterPath pill = skin::continuousRoundedRectPath(r, 6.5);
-        for (int i = 1; i <= 3; ++i) {  // a soft shadow two points below
+        for (int i = 1; i <= 3; ++i) { // a soft shadow two points below
             p.fillPath(skin::continuousRoundedRectPath(r.translated(0, 2).adjusted(-i, -i, i, i), 6.5 + i),
                        QColor(0, 0, 0, qRound(255 * 0.22 / 4)));
         }
@@ -446,7 +454,7 @@ void SelectionView::keyPressEvent(QKeyEvent* event)
     if (!m_model->isReset()) {
         Q_EMIT keyInput(event);
     }
-    event->accept();  // every key is taken, none falls through to the desktop
+    event->accept(); // every key is taken, none falls through to the desktop
 }
 
 void SelectionView::keyReleaseEvent(QKeyEvent* event)

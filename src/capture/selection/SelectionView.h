@@ -71,7 +71,7 @@ private:
     void paintRuler(QPainter& painter, const OverlayScene& scene);
 
     std::unique_ptr<SelectionModel> m_model;
-    QImage m_picture;  // the model's pixels, not a copy
+    QImage m_picture; // the model's pixels, not a copy
     skin::OverlayPromptLayer m_hint;
     double m_ringAngle = 0;
     // What was last scheduled for painting, so that a change repaints only what it moved.

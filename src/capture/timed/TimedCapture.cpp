@@ -35,7 +35,8 @@ QString canceledText()
 
 } // namespace
 
-TimedCapture::TimedCapture(CaptureController& controller, CaptureHost& host, TimedCaptureIsland& island, QObject* parent)
+TimedCapture::TimedCapture(CaptureController& controller, CaptureHost& host, TimedCaptureIsland& island,
+                           QObject* parent)
     : QObject(parent), m_controller(controller), m_host(host), m_island(island)
 {
 }
@@ -93,7 +94,8 @@ void TimedCapture::beginTimedCapture()
     m_triggerNow = false;
     m_controller.beginOperation(keep);
     m_island.dismissCapturedActions();
-    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen =
+        foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     if (!screen) {
         m_controller.endCaptureOperation();
         return;
@@ -146,12 +148,14 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
     QPointer<TimedStagingView> requested(view);
     // Held on the screen past the bound, the program's windows would be in the picture: the
     // staging shows without one, as when the grab fails.
-    const auto withoutPicture = foundation::weakly(*this, [requested, operation](TimedCapture& timed, std::exception_ptr error) {
-        if (requested && timed.m_stagingView == requested && timed.operationHolds(operation)) {
-            qCWarning(lcCapture).noquote() << "no picture under the timed staging window:" << foundation::errorText(error);
-            timed.presentStaging(QImage());
-        }
-    });
+    const auto withoutPicture =
+        foundation::weakly(*this, [requested, operation](TimedCapture& timed, std::exception_ptr error) {
+            if (requested && timed.m_stagingView == requested && timed.operationHolds(operation)) {
+                qCWarning(lcCapture).noquote()
+                    << "no picture under the timed staging window:" << foundation::errorText(error);
+                timed.presentStaging(QImage());
+            }
+        });
     const auto grabBackground = [requested, operation, grab = m_stagingBackground, screen](TimedCapture& timed) {
         timed.m_controller.offMain<QImage>(
             &timed, [grab, screen] { return grab(screen); },
@@ -162,8 +166,8 @@ void TimedCapture::showTimedStaging(int seconds, TimedCaptureMode mode, const pl
                     return;
                 }
                 if (error) {
-                    qCWarning(lcCapture).noquote()
-                        << "no picture under the timed staging window:" << foundation::errorText(error, QStringLiteral("an unknown error"));
+                    qCWarning(lcCapture).noquote() << "no picture under the timed staging window:"
+                                                   << foundation::errorText(error, QStringLiteral("an unknown error"));
                 }
                 timed.presentStaging(background);
             });
@@ -267,14 +271,17 @@ void TimedCapture::startTimedCountdown(const foundation::CaptureRequest& request
     m_countdownActive = true;
     m_triggerNow = false;
     m_countdownScreen = screen;
-    m_countdownSnapshot = Snapshot{foundation::screenDisplayID(screen), screen->frame.toAlignedRect(), screen->backingScaleFactor};
+    m_countdownSnapshot =
+        Snapshot{foundation::screenDisplayID(screen), screen->frame.toAlignedRect(), screen->backingScaleFactor};
     // The user works in the previous application while the countdown runs.
     m_host.activatePreviousApplication();
     c.frame = c.rect ? AreaCapture::globalAnchor(screen->frame, *c.rect) : screen->frame;
     m_liveOverlay = std::make_unique<TimedLiveFrameOverlay>();
     m_liveOverlay->show(screen, c.request.delay, c.rect.has_value(), m_darkStyle && m_darkStyle(), c.frame);
-    c.label = c.rect ? foundation::localized(QStringLiteral("截取选区")) : foundation::localized(QStringLiteral("截全屏"));
-    m_island.setCountdown(TimedCountdownInfo{c.request.delay, c.request.delay, 1.0, c.label, screen}, !m_island.hasCountdown());
+    c.label =
+        c.rect ? foundation::localized(QStringLiteral("截取选区")) : foundation::localized(QStringLiteral("截全屏"));
+    m_island.setCountdown(TimedCountdownInfo{c.request.delay, c.request.delay, 1.0, c.label, screen},
+                          !m_island.hasCountdown());
     if (m_island.hasTimedSetup()) {
         m_island.setTimedSetup(std::nullopt, false);
     }
@@ -312,7 +319,7 @@ void TimedCapture::tick()
         return;
     }
     if (!held) {
-        c.escapeAtStart = false;  // released: the next press cancels
+        c.escapeAtStart = false; // released: the next press cancels
     }
     const double remaining = c.request.delay - (clock().uptime() - c.start);
     if (remaining <= 0) {
@@ -399,11 +406,13 @@ void TimedCapture::capture(const Countdown& c)
             if (c.rect) {
                 controller.flash().flashCaptureRects({c.frame});
                 controller.setLastAnchor(c.frame);
-                delivery.caption = foundation::localized(QStringLiteral("定时框选截图 {0} × {1}"), {image.width(), image.height()});
+                delivery.caption =
+                    foundation::localized(QStringLiteral("定时框选截图 {0} × {1}"), {image.width(), image.height()});
             } else {
                 controller.flash().flashCaptureScreens({c.screen});
                 controller.setLastAnchor(c.screen->frame);
-                delivery.caption = foundation::localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
+                delivery.caption =
+                    foundation::localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});
             }
             qCInfo(lcCapture).noquote() << "timed capture taken:" << delivery.caption;
             controller.deliverCapture(delivery);
@@ -443,14 +452,17 @@ void TimedCapture::captureNow()
 
 void TimedCapture::handleDisplayChange()
 {
-    const auto mouseScreen = [] { return foundation::screenContaining(platform::service<platform::Screens>().mouseLocation()); };
+    const auto mouseScreen = [] {
+        return foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+    };
     if (m_stagingView) {
         const quint32 id = foundation::screenDisplayID(m_stagingScreen);
         if (const platform::ScreenRef fresh = foundation::screenForDisplayID(id)) {
             showTimedStaging(m_stagingSeconds, m_stagingMode, fresh);
         } else {
             cancelTimedStaging(false);
-            m_island.showToast(foundation::localized(QStringLiteral("显示器已断开，已取消定时截图")), QStringLiteral("display"), mouseScreen());
+            m_island.showToast(foundation::localized(QStringLiteral("显示器已断开，已取消定时截图")),
+                               QStringLiteral("display"), mouseScreen());
         }
     }
     if (m_countdownActive && m_countdownSnapshot) {
@@ -459,7 +471,8 @@ void TimedCapture::handleDisplayChange()
             && std::abs(fresh->backingScaleFactor - m_countdownSnapshot->scale) <= 0.01;
         if (!same) {
             cancelCountdown(false);
-            m_island.showToast(foundation::localized(QStringLiteral("显示器配置已变化，已取消定时截图")), QStringLiteral("display"), mouseScreen());
+            m_island.showToast(foundation::localized(QStringLiteral("显示器配置已变化，已取消定时截图")),
+                               QStringLiteral("display"), mouseScreen());
         }
     }
 }

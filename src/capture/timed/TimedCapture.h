@@ -110,9 +110,9 @@ public:
 private:
     struct Countdown {
         QUuid operation;
-        foundation::CaptureRequest request{TimedCaptureMode::region};  // its delay is the seconds counted
+        foundation::CaptureRequest request{TimedCaptureMode::region}; // its delay is the seconds counted
         std::optional<QRectF> rect;
-        QRectF frame;  // global y-up points
+        QRectF frame; // global y-up points
         platform::ScreenRef screen;
         QString label;
         double start = 0;
@@ -153,7 +153,7 @@ private:
     std::unique_ptr<platform::GlobalInputMonitor::Observation> m_escapeWatch;
     struct Snapshot {
         quint32 displayID = 0;
-        QRect frame;  // integral
+        QRect frame; // integral
         double scale = 1.0;
     };
     std::optional<Snapshot> m_countdownSnapshot;

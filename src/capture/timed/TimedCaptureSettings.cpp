@@ -34,19 +34,22 @@ QRectF defaultRect(const platform::ScreenInfo& screen)
 QRectF loadTimedSelectionRect(const platform::ScreenInfo& screen, const platform::Preferences& preferences)
 {
     const auto stored = preferences.value(TimedCaptureSettings::selectionRect);
-    const QVariantList values = stored && stored->metaType().id() == QMetaType::QVariantList ? stored->toList() : QVariantList();
-    const bool allNumbers = values.size() == 4 && std::all_of(values.begin(), values.end(), [](const QVariant& v) {
-        const int type = v.metaType().id();
-        return (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int) && std::isfinite(v.toDouble());
-    });
+    const QVariantList values =
+        stored && stored->metaType().id() == QMetaType::QVariantList ? stored->toList() : QVariantList();
+    const bool allNumbers =
+        values.size() == 4 && std::all_of(values.begin(), values.end(), [](const QVariant& v) {
+            const int type = v.metaType().id();
+            return (type == QMetaType::Double || type == QMetaType::LongLong || type == QMetaType::Int)
+                && std::isfinite(v.toDouble());
+        });
     if (allNumbers) {
         const qlonglong savedID = readSetting(preferences, TimedCaptureSettings::displayID);
         const qlonglong screenID = screen.displayNumber.value_or(0);
         // A display identifier beyond 32 bits is never written; it reads as another display's.
         const bool otherDisplay = savedID > 0 && screenID != 0 && savedID != screenID;
         if (!otherDisplay) {
-            const QRectF rect = onDisplay(screen, QRectF(values[0].toDouble(), values[1].toDouble(), values[2].toDouble(),
-                                                         values[3].toDouble()));
+            const QRectF rect = onDisplay(
+                screen, QRectF(values[0].toDouble(), values[1].toDouble(), values[2].toDouble(), values[3].toDouble()));
             if (usable(rect)) {
                 return rect;
             }
@@ -61,14 +64,15 @@ void saveTimedSelectionRect(const platform::ScreenInfo& screen, platform::Prefer
     if (!usable(kept)) {
         return;
     }
-    preferences.setValue(TimedCaptureSettings::selectionRect, QVariantList{kept.x(), kept.y(), kept.width(), kept.height()});
+    preferences.setValue(TimedCaptureSettings::selectionRect,
+                         QVariantList{kept.x(), kept.y(), kept.width(), kept.height()});
     preferences.setValue(TimedCaptureSettings::displayID.key, qlonglong(screen.displayNumber.value_or(0)));
 }
 
 TimedCaptureMode loadTimedCaptureMode(const platform::Preferences& preferences)
 {
     return readSetting(preferences, TimedCaptureSettings::mode) == QLatin1String("full") ? TimedCaptureMode::full
-                                                                                          : TimedCaptureMode::region;
+                                                                                         : TimedCaptureMode::region;
 }
 
 void saveTimedCaptureMode(TimedCaptureMode mode, platform::Preferences& preferences)

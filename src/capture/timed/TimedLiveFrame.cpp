@@ -28,9 +28,10 @@ QColor hex(QRgb rgb, double alpha = 1.0)
 // A click-through panel above other windows that never takes focus.
 QWidget* makePanel(const QRectF& globalFrame)
 {
-    auto* panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                                           | Qt::X11BypassWindowManagerHint | Qt::WindowTransparentForInput
-                                           | Qt::WindowDoesNotAcceptFocus);
+    auto* panel =
+        new QWidget(nullptr,
+                    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+                        | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
     panel->setAttribute(Qt::WA_TranslucentBackground);
     panel->setAttribute(Qt::WA_ShowWithoutActivating);
     panel->setAttribute(Qt::WA_QuitOnClose, false);
@@ -174,8 +175,10 @@ void TimedCountdownBadgeView::paintContent(QPainter& p, const QSizeF& size) cons
     p.setBrush(m_dark ? hex(0x2EC4B6) : hex(0x18A296));
     p.drawEllipse(QRectF(9, dotY, 6, 6));
     const QRectF band(18, 0, std::max(size.width() - 24, 10.0), size.height());
-    skin::drawTruncatedLine(p, skin::StyledText(text(), skin::interfaceFont(12, QFont::DemiBold), m_dark ? QColor(Qt::white) : hex(0x26303E)),
-                      Qt::AlignCenter, band);
+    skin::drawTruncatedLine(
+        p,
+        skin::StyledText(text(), skin::interfaceFont(12, QFont::DemiBold), m_dark ? QColor(Qt::white) : hex(0x26303E)),
+        Qt::AlignCenter, band);
 }
 
 TimedLiveFrameOverlay::~TimedLiveFrameOverlay()

@@ -134,11 +134,20 @@ std::optional<QRectF> TimedStagingModel::arrow(int key, bool shift)
     const double step = shift ? 10.0 : 1.0;
     QRectF r = m_rect;
     switch (key) {
-    case Qt::Key_Left: r.moveLeft(std::max(0.0, r.x() - step)); break;
-    case Qt::Key_Right: r.moveLeft(std::min(r.x() + step, m_bounds.width() - r.width())); break;
-    case Qt::Key_Down: r.moveTop(std::min(r.y() + step, m_bounds.height() - r.height())); break;
-    case Qt::Key_Up: r.moveTop(std::max(0.0, r.y() - step)); break;
-    default: return std::nullopt;
+    case Qt::Key_Left:
+        r.moveLeft(std::max(0.0, r.x() - step));
+        break;
+    case Qt::Key_Right:
+        r.moveLeft(std::min(r.x() + step, m_bounds.width() - r.width()));
+        break;
+    case Qt::Key_Down:
+        r.moveTop(std::min(r.y() + step, m_bounds.height() - r.height()));
+        break;
+    case Qt::Key_Up:
+        r.moveTop(std::max(0.0, r.y() - step));
+        break;
+    default:
+        return std::nullopt;
     }
     m_rect = r;
     return m_rect;

@@ -59,7 +59,8 @@ void strokeDashed(QPainter& p, const QPainterPath& path, const QColor& under, do
 
 TimedStagingView::TimedStagingView(const QSizeF& size, const QRectF& rect, TimedCaptureMode mode, double scale,
                                    const QImage& background)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
+    : QWidget(nullptr,
+              Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint),
       m_model(size, rect, mode), m_scale(std::max(scale, 1.0)), m_background(background)
 {
     setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 定时截图选框")));
@@ -134,17 +135,20 @@ void TimedStagingView::grabKeyboard(int attempt)
         return;
     }
     const quint64 generation = m_grabGeneration;
-    platform::service<platform::Clock>().after(kGrabRetry, foundation::weakly(*this, [generation, attempt](TimedStagingView& view) {
-        if (view.isVisible() && view.m_grabGeneration == generation) {
-            view.grabKeyboard(attempt + 1);
-        }
-    }));
+    platform::service<platform::Clock>().after(kGrabRetry,
+                                               foundation::weakly(*this, [generation, attempt](TimedStagingView& view) {
+                                                   if (view.isVisible() && view.m_grabGeneration == generation) {
+                                                       view.grabKeyboard(attempt + 1);
+                                                   }
+                                               }));
 }
 
 QString TimedStagingView::sizeLabelText() const
 {
     const QRectF r = m_model.selectionRect();
-    return QStringLiteral("%1 × %2 px").arg(qlonglong(std::round(r.width() * m_scale))).arg(qlonglong(std::round(r.height() * m_scale)));
+    return QStringLiteral("%1 × %2 px")
+        .arg(qlonglong(std::round(r.width() * m_scale)))
+        .arg(qlonglong(std::round(r.height() * m_scale)));
 }
 
 QString TimedStagingView::hintText() const
@@ -191,8 +195,9 @@ void TimedStagingView::paintContent(QPainter& p)
         QPainterPath outline;
         outline.addRect(r);
         strokeDashed(p, outline, black(0.48), 1.6, white(0.96), 1.5, 5, 4);
-        const QPointF grips[] = {r.topLeft(), {r.center().x(), r.top()}, r.topRight(), {r.right(), r.center().y()},
-                                 r.bottomRight(), {r.center().x(), r.bottom()}, r.bottomLeft(), {r.left(), r.center().y()}};
+        const QPointF grips[] = {
+            r.topLeft(),     {r.center().x(), r.top()},    r.topRight(),   {r.right(), r.center().y()},
+            r.bottomRight(), {r.center().x(), r.bottom()}, r.bottomLeft(), {r.left(), r.center().y()}};
         p.setPen(QPen(black(0.46), 1.2));
         p.setBrush(Qt::white);
         for (const QPointF& g : grips) {
@@ -213,9 +218,11 @@ void TimedStagingView::paintContent(QPainter& p)
         p.setBrush(m_dark ? hex(0x2B2D32, 0.96) : hex(0xF7FBFF, 0.96));
         p.drawPath(skin::continuousRoundedRectPath(pill, 6));
         if (!m_dark) {
-            p.strokePath(skin::continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), 5.6), QPen(hex(0x374252, 0.14), 0.75));
+            p.strokePath(skin::continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), 5.6),
+                         QPen(hex(0x374252, 0.14), 0.75));
         }
-        skin::drawTruncatedLine(p, skin::StyledText(text, font, m_dark ? QColor(Qt::white) : QColor::fromRgb(0x26303E)), Qt::AlignCenter, pill);
+        skin::drawTruncatedLine(p, skin::StyledText(text, font, m_dark ? QColor(Qt::white) : QColor::fromRgb(0x26303E)),
+                                Qt::AlignCenter, pill);
     }
     // Hint.
     const QString hint = hintText();
@@ -293,7 +300,8 @@ void TimedStagingView::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Space:
         Q_EMIT confirmed();
         return;
-    default: break;
+    default:
+        break;
     }
     const QRectF before = m_model.selectionRect();
     if (const auto moved = m_model.arrow(event->key(), event->modifiers() & Qt::ShiftModifier)) {

@@ -28,10 +28,12 @@ QImage captureWindowImage(const TargetWindow& window, const CapturedScreen& entr
                 // The window's pixmap has square corners: they are cut here.
                 return stylizeWindowImage(own, withShadow, true, scale);
             } catch (const std::exception& e) {
-                qCInfo(lcCapture) << "styling the window's own pixels failed, cutting from the frozen picture:" << e.what();
+                qCInfo(lcCapture) << "styling the window's own pixels failed, cutting from the frozen picture:"
+                                  << e.what();
             }
         } else {
-            qCInfo(lcCapture) << "no pixels of window" << window.window->windowID << "of its own; cutting from the frozen picture";
+            qCInfo(lcCapture) << "no pixels of window" << window.window->windowID
+                              << "of its own; cutting from the frozen picture";
         }
     }
     const QRectF visible = visibleWindowRect(window, entry);

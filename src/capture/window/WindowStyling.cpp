@@ -20,7 +20,7 @@ constexpr qint64 kMaxCanvasPixels = 100'000'000;
 
 struct ShadowLayer {
     double alpha;
-    double offset;  // downwards, in units of the scale
+    double offset; // downwards, in units of the scale
     double blur;
 };
 constexpr ShadowLayer kOuterShadow{0.3, 7.0, 19.0};
@@ -36,7 +36,7 @@ WindowStyleMetrics windowStyleMetrics(QSize imageSize, double scale)
     WindowStyleMetrics m;
     m.cornerRadius = std::min(shorter / 6.0, 11.5 * s);
     m.margin = int(std::ceil(28.0 * s));
-    m.lift = int(std::round(4.0 * s));  // std::round rounds halves away from zero
+    m.lift = int(std::round(4.0 * s)); // std::round rounds halves away from zero
     m.shadowInset = std::min(shorter * 0.125, 1.5 * s);
     m.shadowRadius = std::max(0.0, m.cornerRadius - m.shadowInset);
     m.canvasSize = QSize(imageSize.width() + 2 * m.margin, imageSize.height() + 2 * m.margin);
@@ -56,7 +56,8 @@ QImage stylizeWindowImage(const QImage& image, bool withShadow, bool maskCorners
         {
             QPainter painter(&shaped);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipPath(skin::continuousRoundedRectPath(QRectF(QPointF(0, 0), QSizeF(image.size())), metrics.cornerRadius));
+            painter.setClipPath(
+                skin::continuousRoundedRectPath(QRectF(QPointF(0, 0), QSizeF(image.size())), metrics.cornerRadius));
             painter.drawImage(QRectF(QPointF(0, 0), QSizeF(image.size())), image, QRectF(image.rect()));
         }
         if (shaped.isNull()) {
@@ -84,7 +85,8 @@ QImage stylizeWindowImage(const QImage& image, bool withShadow, bool maskCorners
     painter.setRenderHint(QPainter::Antialiasing);
     for (const ShadowLayer& layer : {kOuterShadow, kContactShadow}) {
         painter.save();
-        skin::drawSoftShadow(painter, shadowPath, layer.blur * s, QPointF(0, layer.offset * s), QColor(0, 0, 0, qRound(layer.alpha * 255)));
+        skin::drawSoftShadow(painter, shadowPath, layer.blur * s, QPointF(0, layer.offset * s),
+                             QColor(0, 0, 0, qRound(layer.alpha * 255)));
         painter.restore();
     }
     // Only the shadow outside the window's shape remains under a window with clear corners.

@@ -10,13 +10,13 @@ namespace vq::capture {
 // on a transparent canvas. Sizes are in pixels of the image; scale is the display's backing scale.
 struct WindowStyleMetrics {
     double cornerRadius = 0;
-    int margin = 0;          // shadow margin on every side
-    int lift = 0;            // the window sits this many pixels above the canvas centre
-    double shadowInset = 0;  // the shadow's shape is the window's, inset by this
+    int margin = 0; // shadow margin on every side
+    int lift = 0; // the window sits this many pixels above the canvas centre
+    double shadowInset = 0; // the shadow's shape is the window's, inset by this
     double shadowRadius = 0;
-    QSize canvasSize;        // image plus the margins
+    QSize canvasSize; // image plus the margins
     bool shadowFits = false; // the canvas stays within 100,000,000 pixels
-    QRectF imageRect;        // where the window lands on the canvas (y down)
+    QRectF imageRect; // where the window lands on the canvas (y down)
 };
 
 WindowStyleMetrics windowStyleMetrics(QSize imageSize, double scale);

@@ -3,7 +3,6 @@
 #include "annotations/NotePillPlacement.h"
 #include "skin/BadgePlacement.h"
 
-
 #include <algorithm>
 #include <cmath>
 
@@ -26,7 +25,8 @@ QSizeF comparisonWindowSize(const QRectF& visible)
 
 QSizeF comparisonMinimumSize(const QRectF& visible)
 {
-    return {std::min(std::max(visible.width() - 32, 320.0), 640.0), std::min(std::max(visible.height() - 48, 260.0), 420.0)};
+    return {std::min(std::max(visible.width() - 32, 320.0), 640.0),
+            std::min(std::max(visible.height() - 48, 260.0), 420.0)};
 }
 
 OnScreenFrame keepComparisonOnScreen(const QRectF& frame, const QRectF& visible)

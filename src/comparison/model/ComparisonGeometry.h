@@ -18,7 +18,7 @@ QSizeF comparisonMinimumSize(const QRectF& visible);
 struct OnScreenFrame {
     QRectF frame;
     QSizeF minimumSize;
-    bool sizeChanged = false;  // by more than half a point
+    bool sizeChanged = false; // by more than half a point
 };
 OnScreenFrame keepComparisonOnScreen(const QRectF& frame, const QRectF& visible);
 

@@ -8,7 +8,10 @@ skin::ToolGroups comparisonToolGroups(const QString& activeTool)
 {
     const QStringList output{QStringLiteral("copy"), QStringLiteral("save"), QStringLiteral("close")};
     if (activeTool.isEmpty()) {
-        return {{arrowButton(), boxButton(), noteButton(), penButton(), QStringLiteral("ink")}, {maskButton()}, {QStringLiteral("undo")}, output};
+        return {{arrowButton(), boxButton(), noteButton(), penButton(), QStringLiteral("ink")},
+                {maskButton()},
+                {QStringLiteral("undo")},
+                output};
     }
     if (activeTool == noteButton()) {
         return {{arrowButton(), boxButton(), penButton(), QStringLiteral("ink")},
@@ -17,7 +20,10 @@ skin::ToolGroups comparisonToolGroups(const QString& activeTool)
                 {QStringLiteral("undo"), QStringLiteral("done")},
                 output};
     }
-    return {{arrowButton(), boxButton(), noteButton(), penButton(), QStringLiteral("ink")}, {maskButton()}, {QStringLiteral("undo"), QStringLiteral("done")}, output};
+    return {{arrowButton(), boxButton(), noteButton(), penButton(), QStringLiteral("ink")},
+            {maskButton()},
+            {QStringLiteral("undo"), QStringLiteral("done")},
+            output};
 }
 
 editor::ToolId comparisonCanvasTool(const QString& activeTool, bool mosaic)
@@ -31,8 +37,8 @@ editor::ToolId comparisonCanvasTool(const QString& activeTool, bool mosaic)
 
 QString maskButtonTitle(bool mosaic, const foundation::MaskColor& colour)
 {
-    const QString look = mosaic            ? foundation::localized(QStringLiteral("像素马赛克"))
-        : colour != foundation::MaskColor{}             ? foundation::localized(QStringLiteral("{0}遮盖"), {colour.menuTitle()})
+    const QString look = mosaic             ? foundation::localized(QStringLiteral("像素马赛克"))
+        : colour != foundation::MaskColor{} ? foundation::localized(QStringLiteral("{0}遮盖"), {colour.menuTitle()})
                                             : foundation::localized(QStringLiteral("黑色遮盖"));
     return foundation::localized(QStringLiteral("框选遮挡 · 当前：{0}（右键或长按切换样式）"), {look});
 }
@@ -48,7 +54,7 @@ ComparisonKey comparisonKeyAction(int key, Qt::KeyboardModifiers modifiers)
             return ComparisonKey::none;
         }
         return key == Qt::Key_Backtab || (modifiers & Qt::ShiftModifier) ? ComparisonKey::previousPane
-                                                                          : ComparisonKey::nextPane;
+                                                                         : ComparisonKey::nextPane;
     }
     if (!command) {
         return ComparisonKey::none;

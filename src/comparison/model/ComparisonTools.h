@@ -10,11 +10,26 @@ namespace vq::comparison {
 
 // The annotation tools of the comparison pill, by their toolbar identifiers; an empty tool
 // means viewing only.
-inline QString arrowButton() { return editor::toolbarId(editor::ToolId::arrow); }
-inline QString boxButton() { return editor::toolbarId(editor::ToolId::box); }
-inline QString penButton() { return editor::toolbarId(editor::ToolId::pen); }
-inline QString noteButton() { return editor::toolbarId(editor::ToolId::note); }
-inline QString maskButton() { return editor::toolbarId(editor::ToolId::solidMask); }
+inline QString arrowButton()
+{
+    return editor::toolbarId(editor::ToolId::arrow);
+}
+inline QString boxButton()
+{
+    return editor::toolbarId(editor::ToolId::box);
+}
+inline QString penButton()
+{
+    return editor::toolbarId(editor::ToolId::pen);
+}
+inline QString noteButton()
+{
+    return editor::toolbarId(editor::ToolId::note);
+}
+inline QString maskButton()
+{
+    return editor::toolbarId(editor::ToolId::solidMask);
+}
 
 // The pill's groups for the tool in use: "done" only while a tool is in use, and the note
 // tool's colour and size beside it while it is.

@@ -11,7 +11,8 @@
 namespace vq::editor {
 
 CanvasOverlays::CanvasOverlays(ImageCanvas* canvas)
-    : QObject(canvas), m_canvas(canvas), m_notes(new annotations::NoteOverlay(canvas)), m_masks(new annotations::NoteOverlay(canvas))
+    : QObject(canvas), m_canvas(canvas), m_notes(new annotations::NoteOverlay(canvas)),
+      m_masks(new annotations::NoteOverlay(canvas))
 {
     m_notes->setObjectName(QStringLiteral("vorquell-note-overlay"));
     m_masks->setObjectName(QStringLiteral("vorquell-mask-overlay"));
@@ -23,7 +24,8 @@ CanvasOverlays::CanvasOverlays(ImageCanvas* canvas)
         }
         const QRectF r = shown.imageRect();
         const QSizeF size = shown.image().size();
-        return QTransform(r.width() / std::max(size.width(), 1.0), 0, 0, r.height() / std::max(size.height(), 1.0), r.x(), r.y());
+        return QTransform(r.width() / std::max(size.width(), 1.0), 0, 0, r.height() / std::max(size.height(), 1.0),
+                          r.x(), r.y());
     });
     for (annotations::NoteOverlay* overlay : {m_notes.data(), m_masks.data()}) {
         overlay->setCanvas(canvas, toCanvas);
@@ -52,8 +54,8 @@ void CanvasOverlays::follow()
     }
 }
 
-void CanvasOverlays::present(const std::optional<annotations::NotePresentation>& presentation, const std::optional<QImage>& base,
-                             bool enabled)
+void CanvasOverlays::present(const std::optional<annotations::NotePresentation>& presentation,
+                             const std::optional<QImage>& base, bool enabled)
 {
     if (!m_canvas || !m_notes || !m_masks) {
         return;

@@ -27,7 +27,8 @@ public:
 
     // The overlays' content and the canvas's base beneath them; enabled false hides what they
     // draw (colour picking and text selection look at the flat image).
-    void present(const std::optional<annotations::NotePresentation>& presentation, const std::optional<QImage>& base, bool enabled);
+    void present(const std::optional<annotations::NotePresentation>& presentation, const std::optional<QImage>& base,
+                 bool enabled);
     // Redraws both (after a zoom, a scroll or a resize they follow the canvas themselves).
     void update();
     // Drops the content and the base when the window closes.

@@ -31,7 +31,7 @@ class FrameWorkEvent : public QEvent {
 public:
     static inline const QEvent::Type kType = QEvent::Type(QEvent::registerEventType());
     explicit FrameWorkEvent(quint64 frames) : QEvent(kType), frames(frames) {}
-    const quint64 frames;  // the paints there had been when it was posted
+    const quint64 frames; // the paints there had been when it was posted
 };
 
 } // namespace

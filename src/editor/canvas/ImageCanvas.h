@@ -32,7 +32,8 @@ class ImageCanvas : public skin::FlippedView {
     Q_OBJECT
 public:
     // presentationBase: drawn in place of image from the start (a picture over a stand-in).
-    explicit ImageCanvas(QImage image, std::optional<QImage> presentationBase = std::nullopt, QWidget* parent = nullptr);
+    explicit ImageCanvas(QImage image, std::optional<QImage> presentationBase = std::nullopt,
+                         QWidget* parent = nullptr);
     ~ImageCanvas() override;
 
     const QImage& image() const { return m_image; }
@@ -151,15 +152,15 @@ private:
     std::optional<Qt::CursorShape> m_stitchCursor;
     std::optional<QPointF> m_panLast;
     QRectF m_imageRect;
-    bool m_quick = false;  // drawn unsmoothed until m_settle fires
+    bool m_quick = false; // drawn unsmoothed until m_settle fires
     QTimer m_settle;
     int m_clickCount = 1;
     std::function<bool()> m_panAllowed;
     std::function<bool(QMouseEvent*, QPointF)> m_stitchPointer;
     CanvasNoteInput* m_note = nullptr;
     QList<std::function<void()>> m_frameWork;
-    quint64 m_frames = 0;                        // paints so far
-    std::optional<quint64> m_frameWorkPostedAt;  // the paint count when the fallback was posted
+    quint64 m_frames = 0; // paints so far
+    std::optional<quint64> m_frameWorkPostedAt; // the paint count when the fallback was posted
 };
 
 } // namespace vq::editor

@@ -166,7 +166,8 @@ void EditorInspection::enter(InspectionMode mode)
         refreshCopyControl();
         updateRulerOverlay();
         break;
-    case InspectionMode::none: break;
+    case InspectionMode::none:
+        break;
     }
 }
 
@@ -256,7 +257,8 @@ QPointF EditorInspection::canvasToSurface(QPointF p) const
 void EditorInspection::placeLoupe(const inspection::SampleColor& colour, const QImage& grid, QPointF anchor)
 {
     const QRectF viewport = m_surface->viewport()->geometry();
-    const QRectF area = viewport.height() < 192 ? QRectF(8, 8, m_surface->width() - 16, m_surface->height() - 78) : viewport;
+    const QRectF area =
+        viewport.height() < 192 ? QRectF(8, 8, m_surface->width() - 16, m_surface->height() - 78) : viewport;
     m_loupe->fitSize(area.width() - 8, area.height() - 8);
     m_loupe->move(inspection::editorLoupeOrigin(anchor, m_loupe->size(), area).toPoint());
     m_loupe->setSample(colour, grid);
@@ -438,26 +440,28 @@ void EditorInspection::recognize()
     // The lines of each part of the image become selectable as it is read; the first part is
     // there long before the whole image is. They are posted to the application (it outlives this
     // object) and reach this object only while it lives.
-    const auto applyPart = vq::foundation::weakly(*this, [id, cancel](EditorInspection& inspection, const QList<inspection::TextBlock>& blocks) {
-        if (cancel->load() || inspection.closing() || inspection.m_id != id
-            || inspection.m_mode != InspectionMode::text || inspection.m_textComplete) {
-            qCDebug(lcEditor) << "dropped late recognised lines";
-            return;
-        }
-        inspection.applyPartialBlocks(blocks);
-    });
+    const auto applyPart = vq::foundation::weakly(
+        *this, [id, cancel](EditorInspection& inspection, const QList<inspection::TextBlock>& blocks) {
+            if (cancel->load() || inspection.closing() || inspection.m_id != id
+                || inspection.m_mode != InspectionMode::text || inspection.m_textComplete) {
+                qCDebug(lcEditor) << "dropped late recognised lines";
+                return;
+            }
+            inspection.applyPartialBlocks(blocks);
+        });
     auto partRead = [applyPart, cancel](const QList<inspection::TextBlock>& blocks) {
         if (cancel->load()) {
             return;
         }
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [applyPart, blocks] { applyPart(blocks); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [applyPart, blocks] { applyPart(blocks); }, Qt::QueuedConnection);
     };
     foundation::runOffMain(
         this,
         [image, recognizer, languages, cancel, partRead, visible]() -> Read {
             try {
-                return inspection::recognizeTextBlocks(image, *recognizer, languages, [cancel] { return cancel->load(); }, partRead,
-                                           visible);
+                return inspection::recognizeTextBlocks(
+                    image, *recognizer, languages, [cancel] { return cancel->load(); }, partRead, visible);
             } catch (const platform::PlatformError& error) {
                 return error.description();
             } catch (const std::exception& error) {
@@ -574,7 +578,7 @@ void EditorInspection::copySelectedText()
         return;
     }
     badge(!m_recognizedText.isEmpty() ? QStringLiteral("请先选中文字 · 全文请点复制全部")
-          : m_textComplete            ? QStringLiteral("未识别到文字")
+              : m_textComplete        ? QStringLiteral("未识别到文字")
                                       : QStringLiteral("正在识别文字，请稍候"));
 }
 
@@ -600,7 +604,8 @@ void EditorInspection::dragSelect(const QList<QPointF>& points)
         return;
     }
     const QPointF p = points.first(), q = points.last();
-    const QRectF rect(QPointF(std::min(p.x(), q.x()), std::min(p.y(), q.y())), QSizeF(std::abs(q.x() - p.x()), std::abs(q.y() - p.y())));
+    const QRectF rect(QPointF(std::min(p.x(), q.x()), std::min(p.y(), q.y())),
+                      QSizeF(std::abs(q.x() - p.x()), std::abs(q.y() - p.y())));
     m_selection = textBlocksInRect(m_blocks, rect);
     if (m_selection.isEmpty()) {
         hideSelectionBar();
@@ -614,20 +619,34 @@ void EditorInspection::dragSelect(const QList<QPointF>& points)
 void EditorInspection::copyInMode()
 {
     switch (m_mode) {
-    case InspectionMode::picker: copyHoveredColor(); break;
-    case InspectionMode::text: copySelectedText(); break;
-    case InspectionMode::ruler: copyRulerMeasurement(); break;
-    case InspectionMode::none: break;
+    case InspectionMode::picker:
+        copyHoveredColor();
+        break;
+    case InspectionMode::text:
+        copySelectedText();
+        break;
+    case InspectionMode::ruler:
+        copyRulerMeasurement();
+        break;
+    case InspectionMode::none:
+        break;
     }
 }
 
 void EditorInspection::returnInMode()
 {
     switch (m_mode) {
-    case InspectionMode::picker: copyHoveredColor(); break;
-    case InspectionMode::text: copyAllRecognizedText(); break;
-    case InspectionMode::ruler: copyRulerMeasurement(); break;
-    case InspectionMode::none: break;
+    case InspectionMode::picker:
+        copyHoveredColor();
+        break;
+    case InspectionMode::text:
+        copyAllRecognizedText();
+        break;
+    case InspectionMode::ruler:
+        copyRulerMeasurement();
+        break;
+    case InspectionMode::none:
+        break;
     }
 }
 

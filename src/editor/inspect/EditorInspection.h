@@ -67,7 +67,6 @@ Q_SIGNALS:
     void measurementCaptured(double width, double height, double distance, double scale);
 
 public:
-
     // State read by tests.
     const std::optional<inspection::SampleColor>& hoverColor() const { return m_hoverColor; }
     const QString& recognizedText() const { return m_recognizedText; }

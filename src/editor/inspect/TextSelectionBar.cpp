@@ -39,7 +39,8 @@ TextSelectionBar::TextSelectionBar(QWidget* parent)
     hide();
 }
 
-QPointF TextSelectionBar::placement(QPointF anchor, QSizeF bar, const QRectF& viewport, double surfaceWidth, double toolbarTop)
+QPointF TextSelectionBar::placement(QPointF anchor, QSizeF bar, const QRectF& viewport, double surfaceWidth,
+                                    double toolbarTop)
 {
     const QRectF area = viewport.adjusted(8, 8, -8, -8);
     const double w = bar.width();

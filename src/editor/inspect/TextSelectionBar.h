@@ -23,7 +23,8 @@ public:
     // Top-left of the bar for an anchor (surface points): above it when there is room in the
     // viewport (less 8 each side), else below; a viewport too small for the bar places it by
     // the surface's width and the toolbar's top instead.
-    static QPointF placement(QPointF anchor, QSizeF bar, const QRectF& viewport, double surfaceWidth, double toolbarTop);
+    static QPointF placement(QPointF anchor, QSizeF bar, const QRectF& viewport, double surfaceWidth,
+                             double toolbarTop);
     TextActionPill* copyButton() const { return m_copy; }
     TextActionPill* copyAllButton() const { return m_copyAll; }
     void clearPillStates();

@@ -51,7 +51,8 @@ void EditorNotes::wire()
     // The interaction is ours: its signals are heard with itself as context and end with it.
     annotations::NoteInteraction* notes = m_interaction.get();
     notes->setStore(this);
-    QObject::connect(notes, &annotations::NoteInteraction::noteExcluded, notes, [this](const QUuid& id) { exclude(id); });
+    QObject::connect(notes, &annotations::NoteInteraction::noteExcluded, notes,
+                     [this](const QUuid& id) { exclude(id); });
     QObject::connect(notes, &annotations::NoteInteraction::noteRestored, notes, [this] { restore(); });
     QObject::connect(notes, &annotations::NoteInteraction::hintPosted, notes, [this](const QString& text, int tone) {
         if (m_host.showBadge) {
@@ -74,8 +75,10 @@ void EditorNotes::wire()
             m_host.activateNoteTool();
         }
     });
-    QObject::connect(m_pill, &annotations::NoteConfirmPill::confirmed, m_interaction.get(), &annotations::NoteInteraction::confirmFromPill);
-    QObject::connect(m_pill, &annotations::NoteConfirmPill::secondaryChosen, m_interaction.get(), &annotations::NoteInteraction::cancelOrDeleteFromPill);
+    QObject::connect(m_pill, &annotations::NoteConfirmPill::confirmed, m_interaction.get(),
+                     &annotations::NoteInteraction::confirmFromPill);
+    QObject::connect(m_pill, &annotations::NoteConfirmPill::secondaryChosen, m_interaction.get(),
+                     &annotations::NoteInteraction::cancelOrDeleteFromPill);
 
     if (!m_canvas) {
         return;
@@ -153,7 +156,8 @@ bool EditorNotes::storeNote(const annotations::NoteAnnotation& note)
         return false;
     }
     EditorState changed = document->state();
-    const auto it = std::find_if(changed.notes.begin(), changed.notes.end(), [&](const annotations::NoteAnnotation& n) { return n.id == note.id; });
+    const auto it = std::find_if(changed.notes.begin(), changed.notes.end(),
+                                 [&](const annotations::NoteAnnotation& n) { return n.id == note.id; });
     if (it != changed.notes.end() && *it == note) {
         return true;
     }
@@ -181,8 +185,9 @@ bool EditorNotes::storeNote(const annotations::NoteAnnotation& note)
         return true;
     }
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
-    m_host.showBadge(m_host.placedBadge.isEmpty() ? foundation::localized(QStringLiteral("注释已放置 · 拖动移动 · 拖箭头尖或边缘圆点调方向"))
-                                                  : m_host.placedBadge,
+    m_host.showBadge(m_host.placedBadge.isEmpty()
+                         ? foundation::localized(QStringLiteral("注释已放置 · 拖动移动 · 拖箭头尖或边缘圆点调方向"))
+                         : m_host.placedBadge,
                      false, 2);
     return true;
 }
@@ -257,9 +262,9 @@ void EditorNotes::placePill()
     }
     QWidget* surface = m_pill->parentWidget();
     const auto target = m_interaction->pillTarget();
-    const QRectF area = !surface      ? QRectF()
-        : m_host.pillArea ? m_host.pillArea()
-                          : QRectF(surface->rect()).adjusted(8, 8, -8, -8);
+    const QRectF area = !surface ? QRectF()
+        : m_host.pillArea        ? m_host.pillArea()
+                                 : QRectF(surface->rect()).adjusted(8, 8, -8, -8);
     if (!target || !m_canvas || !surface || area.width() <= 40 || area.height() <= 40) {
         const bool shown = !m_pill->isHidden();
         m_pill->clearSegmentHighlight();
@@ -271,9 +276,11 @@ void EditorNotes::placePill()
     }
     const auto& [note, editing] = *target;
     m_pill->setEditingMode(editing);
-    m_pill->setLabel(editing ? foundation::localized(QStringLiteral("完成")) : foundation::localized(QStringLiteral("确定")));
+    m_pill->setLabel(editing ? foundation::localized(QStringLiteral("完成"))
+                             : foundation::localized(QStringLiteral("确定")));
     m_pill->updateScale(2 * note.fontSize * std::max(viewScale(), 0.02), area.width(), area.height());
-    const QRectF bubble = imageToView().mapRect(note.bodyRect(imageSize())).translated(m_canvas->mapTo(surface, QPoint(0, 0)));
+    const QRectF bubble =
+        imageToView().mapRect(note.bodyRect(imageSize())).translated(m_canvas->mapTo(surface, QPoint(0, 0)));
     const QPointF offset(m_canvas->mapTo(surface, QPoint(0, 0)));
     std::optional<QRectF> leader;
     if (const auto path = note.leaderPath(imageSize())) {
@@ -303,7 +310,9 @@ std::optional<QRectF> EditorNotes::shownNoteBubble() const
     if (!target || !m_canvas || !surface) {
         return std::nullopt;
     }
-    return imageToView().mapRect(target->first.bodyRect(imageSize())).translated(m_canvas->mapTo(surface, QPoint(0, 0)));
+    return imageToView()
+        .mapRect(target->first.bodyRect(imageSize()))
+        .translated(m_canvas->mapTo(surface, QPoint(0, 0)));
 }
 
 QSizeF EditorNotes::imageSize() const
@@ -318,7 +327,8 @@ QTransform EditorNotes::imageToView() const
     }
     const QRectF r = m_canvas->imageRect();
     const QSizeF size = imageSize();
-    return QTransform(r.width() / std::max(size.width(), 1.0), 0, 0, r.height() / std::max(size.height(), 1.0), r.x(), r.y());
+    return QTransform(r.width() / std::max(size.width(), 1.0), 0, 0, r.height() / std::max(size.height(), 1.0), r.x(),
+                      r.y());
 }
 
 double EditorNotes::viewScale() const

@@ -19,7 +19,7 @@ class QKeyEvent;
 namespace vq::annotations {
 class NoteConfirmPill;
 class NoteInteraction;
-}
+} // namespace vq::annotations
 
 namespace vq::editor {
 

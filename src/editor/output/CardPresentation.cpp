@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kPlateRadius = 20;
 constexpr double kShadowBlur = 18;
-constexpr double kShadowDrop = 4;  // downwards
+constexpr double kShadowDrop = 4; // downwards
 constexpr double kShadowAlpha = 0.25;
 
 // A soft shadow of path: the shape filled black and blurred by stacked translucent outlines,
@@ -46,7 +46,8 @@ QImage renderCardPresentation(const QImage& image, bool dark)
     QImage card = foundation::makeRGBABitmapContext(image.width() + 2 * kCardMargin, image.height() + 2 * kCardMargin);
     QPainter painter(&card);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(card.rect(), dark ? QColor::fromRgbF(0.105f, 0.105f, 0.105f) : QColor::fromRgbF(0.965f, 0.953f, 0.929f));
+    painter.fillRect(card.rect(),
+                     dark ? QColor::fromRgbF(0.105f, 0.105f, 0.105f) : QColor::fromRgbF(0.965f, 0.953f, 0.929f));
     const QRectF plate(kCardMargin, kCardMargin, image.width(), image.height());
     const QPainterPath path = skin::continuousRoundedRectPath(plate, kPlateRadius);
     paintShadow(painter, path);

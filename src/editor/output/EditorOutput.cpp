@@ -29,8 +29,8 @@ namespace {
 
 QString screenshotFolderName()
 {
-    return foundation::saveFolderDisplayName(foundation::standardDefaults(), &foundation::screenshotFolderURL, QStringLiteral("Screenshots"),
-                                 QStringLiteral("Vorquell/截图"));
+    return foundation::saveFolderDisplayName(foundation::standardDefaults(), &foundation::screenshotFolderURL,
+                                             QStringLiteral("Screenshots"), QStringLiteral("Vorquell/截图"));
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& data)
@@ -180,14 +180,16 @@ void EditorOutput::share()
     if (m_sharePopup) {
         m_sharePopup->dismiss();
     }
-    m_sharePopup = presentSharePopup(written, m_host.shareAnchor(),
-                                     vq::foundation::weakly(*this, [](EditorOutput& output, const QString& text, bool failure) {
-                                         if (!failure) {
-                                             foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
-                                         }
-                                         output.m_host.showOutcome(text, failure);
-                                     }),
-                                     {});
+    m_sharePopup = presentSharePopup(
+        written, m_host.shareAnchor(),
+        vq::foundation::weakly(*this,
+                               [](EditorOutput& output, const QString& text, bool failure) {
+                                   if (!failure) {
+                                       foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
+                                   }
+                                   output.m_host.showOutcome(text, failure);
+                               }),
+        {});
 }
 
 void EditorOutput::copyCard(CardTheme theme)

@@ -17,7 +17,7 @@ class QWidget;
 
 namespace vq::skin {
 class PirkPopup;
-}
+} // namespace vq::skin
 
 namespace vq::editor {
 

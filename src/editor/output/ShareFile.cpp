@@ -104,7 +104,8 @@ int purgeStaleShareFiles(qint64 maxAgeSeconds)
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     int removed = 0;
-    const QFileInfoList files = QDir(*folder).entryInfoList({QStringLiteral("Vorquell_*.png")}, QDir::Files | QDir::Hidden);
+    const QFileInfoList files =
+        QDir(*folder).entryInfoList({QStringLiteral("Vorquell_*.png")}, QDir::Files | QDir::Hidden);
     for (const QFileInfo& info : files) {
         if (info.lastModified().toUTC().secsTo(now) > maxAgeSeconds) {
             if (QFile::remove(info.absoluteFilePath())) {

@@ -10,7 +10,7 @@
 
 namespace vq::skin {
 class PirkPopup;
-}
+} // namespace vq::skin
 
 namespace vq::editor {
 
@@ -22,7 +22,7 @@ skin::PirkMenuRows shareMenuRows(const QString& path, std::function<void(const Q
 // The popup of those rows under anchor (global, y up), presented. onDone runs once when it
 // closes, whatever was chosen.
 std::unique_ptr<skin::PirkPopup> presentSharePopup(const QString& path, QPointF anchor,
-                                             std::function<void(const QString& text, bool failure)> report,
-                                             std::function<void()> onDone);
+                                                   std::function<void(const QString& text, bool failure)> report,
+                                                   std::function<void()> onDone);
 
 } // namespace vq::editor

@@ -22,9 +22,7 @@ struct StitchMode::Composition {
     QList<QRectF> frames;
 };
 
-StitchMode::StitchMode(StitchReorderOverlay* overlay, StitchModeHost& host) : m_overlay(overlay), m_host(host)
-{
-}
+StitchMode::StitchMode(StitchReorderOverlay* overlay, StitchModeHost& host) : m_overlay(overlay), m_host(host) {}
 
 void StitchMode::begin(const QImage& stitched, const StitchRequest& request)
 {
@@ -59,11 +57,13 @@ void StitchMode::composed(const QImage& image, const StitchRequest& request)
     qCInfo(lcEditor) << kComposedLog << image.size();
 }
 
-std::optional<StitchMode::Composition> StitchMode::compose(const QList<QImage>& aligned, Direction direction, qint64 gap,
-                                                           qint64 border, const skin::StitchBackgroundColor& colour)
+std::optional<StitchMode::Composition> StitchMode::compose(const QList<QImage>& aligned, Direction direction,
+                                                           qint64 gap, qint64 border,
+                                                           const skin::StitchBackgroundColor& colour)
 {
     try {
-        stitching::StitchRendering out = renderStitchImage(m_draft->sourceImages, aligned, direction, gap, border, colour);
+        stitching::StitchRendering out =
+            renderStitchImage(m_draft->sourceImages, aligned, direction, gap, border, colour);
         return Composition{std::move(out.image), std::move(out.itemFrames)};
     } catch (const foundation::PirkError& error) {
         // Nothing changes and nothing is said: the previous stitch stays on screen.
@@ -124,21 +124,25 @@ void StitchMode::setSpacing(bool gap, qint64 value, bool announce, bool live)
     commitSettings(out->image, true);
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     if (announce) {
-        m_host.showBadge(foundation::localized(gap ? QStringLiteral("拼图间距：{0}px") : QStringLiteral("边框边距：{0}px"), {value}), false);
+        m_host.showBadge(
+            foundation::localized(gap ? QStringLiteral("拼图间距：{0}px") : QStringLiteral("边框边距：{0}px"), {value}),
+            false);
     }
 }
 
 void StitchMode::refreshSpacingButton(bool gap, qint64 value)
 {
-    const QString title = gap ? foundation::localized(QStringLiteral("拼图间距：{0}px · 拖动调节 / 右键选档（双击回 10px）"), {value})
-                              : foundation::localized(QStringLiteral("边框边距：{0}px · 拖动调节 / 右键选档（双击回 0px）"), {value});
+    const QString title = gap
+        ? foundation::localized(QStringLiteral("拼图间距：{0}px · 拖动调节 / 右键选档（双击回 10px）"), {value})
+        : foundation::localized(QStringLiteral("边框边距：{0}px · 拖动调节 / 右键选档（双击回 0px）"), {value});
     m_host.setSlider(gap ? QStringLiteral("stitchGap") : QStringLiteral("stitchBorder"), double(value), title);
 }
 
 void StitchMode::refreshColorButton(const skin::StitchBackgroundColor& colour)
 {
-    m_host.setSwatch(colour.color(), foundation::localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
-                                               {stitchColorName(colour)}));
+    m_host.setSwatch(colour.color(),
+                     foundation::localized(QStringLiteral("边框与背景颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
+                                           {stitchColorName(colour)}));
 }
 
 void StitchMode::commitDrag()
@@ -168,8 +172,10 @@ void StitchMode::setDirection(Direction direction)
     // A new shape is fitted, the zoom is not kept.
     commitSettings(out->image, false);
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
-    m_host.showBadge(foundation::localized(direction == Direction::vertical ? QStringLiteral("竖向拼图") : QStringLiteral("横向拼图"))
-                         + QStringLiteral(" · ") + foundation::localized(QStringLiteral("拼图间距：{0}px"), {m_draft->gapPx}),
+    m_host.showBadge(foundation::localized(direction == Direction::vertical ? QStringLiteral("竖向拼图")
+                                                                            : QStringLiteral("横向拼图"))
+                         + QStringLiteral(" · ")
+                         + foundation::localized(QStringLiteral("拼图间距：{0}px"), {m_draft->gapPx}),
                      false);
 }
 
@@ -194,7 +200,8 @@ void StitchMode::setBackgroundColor(const skin::StitchBackgroundColor& colour, b
     commitSettings(out->image, true);
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     if (announce) {
-        m_host.showBadge(foundation::localized(QStringLiteral("边框与背景颜色：{0}"), {stitchColorName(colour)}), false);
+        m_host.showBadge(foundation::localized(QStringLiteral("边框与背景颜色：{0}"), {stitchColorName(colour)}),
+                         false);
     }
 }
 
@@ -351,7 +358,7 @@ bool StitchMode::performToolbarAction(const QString& id)
     }
     if (id == QLatin1String("copy") || id == QLatin1String("save") || id == QLatin1String("share")) {
         commitDrag();
-        return false;  // the output itself is the editor's
+        return false; // the output itself is the editor's
     }
     leave();
     return false;
@@ -361,11 +368,12 @@ skin::PirkMenuRows StitchMode::gapMenuRows()
 {
     skin::PirkMenuRows rows;
     for (const auto& [title, px] : stitchGapPresets()) {
-        skin::PirkMenuRow row = skin::PirkMenuRow::command(foundation::localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
-            setGap(px, true, false);
-            m_host.refreshToolbar();
-            m_host.restoreFocus();
-        });
+        skin::PirkMenuRow row = skin::PirkMenuRow::command(
+            foundation::localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
+                setGap(px, true, false);
+                m_host.refreshToolbar();
+                m_host.restoreFocus();
+            });
         row.checked = m_draft && m_draft->gapPx == px;
         rows.append(row);
     }
@@ -376,11 +384,12 @@ skin::PirkMenuRows StitchMode::borderMenuRows()
 {
     skin::PirkMenuRows rows;
     for (const auto& [title, px] : stitchBorderPresets()) {
-        skin::PirkMenuRow row = skin::PirkMenuRow::command(foundation::localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
-            setBorder(px, true, false);
-            m_host.refreshToolbar();
-            m_host.restoreFocus();
-        });
+        skin::PirkMenuRow row = skin::PirkMenuRow::command(
+            foundation::localized(QStringLiteral("{0} · {1}px"), {title, px}), [this, px = px] {
+                setBorder(px, true, false);
+                m_host.refreshToolbar();
+                m_host.restoreFocus();
+            });
         row.checked = m_draft && m_draft->borderPx == px;
         rows.append(row);
     }
@@ -405,12 +414,15 @@ skin::PirkMenuRows StitchMode::colorMenuRows()
     skin::PirkMenuRow separator;
     separator.kind = skin::PirkMenuRow::Kind::separator;
     rows.append(separator);
-    skin::PirkMenuRow custom = skin::PirkMenuRow::command(foundation::localized(QStringLiteral("自定义颜色…")), [this] {
-        if (m_draft) {
-            const skin::StitchBackgroundColor c = m_draft->backgroundColor;
-            m_host.openColorPanel(c.alpha == 0 ? QColor(Qt::white) : c.color());
-        }
-    }, QStringLiteral("eyedropper"));
+    skin::PirkMenuRow custom = skin::PirkMenuRow::command(
+        foundation::localized(QStringLiteral("自定义颜色…")),
+        [this] {
+            if (m_draft) {
+                const skin::StitchBackgroundColor c = m_draft->backgroundColor;
+                m_host.openColorPanel(c.alpha == 0 ? QColor(Qt::white) : c.color());
+            }
+        },
+        QStringLiteral("eyedropper"));
     custom.checked = !anyChecked;
     rows.append(custom);
     return rows;
@@ -483,8 +495,8 @@ bool StitchMode::dragTo(QPointF imagePoint, QPointF windowPoint)
     const int n = int(d.sourceImages.size());
     for (int step = 0; step < n; ++step) {
         const int u = *d.draggingIndex;
-        const QRectF floating = stitchFloatingFrame(d.itemFrames[u], imagePoint, d.dragGrabOffset, QSizeF(m_shown.size()),
-                                                    d.direction);
+        const QRectF floating =
+            stitchFloatingFrame(d.itemFrames[u], imagePoint, d.dragGrabOffset, QSizeF(m_shown.size()), d.direction);
         m_overlay->setDrag(d.dragOriginIndex.value_or(u), u, d.sourceImages[u], floating);
         // A fast drag passes several items in one move, one at a time (at most n - 1).
         const auto target = step < n - 1 ? stitchReorderTarget(d.itemFrames, u, floating, d.direction) : std::nullopt;

@@ -113,8 +113,8 @@ Q_SIGNALS:
 
 private:
     struct Composition;
-    std::optional<Composition> compose(const QList<QImage>& aligned, stitching::Direction direction,
-                                       qint64 gap, qint64 border, const skin::StitchBackgroundColor& colour);
+    std::optional<Composition> compose(const QList<QImage>& aligned, stitching::Direction direction, qint64 gap,
+                                       qint64 border, const skin::StitchBackgroundColor& colour);
     void installFrames(const QList<QRectF>& frames);
     void commitSettings(const QImage& image, bool keepZoom);
     void setSpacing(bool gap, qint64 value, bool announce, bool live);

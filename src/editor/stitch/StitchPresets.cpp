@@ -12,9 +12,9 @@ namespace vq::editor {
 
 QList<std::pair<QString, qint64>> stitchGapPresets()
 {
-    static const std::pair<const char*, qint64> table[] = {{foundation::textKey("无缝"), 0},  {foundation::textKey("紧贴"), 6},
-                                                           {foundation::textKey("标准"), 10}, {foundation::textKey("适中"), 20},
-                                                           {foundation::textKey("宽松"), 36}, {foundation::textKey("宽裕"), 60}};
+    static const std::pair<const char*, qint64> table[] = {
+        {foundation::textKey("无缝"), 0},  {foundation::textKey("紧贴"), 6},  {foundation::textKey("标准"), 10},
+        {foundation::textKey("适中"), 20}, {foundation::textKey("宽松"), 36}, {foundation::textKey("宽裕"), 60}};
     QList<std::pair<QString, qint64>> out;
     for (const auto& [title, px] : table) {
         out.append({foundation::localized(QString::fromUtf8(title)), px});
@@ -24,9 +24,9 @@ QList<std::pair<QString, qint64>> stitchGapPresets()
 
 QList<std::pair<QString, qint64>> stitchBorderPresets()
 {
-    static const std::pair<const char*, qint64> table[] = {{foundation::textKey("无边框"), 0}, {foundation::textKey("窄边"), 12},
-                                                           {foundation::textKey("标准"), 24},  {foundation::textKey("适中"), 40},
-                                                           {foundation::textKey("宽边"), 64},  {foundation::textKey("画框"), 96}};
+    static const std::pair<const char*, qint64> table[] = {
+        {foundation::textKey("无边框"), 0}, {foundation::textKey("窄边"), 12}, {foundation::textKey("标准"), 24},
+        {foundation::textKey("适中"), 40},  {foundation::textKey("宽边"), 64}, {foundation::textKey("画框"), 96}};
     QList<std::pair<QString, qint64>> out;
     for (const auto& [title, px] : table) {
         out.append({foundation::localized(QString::fromUtf8(title)), px});
@@ -86,7 +86,8 @@ QString stitchColorText(const skin::StitchBackgroundColor& colour)
 
 void storeStitchBackgroundColor(const skin::StitchBackgroundColor& colour)
 {
-    platform::service<platform::Preferences>().setValue(skin::kStitchBackgroundColorSetting.key, stitchColorText(colour));
+    platform::service<platform::Preferences>().setValue(skin::kStitchBackgroundColorSetting.key,
+                                                        stitchColorText(colour));
 }
 
 void storeStitchSettings(qint64 gap, qint64 border, const skin::StitchBackgroundColor& colour)

@@ -20,10 +20,12 @@ QRectF stitchFloatingFrame(const QRectF& frame, QPointF pointer, QPointF grabOff
                            stitching::Direction direction)
 {
     if (direction == stitching::Direction::horizontal) {
-        const double x = std::min(std::max(imageSize.width() - frame.width(), 0.0), std::max(pointer.x() - grabOffset.x(), 0.0));
+        const double x =
+            std::min(std::max(imageSize.width() - frame.width(), 0.0), std::max(pointer.x() - grabOffset.x(), 0.0));
         return QRectF(QPointF(x, frame.top()), frame.size());
     }
-    const double y = std::min(std::max(imageSize.height() - frame.height(), 0.0), std::max(pointer.y() - grabOffset.y(), 0.0));
+    const double y =
+        std::min(std::max(imageSize.height() - frame.height(), 0.0), std::max(pointer.y() - grabOffset.y(), 0.0));
     return QRectF(QPointF(frame.left(), y), frame.size());
 }
 

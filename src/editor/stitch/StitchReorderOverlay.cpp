@@ -28,7 +28,8 @@ QColor rgb(int r, int g, int b, double alpha = 1)
     return c;
 }
 
-void drawNumber(QPainter& painter, const QRectF& rect, int number, double points, QFont::Weight weight, const QColor& ink)
+void drawNumber(QPainter& painter, const QRectF& rect, int number, double points, QFont::Weight weight,
+                const QColor& ink)
 {
     QFont font = skin::interfaceFont(points, weight);
     font.setStyleHint(QFont::Monospace);

@@ -11,8 +11,8 @@ namespace vq::editor {
 
 void ArrowTool::paint(QPainter& painter, const ShapeAnnotation& shape, QSizeF imageSize) const
 {
-    if (auto path = annotations::arrowPath(shape.points.first(), shape.points.last(), imageSize.width(), imageSize.height(),
-                              shape.strokeScale)) {
+    if (auto path = annotations::arrowPath(shape.points.first(), shape.points.last(), imageSize.width(),
+                                           imageSize.height(), shape.strokeScale)) {
         path->setFillRule(Qt::WindingFill);
         painter.fillPath(*path, shape.color);
     }
@@ -22,8 +22,8 @@ void ArrowTool::drawPreview(QPainter& painter, const CanvasPreview& preview, con
                             const QRectF& imageRect) const
 {
     const QSizeF pixels = image.size();
-    if (auto path = annotations::arrowPath(preview.points.first(), preview.points.last(), pixels.width(), pixels.height(),
-                              preview.strokeScales.forTool(id()))) {
+    if (auto path = annotations::arrowPath(preview.points.first(), preview.points.last(), pixels.width(),
+                                           pixels.height(), preview.strokeScales.forTool(id()))) {
         paintInImageSpace(painter, imageRect, pixels);
         painter.setRenderHint(QPainter::Antialiasing, true);
         path->setFillRule(Qt::WindingFill);

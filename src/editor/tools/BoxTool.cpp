@@ -10,8 +10,8 @@ namespace vq::editor {
 
 void BoxTool::paint(QPainter& painter, const ShapeAnnotation& shape, QSizeF imageSize) const
 {
-    painter.setPen(QPen(shape.color, shapeLineWidth(imageSize, shape.strokeScale), Qt::SolidLine, Qt::SquareCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(shape.color, shapeLineWidth(imageSize, shape.strokeScale), Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(shape.points.first(), shape.points.last()).normalized());
 }
@@ -31,7 +31,8 @@ void BoxTool::drawPreview(QPainter& painter, const CanvasPreview& preview, const
                           const QRectF& imageRect) const
 {
     const QSizeF pixels = image.size();
-    const double width = shapeStrokeUnit(pixels) * preview.strokeScales.forTool(id()) * imageRect.width() / pixels.width();
+    const double width =
+        shapeStrokeUnit(pixels) * preview.strokeScales.forTool(id()) * imageRect.width() / pixels.width();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(preview.ink, width, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);

@@ -22,7 +22,7 @@ struct CanvasPreview {
     QColor maskColor = Qt::black;
     StrokeScales strokeScales;
     bool penSnapFlash = false;
-    QList<QRectF> textBlocks;  // image pixels
+    QList<QRectF> textBlocks; // image pixels
     bool selectAllTextBlocks = false;
 };
 

@@ -7,7 +7,8 @@
 
 namespace vq::editor {
 
-QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteAnnotation>& notes, const QRectF& rect, QSizeF imageSize)
+QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteAnnotation>& notes, const QRectF& rect,
+                                                  QSizeF imageSize)
 {
     const QRectF grown = rect.normalized().adjusted(-6, -4, 6, 4);
     QList<annotations::NoteAnnotation> under;
@@ -22,7 +23,8 @@ QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteA
 }
 
 StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& points, editor::ToolId toolId,
-                                const QColor& ink, const editor::StrokeScales& scales, const foundation::MaskColor& maskColor)
+                                const QColor& ink, const editor::StrokeScales& scales,
+                                const foundation::MaskColor& maskColor)
 {
     if (document.busy() || points.size() < 2) {
         return {};

@@ -25,14 +25,15 @@ struct MaskOperation {
 
 // What a finished canvas gesture did.
 struct StrokeCommit {
-    bool committed = false;                      // one undo entry was made
-    std::optional<EditorOutcome> outcome;        // badge and sound to show
-    std::optional<MaskOperation> maskOperation;  // a mask was committed
+    bool committed = false; // one undo entry was made
+    std::optional<EditorOutcome> outcome; // badge and sound to show
+    std::optional<MaskOperation> maskOperation; // a mask was committed
 };
 
 // The notes a mask rectangle reaches: their bubble, or the outline of their leader, meets the
 // rectangle grown by 6 pixels left and right and 4 top and bottom (as the mask is filled).
-QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteAnnotation>& notes, const QRectF& rect, QSizeF imageSize);
+QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteAnnotation>& notes, const QRectF& rect,
+                                                  QSizeF imageSize);
 
 // Burns a finished gesture into the document as one undo entry, as its tool commits it: a shape
 // (arrow, box, pen stroke) in ink at its tool's scale, or a solid (in maskColor) or mosaic mask
@@ -42,6 +43,7 @@ QList<annotations::NoteAnnotation> notesUnderMask(const QList<annotations::NoteA
 // failed render changes nothing and makes no undo entry. The vector record of the shapes on
 // screen (shapePresentation) grows with each shape and mask.
 StrokeCommit commitCanvasStroke(EditorDocument& document, const QList<QPointF>& points, editor::ToolId tool,
-                                const QColor& ink, const editor::StrokeScales& scales, const foundation::MaskColor& maskColor);
+                                const QColor& ink, const editor::StrokeScales& scales,
+                                const foundation::MaskColor& maskColor);
 
 } // namespace vq::editor

@@ -24,7 +24,8 @@ QImage redrawStroke(const MaskOperation& stroke, MaskStyle style, const foundati
 
 bool hasRedrawableMasks(const EditorDocument& document, const std::optional<MaskOperation>& lastMask)
 {
-    return !document.state().smartRects.isEmpty() || (lastMask && isSameImage(lastMask->after, document.state().source));
+    return !document.state().smartRects.isEmpty()
+        || (lastMask && isSameImage(lastMask->after, document.state().source));
 }
 
 bool redrawMasks(EditorDocument& document, std::optional<MaskOperation>& lastMask, MaskStyle style,

@@ -46,8 +46,8 @@ void PenTool::paint(QPainter& painter, const ShapeAnnotation& shape, QSizeF imag
     if (shape.points.size() < 2) {
         return;
     }
-    painter.setPen(QPen(shape.color, shapeLineWidth(imageSize, shape.strokeScale), Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(shape.color, shapeLineWidth(imageSize, shape.strokeScale), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(penPath(shape.points));
 }

@@ -37,7 +37,7 @@ PenShape adjusted(const PenLine& line, QPointF, QPointF pointer)
     PenLine out{line.start, pointer};
     const QPointF d = pointer - line.start;
     if (length(d) >= 12) {
-        const double a = std::abs(std::atan2(d.y(), d.x()));  // 0...pi
+        const double a = std::abs(std::atan2(d.y(), d.x())); // 0...pi
         if (a <= tolerance || a >= std::numbers::pi - tolerance) {
             out.end.setY(line.start.y());
         } else if (std::abs(a - std::numbers::pi / 2) <= tolerance) {
@@ -95,7 +95,8 @@ QString penShapeName(const PenShape& shape)
     case 2:
         return foundation::localized(QStringLiteral("椭圆"));
     case 3:
-        return std::get<PenRectangle>(shape).isSquare ? foundation::localized(QStringLiteral("正方形")) : foundation::localized(QStringLiteral("矩形"));
+        return std::get<PenRectangle>(shape).isSquare ? foundation::localized(QStringLiteral("正方形"))
+                                                      : foundation::localized(QStringLiteral("矩形"));
     default:
         return foundation::localized(QStringLiteral("三角形"));
     }

@@ -21,20 +21,20 @@ struct CanvasPreview;
 
 // Where the canvas sends a tool's pointer events.
 enum class PointerRoute {
-    pan,        // a drag pans the image
-    stroke,     // press, drag and release build preview points; the release commits them
-    ruler,      // like a stroke, but the points are a measurement, reported as they change
-    picker,     // the pointer samples colours
-    watermark,  // the watermark mode takes the raw events
-    stitch,     // the stitch mode takes the raw events first
-    note,       // the note editor takes the events
+    pan, // a drag pans the image
+    stroke, // press, drag and release build preview points; the release commits them
+    ruler, // like a stroke, but the points are a measurement, reported as they change
+    picker, // the pointer samples colours
+    watermark, // the watermark mode takes the raw events
+    stitch, // the stitch mode takes the raw events first
+    note, // the note editor takes the events
 };
 
 // The live gesture a tool's pointer handling writes.
 struct ToolPointer {
-    QList<QPointF>& points;  // image pixels
+    QList<QPointF>& points; // image pixels
     PenSnap& pen;
-    QPointF window;          // the event's point in the window (points)
+    QPointF window; // the event's point in the window (points)
     bool shift = false;
 };
 
@@ -49,11 +49,11 @@ struct ToolStroke {
 // The next state a tool's commit makes of the current one.
 struct ToolCommit {
     EditorState next;
-    bool shape = false;             // the undo entry keeps only the pixels of changeAreas
+    bool shape = false; // the undo entry keeps only the pixels of changeAreas
     QList<QRect> changeAreas;
-    std::optional<QImage> maskBase;  // a mask: the image under it (its look can change later)
-    QList<QRectF> maskRects;         // and the rectangles it covers
-    QString doneKey;                 // the message once committed (a text table key)
+    std::optional<QImage> maskBase; // a mask: the image under it (its look can change later)
+    QList<QRectF> maskRects; // and the rectangles it covers
+    QString doneKey; // the message once committed (a text table key)
 };
 
 // One canvas tool. The registry makes one of each and hands out its descriptor; the canvas asks

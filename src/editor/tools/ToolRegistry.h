@@ -32,7 +32,7 @@ public:
     const QList<const Tool*>& tools() const { return m_order; }
 
 private:
-    std::vector<std::unique_ptr<Tool>> m_tools;  // by ToolId
+    std::vector<std::unique_ptr<Tool>> m_tools; // by ToolId
     QList<const Tool*> m_order;
 };
 

@@ -78,7 +78,8 @@ void saveWatermarkColor(const annotations::WatermarkColor& colour)
     platform::writeSetting(preferences(), annotations::kWatermarkColorSetting, colour.hexString());
 }
 
-WatermarkMode::WatermarkMode(annotations::WatermarkOverlay* overlay, WatermarkModeHost& host) : m_overlay(overlay), m_host(host)
+WatermarkMode::WatermarkMode(annotations::WatermarkOverlay* overlay, WatermarkModeHost& host)
+    : m_overlay(overlay), m_host(host)
 {
 }
 
@@ -137,7 +138,8 @@ void WatermarkMode::logGuides() const
     QStringList guides;
     const annotations::WatermarkGuideSpace space = m_overlay->space();
     for (const annotations::WatermarkPosition position : annotations::watermarkGuidePositions) {
-        const QPointF inOverlay = space.imageToOverlay.map(watermarkGuideCentre(position, m_overlay->placement(), space.image));
+        const QPointF inOverlay =
+            space.imageToOverlay.map(watermarkGuideCentre(position, m_overlay->placement(), space.image));
         const QPoint inWindow = m_overlay->mapTo(m_overlay->window(), inOverlay.toPoint());
         guides << QStringLiteral("%1=%2,%3").arg(watermarkPositionName(position)).arg(inWindow.x()).arg(inWindow.y());
     }
@@ -298,8 +300,14 @@ void WatermarkMode::handlePointer(int kind, QPointF point)
             }
             const QPointF delta = point - *d.gestureStart;
             const annotations::WatermarkPosition p = d.mark->position;
-            const double dx = (p == annotations::WatermarkPosition::topLeft || p == annotations::WatermarkPosition::bottomLeft) ? delta.x() : -delta.x();
-            const double dy = (p == annotations::WatermarkPosition::topLeft || p == annotations::WatermarkPosition::topRight) ? delta.y() : -delta.y();
+            const double dx =
+                (p == annotations::WatermarkPosition::topLeft || p == annotations::WatermarkPosition::bottomLeft)
+                ? delta.x()
+                : -delta.x();
+            const double dy =
+                (p == annotations::WatermarkPosition::topLeft || p == annotations::WatermarkPosition::topRight)
+                ? delta.y()
+                : -delta.y();
             const QSizeF source = m_host.sourceSize();
             const double ratio = clampMargin((dx + dy) / 2 / std::max(std::min(source.width(), source.height()), 1.0)
                                              + d.dragStartMargin);
@@ -332,7 +340,7 @@ void WatermarkMode::handlePointer(int kind, QPointF point)
         return;
     }
     if (d.draggingCornerMargin) {
-        flushSettings();  // the drag has ended: its margin is kept at once
+        flushSettings(); // the drag has ended: its margin is kept at once
         if (m_overlay) {
             m_overlay->setShowingMarginGuides(false);
         }
@@ -407,13 +415,15 @@ void WatermarkMode::setScale(bool forceText, bool showBadge, bool live, double s
     auto& prefs = preferences();
     annotations::WatermarkContent content;
     const bool text = !m_draft->content.hasLogo() || forceText;
-    writeLater([s, text] {
-        auto& prefs = preferences();
-        platform::writeSetting(prefs, skin::kWatermarkTextScaleSetting, s);
-        if (text) {
-            platform::writeSetting(prefs, annotations::kWatermarkContentSetting, QStringLiteral("text"));
-        }
-    }, live ? WriteKind::scale : WriteKind::now);
+    writeLater(
+        [s, text] {
+            auto& prefs = preferences();
+            platform::writeSetting(prefs, skin::kWatermarkTextScaleSetting, s);
+            if (text) {
+                platform::writeSetting(prefs, annotations::kWatermarkContentSetting, QStringLiteral("text"));
+            }
+        },
+        live ? WriteKind::scale : WriteKind::now);
     if (text) {
         QString label = m_draft->content.text;
         if (label.isEmpty()) {
@@ -437,8 +447,9 @@ void WatermarkMode::setScale(bool forceText, bool showBadge, bool live, double s
             m_overlay->setContent(content);
             m_overlay->setMark(m_draft->mark);
         }
-        m_host.setSlider(QStringLiteral("wmSize"), s,
-                         foundation::localized(QStringLiteral("水印大小：{0} · 直接拖动无级缩放（双击回 100%）"), {shown}));
+        m_host.setSlider(
+            QStringLiteral("wmSize"), s,
+            foundation::localized(QStringLiteral("水印大小：{0} · 直接拖动无级缩放（双击回 100%）"), {shown}));
         return;
     }
     m_host.refreshToolbar();
@@ -454,11 +465,13 @@ void WatermarkMode::setMargin(bool showBadge, bool live, double ratio)
         return;
     }
     const double r = clampMargin(ratio);
-    writeLater([r] {
-        auto& prefs = preferences();
-        platform::writeSetting(prefs, skin::kWatermarkMarginSetting, r);
-        platform::writeSetting(prefs, annotations::kWatermarkMarginYSetting, r);
-    }, live ? WriteKind::margin : WriteKind::now);
+    writeLater(
+        [r] {
+            auto& prefs = preferences();
+            platform::writeSetting(prefs, skin::kWatermarkMarginSetting, r);
+            platform::writeSetting(prefs, annotations::kWatermarkMarginYSetting, r);
+        },
+        live ? WriteKind::margin : WriteKind::now);
     m_draft->marginRatio = r;
     m_draft->marginYRatio = r;
     if (m_draft->mark) {
@@ -474,7 +487,8 @@ void WatermarkMode::setMargin(bool showBadge, bool live, double ratio)
             m_overlay->setMark(m_draft->mark);
         }
         m_host.setSlider(QStringLiteral("wmMargin"), r,
-                         foundation::localized(QStringLiteral("四角边距：{0} · 拖动滑杆或直接拖动角落水印微调（双击回 4.0%）"), {label}));
+                         foundation::localized(
+                             QStringLiteral("四角边距：{0} · 拖动滑杆或直接拖动角落水印微调（双击回 4.0%）"), {label}));
         if (showBadge) {
             m_host.showBadge(text, false);
         }
@@ -637,7 +651,8 @@ bool WatermarkMode::apply()
         return true;
     }
     play(foundation::FeedbackEvent::commit);
-    m_host.showBadge(applied ? foundation::localized(QStringLiteral("已添加水印 · 可撤销")) : foundation::localized(QStringLiteral("已移除水印 · 可撤销")),
+    m_host.showBadge(applied ? foundation::localized(QStringLiteral("已添加水印 · 可撤销"))
+                             : foundation::localized(QStringLiteral("已移除水印 · 可撤销")),
                      false);
     return true;
 }
@@ -663,16 +678,17 @@ void WatermarkMode::cancel()
 skin::PirkMenuRows WatermarkMode::logoMenuRows()
 {
     skin::PirkMenuRows rows;
-    rows.append(skin::PirkMenuRow::command(foundation::localized(QStringLiteral("选择 Logo 图片…")), [this] { chooseLogo(); },
-                                     QStringLiteral("photo.badge.plus")));
+    rows.append(skin::PirkMenuRow::command(
+        foundation::localized(QStringLiteral("选择 Logo 图片…")), [this] { chooseLogo(); },
+        QStringLiteral("photo.badge.plus")));
     rows.append(skin::PirkMenuRow::separator());
     const double current = m_draft ? m_draft->content.scale : 1;
     for (const auto& preset : annotations::watermarkSizePresets()) {
         rows.append(skin::PirkMenuRow::choice(preset.title(), std::abs(current - preset.value) < 0.02,
-                                        [this, value = preset.value] {
-                                            setScale(false, true, false, value);
-                                            m_host.focusCanvas();
-                                        }));
+                                              [this, value = preset.value] {
+                                                  setScale(false, true, false, value);
+                                                  m_host.focusCanvas();
+                                              }));
     }
     return rows;
 }
@@ -680,15 +696,16 @@ skin::PirkMenuRows WatermarkMode::logoMenuRows()
 skin::PirkMenuRows WatermarkMode::textMenuRows()
 {
     skin::PirkMenuRows rows;
-    rows.append(skin::PirkMenuRow::command(foundation::localized(QStringLiteral("设置水印文字…")), [this] { editText(); }, QStringLiteral("pencil")));
+    rows.append(skin::PirkMenuRow::command(
+        foundation::localized(QStringLiteral("设置水印文字…")), [this] { editText(); }, QStringLiteral("pencil")));
     rows.append(skin::PirkMenuRow::separator());
     const double current = m_draft ? m_draft->content.scale : 1;
     for (const auto& preset : annotations::watermarkSizePresets()) {
         rows.append(skin::PirkMenuRow::choice(preset.title(), std::abs(current - preset.value) < 0.02,
-                                        [this, value = preset.value] {
-                                            setScale(true, true, false, value);
-                                            m_host.focusCanvas();
-                                        }));
+                                              [this, value = preset.value] {
+                                                  setScale(true, true, false, value);
+                                                  m_host.focusCanvas();
+                                              }));
     }
     return rows;
 }
@@ -699,20 +716,23 @@ skin::PirkMenuRows WatermarkMode::colorMenuRows()
     const annotations::WatermarkColor current = m_draft ? m_draft->content.color : annotations::kDefaultWatermarkColor;
     bool matched = false;
     for (const auto& preset : annotations::watermarkColorPresets()) {
-        const skin::PirkMenuRow row = skin::PirkMenuRow::colourChoice(preset.title(), preset.value.color(), preset.value == current,
-                                                          [this, colour = preset.value] {
-                                                              setColor(colour, true);
-                                                              m_host.focusCanvas();
-                                                          });
+        const skin::PirkMenuRow row = skin::PirkMenuRow::colourChoice(
+            preset.title(), preset.value.color(), preset.value == current, [this, colour = preset.value] {
+                setColor(colour, true);
+                m_host.focusCanvas();
+            });
         matched = matched || preset.value == current;
         rows.append(row);
     }
     rows.append(skin::PirkMenuRow::separator());
-    skin::PirkMenuRow custom = skin::PirkMenuRow::command(foundation::localized(QStringLiteral("自定义颜色…")), [this] {
-        if (m_draft && !m_draft->content.hasLogo()) {
-            m_host.openColorPanel(m_draft->content.color.color());
-        }
-    }, QStringLiteral("eyedropper"));
+    skin::PirkMenuRow custom = skin::PirkMenuRow::command(
+        foundation::localized(QStringLiteral("自定义颜色…")),
+        [this] {
+            if (m_draft && !m_draft->content.hasLogo()) {
+                m_host.openColorPanel(m_draft->content.color.color());
+            }
+        },
+        QStringLiteral("eyedropper"));
     custom.checked = !matched;
     rows.append(custom);
     return rows;
@@ -723,11 +743,11 @@ skin::PirkMenuRows WatermarkMode::marginMenuRows()
     skin::PirkMenuRows rows;
     const double current = m_draft ? m_draft->marginRatio : 0.04;
     for (const auto& preset : annotations::watermarkMarginPresets()) {
-        rows.append(skin::PirkMenuRow::choice(watermarkMarginLabel(preset.value), std::abs(current - preset.value) < 0.001,
-                                        [this, value = preset.value] {
-                                            setMargin(true, false, value);
-                                            m_host.focusCanvas();
-                                        }));
+        rows.append(skin::PirkMenuRow::choice(watermarkMarginLabel(preset.value),
+                                              std::abs(current - preset.value) < 0.001, [this, value = preset.value] {
+                                                  setMargin(true, false, value);
+                                                  m_host.focusCanvas();
+                                              }));
     }
     return rows;
 }

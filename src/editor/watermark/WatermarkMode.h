@@ -14,7 +14,7 @@
 
 namespace vq::annotations {
 class WatermarkOverlay;
-}
+} // namespace vq::annotations
 
 namespace vq::editor {
 

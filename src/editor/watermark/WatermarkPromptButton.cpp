@@ -45,7 +45,8 @@ void WatermarkPromptButton::paintEvent(QPaintEvent*)
             ink = skin::rgbColor(0x9CA0AA);
         }
     } else {
-        const QColor fill = m_style == Style::accent ? (isDown() ? skin::paletteDeepBlue() : skin::paletteAccentBlue()) : skin::rgbColor(0x3C3E46);
+        const QColor fill = m_style == Style::accent ? (isDown() ? skin::paletteDeepBlue() : skin::paletteAccentBlue())
+                                                     : skin::rgbColor(0x3C3E46);
         painter.fillPath(skin::continuousRoundedRectPath(bounds, 10), fill);
         font = skin::interfaceFont(14, QFont::DemiBold);
     }

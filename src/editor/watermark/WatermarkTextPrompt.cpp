@@ -93,9 +93,12 @@ WatermarkTextPrompt::WatermarkTextPrompt(const QString& text, double scale)
     const double cancelWidth = std::max(80.0, textWidth(buttonFont, cancelTitle) + 32);
     const double confirmWidth = std::max(96.0, textWidth(buttonFont, confirmTitle) + 32);
     const double rowNeeded = 8 + double(n) * chipWidth + 4.0 * double(n - 1);
-    const double inner = std::min(std::max({352.0, sizeWidth + 2 + rowNeeded, cancelWidth + 10 + confirmWidth}), kMaxInnerWidth);
-    label(this, foundation::localized(QStringLiteral("水印文字")), skin::interfaceFont(17, QFont::DemiBold), Qt::white, QRect(24, 22, int(inner), 26));
-    QLabel* hint = label(this, instruction, skin::interfaceFont(12.5), skin::rgbColor(0x8C8F98), QRect(24, 50, int(inner), 20));
+    const double inner =
+        std::min(std::max({352.0, sizeWidth + 2 + rowNeeded, cancelWidth + 10 + confirmWidth}), kMaxInnerWidth);
+    label(this, foundation::localized(QStringLiteral("水印文字")), skin::interfaceFont(17, QFont::DemiBold), Qt::white,
+          QRect(24, 22, int(inner), 26));
+    QLabel* hint =
+        label(this, instruction, skin::interfaceFont(12.5), skin::rgbColor(0x8C8F98), QRect(24, 50, int(inner), 20));
     hint->setWordWrap(true);
     const int hintHeight = std::max(20, hint->heightForWidth(int(inner)));
     hint->resize(int(inner), hintHeight);

@@ -35,7 +35,6 @@ Q_SIGNALS:
     void closed();
 
 public:
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

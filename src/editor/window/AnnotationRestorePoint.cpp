@@ -26,7 +26,8 @@ AnnotationRestorePoint::Abandoned AnnotationRestorePoint::abandon(EditorDocument
     const std::optional<DocumentSnapshot> start = std::exchange(m_document, std::nullopt);
     const std::optional<foundation::PasteboardSnapshot> pasteboard = std::exchange(m_pasteboard, std::nullopt);
     if (!start || document.unchangedSince(*start)) {
-        return {{foundation::localized(QStringLiteral("已退出标注")), false, foundation::FeedbackEvent::toggleOff}, false};
+        return {{foundation::localized(QStringLiteral("已退出标注")), false, foundation::FeedbackEvent::toggleOff},
+                false};
     }
     document.restore(*start);
     if (pasteboard) {

@@ -20,7 +20,7 @@ public:
 
     struct Abandoned {
         EditorOutcome outcome;
-        bool restored = false;  // the document went back (and was displayed again)
+        bool restored = false; // the document went back (and was displayed again)
     };
     // Gives annotate mode up: when something changed since the start, the document, the undo
     // stack (the redo stack emptied) and the clipboard go back to it; otherwise the clipboard is

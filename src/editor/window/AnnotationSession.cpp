@@ -45,7 +45,8 @@ void AnnotationSession::setStrokeScale(ToolId tool, double scale)
     m_host.annotationChanged();
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     m_host.annotationBadge(
-        foundation::localized(QStringLiteral("{0}粗细：{1}"), {foundation::localized(toolDescriptor(tool).nameKey), strokeWidthLabel(scale)}));
+        foundation::localized(QStringLiteral("{0}粗细：{1}"),
+                              {foundation::localized(toolDescriptor(tool).nameKey), strokeWidthLabel(scale)}));
 }
 
 void AnnotationSession::cycleStrokeScale(ToolId tool)
@@ -57,10 +58,10 @@ void AnnotationSession::showStrokeMenu(ToolId tool, bool keepTyping)
 {
     m_host.presentAnnotationMenu(strokeMenuRows(tool, m_strokeScales.forTool(tool),
                                                 foundation::weakly(*this,
-                                                       [tool](AnnotationSession& session, double scale) {
-                                                           session.setStrokeScale(tool, scale);
-                                                           session.m_host.refocusAfterChoice(true);
-                                                       })),
+                                                                   [tool](AnnotationSession& session, double scale) {
+                                                                       session.setStrokeScale(tool, scale);
+                                                                       session.m_host.refocusAfterChoice(true);
+                                                                   })),
                                  keepTyping);
 }
 
@@ -69,49 +70,52 @@ void AnnotationSession::showInkMenu()
     m_host.presentAnnotationMenu(
         inkColorMenuRows(m_ink.index, m_ink.custom.has_value(),
                          foundation::weakly(*this,
-                                [](AnnotationSession& session, qsizetype index) {
-                                    const InkEntry entry = inkPalette().value(index);
-                                    session.setInk(entry.colour, index, false);
-                                    session.m_host.annotationBadge(foundation::localized(QStringLiteral("标注颜色：{0}"), {entry.name}));
-                                    session.m_host.refocusAfterChoice(false);
-                                }),
+                                            [](AnnotationSession& session, qsizetype index) {
+                                                const InkEntry entry = inkPalette().value(index);
+                                                session.setInk(entry.colour, index, false);
+                                                session.m_host.annotationBadge(foundation::localized(
+                                                    QStringLiteral("标注颜色：{0}"), {entry.name}));
+                                                session.m_host.refocusAfterChoice(false);
+                                            }),
                          foundation::weakly(*this,
-                                [](AnnotationSession& session) {
-                                    if (session.m_host.annotationEditable()) {
-                                        session.openColorPanel(ColorPanelTarget::ink, session.m_ink.current());
-                                    }
-                                })),
+                                            [](AnnotationSession& session) {
+                                                if (session.m_host.annotationEditable()) {
+                                                    session.openColorPanel(ColorPanelTarget::ink,
+                                                                           session.m_ink.current());
+                                                }
+                                            })),
         true);
 }
 
 void AnnotationSession::showNoteColorMenu()
 {
     const QColor current = m_host.noteTextColor();
-    m_host.presentAnnotationMenu(noteColorMenuRows(current,
-                                                   foundation::weakly(*this,
-                                                          [](AnnotationSession& session, const QColor& colour) {
-                                                              session.m_host.setNoteTextColor(colour, false);
-                                                              session.m_host.annotationChanged();
-                                                              session.m_host.refocusAfterChoice(false);
-                                                          }),
-                                                   foundation::weakly(*this,
-                                                          [current](AnnotationSession& session) {
-                                                              if (session.m_host.annotationEditable()) {
-                                                                  session.openColorPanel(ColorPanelTarget::noteText, current);
-                                                              }
-                                                          })),
-                                 true);
+    m_host.presentAnnotationMenu(
+        noteColorMenuRows(current,
+                          foundation::weakly(*this,
+                                             [](AnnotationSession& session, const QColor& colour) {
+                                                 session.m_host.setNoteTextColor(colour, false);
+                                                 session.m_host.annotationChanged();
+                                                 session.m_host.refocusAfterChoice(false);
+                                             }),
+                          foundation::weakly(*this,
+                                             [current](AnnotationSession& session) {
+                                                 if (session.m_host.annotationEditable()) {
+                                                     session.openColorPanel(ColorPanelTarget::noteText, current);
+                                                 }
+                                             })),
+        true);
 }
 
 void AnnotationSession::showNoteSizeMenu()
 {
     m_host.presentAnnotationMenu(noteSizeMenuRows(m_host.noteImageSize(), m_host.noteFontScale(),
                                                   foundation::weakly(*this,
-                                                         [](AnnotationSession& session, double scale) {
-                                                             session.m_host.setNoteFontScale(scale);
-                                                             session.m_host.annotationChanged();
-                                                             session.m_host.refocusAfterChoice(false);
-                                                         })),
+                                                                     [](AnnotationSession& session, double scale) {
+                                                                         session.m_host.setNoteFontScale(scale);
+                                                                         session.m_host.annotationChanged();
+                                                                         session.m_host.refocusAfterChoice(false);
+                                                                     })),
                                  true);
 }
 
@@ -136,10 +140,10 @@ void AnnotationSession::showMaskStyleMenu(bool keepTyping)
 {
     m_host.presentAnnotationMenu(maskStyleMenuRows(m_host.maskColor(), redactionStyleIsMosaic(), maskColorChoice(),
                                                    foundation::weakly(*this,
-                                                          [](AnnotationSession& session) {
-                                                              session.m_host.chooseMosaicMasks();
-                                                              session.m_host.refocusAfterChoice(true);
-                                                          }),
+                                                                      [](AnnotationSession& session) {
+                                                                          session.m_host.chooseMosaicMasks();
+                                                                          session.m_host.refocusAfterChoice(true);
+                                                                      }),
                                                    maskPanelOpener()),
                                  keepTyping);
 }
@@ -161,9 +165,10 @@ void AnnotationSession::openColorPanel(ColorPanelTarget target, const QColor& co
     if (target == ColorPanelTarget::mask) {
         m_host.maskPanelReset();
     }
-    ColorPanel::shared().claim(this, target, colour, foundation::weakly(*this, [](AnnotationSession& session, const QColor& chosen) {
-        session.colorPanelChanged(chosen);
-    }));
+    ColorPanel::shared().claim(this, target, colour,
+                               foundation::weakly(*this, [](AnnotationSession& session, const QColor& chosen) {
+                                   session.colorPanelChanged(chosen);
+                               }));
 }
 
 void AnnotationSession::releaseColorPanel()

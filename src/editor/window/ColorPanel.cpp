@@ -43,7 +43,7 @@ std::optional<skin::StitchBackgroundColor> stitchBackgroundFromColor(const QColo
 
 ColorPanel& ColorPanel::shared()
 {
-    static ColorPanel* panel = new ColorPanel;  // lives as long as the program
+    static ColorPanel* panel = new ColorPanel; // lives as long as the program
     return *panel;
 }
 
@@ -66,7 +66,8 @@ QColorDialog* ColorPanel::dialog()
     return m_dialog;
 }
 
-void ColorPanel::claim(QObject* owner, ColorPanelTarget target, const QColor& colour, std::function<void(const QColor&)> onChange)
+void ColorPanel::claim(QObject* owner, ColorPanelTarget target, const QColor& colour,
+                       std::function<void(const QColor&)> onChange)
 {
     QColorDialog* panel = dialog();
     disconnect(m_ownerGone);

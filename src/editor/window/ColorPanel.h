@@ -32,7 +32,8 @@ public:
 
     // Shows the panel without taking the focus, set to colour; changes go to onChange, held
     // while owner lives.
-    void claim(QObject* owner, ColorPanelTarget target, const QColor& colour, std::function<void(const QColor&)> onChange);
+    void claim(QObject* owner, ColorPanelTarget target, const QColor& colour,
+               std::function<void(const QColor&)> onChange);
     // Gives the panel up when owner holds it: no more changes, and the panel is hidden.
     void release(QObject* owner);
     ColorPanelTarget target() const { return m_target; }

@@ -96,8 +96,8 @@ Editor::Editor(EditorOpenOptions options, QObject* parent)
     buildStitchMode(options);
     m_keys = std::make_unique<EditorKeyRouter>(static_cast<EditorKeyRouterHost&>(*this),
                                                EditorKeyTargets{m_session.get(), m_surface, m_notes.get(),
-                                                                m_inspectionTools.get(), m_watermark.get(), m_stitch.get(),
-                                                                &m_masking});
+                                                                m_inspectionTools.get(), m_watermark.get(),
+                                                                m_stitch.get(), &m_masking});
     if (!options.reduced.isNull()) {
         m_waitingForImage = true;
         m_busy = true;
@@ -193,7 +193,8 @@ void Editor::placeWindow(const EditorOpenOptions& options)
     const QPointF origin = placeEditorWindow(size, area.area, options.anchor);
     const QRectF frame = toQt(QRectF(origin, size));
     m_window->setGeometry(frame.toRect());
-    m_window->setMinimumSize(QSize(int(std::min(skin::toolbarPreferredWidth(groups) + 32, area.area.width() - 16)), 240));
+    m_window->setMinimumSize(
+        QSize(int(std::min(skin::toolbarPreferredWidth(groups) + 32, area.area.width() - 16)), 240));
 }
 
 void Editor::wire()
@@ -214,7 +215,7 @@ void Editor::wire()
     });
     connect(canvas, &ImageCanvas::rightClicked, this, [this] {
         if (inspectionMode() == InspectionMode::text) {
-            m_inspectionTools->copySelectedText();  // a right click copies the selection
+            m_inspectionTools->copySelectedText(); // a right click copies the selection
         } else {
             m_keys->cancel();
         }
@@ -222,7 +223,8 @@ void Editor::wire()
     wireInspection();
     connect(canvas, &ImageCanvas::committed, this, &Editor::commitCanvasStroke);
     // The sound plays even while the window closes; the badge only while it is open.
-    connect(canvas, &ImageCanvas::penShapeSnapped, [] { foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust); });
+    connect(canvas, &ImageCanvas::penShapeSnapped,
+            [] { foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust); });
     connect(canvas, &ImageCanvas::penShapeSnapped, this, [this](const QString& name) {
         if (!m_closed) {
             showOutcome(foundation::localized(QStringLiteral("已规整为{0} · 继续拖动可调整大小"), {name}), false);
@@ -268,7 +270,8 @@ void Editor::wireInspection()
     connect(tools, &EditorInspection::colorSampled, this, &Editor::colorSampled);
     connect(tools, &EditorInspection::measurementCaptured, this, &Editor::measurementCaptured);
     ImageCanvas* canvas = m_surface->canvas();
-    connect(canvas, &ImageCanvas::colorPointed, tools, [tools](QPointF p, bool copy) { tools->sampleHoveredColor(copy, p); });
+    connect(canvas, &ImageCanvas::colorPointed, tools,
+            [tools](QPointF p, bool copy) { tools->sampleHoveredColor(copy, p); });
     connect(canvas, &ImageCanvas::colorPointerLeft, tools, &EditorInspection::pointerLeft);
     connect(canvas, &ImageCanvas::rulerChanged, tools, &EditorInspection::rulerChanged);
 }
@@ -317,16 +320,16 @@ void Editor::refreshToolbar()
     const QRect frameBefore = m_window ? m_window->geometry() : QRect();
     pill->setButtons(
         toolbarGroups(),
-        vq::foundation::weakly(*this, [](Editor& editor, const QString& identifier) {
-            editor.performToolbarAction(identifier);
-        }),
+        vq::foundation::weakly(
+            *this, [](Editor& editor, const QString& identifier) { editor.performToolbarAction(identifier); }),
         vq::foundation::weakly(*this, [](Editor& editor, skin::HUDButton* button, bool entered) {
             if (editor.m_surface) {
                 editor.m_surface->toolbarButtonHover(button, entered);
             }
         }));
     const QSet<QString> active = activeButtons(in);
-    const QString maskStyle = in.mosaicStyle ? foundation::localized(QStringLiteral("像素马赛克")) : foundation::localized(QStringLiteral("黑色遮盖"));
+    const QString maskStyle = in.mosaicStyle ? foundation::localized(QStringLiteral("像素马赛克"))
+                                             : foundation::localized(QStringLiteral("黑色遮盖"));
     for (skin::HUDButton* button : pill->buttons()) {
         const QString id = button->identifierName();
         button->setActive(active.contains(id));
@@ -340,21 +343,23 @@ void Editor::refreshToolbar()
         if (id == QLatin1String("ink")) {
             button->setSwatchColor(m_session->ink().current(), skin::HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("wmColor")) {
-            const annotations::WatermarkColor colour = watermarkSwatchColor(m_watermark ? m_watermark->draft() : std::nullopt);
+            const annotations::WatermarkColor colour =
+                watermarkSwatchColor(m_watermark ? m_watermark->draft() : std::nullopt);
             button->setSwatchColor(colour.color(), skin::HUDButton::SwatchField::ink);
         } else if (id == QLatin1String("noteSize") && m_notes) {
             button->setTitle(foundation::localized(QStringLiteral("注释字号：{0}px · 点 − / + 调节 · 点中间选档"),
-                                       {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));
+                                                   {qlonglong(std::lround(m_notes->interaction().currentFontSize()))}));
         } else if ((id == QLatin1String("wmLogo") || id == QLatin1String("wmText")) && m_watermark) {
             const QString size = watermarkSizePercent(m_watermark->contentScale());
-            button->setTitle(id == QLatin1String("wmLogo")
-                                 ? foundation::localized(QStringLiteral("水印 Logo（{0}）· 点按选图 / 长按或右键调大小"), {size})
-                                 : foundation::localized(QStringLiteral("水印文字（{0}）· 点按改字 / 长按或右键调大小"), {size}));
+            button->setTitle(
+                id == QLatin1String("wmLogo")
+                    ? foundation::localized(QStringLiteral("水印 Logo（{0}）· 点按选图 / 长按或右键调大小"), {size})
+                    : foundation::localized(QStringLiteral("水印文字（{0}）· 点按改字 / 长按或右键调大小"), {size}));
         } else if (id == QLatin1String("noteColor") && m_notes) {
             const QColor colour = m_notes->interaction().currentTextColor();
             button->setSwatchColor(colour, skin::HUDButton::SwatchField::ink);
             button->setTitle(foundation::localized(QStringLiteral("字体颜色（{0}）· 点按切换 / 长按或右键选更多颜色"),
-                                       {annotations::noteTextColorName(colour)}));
+                                                   {annotations::noteTextColorName(colour)}));
         }
     }
     wireToolbarControls();
@@ -447,9 +452,8 @@ void Editor::wireToolbarControls()
             connect(button, &skin::HUDButton::sliderChanged, this,
                     [this](double value) { m_watermark->setMargin(false, true, value); });
             QObject::disconnect(button, &skin::HUDButton::sliderDragChanged, this, nullptr);
-            connect(button, &skin::HUDButton::sliderDragChanged, this, [this](bool dragging) {
-                m_watermark->overlay()->setShowingMarginGuides(dragging);
-            });
+            connect(button, &skin::HUDButton::sliderDragChanged, this,
+                    [this](bool dragging) { m_watermark->overlay()->setShowingMarginGuides(dragging); });
         }
         if (id == QLatin1String("stitchGap") || id == QLatin1String("stitchBorder")) {
             const bool gap = id == QLatin1String("stitchGap");
@@ -468,8 +472,8 @@ void Editor::wireToolbarControls()
             });
         }
         if (id == QLatin1String("noteSize") && m_notes) {
-            const NoteSizeStepper stepper = noteSizeStepper(
-                m_document->state().source.size(), std::round(m_notes->interaction().currentFontSize()));
+            const NoteSizeStepper stepper = noteSizeStepper(m_document->state().source.size(),
+                                                            std::round(m_notes->interaction().currentFontSize()));
             button->setStepperText(stepper.text);
             button->setStepperCanDecrease(stepper.canDecrease);
             button->setStepperCanIncrease(stepper.canIncrease);
@@ -497,8 +501,9 @@ void Editor::buildNotesAndWatermark()
     ImageCanvas* canvas = m_surface->canvas();
     EditorNotesHost notes;
     notes.document = vq::foundation::weaklyOr(*this, static_cast<EditorDocument*>(nullptr),
-                                  [](Editor& editor) { return editor.m_document.get(); });
-    notes.busy = vq::foundation::weaklyOr(*this, true, [](Editor& editor) { return editor.m_busy || editor.m_closing; });
+                                              [](Editor& editor) { return editor.m_document.get(); });
+    notes.busy =
+        vq::foundation::weaklyOr(*this, true, [](Editor& editor) { return editor.m_busy || editor.m_closing; });
     notes.showBadge = vq::foundation::weakly(*this, [](Editor& editor, const QString& text, bool failure, int tone) {
         if (!editor.m_closed) {
             qCInfo(lcEditor).noquote() << "editor badge" << text;
@@ -517,9 +522,7 @@ void Editor::buildNotesAndWatermark()
             editor.refreshToolbar();
         }
     });
-    notes.refreshToolbar = vq::foundation::weakly(*this, [](Editor& editor) {
-        editor.refreshToolbar();
-    });
+    notes.refreshToolbar = vq::foundation::weakly(*this, [](Editor& editor) { editor.refreshToolbar(); });
     notes.focusWindow = vq::foundation::weakly(*this, [](Editor& editor) {
         if (editor.m_window) {
             editor.m_window->raise();
@@ -546,7 +549,8 @@ void Editor::buildNotesAndWatermark()
 
     auto* overlay = new annotations::WatermarkOverlay(canvas);
     overlay->setImageSpace(
-        vq::foundation::weaklyOr(*this, QSizeF(), [](Editor& editor) { return QSizeF(editor.m_surface->canvas()->image().size()); }),
+        vq::foundation::weaklyOr(*this, QSizeF(),
+                                 [](Editor& editor) { return QSizeF(editor.m_surface->canvas()->image().size()); }),
         vq::foundation::weaklyOr(*this, QTransform(), [](Editor& editor) { return editor.m_notes->imageToView(); }));
     overlay->setGeometry(canvas->rect());
     m_watermarkHost = std::make_unique<WatermarkHost>(*this);
@@ -558,12 +562,10 @@ void Editor::buildNotesAndWatermark()
     });
     connect(overlay, &annotations::WatermarkOverlay::positionSelected, this,
             [this](annotations::WatermarkPosition position) { m_watermark->setPosition(position); });
-    connect(canvas, &ImageCanvas::watermarkPointed, this, [this](int kind, QPointF point) {
-        m_watermark->handlePointer(kind, point);
-    });
-    connect(canvas, &ImageCanvas::watermarkHovered, this, [this](std::optional<QPointF> point) {
-        m_watermark->overlay()->setHoverPoint(point);
-    });
+    connect(canvas, &ImageCanvas::watermarkPointed, this,
+            [this](int kind, QPointF point) { m_watermark->handlePointer(kind, point); });
+    connect(canvas, &ImageCanvas::watermarkHovered, this,
+            [this](std::optional<QPointF> point) { m_watermark->overlay()->setHoverPoint(point); });
     connect(canvas, &ImageCanvas::imageRectChanged, this, [this, overlay] {
         if (m_closed) {
             return;
@@ -613,7 +615,11 @@ void Editor::logLayout() const
     }
     const auto text = [this](QWidget* widget, const QRectF& rect) {
         const QRectF r = rect.translated(widget->mapTo(m_window.data(), QPoint(0, 0)));
-        return QStringLiteral("%1,%2,%3,%4").arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(qRound(r.x()))
+            .arg(qRound(r.y()))
+            .arg(qRound(r.width()))
+            .arg(qRound(r.height()));
     };
     ImageCanvas* canvas = m_surface->canvas();
     QStringList buttons;
@@ -685,7 +691,8 @@ void Editor::performToolbarAction(const QString& id)
     case Action::noteColor: {
         // New notes take the next text colour.
         auto& preferences = platform::service<platform::Preferences>();
-        annotations::saveNoteTextColor(annotations::nextNoteTextColor(annotations::readNoteTextColor(preferences)), preferences);
+        annotations::saveNoteTextColor(annotations::nextNoteTextColor(annotations::readNoteTextColor(preferences)),
+                                       preferences);
         refreshToolbar();
         restoreFocus();
         return;
@@ -814,8 +821,11 @@ void Editor::refreshPresentation(const QImage& displayed, const std::optional<QU
     }
     const InspectionMode mode = inspectionMode();
     const auto& current = m_surface->canvas()->presentationBase();
-    PresentationKey key{displayed.cacheKey(), m_document->cardTheme(), mode == InspectionMode::picker || mode == InspectionMode::text,
-                        m_watermark && m_watermark->active(), excluded,
+    PresentationKey key{displayed.cacheKey(),
+                        m_document->cardTheme(),
+                        mode == InspectionMode::picker || mode == InspectionMode::text,
+                        m_watermark && m_watermark->active(),
+                        excluded,
                         current ? std::optional<qint64>(current->cacheKey()) : std::nullopt};
     if (m_presented == key) {
         return;
@@ -927,7 +937,8 @@ void Editor::commitCanvasStroke(const QList<QPointF>& points, ToolId tool, const
         }
         return;
     }
-    const StrokeCommit result = editor::commitCanvasStroke(*m_document, points, tool, ink, m_session->strokeScales(), m_document->maskColor());
+    const StrokeCommit result =
+        editor::commitCanvasStroke(*m_document, points, tool, ink, m_session->strokeScales(), m_document->maskColor());
     if (result.committed) {
         m_masking.strokeCommitted(result.maskOperation);
         qCInfo(lcEditor).noquote() << "editor committed" << toolDescriptor(tool).logName << points.size() << "points";
@@ -1040,24 +1051,24 @@ void Editor::showNoteColorMenu()
 
 void Editor::showOptionsMenu()
 {
-    presentMenu(optionsMenuRows(
-                    vq::foundation::weakly(*this, [](Editor& editor, int theme) {
-                        if (editor.m_output) {
-                            editor.m_output->copyCard(static_cast<CardTheme>(theme));
-                        }
-                    }),
-                    vq::foundation::weakly(*this, [](Editor& editor) {
-                        if (const auto outcome = editor.m_document->restoreOriginal()) {
-                            editor.showOutcome(outcome->badge, outcome->failure);
-                            if (outcome->sound) {
-                                foundation::AppFeedback::shared().play(*outcome->sound);
-                            }
-                        }
-                    }),
-                    vq::foundation::weakly(*this, [](Editor& editor) {
-                        editor.saveAs();
-                    })),
-                false);
+    presentMenu(
+        optionsMenuRows(vq::foundation::weakly(*this,
+                                               [](Editor& editor, int theme) {
+                                                   if (editor.m_output) {
+                                                       editor.m_output->copyCard(static_cast<CardTheme>(theme));
+                                                   }
+                                               }),
+                        vq::foundation::weakly(*this,
+                                               [](Editor& editor) {
+                                                   if (const auto outcome = editor.m_document->restoreOriginal()) {
+                                                       editor.showOutcome(outcome->badge, outcome->failure);
+                                                       if (outcome->sound) {
+                                                           foundation::AppFeedback::shared().play(*outcome->sound);
+                                                       }
+                                                   }
+                                               }),
+                        vq::foundation::weakly(*this, [](Editor& editor) { editor.saveAs(); })),
+        false);
 }
 
 ColorPanelTarget Editor::colorPanelTarget() const
@@ -1174,7 +1185,8 @@ void Editor::otherPanelColor(ColorPanelTarget target, const QColor& colour)
         }
     } else if (target == ColorPanelTarget::watermark && m_watermark) {
         const QColor rgb = colour.toRgb();
-        m_watermark->setColor(annotations::WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())}, false);
+        m_watermark->setColor(annotations::WatermarkColor{quint8(rgb.red()), quint8(rgb.green()), quint8(rgb.blue())},
+                              false);
     }
 }
 
@@ -1302,7 +1314,7 @@ void Editor::undo()
 void Editor::redo()
 {
     if (m_stitch && m_stitch->active()) {
-        return;  // a stitch has no redo
+        return; // a stitch has no redo
     }
     if (m_watermark && m_watermark->active()) {
         m_watermark->cancel();
@@ -1350,9 +1362,7 @@ void Editor::dismiss()
         }
     }
     qCInfo(lcEditor) << "editor closing";
-    previewmotion::close(m_window, target, vq::foundation::weakly(*this, [](Editor& editor) {
-        editor.finishClose();
-    }));
+    previewmotion::close(m_window, target, vq::foundation::weakly(*this, [](Editor& editor) { editor.finishClose(); }));
 }
 
 void Editor::prepareToClose()
@@ -1441,7 +1451,8 @@ void Editor::keepWindowOnScreen()
     if (!screen) {
         return;
     }
-    const ScreenFit fit = vq::editor::keepWindowOnScreen(fromQt(m_window->geometry()), m_window->minimumSize(), screen->visibleFrame);
+    const ScreenFit fit =
+        vq::editor::keepWindowOnScreen(fromQt(m_window->geometry()), m_window->minimumSize(), screen->visibleFrame);
     if (fit.minimumSize.toSize() != m_window->minimumSize()) {
         m_window->setMinimumSize(fit.minimumSize.toSize());
     }
@@ -1469,9 +1480,10 @@ void Editor::buildStitchMode(const EditorOpenOptions& options)
     m_stitchHost = std::make_unique<StitchHost>(*this);
     m_stitch = std::make_unique<StitchMode>(overlay, *m_stitchHost);
     connect(m_stitch.get(), &StitchMode::retractDropped, this, [this] { m_retractTarget = nullptr; });
-    canvas->setStitchPointerHandler(vq::foundation::weaklyOr(*this, false, [](Editor& editor, QMouseEvent* event, QPointF point) {
-        return editor.m_stitch && editor.m_stitch->handlePointer(event->type(), point, event->scenePosition());
-    }));
+    canvas->setStitchPointerHandler(
+        vq::foundation::weaklyOr(*this, false, [](Editor& editor, QMouseEvent* event, QPointF point) {
+            return editor.m_stitch && editor.m_stitch->handlePointer(event->type(), point, event->scenePosition());
+        }));
     connect(canvas, &ImageCanvas::stitchHovered, this, [this](std::optional<QPointF> point) {
         if (m_stitch) {
             m_stitch->hover(point);

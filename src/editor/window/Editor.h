@@ -31,11 +31,11 @@
 
 namespace vq::annotations {
 class WatermarkOverlay;
-}
+} // namespace vq::annotations
 
 namespace vq::skin {
 class PirkPopup;
-}
+} // namespace vq::skin
 
 namespace vq::editor {
 
@@ -54,13 +54,13 @@ class WatermarkMode;
 struct EditorOpenOptions {
     QImage image;
     QString hint;
-    std::optional<QRectF> anchor;        // where the image came from; chooses screen and place
+    std::optional<QRectF> anchor; // where the image came from; chooses screen and place
     bool copyOnOpen = false;
-    std::optional<QRectF> motionSource;  // where the opening motion starts (a shelf card)
+    std::optional<QRectF> motionSource; // where the opening motion starts (a shelf card)
     double reservedHeight = 0;
     bool activate = true;
     std::optional<EditorSession> session;
-    int hintTone = 0;                    // HUDLabel tone; 5 chooses it from the text
+    int hintTone = 0; // HUDLabel tone; 5 chooses it from the text
     std::optional<StitchRequest> stitch; // opens in stitch mode (2 images or more)
     // Set while the image is still being decoded: image is then a stand-in of the full size, and
     // this smaller picture is shown over the whole image until imageDecoded hands the image over.
@@ -69,8 +69,12 @@ struct EditorOpenOptions {
 
 // One editor window: the image fitted in its preview surface, the toolbar of its mode, its keys
 // and its closing. Reports edits and its closing to whoever opened it. Main thread.
-class Editor : public QObject, private EditorActionHost, private AnnotationSessionHost, private EditorKeyRouterHost,
-               private ManualMaskingHost, private EditorInspectionHost {
+class Editor : public QObject,
+               private EditorActionHost,
+               private AnnotationSessionHost,
+               private EditorKeyRouterHost,
+               private ManualMaskingHost,
+               private EditorInspectionHost {
     Q_OBJECT
 public:
     explicit Editor(EditorOpenOptions options, QObject* parent = nullptr);
@@ -268,7 +272,7 @@ private:
     std::unique_ptr<AnnotationSession> m_session;
     std::unique_ptr<EditorDocument> m_document;
     QPointer<skin::FloatingWindow> m_window;
-    PreviewSurface* m_surface = nullptr;  // owned by the window
+    PreviewSurface* m_surface = nullptr; // owned by the window
     bool m_closing = false;
     bool m_closed = false;
     std::function<std::optional<QRectF>()> m_retractTarget;
@@ -286,7 +290,7 @@ private:
     std::unique_ptr<EditorOutput> m_output;
     std::unique_ptr<SmartRedaction> m_redaction;
     std::unique_ptr<EditorNotes> m_notes;
-    QPointer<CanvasOverlays> m_overlays;  // owned by the canvas
+    QPointer<CanvasOverlays> m_overlays; // owned by the canvas
     // What the presentation was last decided from, and the base it gave the canvas.
     struct PresentationKey {
         qint64 displayed = 0;

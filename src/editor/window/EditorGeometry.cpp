@@ -60,8 +60,7 @@ QSizeF editorContentSize(const QSizeF& fitted, const skin::ToolGroups& groups, c
     const double preferred = skin::toolbarPreferredWidth(groups) + 32;
     const double width = std::min(std::max(fitted.width() + 32, preferred), area.area.width() - 16);
     const int rows = toolbarRows(groups, width - 32);
-    const double height =
-        std::min(std::max(fitted.height(), 120.0) + rowsHeight(rows) + 104, area.usableHeight - 16);
+    const double height = std::min(std::max(fitted.height(), 120.0) + rowsHeight(rows) + 104, area.usableHeight - 16);
     return {width, height};
 }
 
@@ -74,10 +73,10 @@ QPointF placeEditorWindow(const QSizeF& size, const QRectF& a, const std::option
     }
     const QRectF& r = *anchor;
     const QPointF candidates[] = {
-        {r.right() + 14, r.bottom() - h},   // right (y-up: bottom() is the top edge)
+        {r.right() + 14, r.bottom() - h}, // right (y-up: bottom() is the top edge)
         {r.left() - w - 14, r.bottom() - h},
-        {r.left(), r.top() - h - 14},       // below
-        {r.left(), r.bottom() + 14},        // above
+        {r.left(), r.top() - h - 14}, // below
+        {r.left(), r.bottom() + 14}, // above
     };
     std::optional<QPointF> best;
     double bestScore = 0;

@@ -13,9 +13,9 @@ namespace vq::editor {
 
 // Where an editor window may go on its screen, in the global y-up space.
 struct EditorArea {
-    QRectF area;           // the visible frame less the reserved height at the top
-    double usableHeight;   // the area's height, at least 240
-    double backingScale;   // the screen's scale (at least 1), 2 without a screen
+    QRectF area; // the visible frame less the reserved height at the top
+    double usableHeight; // the area's height, at least 240
+    double backingScale; // the screen's scale (at least 1), 2 without a screen
 };
 
 // The area for a screen's visible frame (none: no screen, the area is 0, 0, 1280 x 800).

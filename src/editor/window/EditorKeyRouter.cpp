@@ -119,7 +119,8 @@ void EditorKeyRouter::cancel()
     editor::CancelContext context;
     context.stitchDraft = m_targets.stitch && m_targets.stitch->active();
     context.watermarkDraft = m_targets.watermark && m_targets.watermark->active();
-    context.noteBusy = m_targets.notes && m_targets.notes->interaction().mode() != annotations::NoteInteraction::Mode::idle;
+    context.noteBusy =
+        m_targets.notes && m_targets.notes->interaction().mode() != annotations::NoteInteraction::Mode::idle;
     context.inspectionMode = int(m_targets.inspection ? m_targets.inspection->mode() : editor::InspectionMode::none);
     ImageCanvas* canvas = m_targets.surface->canvas();
     context.unfinishedStroke = !canvas->points().isEmpty();
@@ -169,7 +170,7 @@ bool EditorKeyRouter::handleKey(const EditorKeyPress& press)
     const EditorKeyAction action = editorKeyDown(press, context());
     editor::StitchMode* stitch = m_targets.stitch;
     if (stitch && stitch->composing() && action != EditorKeyAction::none && action != EditorKeyAction::cancel) {
-        return true;  // nothing acts on a stitch still being composed but leaving it
+        return true; // nothing acts on a stitch still being composed but leaving it
     }
     if (m_host.keysWaitForImage() && !editor::keyWorksWithoutImage(action)) {
         // Taken now, done once the image is there (the last such key counts).

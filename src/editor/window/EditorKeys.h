@@ -23,18 +23,18 @@ struct EditorKeyContext {
     bool stitchDraft = false;
     bool watermarkDraft = false;
     bool annotating = false;
-    int inspectionMode = 0;  // 0 none, 1 picker, 2 text, 3 ruler
+    int inspectionMode = 0; // 0 none, 1 picker, 2 text, 3 ruler
     bool spacePreview = false;
 };
 
 enum class EditorKeyAction {
-    none,            // not handled: the key goes on to the window's own handling
-    swallow,         // handled, nothing to do (a repeated space bar)
-    cancel,          // the Esc cascade
+    none, // not handled: the key goes on to the window's own handling
+    swallow, // handled, nothing to do (a repeated space bar)
+    cancel, // the Esc cascade
     finishStitch,
     applyWatermark,
     spacePreviewOn,
-    done,            // annotate mode's "done"
+    done, // annotate mode's "done"
     copyHoveredColor,
     copyRulerMeasurement,
     copyAllText,
@@ -72,7 +72,7 @@ enum class CancelStep { stitch, watermark, noteDraft, inspection, stroke, annota
 struct CancelContext {
     bool stitchDraft = false;
     bool watermarkDraft = false;
-    bool noteBusy = false;       // the note interaction is not idle
+    bool noteBusy = false; // the note interaction is not idle
     int inspectionMode = 0;
     bool unfinishedStroke = false;
     bool annotating = false;

@@ -45,8 +45,12 @@ skin::ToolGroups toolbarGroups(EditorMode mode)
     const QString mask = toolbarId(ToolId::solidMask);
     switch (mode) {
     case EditorMode::stitch:
-        return {{"stitchVertical", "stitchHorizontal"}, {"stitchGap"}, {"stitchColor", "stitchBorder"},
-                {"annot", "wm"}, {"copy", "save", "share"}, {"done", "stitchCancel"}};
+        return {{"stitchVertical", "stitchHorizontal"},
+                {"stitchGap"},
+                {"stitchColor", "stitchBorder"},
+                {"annot", "wm"},
+                {"copy", "save", "share"},
+                {"done", "stitchCancel"}};
     case EditorMode::watermark:
         return {{"wmLogo", "wmText"}, {"wmSize"}, {"wmColor", "wmMargin"}, {"wmClear"}, {"done", "wmCancel"}};
     case EditorMode::annotate:
@@ -148,12 +152,14 @@ QString buttonTitle(const QString& id, const EditorModeInputs& in, const QString
         if (in.busy) {
             return foundation::localized(QStringLiteral("取消智能识别"));
         }
-        return in.hasSmartRects ? foundation::localized(QStringLiteral("取消智能打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
-                                : foundation::localized(QStringLiteral("智能打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
+        return in.hasSmartRects
+            ? foundation::localized(QStringLiteral("取消智能打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
+            : foundation::localized(QStringLiteral("智能打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
     }
     if (id == QLatin1String("manual")) {
-        return in.manual ? foundation::localized(QStringLiteral("退出手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
-                         : foundation::localized(QStringLiteral("手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
+        return in.manual
+            ? foundation::localized(QStringLiteral("退出手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle})
+            : foundation::localized(QStringLiteral("手动打码 · 当前：{0}（右键或长按切换样式）"), {maskStyleTitle});
     }
     const Tool* tool = toolRegistry().byToolbarId(id);
     if (tool && isMaskTool(tool->id())) {
@@ -173,11 +179,12 @@ QString buttonTitle(const QString& id, const EditorModeInputs& in, const QString
         return foundation::localized(QStringLiteral("复制图片"));
     }
     if (tool && tool->id() == ToolId::pen) {
-        return foundation::localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"), {strokeLabel});
+        return foundation::localized(QStringLiteral("画笔（{0}）· 长按停顿规整图形 / 再点切换粗细 / 右键选档"),
+                                     {strokeLabel});
     }
     if (tool && tool->hasStrokeScale()) {
         return foundation::localized(QStringLiteral("{0}（{1}）· 再点切换粗细 / 右键或长按选档"),
-                         {foundation::localized(tool->descriptor().nameKey), strokeLabel});
+                                     {foundation::localized(tool->descriptor().nameKey), strokeLabel});
     }
     if (tool && tool->id() == ToolId::note) {
         return foundation::localized(tool->descriptor().titleKey);
@@ -189,7 +196,8 @@ QString buttonTitle(const QString& id, const EditorModeInputs& in, const QString
         if (in.watermarkDraft) {
             return foundation::localized(QStringLiteral("完成水印"));
         }
-        return in.stitchDraft ? foundation::localized(QStringLiteral("完成拼图")) : foundation::localized(QStringLiteral("完成"));
+        return in.stitchDraft ? foundation::localized(QStringLiteral("完成拼图"))
+                              : foundation::localized(QStringLiteral("完成"));
     }
     if (id == QLatin1String("wmColor")) {
         return in.watermarkIsLogo ? foundation::localized(QStringLiteral("文字水印支持改色"))

@@ -25,14 +25,14 @@ struct EditorModeInputs {
     bool watermarkHasMark = false;
     bool watermarkIsLogo = false;
     bool annotating = false;
-    ToolId annotation = ToolId::arrow;  // the annotation tool chosen (a mask stands for either style)
+    ToolId annotation = ToolId::arrow; // the annotation tool chosen (a mask stands for either style)
     bool busy = false;
     InspectionMode inspection = InspectionMode::none;
     bool manual = false;
     bool hasSmartRects = false;
     bool historyEmpty = true;
-    bool cardPreview = false;      // a card theme (light or dark) is shown
-    bool mosaicStyle = false;      // the "redactionStyle" preference reads "mosaic"
+    bool cardPreview = false; // a card theme (light or dark) is shown
+    bool mosaicStyle = false; // the "redactionStyle" preference reads "mosaic"
 };
 
 EditorMode editorMode(const EditorModeInputs& in);
@@ -58,7 +58,7 @@ bool noteInteractionEnabled(const EditorModeInputs& in);
 // The tooltip of the buttons whose title follows the editor's state (already localised);
 // empty: the button keeps its own default. maskStyleTitle and strokeLabel come from the editor.
 QString buttonTitle(const QString& identifier, const EditorModeInputs& in, const QString& maskStyleTitle,
-                     const QString& strokeLabel);
+                    const QString& strokeLabel);
 
 // The note size stepper for an image of pixels and the current font size.
 struct NoteSizeStepper {

@@ -95,8 +95,8 @@ void Editor::WatermarkHost::presentMenu(skin::PirkMenuRows rows)
 
 std::optional<QString> Editor::WatermarkHost::chooseLogoFile()
 {
-    return skin::chooseExistingFile(m_editor.m_window.data(), foundation::localized(QStringLiteral("选择水印 Logo")), QString(),
-                              QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
+    return skin::chooseExistingFile(m_editor.m_window.data(), foundation::localized(QStringLiteral("选择水印 Logo")),
+                                    QString(), QStringLiteral("PNG, JPEG, TIFF (*.png *.jpg *.jpeg *.tif *.tiff)"));
 }
 
 std::optional<std::pair<QString, double>> Editor::WatermarkHost::promptText(const QString& text, double scale)

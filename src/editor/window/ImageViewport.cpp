@@ -57,13 +57,13 @@ void ImageViewport::prewarmReduction()
     }
     const auto prewarm = vq::foundation::weakly(*m_canvas, [image](ImageCanvas& canvas) {
         if (canvas.image().cacheKey() != image.cacheKey()) {
-            return;  // replaced before its frame: the newer image has its own turn
+            return; // replaced before its frame: the newer image has its own turn
         }
         MotionImageCache::shared().prewarm(image, vq::foundation::weakly(canvas, [image](ImageCanvas& shown) {
-            if (shown.image().cacheKey() == image.cacheKey()) {
-                shown.setReduction(MotionImageCache::shared().lookup(image));
-            }
-        }));
+                                               if (shown.image().cacheKey() == image.cacheKey()) {
+                                                   shown.setReduction(MotionImageCache::shared().lookup(image));
+                                               }
+                                           }));
     });
     // An edit's frame is drawn from the full image anyway; a reduction made beside it would
     // only slow that frame down.

@@ -14,8 +14,11 @@ void ManualMasking::toggle()
 {
     m_host.prepareMasking();
     m_active = !m_active;
-    foundation::AppFeedback::shared().play(m_active ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
-    m_host.maskingBadge(m_active ? foundation::localized(QStringLiteral("在图上拖拽打码")) : foundation::localized(QStringLiteral("已退出打码")), false);
+    foundation::AppFeedback::shared().play(m_active ? foundation::FeedbackEvent::toggleOn
+                                                    : foundation::FeedbackEvent::toggleOff);
+    m_host.maskingBadge(m_active ? foundation::localized(QStringLiteral("在图上拖拽打码"))
+                                 : foundation::localized(QStringLiteral("已退出打码")),
+                        false);
     m_host.maskingChanged();
 }
 
@@ -45,8 +48,9 @@ void ManualMasking::setStyle(MaskStyle style)
     m_host.maskingChanged();
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::adjust);
     const QString look = style == MaskStyle::mosaic ? foundation::localized(QStringLiteral("像素马赛克"))
-        : document->maskColor() == foundation::MaskColor{}     ? foundation::localized(QStringLiteral("黑色遮盖"))
-                                                   : foundation::localized(QStringLiteral("{0}遮盖"), {document->maskColor().menuTitle()});
+        : document->maskColor() == foundation::MaskColor{}
+        ? foundation::localized(QStringLiteral("黑色遮盖"))
+        : foundation::localized(QStringLiteral("{0}遮盖"), {document->maskColor().menuTitle()});
     m_host.maskingBadge(foundation::localized(QStringLiteral("已切换为")) + look, false);
 }
 

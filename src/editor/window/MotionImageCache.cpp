@@ -28,7 +28,8 @@ QImage MotionImageCache::reduce(const QImage& image)
     }
     const double s = double(kLongestSide) / longest;
     try {
-        QImage bitmap = foundation::makeRGBABitmapContext(std::max(1, int(image.width() * s)), std::max(1, int(image.height() * s)));
+        QImage bitmap = foundation::makeRGBABitmapContext(std::max(1, int(image.width() * s)),
+                                                          std::max(1, int(image.height() * s)));
         QPainter painter(&bitmap);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(QPoint(0, 0), bitmap.size()), image);
@@ -85,7 +86,7 @@ void MotionImageCache::store(qint64 key, quint64 generation, Entry entry)
     m_pending.remove(key);
     ++m_reductions;
     if (generation != m_generation) {
-        return;  // purged meanwhile: the windows that wanted it are gone
+        return; // purged meanwhile: the windows that wanted it are gone
     }
     entry.order = ++m_order;
     m_cost += entry.cost;

@@ -60,7 +60,7 @@ private:
     QSet<qint64> m_pending;
     qint64 m_cost = 0;
     quint64 m_order = 0;
-    quint64 m_generation = 0;  // a purge drops reductions still running
+    quint64 m_generation = 0; // a purge drops reductions still running
     int m_reductions = 0;
 };
 

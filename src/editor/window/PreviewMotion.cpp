@@ -39,7 +39,8 @@ double ease(double t)
 // The click-through panel that carries the picture.
 class MotionPanel final : public skin::FloatingWindow {
 public:
-    explicit MotionPanel(QImage picture) : skin::FloatingWindow(nullptr, Qt::WindowDoesNotAcceptFocus), m_picture(std::move(picture))
+    explicit MotionPanel(QImage picture)
+        : skin::FloatingWindow(nullptr, Qt::WindowDoesNotAcceptFocus), m_picture(std::move(picture))
     {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
@@ -179,8 +180,8 @@ QImage snapshot(QWidget* content)
     ImageViewport* viewport = surface->viewport();
     const QRectF visible = QRectF(viewport->QWidget::geometry());
     const ImageCanvas* canvas = viewport->canvas();
-    const QImage shown = canvas->presentationBase() ? *canvas->presentationBase()
-                                                    : MotionImageCache::shared().lookup(canvas->image());
+    const QImage shown =
+        canvas->presentationBase() ? *canvas->presentationBase() : MotionImageCache::shared().lookup(canvas->image());
     const QRectF imageRect = viewport->canvas()->imageRect().translated(visible.topLeft());
     p.save();
     p.setClipRect(visible, Qt::IntersectClip);
@@ -201,7 +202,7 @@ void cancel(QWidget* window)
 {
     const auto found = transitions().find(window);
     if (found != transitions().end()) {
-        const std::shared_ptr<Transition> running = found.value();  // a copy: finish erases the entry
+        const std::shared_ptr<Transition> running = found.value(); // a copy: finish erases the entry
         finish(window, running);
     }
 }
@@ -225,7 +226,7 @@ void open(QWidget* window, std::optional<QRectF> source)
         return;
     }
     const QRectF from = source.value_or(target.adjusted(target.width() * 0.025, target.height() * 0.025,
-                                                       -target.width() * 0.025, -target.height() * 0.025));
+                                                        -target.width() * 0.025, -target.height() * 0.025));
     const QImage picture = snapshot(window->findChild<PreviewSurface*>());
     if (picture.isNull() || from.width() <= 0 || from.height() <= 0 || target.width() <= 0 || target.height() <= 0) {
         showKey(window);
@@ -259,8 +260,8 @@ void close(QWidget* window, std::optional<QRectF> target, std::function<void()> 
 {
     cancel(window);
     const QRectF frame = window->frameGeometry();
-    const QRectF to = target.value_or(frame.adjusted(frame.width() * 0.025, frame.height() * 0.025, -frame.width() * 0.025,
-                                                     -frame.height() * 0.025));
+    const QRectF to = target.value_or(
+        frame.adjusted(frame.width() * 0.025, frame.height() * 0.025, -frame.width() * 0.025, -frame.height() * 0.025));
     const QImage picture = !animates() ? QImage() : drawn ? drawn() : snapshot(window->findChild<PreviewSurface*>());
     if (picture.isNull() || frame.width() <= 0 || frame.height() <= 0 || to.width() <= 0 || to.height() <= 0) {
         window->hide();

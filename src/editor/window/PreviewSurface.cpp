@@ -53,11 +53,12 @@ QIcon symbolIcon(const QString& name, double scale)
 } // namespace
 
 PreviewSurface::PreviewSurface(const QImage& image, QWidget* parent, std::optional<QImage> presentationBase)
-    : skin::FlippedView(parent), m_canvas(new ImageCanvas(image, std::move(presentationBase))), m_viewport(new ImageViewport(m_canvas, this)),
-      m_zoom(new ZoomControls(this)), m_zoomHint(new ZoomHintView(this)), m_pill(new skin::PillBar(this)),
-      m_badge(new skin::HUDLabel(this)), m_tooltip(new skin::HUDLabel(this)), m_copyText(new QPushButton(foundation::localized(QStringLiteral("复制全部")), this)),
-      m_rulerCopy(new QPushButton(this)), m_rulerHint(new skin::HUDLabel(this)), m_watermarkPreview(new QPushButton(this)),
-      m_watermarkHint(new skin::HUDLabel(this))
+    : skin::FlippedView(parent), m_canvas(new ImageCanvas(image, std::move(presentationBase))),
+      m_viewport(new ImageViewport(m_canvas, this)), m_zoom(new ZoomControls(this)), m_zoomHint(new ZoomHintView(this)),
+      m_pill(new skin::PillBar(this)), m_badge(new skin::HUDLabel(this)), m_tooltip(new skin::HUDLabel(this)),
+      m_copyText(new QPushButton(foundation::localized(QStringLiteral("复制全部")), this)),
+      m_rulerCopy(new QPushButton(this)), m_rulerHint(new skin::HUDLabel(this)),
+      m_watermarkPreview(new QPushButton(this)), m_watermarkHint(new skin::HUDLabel(this))
 {
     describeToolButtons();
     setAttribute(Qt::WA_TranslucentBackground);
@@ -135,7 +136,8 @@ void PreviewSurface::layoutNow()
     const double w = width();
     const double h = height();
     // The copy-text button of the text tool, at the top right.
-    const double u = std::max(std::ceil(QFontMetricsF(m_copyText->font()).horizontalAdvance(m_copyText->text())) + 24, 90.0);
+    const double u =
+        std::max(std::ceil(QFontMetricsF(m_copyText->font()).horizontalAdvance(m_copyText->text())) + 24, 90.0);
     m_copyText->setGeometry(int(w - u - 14), 12, int(u), 27);
     // The zoom row with its hint, centred; the hint goes when there is no room for it. The
     // watermark mode has no zoom row; the ruler keeps it at the left while there is room.
@@ -189,12 +191,13 @@ void PreviewSurface::layoutRulerControls(double w, double zw)
     m_rulerCopy->setGeometry(int(std::max(w - n - 14, 14.0)), 12, int(n), 28);
     const double left = w < kRulerNarrow ? 14 : zw + 24;
     const double room = std::max(m_rulerCopy->x() - left - 10, 1.0);
-    static const char* const hints[] = {"拖动测量 · ⌘C 复制测量数据 · Shift 横/竖 · Esc 退出", "拖动测量 · ⌘C 复制数据 · Esc 退出",
-                                        "⌘C 复制数据 · Esc 退出"};
+    static const char* const hints[] = {"拖动测量 · ⌘C 复制测量数据 · Shift 横/竖 · Esc 退出",
+                                        "拖动测量 · ⌘C 复制数据 · Esc 退出", "⌘C 复制数据 · Esc 退出"};
     // Chosen by the room; a translation longer than its Chinese takes the next shorter hint
     // rather than a second line over the image.
     for (int i = room >= 370 ? 0 : room >= 245 ? 1 : 2; i < 3; ++i) {
-        m_rulerHint->setText(skin::withLinuxKeyNames(foundation::localized(QString::fromUtf8(hints[i]))), true, false, std::nullopt, room);
+        m_rulerHint->setText(skin::withLinuxKeyNames(foundation::localized(QString::fromUtf8(hints[i]))), true, false,
+                             std::nullopt, room);
         if (m_rulerHint->isSingleLine()) {
             break;
         }
@@ -214,8 +217,8 @@ void PreviewSurface::layoutWatermarkControls(double w)
         const QString title = foundation::localized(clean ? QStringLiteral("显示定位点") : QStringLiteral("纯净预览"));
         if (m_watermarkPreview->text() != title) {
             m_watermarkPreview->setText(title);
-            m_watermarkPreview->setIcon(symbolIcon(clean ? QStringLiteral("eye.slash.fill") : QStringLiteral("eye.fill"),
-                                                   devicePixelRatioF()));
+            m_watermarkPreview->setIcon(
+                symbolIcon(clean ? QStringLiteral("eye.slash.fill") : QStringLiteral("eye.fill"), devicePixelRatioF()));
             m_watermarkPreview->setAccessibleName(title);
         }
         const double bw = std::max(titleWidth(m_watermarkPreview) + 34, 84.0);
@@ -225,8 +228,9 @@ void PreviewSurface::layoutWatermarkControls(double w)
     if (!active) {
         return;
     }
-    const QString hint = overlay->flags().mark ? foundation::localized(QStringLiteral("已放置 · 移开光标或按住空格可纯净查看"))
-                                               : foundation::localized(QStringLiteral("点击四角或中心放置 · 鼠标涂抹代表铺满"));
+    const QString hint = overlay->flags().mark
+        ? foundation::localized(QStringLiteral("已放置 · 移开光标或按住空格可纯净查看"))
+        : foundation::localized(QStringLiteral("点击四角或中心放置 · 鼠标涂抹代表铺满"));
     const double room = button ? std::max(m_watermarkPreview->x() - 26.0, 110.0) : w - 24;
     m_watermarkHint->setText(hint, true, false, std::nullopt, room);
     const double hw = m_watermarkHint->width();
@@ -266,10 +270,10 @@ void PreviewSurface::flashMeasurementCopied()
     m_rulerCopy->setAccessibleName(foundation::localized(QStringLiteral("测量数据已复制")));
     layoutNow();
     m_rulerCopyReset.after(kRulerCopiedSeconds, vq::foundation::weakly(*this, [](PreviewSurface& surface) {
-        surface.m_rulerCopyReset.done();
-        surface.resetRulerCopy();
-        surface.layoutNow();
-    }));
+                               surface.m_rulerCopyReset.done();
+                               surface.resetRulerCopy();
+                               surface.layoutNow();
+                           }));
 }
 
 void PreviewSurface::showBadge(const QString& text, bool failure, int tone)
@@ -282,13 +286,14 @@ void PreviewSurface::showBadge(const QString& text, bool failure, int tone)
     }
     m_badgeDismiss.cancel();
     // Hints and outcomes name keys with the shared glyphs; Linux keyboards say Ctrl.
-    m_badge->setText(skin::withLinuxKeyNames(text), false, failure, skin::hudLabelToneOf(tone), std::max(width() - 24.0, 48.0));
+    m_badge->setText(skin::withLinuxKeyNames(text), false, failure, skin::hudLabelToneOf(tone),
+                     std::max(width() - 24.0, 48.0));
     m_badge->raise();
     layoutNow();
     m_badgeDismiss.after(skin::kHUDBadgeSeconds, vq::foundation::weakly(*this, [](PreviewSurface& surface) {
-        surface.m_badgeDismiss.done();
-        surface.m_badge->hide();
-    }));
+                             surface.m_badgeDismiss.done();
+                             surface.m_badge->hide();
+                         }));
 }
 
 void PreviewSurface::hideBadge()

@@ -14,13 +14,13 @@ class QPushButton;
 
 namespace vq::annotations {
 class WatermarkOverlay;
-}
+} // namespace vq::annotations
 
 namespace vq::skin {
 class HUDButton;
 class HUDLabel;
 class PillBar;
-}
+} // namespace vq::skin
 
 namespace vq::editor {
 

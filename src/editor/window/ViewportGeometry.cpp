@@ -59,7 +59,8 @@ bool ViewportGeometry::fitToWindow()
         m_magnification = f;
     }
     const QSizeF b = clipBounds().size();
-    const QPointF target = constrain(QPointF((m_image.width() - b.width()) * 0.5, (m_image.height() - b.height()) * 0.5));
+    const QPointF target =
+        constrain(QPointF((m_image.width() - b.width()) * 0.5, (m_image.height() - b.height()) * 0.5));
     if (std::abs(target.x() - m_origin.x()) > 0.01 || std::abs(target.y() - m_origin.y()) > 0.01) {
         m_origin = target;
     }

@@ -36,11 +36,14 @@ QPushButton* zoomButton(const QString& title, const QString& label, const QStrin
 
 ZoomControls::ZoomControls(QWidget* parent) : skin::FlippedView(parent)
 {
-    m_minus = zoomButton(QStringLiteral("\u2212"), foundation::localized(QStringLiteral("缩小预览")), QStringLiteral("pirk-zoom-out"),
-                         skin::withLinuxKeyNames(foundation::localized(QStringLiteral("缩小预览 · ⌘− 或向下滚轮"))), this);
-    m_plus = zoomButton(QStringLiteral("+"), foundation::localized(QStringLiteral("放大预览")), QStringLiteral("pirk-zoom-in"),
-                        skin::withLinuxKeyNames(foundation::localized(QStringLiteral("放大预览 · ⌘+ 或向上滚轮"))), this);
-    m_fit = zoomButton(foundation::localized(QStringLiteral("适应")), foundation::localized(QStringLiteral("适应窗口")), QStringLiteral("pirk-zoom-fit"),
+    m_minus = zoomButton(
+        QStringLiteral("\u2212"), foundation::localized(QStringLiteral("缩小预览")), QStringLiteral("pirk-zoom-out"),
+        skin::withLinuxKeyNames(foundation::localized(QStringLiteral("缩小预览 · ⌘− 或向下滚轮"))), this);
+    m_plus = zoomButton(
+        QStringLiteral("+"), foundation::localized(QStringLiteral("放大预览")), QStringLiteral("pirk-zoom-in"),
+        skin::withLinuxKeyNames(foundation::localized(QStringLiteral("放大预览 · ⌘+ 或向上滚轮"))), this);
+    m_fit = zoomButton(foundation::localized(QStringLiteral("适应")), foundation::localized(QStringLiteral("适应窗口")),
+                       QStringLiteral("pirk-zoom-fit"),
                        skin::withLinuxKeyNames(foundation::localized(QStringLiteral("适应窗口 · ⌘0"))), this);
     connect(m_minus, &QPushButton::clicked, this, &ZoomControls::minusClicked);
     connect(m_plus, &QPushButton::clicked, this, &ZoomControls::plusClicked);
@@ -93,7 +96,8 @@ void ZoomControls::resizeEvent(QResizeEvent* event)
     m_fit->setGeometry(116, 1, int(fitButtonWidth()), 25);
 }
 
-ZoomHintView::ZoomHintView(QWidget* parent) : skin::FlippedView(parent), m_text(foundation::localized(QStringLiteral("滚轮缩放")))
+ZoomHintView::ZoomHintView(QWidget* parent)
+    : skin::FlippedView(parent), m_text(foundation::localized(QStringLiteral("滚轮缩放")))
 {
     m_preferredWidth = std::ceil(QFontMetricsF(skin::interfaceFont(11, QFont::Medium)).horizontalAdvance(m_text)) + 28;
     setToolTip(foundation::localized(QStringLiteral("直接滚动滚轮以光标为中心缩放 · 放大后按住图片拖动查看")));

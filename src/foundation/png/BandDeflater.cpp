@@ -10,8 +10,8 @@
 
 namespace vq::foundation::png {
 
-DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype rowBytes, int bytesPerPixel,
-                         bool last, const EncodeSettings& settings)
+DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype rowBytes, int bytesPerPixel, bool last,
+                         const EncodeSettings& settings)
 {
     DeflatedBand band;
     const std::unique_ptr<RawDeflater> deflater = RawDeflater::make(settings.engine, settings.level, settings.strategy);
@@ -47,7 +47,9 @@ DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype 
         previous = above.constScanLine(n - 1);
         const qsizetype length = n * filteredRow;
         band.adler = isal_adler32(band.adler, filtered.data(), uint64_t(length));
-        const DeflateFlush flush = y + n < count ? DeflateFlush::none : last ? DeflateFlush::finish : DeflateFlush::sync;
+        const DeflateFlush flush = y + n < count ? DeflateFlush::none
+            : last                               ? DeflateFlush::finish
+                                                 : DeflateFlush::sync;
         if (!deflater->feed(filtered.data(), length, flush, band.data, used)) {
             return band;
         }

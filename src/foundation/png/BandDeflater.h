@@ -13,9 +13,9 @@ namespace vq::foundation::png {
 // ending on a byte boundary (the last one with the final block), so laid end to end they make one
 // deflate stream; the zlib header and the Adler-32 around them are the caller's.
 struct DeflatedBand {
-    QByteArray data;       // raw deflate bytes
-    quint32 adler = 1;     // Adler-32 of the band's filtered bytes
-    qsizetype inputLength = 0;  // how many filtered bytes that was
+    QByteArray data; // raw deflate bytes
+    quint32 adler = 1; // Adler-32 of the band's filtered bytes
+    qsizetype inputLength = 0; // how many filtered bytes that was
     bool ok = false;
 };
 
@@ -24,7 +24,7 @@ struct DeflatedBand {
 using RowSource = std::function<QImage(int first, int count)>;
 
 // Filters the image rows [first, first + count) and deflates them. last marks the bottom band.
-DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype rowBytes, int bytesPerPixel,
-                         bool last, const EncodeSettings& settings);
+DeflatedBand deflateBand(const RowSource& rows, int first, int count, qsizetype rowBytes, int bytesPerPixel, bool last,
+                         const EncodeSettings& settings);
 
 } // namespace vq::foundation::png

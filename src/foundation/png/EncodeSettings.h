@@ -19,9 +19,9 @@ namespace vq::foundation::png {
 struct EncodeSettings {
     FilterRule filter = FilterRule::Up;
     DeflateEngine engine = DeflateEngine::isal;
-    int level = 1;                     // the engine's level (ISA-L: 0 to 3, zlib: 0 to 9)
-    int strategy = 0;                  // zlib's strategy (Z_DEFAULT_STRATEGY); ISA-L has none
-    qsizetype bandBytes = 256 * 1024;  // raw bytes per independently deflated band
+    int level = 1; // the engine's level (ISA-L: 0 to 3, zlib: 0 to 9)
+    int strategy = 0; // zlib's strategy (Z_DEFAULT_STRATEGY); ISA-L has none
+    qsizetype bandBytes = 256 * 1024; // raw bytes per independently deflated band
     // Where the bands are deflated besides the calling thread; null: the global pool.
     QThreadPool* pool = nullptr;
 };

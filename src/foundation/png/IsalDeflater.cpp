@@ -12,11 +12,16 @@ namespace {
 size_t levelBufferSize(int level)
 {
     switch (level) {
-    case 0: return ISAL_DEF_LVL0_DEFAULT;
-    case 1: return ISAL_DEF_LVL1_SMALL;
-    case 2: return ISAL_DEF_LVL2_SMALL;
-    case 3: return ISAL_DEF_LVL3_SMALL;
-    default: return 0;
+    case 0:
+        return ISAL_DEF_LVL0_DEFAULT;
+    case 1:
+        return ISAL_DEF_LVL1_SMALL;
+    case 2:
+        return ISAL_DEF_LVL2_SMALL;
+    case 3:
+        return ISAL_DEF_LVL3_SMALL;
+    default:
+        return 0;
     }
 }
 
@@ -59,13 +64,13 @@ bool IsalDeflater::feed(const uchar* input, qsizetype length, DeflateFlush flush
         // (sync) or has ended (finish); a full output buffer means there may be more to come.
         const int state = z.internal_state.state;
         const bool settled = flush == DeflateFlush::none ? true
-            : flush == DeflateFlush::sync                 ? state == ZSTATE_NEW_HDR
-                                                          : state == ZSTATE_END;
+            : flush == DeflateFlush::sync                ? state == ZSTATE_NEW_HDR
+                                                         : state == ZSTATE_END;
         if (z.avail_in == 0 && z.avail_out > 0 && settled) {
             return true;
         }
         if (z.avail_out > 0 && z.avail_in == inputBefore && roomBefore == z.avail_out) {
-            return false;  // no progress with room to spare: the stream is stuck
+            return false; // no progress with room to spare: the stream is stuck
         }
     }
 }

@@ -38,19 +38,22 @@ bool everyPixelOpaque(const QImage& image, quint32 alphaMask, QThreadPool* pool)
     const int tasks = (image.height() + kRowsPerTask - 1) / kRowsPerTask;
     const int width = image.width();
     std::atomic<bool> opaque{true};
-    parallelFor(tasks, [&](int task) {
-        const int end = std::min(image.height(), (task + 1) * kRowsPerTask);
-        for (int y = task * kRowsPerTask; y < end && opaque.load(std::memory_order_relaxed); ++y) {
-            const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
-            quint32 all = alphaMask;
-            for (int x = 0; x < width; ++x) {
-                all &= row[x];
+    parallelFor(
+        tasks,
+        [&](int task) {
+            const int end = std::min(image.height(), (task + 1) * kRowsPerTask);
+            for (int y = task * kRowsPerTask; y < end && opaque.load(std::memory_order_relaxed); ++y) {
+                const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+                quint32 all = alphaMask;
+                for (int x = 0; x < width; ++x) {
+                    all &= row[x];
+                }
+                if (all != alphaMask) {
+                    opaque.store(false, std::memory_order_relaxed);
+                }
             }
-            if (all != alphaMask) {
-                opaque.store(false, std::memory_order_relaxed);
-            }
-        }
-    }, pool);
+        },
+        pool);
     return opaque.load();
 }
 

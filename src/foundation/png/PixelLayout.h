@@ -10,8 +10,8 @@ namespace vq::foundation::png {
 // (R,G,B / R,G,B,A straight alpha / grey) and the PNG colour type that names it.
 struct PixelLayout {
     QImage::Format format;
-    int colourType;     // 0 grey, 2 RGB, 6 RGBA
-    int bytesPerPixel;  // 1, 3 or 4
+    int colourType; // 0 grey, 2 RGB, 6 RGBA
+    int bytesPerPixel; // 1, 3 or 4
 };
 
 // Picks the layout for an image: grey stays grey, an image without a single non-opaque pixel is

@@ -64,7 +64,7 @@ QByteArray headerData(const QImage& image, const PixelLayout& layout)
     auto* p = reinterpret_cast<uchar*>(ihdr.data());
     qToBigEndian(quint32(image.width()), p);
     qToBigEndian(quint32(image.height()), p + 4);
-    p[8] = 8;  // bits per channel
+    p[8] = 8; // bits per channel
     p[9] = uchar(layout.colourType);
     // compression 0 (deflate), filter method 0, no interlace: already zero
     return ihdr;
@@ -74,7 +74,7 @@ struct Band {
     int first = 0;
     int count = 0;
     DeflatedBand deflated;
-    quint32 crc = 0;  // of "IDAT" and the chunk data
+    quint32 crc = 0; // of "IDAT" and the chunk data
 };
 
 std::vector<Band> splitIntoBands(int height, qsizetype rowBytes, qsizetype bandBytes)
@@ -87,8 +87,7 @@ std::vector<Band> splitIntoBands(int height, qsizetype rowBytes, qsizetype bandB
     return bands;
 }
 
-void encodeBand(const QImage& image, const PixelLayout& layout, Band& band, bool last,
-                const EncodeSettings& settings)
+void encodeBand(const QImage& image, const PixelLayout& layout, Band& band, bool last, const EncodeSettings& settings)
 {
     const qsizetype rowBytes = qsizetype(image.width()) * layout.bytesPerPixel;
     const RowSource rows = [&](int first, int count) { return rowsInLayout(image, first, count, layout); };
@@ -120,16 +119,19 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
         std::vector<Band> bands = splitIntoBands(image.height(), rowBytes, settings.bandBytes);
         const int bandCount = int(bands.size());
         std::atomic<bool> failed{false};
-        parallelFor(bandCount, [&](int i) {
-            try {
-                encodeBand(image, layout, bands[i], i + 1 == bandCount, settings);
-            } catch (const std::bad_alloc&) {
-                qCWarning(lcFoundation) << "PNG band" << i << "not encoded for lack of memory";
-            }
-            if (!bands[i].deflated.ok) {
-                failed = true;
-            }
-        }, settings.pool);
+        parallelFor(
+            bandCount,
+            [&](int i) {
+                try {
+                    encodeBand(image, layout, bands[i], i + 1 == bandCount, settings);
+                } catch (const std::bad_alloc&) {
+                    qCWarning(lcFoundation) << "PNG band" << i << "not encoded for lack of memory";
+                }
+                if (!bands[i].deflated.ok) {
+                    failed = true;
+                }
+            },
+            settings.pool);
         if (failed) {
             return std::nullopt;
         }

@@ -48,8 +48,7 @@ void filterUp(const uchar* __restrict row, const uchar* __restrict up, qsizetype
     }
 }
 
-void filterAverage(const uchar* __restrict row, const uchar* __restrict up, qsizetype n, int bpp,
-                   uchar* __restrict out)
+void filterAverage(const uchar* __restrict row, const uchar* __restrict up, qsizetype n, int bpp, uchar* __restrict out)
 {
     for (qsizetype i = 0; i < bpp; ++i) {
         out[i] = uchar(row[i] - (up[i] >> 1));
@@ -67,8 +66,7 @@ inline uchar paethPredictor(int a, int b, int c)
     return uchar(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-void filterPaeth(const uchar* __restrict row, const uchar* __restrict up, qsizetype n, int bpp,
-                 uchar* __restrict out)
+void filterPaeth(const uchar* __restrict row, const uchar* __restrict up, qsizetype n, int bpp, uchar* __restrict out)
 {
     for (qsizetype i = 0; i < bpp; ++i) {
         out[i] = uchar(row[i] - up[i]);
@@ -101,16 +99,22 @@ void RowFilter::filter(const uchar* row, const uchar* previous, uchar* out)
 {
     const uchar* up = previous ? previous : m_zeros.data();
     switch (m_rule) {
-    case FilterRule::None: return apply(Filter::None, row, up, out);
-    case FilterRule::Sub: return apply(Filter::Sub, row, up, out);
-    case FilterRule::Up: return apply(Filter::Up, row, up, out);
-    case FilterRule::Paeth: return apply(Filter::Paeth, row, up, out);
+    case FilterRule::None:
+        return apply(Filter::None, row, up, out);
+    case FilterRule::Sub:
+        return apply(Filter::Sub, row, up, out);
+    case FilterRule::Up:
+        return apply(Filter::Up, row, up, out);
+    case FilterRule::Paeth:
+        return apply(Filter::Paeth, row, up, out);
     case FilterRule::UpOrSubOrPaeth:
-    case FilterRule::AnyOfFive: break;
+    case FilterRule::AnyOfFive:
+        break;
     }
     static constexpr Filter kAll[] = {Filter::None, Filter::Sub, Filter::Up, Filter::Average, Filter::Paeth};
     static constexpr Filter kCheap[] = {Filter::Up, Filter::Sub, Filter::Paeth};
-    const std::span<const Filter> candidates = m_rule == FilterRule::AnyOfFive ? std::span<const Filter>(kAll) : std::span<const Filter>(kCheap);
+    const std::span<const Filter> candidates =
+        m_rule == FilterRule::AnyOfFive ? std::span<const Filter>(kAll) : std::span<const Filter>(kCheap);
     // The best row so far sits in best; each new candidate is written to the other buffer.
     uchar* best = m_scratch.data();
     uchar* trial = best + m_rowBytes + 1;
@@ -131,11 +135,21 @@ void RowFilter::apply(Filter filter, const uchar* row, const uchar* up, uchar* o
     out[0] = uchar(filter);
     uchar* data = out + 1;
     switch (filter) {
-    case Filter::None: std::memcpy(data, row, m_rowBytes); break;
-    case Filter::Sub: filterSub(row, m_rowBytes, m_bpp, data); break;
-    case Filter::Up: filterUp(row, up, m_rowBytes, data); break;
-    case Filter::Average: filterAverage(row, up, m_rowBytes, m_bpp, data); break;
-    case Filter::Paeth: filterPaeth(row, up, m_rowBytes, m_bpp, data); break;
+    case Filter::None:
+        std::memcpy(data, row, m_rowBytes);
+        break;
+    case Filter::Sub:
+        filterSub(row, m_rowBytes, m_bpp, data);
+        break;
+    case Filter::Up:
+        filterUp(row, up, m_rowBytes, data);
+        break;
+    case Filter::Average:
+        filterAverage(row, up, m_rowBytes, m_bpp, data);
+        break;
+    case Filter::Paeth:
+        filterPaeth(row, up, m_rowBytes, m_bpp, data);
+        break;
     }
 }
 

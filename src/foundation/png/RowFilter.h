@@ -28,8 +28,8 @@ private:
     FilterRule m_rule;
     qsizetype m_rowBytes;
     int m_bpp;
-    std::vector<uchar> m_zeros;    // the row above the first one
-    std::vector<uchar> m_scratch;  // a candidate row per adaptive choice
+    std::vector<uchar> m_zeros; // the row above the first one
+    std::vector<uchar> m_scratch; // a candidate row per adaptive choice
 };
 
 } // namespace vq::foundation::png

@@ -18,7 +18,9 @@ ZlibDeflater::~ZlibDeflater()
 
 bool ZlibDeflater::feed(const uchar* input, qsizetype length, DeflateFlush flush, QByteArray& out, qsizetype& used)
 {
-    const int zflush = flush == DeflateFlush::finish ? Z_FINISH : flush == DeflateFlush::sync ? Z_SYNC_FLUSH : Z_NO_FLUSH;
+    const int zflush = flush == DeflateFlush::finish ? Z_FINISH
+        : flush == DeflateFlush::sync                ? Z_SYNC_FLUSH
+                                                     : Z_NO_FLUSH;
     m_stream.next_in = const_cast<Bytef*>(input);
     m_stream.avail_in = uInt(length);
     for (;;) {

@@ -56,7 +56,8 @@ std::pair<double, double> RecordingAudioMeter::levels() const
 {
     const double now = m_shared->clock->uptime();
     std::lock_guard guard(m_shared->lock);
-    const double system = m_shared->lastSystemAt > 0 ? m_shared->rawSystem * audioLevelDecay(now - m_shared->lastSystemAt) : 0.0;
+    const double system =
+        m_shared->lastSystemAt > 0 ? m_shared->rawSystem * audioLevelDecay(now - m_shared->lastSystemAt) : 0.0;
     const double mic = m_shared->lastMicAt > 0 ? m_shared->rawMic * audioLevelDecay(now - m_shared->lastMicAt) : 0.0;
     return {system, mic};
 }

@@ -38,7 +38,7 @@ FakeCaptureStream::~FakeCaptureStream()
         }
         for (auto& thread : threads) {
             if (thread.get_id() == std::this_thread::get_id()) {
-                thread.detach();  // the last owner let go on this very thread
+                thread.detach(); // the last owner let go on this very thread
             } else if (thread.joinable()) {
                 thread.join();
             }
@@ -97,7 +97,8 @@ void FakeCaptureStream::run(Completion done)
                 }
                 writer->writeVideo(pixels.data(), width * 4, width, height, f);
             }
-            const double seconds = double(m_behaviour.frames) / settings.framesPerSecond + m_behaviour.extraAudioSeconds;
+            const double seconds =
+                double(m_behaviour.frames) / settings.framesPerSecond + m_behaviour.extraAudioSeconds;
             const int samples = int(seconds * 48000);
             std::vector<int16_t> tone(static_cast<size_t>(samples) * 2);
             for (int track = 0; track < settings.audioTracks; ++track) {
@@ -176,7 +177,7 @@ void FakeCaptureStream::stopCapture(Completion done)
         std::lock_guard lock(m_mutex);
         running = !m_threads.empty() && !m_stop;
         if (running) {
-            m_stopDone = done;  // a later stop is answered at once and leaves this one waiting
+            m_stopDone = done; // a later stop is answered at once and leaves this one waiting
         }
         m_stop = true;
     }
@@ -231,8 +232,9 @@ QList<quint32> FakeCaptureBackend::displayIDs()
     return m_displays;
 }
 
-std::shared_ptr<platform::CaptureStream> FakeCaptureBackend::createStream(const platform::CaptureStreamConfiguration& configuration,
-                                                                          platform::CaptureStreamCallbacks callbacks)
+std::shared_ptr<platform::CaptureStream>
+FakeCaptureBackend::createStream(const platform::CaptureStreamConfiguration& configuration,
+                                 platform::CaptureStreamCallbacks callbacks)
 {
     auto stream = std::make_shared<FakeCaptureStream>(configuration, std::move(callbacks), m_behaviour);
     m_streams.push_back(stream);
@@ -276,7 +278,8 @@ std::unique_ptr<platform::SystemSoundHold> FakeCaptureBackend::holdSystemSound()
     return std::make_unique<FakeSoundHold>(m_soundHolds);
 }
 
-std::unique_ptr<platform::MicrophoneTap> FakeCaptureBackend::tapMicrophone(std::function<void(const float*, std::size_t)> block)
+std::unique_ptr<platform::MicrophoneTap>
+FakeCaptureBackend::tapMicrophone(std::function<void(const float*, std::size_t)> block)
 {
     if (!m_microphone) {
         return nullptr;

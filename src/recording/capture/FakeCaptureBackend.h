@@ -17,13 +17,13 @@ namespace vq::recording {
 
 // How fake streams made from now on behave.
 struct FakeStreamBehaviour {
-    int frames = 6;                 // frames written before the stream waits for its stop
+    int frames = 6; // frames written before the stream waits for its stop
     double extraAudioSeconds = 0.2; // audio written beyond the video, to be trimmed
-    bool reportStart = true;        // send recordingStarted once the frames are written
-    bool writeFile = true;          // false: the segment file stays empty
+    bool reportStart = true; // send recordingStarted once the frames are written
+    bool writeFile = true; // false: the segment file stays empty
     std::optional<platform::PlatformError> startError;
     std::optional<platform::PlatformError> stopError;
-    bool hangStop = false;          // stopCapture never completes
+    bool hangStop = false; // stopCapture never completes
 };
 
 // A stream that writes a small real segment (a moving test pattern, a tone per audio track) on
@@ -61,7 +61,7 @@ private:
     std::condition_variable m_wake;
     bool m_stop = false;
     bool m_closed = false;
-    bool m_writing = false;  // the started segment is still being written
+    bool m_writing = false; // the started segment is still being written
     Completion m_stopDone;
     std::vector<std::thread> m_threads;
     struct Writer;
@@ -77,7 +77,8 @@ public:
                                                           platform::CaptureStreamCallbacks callbacks) override;
 
     // A tap that delivers only what feedMicrophone hands it, on the caller's thread.
-    std::unique_ptr<platform::MicrophoneTap> tapMicrophone(std::function<void(const float*, std::size_t)> block) override;
+    std::unique_ptr<platform::MicrophoneTap>
+    tapMicrophone(std::function<void(const float*, std::size_t)> block) override;
     void feedMicrophone(const float* samples, std::size_t count);
     std::unique_ptr<platform::SystemSoundHold> holdSystemSound() override;
     int soundHolds() const { return *m_soundHolds; }

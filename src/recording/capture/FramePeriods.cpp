@@ -14,7 +14,8 @@ int64_t FramePeriods::periodOf(Clock::time_point requested, Clock::time_point an
 
 FramePeriods::Clock::time_point FramePeriods::start(int64_t period) const
 {
-    return m_origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(period) / m_fps));
+    return m_origin
+        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(double(period) / m_fps));
 }
 
 } // namespace vq::recording

@@ -18,7 +18,7 @@ namespace vq::recording {
 
 namespace {
 
-constexpr int kBytesPerFrame = 4;  // two 16-bit channels
+constexpr int kBytesPerFrame = 4; // two 16-bit channels
 constexpr int kRate = 48000;
 
 platform::PlatformError soundError(int code, const QString& text)
@@ -96,14 +96,15 @@ void PulseRecordStream::check(bool ok, const char* what)
         return;
     }
     const int code = m_context ? pa_context_errno(m_context) : -1;
-    throw soundError(code, QStringLiteral("PulseAudio (%1): %2").arg(QLatin1String(what), QString::fromUtf8(pa_strerror(code))));
+    throw soundError(
+        code, QStringLiteral("PulseAudio (%1): %2").arg(QLatin1String(what), QString::fromUtf8(pa_strerror(code))));
 }
 
 void PulseRecordStream::iterate()
 {
     // Waits at most 50 ms, so a stop is seen even while no sound arrives.
-    const bool ok = pa_mainloop_prepare(m_loop, 50000) >= 0 && pa_mainloop_poll(m_loop) >= 0
-        && pa_mainloop_dispatch(m_loop) >= 0;
+    const bool ok =
+        pa_mainloop_prepare(m_loop, 50000) >= 0 && pa_mainloop_poll(m_loop) >= 0 && pa_mainloop_dispatch(m_loop) >= 0;
     check(ok, "main loop");
 }
 
@@ -130,7 +131,7 @@ bool PulseRecordStream::read(int16_t* out, int frames, const std::atomic<bool>& 
         if (data) {
             std::memcpy(m_pending.data() + at, data, length);
         } else {
-            std::memset(m_pending.data() + at, 0, length);  // a hole the server reports
+            std::memset(m_pending.data() + at, 0, length); // a hole the server reports
         }
         pa_stream_drop(m_stream);
     }

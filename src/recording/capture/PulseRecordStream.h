@@ -44,7 +44,7 @@ private:
     pa_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
-    std::vector<uint8_t> m_pending;  // taken from the stream, not yet handed out
+    std::vector<uint8_t> m_pending; // taken from the stream, not yet handed out
 };
 
 } // namespace vq::recording

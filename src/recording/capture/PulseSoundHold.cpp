@@ -11,7 +11,7 @@ namespace vq::recording {
 
 namespace {
 
-constexpr int kFragmentFrames = 960;  // 20 ms, as the segments' streams ask for
+constexpr int kFragmentFrames = 960; // 20 ms, as the segments' streams ask for
 // The monitor counts as caught up once it hands out sound at most this far ahead of its playing.
 constexpr double kCaughtUp = 0.1;
 

@@ -101,8 +101,8 @@ bool soundServerRunning()
 class AudioSource {
 public:
     using Block = std::function<void(bool microphone, const int16_t*, std::size_t, int)>;
-    AudioSource(const char* device, int track, SegmentWriter& writer, std::function<void(const platform::PlatformError&)> failed,
-                Block block = {})
+    AudioSource(const char* device, int track, SegmentWriter& writer,
+                std::function<void(const platform::PlatformError&)> failed, Block block = {})
         : m_microphone(device == nullptr), m_track(track), m_writer(writer), m_failed(std::move(failed)),
           m_block(std::move(block)), m_stream(device, "Screen recording", kFrames)
     {
@@ -136,8 +136,9 @@ public:
                 if (lcCaptureTiming().isDebugEnabled()) {
                     if (latency) {
                         qCDebug(lcCaptureTiming).nospace()
-                            << "sound " << m_track << " chunk " << chunk << " read " << millisecondsSince(origin, latency->at)
-                            << " latency " << latency->seconds * 1000 << " stamp " << *capturedAt * 1000;
+                            << "sound " << m_track << " chunk " << chunk << " read "
+                            << millisecondsSince(origin, latency->at) << " latency " << latency->seconds * 1000
+                            << " stamp " << *capturedAt * 1000;
                     } else {
                         qCDebug(lcCaptureTiming).nospace() << "sound " << m_track << " chunk " << chunk << " unstamped";
                     }
@@ -164,7 +165,7 @@ public:
     }
 
 private:
-    static constexpr int kFrames = 960;  // 20 ms
+    static constexpr int kFrames = 960; // 20 ms
     bool m_microphone;
     int m_track;
     SegmentWriter& m_writer;
@@ -198,7 +199,8 @@ public:
             m_saved.resize(static_cast<size_t>(m_rect.width()) * m_rect.height() * 4);
             for (int y = y0; y < y1; ++y) {
                 uint8_t* row = pixels + static_cast<size_t>(y) * stride;
-                std::memcpy(&m_saved[static_cast<size_t>(y - y0) * m_rect.width() * 4], row + x0 * 4, static_cast<size_t>(m_rect.width()) * 4);
+                std::memcpy(&m_saved[static_cast<size_t>(y - y0) * m_rect.width() * 4], row + x0 * 4,
+                            static_cast<size_t>(m_rect.width()) * 4);
                 for (int x = x0; x < x1; ++x) {
                     const uint32_t argb = image[(y - top) * reply->width + (x - left)];
                     const uint32_t alpha = argb >> 24;
@@ -234,7 +236,7 @@ private:
 } // namespace
 
 struct X11CaptureStream::Session {
-    platform::XcbConnection x;  // made on the capture thread and used there only
+    platform::XcbConnection x; // made on the capture thread and used there only
     xcb_connection_t* const connection = x.get();
     platform::XcbShmImage picture{connection};
     xcb_damage_damage_t damage = 0;
@@ -304,8 +306,9 @@ struct X11CaptureStream::Session {
     void grab(const QRect& area)
     {
         if (!picture.read(x.root(), area)) {
-            throw streamError(-1, xcb_connection_has_error(connection) ? QStringLiteral("the X server connection was lost")
-                                                                       : QStringLiteral("the screen could not be read"));
+            throw streamError(-1,
+                              xcb_connection_has_error(connection) ? QStringLiteral("the X server connection was lost")
+                                                                   : QStringLiteral("the screen could not be read"));
         }
     }
 };
@@ -332,7 +335,9 @@ void X11CaptureStream::startCapture(Completion done)
 {
     std::lock_guard lock(m_mutex);
     if (m_running || m_ended) {
-        std::thread([done = std::move(done)] { done(streamError(-1, QStringLiteral("the stream was already used"))); }).detach();
+        std::thread([done = std::move(done)] {
+            done(streamError(-1, QStringLiteral("the stream was already used")));
+        }).detach();
         return;
     }
     m_running = true;
@@ -347,14 +352,15 @@ void X11CaptureStream::stopCapture(Completion done)
         running = m_running && !m_ended;
         if (running) {
             // A stop asked for while another is under way: each caller hears when it is done.
-            m_stopDone = m_stopDone ? platform::CaptureStream::Completion(
-                                          [first = std::move(m_stopDone), then = done](std::optional<platform::PlatformError> error) {
-                                              first(error);
-                                              if (then) {
-                                                  then(error);
-                                              }
-                                          })
-                                    : done;
+            m_stopDone = m_stopDone
+                ? platform::CaptureStream::Completion(
+                    [first = std::move(m_stopDone), then = done](std::optional<platform::PlatformError> error) {
+                        first(error);
+                        if (then) {
+                            then(error);
+                        }
+                    })
+                : done;
         }
     }
     m_stop = true;
@@ -393,7 +399,8 @@ void X11CaptureStream::run(Completion done)
                                                           m_callbacks.audioBlock));
         }
         if (m_configuration.capturesMicrophone) {
-            audio.push_back(std::make_unique<AudioSource>(nullptr, track++, *writer, onAudioFailure, m_callbacks.audioBlock));
+            audio.push_back(
+                std::make_unique<AudioSource>(nullptr, track++, *writer, onAudioFailure, m_callbacks.audioBlock));
         }
     } catch (const platform::PlatformError& error) {
         {
@@ -408,8 +415,8 @@ void X11CaptureStream::run(Completion done)
     const int fps = m_configuration.framesPerSecond;
     const int stride = area.width() * 4;
     CursorOverlay cursor;
-    std::optional<platform::PlatformError> failure;   // the writer failed
-    std::optional<platform::PlatformError> lost;      // the stream ended without being asked
+    std::optional<platform::PlatformError> failure; // the writer failed
+    std::optional<platform::PlatformError> lost; // the stream ended without being asked
     // One clock for picture and sound: time zero is the reading of the first frame, every frame
     // is stamped with the period in which its pixels were read and every chunk of sound with its
     // capture.
@@ -423,7 +430,7 @@ void X11CaptureStream::run(Completion done)
     const FramePeriods periods(origin, fps);
     int64_t lastFrame = -1;
     bool first = true;
-    const int64_t maxLag = std::max(1, fps / 4);  // a quarter of a second
+    const int64_t maxLag = std::max(1, fps / 4); // a quarter of a second
     while (!m_stop) {
         if (audioFailed) {
             std::lock_guard lock(audioErrorMutex);
@@ -443,8 +450,8 @@ void X11CaptureStream::run(Completion done)
             const int64_t frame = first ? 0 : periods.periodOf(readAt, answeredAt, lastFrame + 1);
             if (answeredAt != readAt && lcCaptureTiming().isDebugEnabled()) {
                 qCDebug(lcCaptureTiming).nospace()
-                    << "frame " << frame << " stamp " << frame * 1000.0 / fps << " read " << millisecondsSince(origin, readAt)
-                    << " answered " << millisecondsSince(origin, answeredAt);
+                    << "frame " << frame << " stamp " << frame * 1000.0 / fps << " read "
+                    << millisecondsSince(origin, readAt) << " answered " << millisecondsSince(origin, answeredAt);
             }
             if (session.hasCursor) {
                 cursor.draw(session.connection, session.picture.pixels(), stride, area);
@@ -457,7 +464,8 @@ void X11CaptureStream::run(Completion done)
                 if (!first) {
                     dropAfter = periods.start(frame + maxLag);
                 }
-                taken = writer->writeVideo(session.picture.pixels(), stride, area.width(), area.height(), frame, dropAfter);
+                taken =
+                    writer->writeVideo(session.picture.pixels(), stride, area.width(), area.height(), frame, dropAfter);
             } catch (const platform::PlatformError& error) {
                 failure = error;
                 break;
@@ -536,8 +544,8 @@ bool X11CaptureBackend::microphoneAvailable()
     }
     const pa_sample_spec format{PA_SAMPLE_S16LE, 48000, 2};
     int error = 0;
-    pa_simple* probe = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, nullptr, "Microphone check", &format, nullptr,
-                                     nullptr, &error);
+    pa_simple* probe = pa_simple_new(nullptr, "Vorquell", PA_STREAM_RECORD, nullptr, "Microphone check", &format,
+                                     nullptr, nullptr, &error);
     if (!probe) {
         return false;
     }
@@ -586,7 +594,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<platform::MicrophoneTap> X11CaptureBackend::tapMicrophone(std::function<void(const float*, std::size_t)> block)
+std::unique_ptr<platform::MicrophoneTap>
+X11CaptureBackend::tapMicrophone(std::function<void(const float*, std::size_t)> block)
 {
     if (!soundServerRunning()) {
         return nullptr;
@@ -621,8 +630,9 @@ QList<quint32> X11CaptureBackend::displayIDs()
     return ids;
 }
 
-std::shared_ptr<platform::CaptureStream> X11CaptureBackend::createStream(const platform::CaptureStreamConfiguration& configuration,
-                                                                         platform::CaptureStreamCallbacks callbacks)
+std::shared_ptr<platform::CaptureStream>
+X11CaptureBackend::createStream(const platform::CaptureStreamConfiguration& configuration,
+                                platform::CaptureStreamCallbacks callbacks)
 {
     QRect pixels;
     for (const platform::ScreenRef& screen : platform::service<platform::Screens>().screens()) {

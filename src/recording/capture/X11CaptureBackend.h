@@ -14,9 +14,9 @@ namespace vq::recording {
 // Counters of one segment, for logs and benchmarks.
 struct CaptureStatistics {
     std::atomic<qint64> framesEncoded{0};
-    std::atomic<qint64> framesDropped{0};  // frame periods passed without a frame
-    std::atomic<qint64> encoderBehind{0};  // of those: the encoder's frames were all taken
-    std::atomic<qint64> grabs{0};          // frames read from the X server (the rest were unchanged)
+    std::atomic<qint64> framesDropped{0}; // frame periods passed without a frame
+    std::atomic<qint64> encoderBehind{0}; // of those: the encoder's frames were all taken
+    std::atomic<qint64> grabs{0}; // frames read from the X server (the rest were unchanged)
 };
 
 // The X server's screen through MIT-SHM on a capture thread, the cursor from XFixes composited
@@ -54,7 +54,8 @@ class X11CaptureBackend final : public platform::CaptureBackend {
 public:
     Capabilities capabilities() const override;
     bool microphoneAvailable() override;
-    std::unique_ptr<platform::MicrophoneTap> tapMicrophone(std::function<void(const float*, std::size_t)> block) override;
+    std::unique_ptr<platform::MicrophoneTap>
+    tapMicrophone(std::function<void(const float*, std::size_t)> block) override;
     std::unique_ptr<platform::SystemSoundHold> holdSystemSound() override;
     QList<quint32> displayIDs() override;
     std::shared_ptr<platform::CaptureStream> createStream(const platform::CaptureStreamConfiguration& configuration,

@@ -67,8 +67,8 @@ void decode(AVCodecContext* decoder, const std::vector<AVPacket*>& packets, AVAu
 } // namespace
 
 std::vector<AVPacket*> AudioSplice::splice(const AVCodecParameters* parameters, AVRational timeBase,
-                                          const std::vector<AVPacket*>& before, const std::vector<AVPacket*>& after,
-                                          int64_t join)
+                                           const std::vector<AVPacket*>& before, const std::vector<AVPacket*>& after,
+                                           int64_t join)
 {
     if (int(before.size()) != kBefore || int(after.size()) != kAfter + 1 || parameters->codec_id != AV_CODEC_ID_AAC
         || timeBase.num != 1 || timeBase.den != parameters->sample_rate) {
@@ -113,7 +113,8 @@ std::vector<AVPacket*> AudioSplice::splice(const AVCodecParameters* parameters, 
     encoder->time_base = timeBase;
     avCheck(avcodec_open2(encoder.get(), codec, nullptr), QStringLiteral("sound encoder"));
 
-    std::unique_ptr<AVAudioFifo, FifoDeleter> input(av_audio_fifo_alloc(format, channels, earlierSamples + frameSize * kAfter));
+    std::unique_ptr<AVAudioFifo, FifoDeleter> input(
+        av_audio_fifo_alloc(format, channels, earlierSamples + frameSize * kAfter));
     std::vector<float> planes(size_t(earlierSamples + frameSize * kAfter) * size_t(channels));
     std::vector<void*> pointers(static_cast<size_t>(channels));
     for (int c = 0; c < channels; ++c) {

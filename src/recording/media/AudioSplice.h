@@ -17,8 +17,8 @@ namespace vq::recording {
 // overlap of the two stays whole. Nothing else is encoded again.
 class AudioSplice {
 public:
-    static constexpr int kBefore = 3;  // packets of the earlier segment it takes
-    static constexpr int kAfter = 4;   // packets of the later one after its priming packet
+    static constexpr int kBefore = 3; // packets of the earlier segment it takes
+    static constexpr int kAfter = 4; // packets of the later one after its priming packet
 
     // before: the earlier segment's last kBefore packets; after: the later segment's priming packet
     // and its first kAfter packets; all in the joined track's time base (1 / sample rate) and

@@ -7,8 +7,8 @@ namespace vq::recording {
 
 // Where one chunk of captured sound goes on its track.
 struct AudioPlacement {
-    int64_t silence = 0;  // samples of silence before the chunk (the sound came late or a chunk was lost)
-    int skip = 0;         // leading samples of the chunk left out (they lie before the track's end)
+    int64_t silence = 0; // samples of silence before the chunk (the sound came late or a chunk was lost)
+    int skip = 0; // leading samples of the chunk left out (they lie before the track's end)
 };
 
 // Keeps a track's samples on the segment's clock: each chunk is stamped with the sample position
@@ -27,7 +27,7 @@ public:
 private:
     int64_t m_tolerance;
     int64_t m_end = 0;
-    bool m_stamped = false;  // the first stamped chunk has set the position exactly
+    bool m_stamped = false; // the first stamped chunk has set the position exactly
 };
 
 } // namespace vq::recording

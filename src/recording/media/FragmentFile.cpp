@@ -29,11 +29,13 @@ FragmentFile::FragmentFile(const QString& path) : m_path(path)
     if (m_fd < 0) {
         const int code = errno;
         throw platform::PlatformError(platform::kFileErrorDomain, code,
-                                      QStringLiteral("open ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code)));
+                                      QStringLiteral("open ") + path + QStringLiteral(": ")
+                                          + QString::fromLocal8Bit(std::strerror(code)));
     }
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferSize));
-    m_io = buffer ? avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &FragmentFile::writeBytes, &FragmentFile::seekTo)
-                  : nullptr;
+    m_io = buffer
+        ? avio_alloc_context(buffer, kBufferSize, 1, this, nullptr, &FragmentFile::writeBytes, &FragmentFile::seekTo)
+        : nullptr;
     if (!m_io) {
         av_free(buffer);
         ::close(m_fd);
@@ -58,7 +60,7 @@ int FragmentFile::writeBytes(void* opaque, uint8_t* data, int size)
 {
     auto* self = static_cast<FragmentFile*>(opaque);
     if (self->m_position < self->m_committed) {
-        return AVERROR(ESPIPE);  // the file's bytes are never rewritten
+        return AVERROR(ESPIPE); // the file's bytes are never rewritten
     }
     const auto offset = static_cast<size_t>(self->m_position - self->m_committed);
     if (self->m_pending.size() < offset + static_cast<size_t>(size)) {
@@ -103,7 +105,8 @@ void FragmentFile::fail(int code)
         // Nothing more to do: the write's own error below is what the user learns.
     }
     throw platform::PlatformError(platform::kFileErrorDomain, code,
-                                  QStringLiteral("write ") + m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code)));
+                                  QStringLiteral("write ") + m_path + QStringLiteral(": ")
+                                      + QString::fromLocal8Bit(std::strerror(code)));
 }
 
 void FragmentFile::commit()
@@ -141,7 +144,8 @@ void FragmentFile::close()
     if (::close(fd) != 0) {
         const int code = errno;
         throw platform::PlatformError(platform::kFileErrorDomain, code,
-                                      QStringLiteral("close ") + m_path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(code)));
+                                      QStringLiteral("close ") + m_path + QStringLiteral(": ")
+                                          + QString::fromLocal8Bit(std::strerror(code)));
     }
 }
 

@@ -39,10 +39,10 @@ private:
     QString m_path;
     int m_fd = -1;
     AVIOContext* m_io = nullptr;
-    int64_t m_committed = 0;        // bytes in the file, all of them whole fragments
+    int64_t m_committed = 0; // bytes in the file, all of them whole fragments
     std::vector<uint8_t> m_pending; // what follows them, not written yet
-    int64_t m_position = 0;         // where the muxer writes next, counted from the file's start
-    int m_failure = 0;              // errno of the write that failed
+    int64_t m_position = 0; // where the muxer writes next, counted from the file's start
+    int m_failure = 0; // errno of the write that failed
 };
 
 } // namespace vq::recording

@@ -63,8 +63,8 @@ VQ_AVX2 inline __m256i chroma8(__m256i top, __m256i bottom, __m256i uCoefficient
     const __m256i pairsLow = _mm256_add_epi16(low, _mm256_srli_si256(low, 8));
     const __m256i pairsHigh = _mm256_add_epi16(high, _mm256_srli_si256(high, 8));
     // Blocks 0, 1 | 2, 3, each the rounded mean B G R X.
-    const __m256i means = _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_unpacklo_epi64(pairsLow, pairsHigh), _mm256_set1_epi16(2)), 2);
+    const __m256i means =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_unpacklo_epi64(pairsLow, pairsHigh), _mm256_set1_epi16(2)), 2);
     const __m256i u = _mm256_madd_epi16(means, uCoefficients);
     const __m256i v = _mm256_madd_epi16(means, vCoefficients);
     return _mm256_srli_epi32(_mm256_add_epi32(_mm256_hadd_epi32(u, v), offset), kShift);
@@ -73,19 +73,19 @@ VQ_AVX2 inline __m256i chroma8(__m256i top, __m256i bottom, __m256i uCoefficient
 VQ_AVX2 void convertRowPairAVX2(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* y0, uint8_t* y1,
                                 uint8_t* uRow, uint8_t* vRow)
 {
-    const __m256i yCoefficients = _mm256_setr_epi16(kBY, kGY, kRY, 0, kBY, kGY, kRY, 0, kBY, kGY, kRY, 0, kBY, kGY,
-                                                    kRY, 0);
-    const __m256i uCoefficients = _mm256_setr_epi16(kBU, kGU, kRU, 0, kBU, kGU, kRU, 0, kBU, kGU, kRU, 0, kBU, kGU,
-                                                    kRU, 0);
-    const __m256i vCoefficients = _mm256_setr_epi16(kBV, kGV, kRV, 0, kBV, kGV, kRV, 0, kBV, kGV, kRV, 0, kBV, kGV,
-                                                    kRV, 0);
+    const __m256i yCoefficients =
+        _mm256_setr_epi16(kBY, kGY, kRY, 0, kBY, kGY, kRY, 0, kBY, kGY, kRY, 0, kBY, kGY, kRY, 0);
+    const __m256i uCoefficients =
+        _mm256_setr_epi16(kBU, kGU, kRU, 0, kBU, kGU, kRU, 0, kBU, kGU, kRU, 0, kBU, kGU, kRU, 0);
+    const __m256i vCoefficients =
+        _mm256_setr_epi16(kBV, kGV, kRV, 0, kBV, kGV, kRV, 0, kBV, kGV, kRV, 0, kBV, kGV, kRV, 0);
     const __m256i lumaOffset = _mm256_set1_epi32(kLumaOffset);
     const __m256i chromaOffset = _mm256_set1_epi32(kChromaOffset);
     // Packing works per 128-bit lane; this puts the 32-bit groups back in order.
     const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     // Within a lane, the U words first, then the V words.
-    const __m256i splitUV = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9,
-                                             12, 13, 2, 3, 6, 7, 10, 11, 14, 15);
+    const __m256i splitUV = _mm256_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, 2, 3, 6, 7, 10, 11, 14, 15, 0, 1, 4, 5, 8, 9, 12,
+                                             13, 2, 3, 6, 7, 10, 11, 14, 15);
     int x = 0;
     for (; x + 32 <= width; x += 32) {
         __m256i t[4], b[4];
@@ -95,10 +95,10 @@ VQ_AVX2 void convertRowPairAVX2(const uint8_t* top, const uint8_t* bottom, int w
         }
         for (int row = 0; row < 2; ++row) {
             const __m256i* p = row == 0 ? t : b;
-            const __m256i first = _mm256_packus_epi32(luma8(p[0], yCoefficients, lumaOffset),
-                                                      luma8(p[1], yCoefficients, lumaOffset));
-            const __m256i second = _mm256_packus_epi32(luma8(p[2], yCoefficients, lumaOffset),
-                                                       luma8(p[3], yCoefficients, lumaOffset));
+            const __m256i first =
+                _mm256_packus_epi32(luma8(p[0], yCoefficients, lumaOffset), luma8(p[1], yCoefficients, lumaOffset));
+            const __m256i second =
+                _mm256_packus_epi32(luma8(p[2], yCoefficients, lumaOffset), luma8(p[3], yCoefficients, lumaOffset));
             const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(first, second), order);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>((row == 0 ? y0 : y1) + x), bytes);
         }

@@ -131,7 +131,7 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
     for (const QString& path : segments) {
         auto input = openInput(path);
         if (input->video < 0) {
-            continue;  // nothing to show: left out
+            continue; // nothing to show: left out
         }
         inputs.push_back(std::move(input));
     }
@@ -174,15 +174,15 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
 
     AVPacket* packet = av_packet_alloc();
     std::unique_ptr<AVPacket, void (*)(AVPacket*)> packetGuard(packet, [](AVPacket* p) { av_packet_free(&p); });
-    int64_t offset = 0;  // microseconds of video already written
+    int64_t offset = 0; // microseconds of video already written
 
     // Each sound track holds back its last few packets, so that the sound across a join can be
     // encoded once more from them and the next segment's first packets.
     struct Held {
-        std::deque<AVPacket*> last;  // the newest packets, not written yet
+        std::deque<AVPacket*> last; // the newest packets, not written yet
         std::vector<AVPacket*> next; // the next segment's priming and first packets, for the splice
         bool splicing = false;
-        int64_t join = 0;            // where the next segment starts, in the track's time base
+        int64_t join = 0; // where the next segment starts, in the track's time base
     };
     std::vector<Held> held(audioOut.size());
     struct FreeHeld {
@@ -211,7 +211,7 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
         h.last.clear();
         for (size_t i = 0; i < h.next.size(); ++i) {
             if (i == 0) {
-                av_packet_free(&h.next[i]);  // a priming packet would overlap the packets before it
+                av_packet_free(&h.next[i]); // a priming packet would overlap the packets before it
             } else {
                 writeOwned(h.next[i]);
             }
@@ -224,7 +224,8 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
         const std::vector<AVPacket*> before(h.last.begin(), h.last.end());
         std::vector<AVPacket*> replaced;
         try {
-            replaced = AudioSplice::splice(audioOut[track]->codecpar, audioOut[track]->time_base, before, h.next, h.join);
+            replaced =
+                AudioSplice::splice(audioOut[track]->codecpar, audioOut[track]->time_base, before, h.next, h.join);
         } catch (const platform::PlatformError& error) {
             qCWarning(lcRecording) << "the sound across a join is copied as it is:" << error.description();
             flush(h);
@@ -241,7 +242,7 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
         }
         for (size_t i = 0; i < h.next.size(); ++i) {
             if (int(i) >= AudioSplice::kAfter - 1) {
-                h.last.push_back(h.next[i]);  // copied as they are, after the new packets
+                h.last.push_back(h.next[i]); // copied as they are, after the new packets
             } else {
                 av_packet_free(&h.next[i]);
             }
@@ -258,7 +259,7 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
         Held& h = held[track];
         if (h.splicing) {
             if (priming != h.next.empty()) {
-                flush(h);  // no priming packet first: nothing to splice with
+                flush(h); // no priming packet first: nothing to splice with
             } else {
                 h.next.push_back(av_packet_clone(p));
                 if (int(h.next.size()) == AudioSplice::kAfter + 1) {
@@ -268,7 +269,7 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
             }
         }
         if (priming && !firstSegment) {
-            return;  // it would overlap the packets before it
+            return; // it would overlap the packets before it
         }
         h.last.push_back(av_packet_clone(p));
         while (int(h.last.size()) > AudioSplice::kBefore) {
@@ -289,15 +290,15 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
             }
         }
         const AVStream* videoIn = input->context->streams[input->video];
-        int64_t videoStart = AV_NOPTS_VALUE;  // in the input's video time base
-        int64_t videoEnd = 0;                 // microseconds from videoStart
+        int64_t videoStart = AV_NOPTS_VALUE; // in the input's video time base
+        int64_t videoEnd = 0; // microseconds from videoStart
         struct Pending {
             AVPacket* packet;
             size_t track;
-            int64_t start;  // microseconds from videoStart
+            int64_t start; // microseconds from videoStart
             int64_t end;
         };
-        std::deque<Pending> pending;  // audio waiting until the video has reached it
+        std::deque<Pending> pending; // audio waiting until the video has reached it
         // The first segment keeps the encoder's priming packet before time zero (the index then
         // hides it); later ones cannot, it would overlap the segment before.
         const bool firstSegment = offset == 0;
@@ -356,8 +357,10 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
                     const AVStream* source = input->context->streams[index];
                     const int64_t start = av_rescale_q(packet->pts, source->time_base, kMicroseconds)
                         - av_rescale_q(videoStart, videoIn->time_base, kMicroseconds);
-                    const int64_t end = start + av_rescale_q(std::max<int64_t>(packet->duration, 0), source->time_base, kMicroseconds);
-                    pending.push_back({av_packet_clone(packet), static_cast<size_t>(found - input->audio.begin()), start, end});
+                    const int64_t end =
+                        start + av_rescale_q(std::max<int64_t>(packet->duration, 0), source->time_base, kMicroseconds);
+                    pending.push_back(
+                        {av_packet_clone(packet), static_cast<size_t>(found - input->audio.begin()), start, end});
                     releaseAudio(false);
                 }
                 av_packet_unref(packet);
@@ -456,7 +459,8 @@ JoinResult reencodeSegments(const QStringList& segments, const QString& output)
             const AVCodecParameters* parameters = input->context->streams[index]->codecpar;
             const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
             if (!codec) {
-                throw platform::PlatformError(kMediaErrorDomain, AVERROR_DECODER_NOT_FOUND, QStringLiteral("no decoder"));
+                throw platform::PlatformError(kMediaErrorDomain, AVERROR_DECODER_NOT_FOUND,
+                                              QStringLiteral("no decoder"));
             }
             decoders[index] = avcodec_alloc_context3(codec);
             avcodec_parameters_to_context(decoders[index], parameters);
@@ -480,20 +484,24 @@ JoinResult reencodeSegments(const QStringList& segments, const QString& output)
                     }
                     const double seconds = (pts - videoStart) * av_q2d(videoIn->time_base);
                     const int64_t frameIndex = frameOffset + static_cast<int64_t>(seconds * kFramesPerSecond + 0.5);
-                    const double duration = frame->pkt_duration > 0 ? frame->pkt_duration * av_q2d(videoIn->time_base) : 1.0 / kFramesPerSecond;
+                    const double duration = frame->pkt_duration > 0 ? frame->pkt_duration * av_q2d(videoIn->time_base)
+                                                                    : 1.0 / kFramesPerSecond;
                     videoEndSeconds = std::max(videoEndSeconds, seconds + duration);
-                    scaler = sws_getCachedContext(scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
-                                                  frame->width, frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                    scaler = sws_getCachedContext(
+                        scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
+                        frame->height, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
                     if (!scaler || !bgrx.reserve(frame->width, frame->height, AV_PIX_FMT_BGR0)) {
                         throw platform::PlatformError(kMediaErrorDomain, AVERROR(ENOMEM), QStringLiteral("scaler"));
                     }
                     sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, bgrx.planes(), bgrx.strides());
                     if (frameIndex > lastFrame) {
-                        writer->writeVideo(bgrx.planes()[0], bgrx.strides()[0], frame->width, frame->height, frameIndex);
+                        writer->writeVideo(bgrx.planes()[0], bgrx.strides()[0], frame->width, frame->height,
+                                           frameIndex);
                         lastFrame = frameIndex;
                     }
                 } else {
-                    const size_t track = static_cast<size_t>(std::find(input->audio.begin(), input->audio.end(), index) - input->audio.begin());
+                    const size_t track = static_cast<size_t>(std::find(input->audio.begin(), input->audio.end(), index)
+                                                             - input->audio.begin());
                     if (!resamplers[index]) {
                         AVChannelLayout stereo;
                         av_channel_layout_default(&stereo, 2);
@@ -504,8 +512,9 @@ JoinResult reencodeSegments(const QStringList& segments, const QString& output)
                     const int capacity = swr_get_out_samples(resamplers[index], frame->nb_samples);
                     std::vector<int16_t> samples(static_cast<size_t>(std::max(capacity, 0)) * 2);
                     uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(samples.data())};
-                    const int converted = swr_convert(resamplers[index], outPlanes, capacity,
-                                                      const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+                    const int converted =
+                        swr_convert(resamplers[index], outPlanes, capacity,
+                                    const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
                     if (converted > 0 && track < samplesWritten.size()) {
                         writer->writeAudio(static_cast<int>(track), samples.data(), converted);
                         samplesWritten[track] += converted;

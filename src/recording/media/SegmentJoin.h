@@ -11,12 +11,14 @@ namespace vq::recording {
 class CopyIncompatible : public platform::PlatformError {
 public:
     explicit CopyIncompatible(QString description)
-        : PlatformError(QStringLiteral("vorquell.media"), -1, std::move(description)) {}
+        : PlatformError(QStringLiteral("vorquell.media"), -1, std::move(description))
+    {
+    }
 };
 
 struct JoinResult {
-    int appended = 0;       // segments that held video
-    double seconds = 0.0;   // total video length
+    int appended = 0; // segments that held video
+    double seconds = 0.0; // total video length
 };
 
 // Writes the segments back to back into one normal MP4 with its index at the front, copying the

@@ -56,7 +56,7 @@ struct AudioTrack {
     AVStream* stream = nullptr;
     AVAudioFifo* fifo = nullptr;
     AVFrame* frame = nullptr;
-    int64_t nextPts = 0;  // samples handed to the encoder
+    int64_t nextPts = 0; // samples handed to the encoder
     AudioTimeline timeline{kAudioTolerance};
     std::mutex mutex;
 };
@@ -121,9 +121,9 @@ struct SegmentWriter::Impl {
     std::atomic<int64_t> framesWritten{0};
     std::vector<std::unique_ptr<AudioTrack>> audio;
     std::mutex muxMutex;
-    std::unique_ptr<FragmentFile> file;  // under muxMutex
-    double muxedVideoSeconds = 0.0;      // the end of the video handed to the muxer
-    std::set<int> unmuxedStreams;        // streams without a packet in the muxer yet
+    std::unique_ptr<FragmentFile> file; // under muxMutex
+    double muxedVideoSeconds = 0.0; // the end of the video handed to the muxer
+    std::set<int> unmuxedStreams; // streams without a packet in the muxer yet
     bool firstFragmentCut = false;
     // Converted frames wait here for the encoder thread, so reading the next frame overlaps with
     // encoding this one.
@@ -131,7 +131,7 @@ struct SegmentWriter::Impl {
     std::condition_variable queueChanged;
     std::vector<AVFrame*> freeFrames;
     std::deque<AVFrame*> pendingFrames;
-    std::optional<std::chrono::steady_clock::time_point> firstFrameAt;  // under queueMutex
+    std::optional<std::chrono::steady_clock::time_point> firstFrameAt; // under queueMutex
     std::thread encoderThread;
     bool stopEncoder = false;
     bool encoding = false;
@@ -141,8 +141,8 @@ struct SegmentWriter::Impl {
     bool headerWritten = false;
     std::atomic<bool> finished{false};
     AVPacket* packet = nullptr;
-    std::unique_ptr<QThreadPool> conversionPool;  // none with a single encoder thread
-    std::thread poolThread;                        // grows freeFrames after the start
+    std::unique_ptr<QThreadPool> conversionPool; // none with a single encoder thread
+    std::thread poolThread; // grows freeFrames after the start
 
     ~Impl()
     {
@@ -173,7 +173,7 @@ struct SegmentWriter::Impl {
         sws_freeContext(scaler);
         av_packet_free(&packet);
         if (format) {
-            format->pb = nullptr;  // the file's own
+            format->pb = nullptr; // the file's own
             avformat_free_context(format);
         }
     }
@@ -196,7 +196,7 @@ struct SegmentWriter::Impl {
                 throw avError(QStringLiteral("encode"), result);
             }
             if (out->duration == 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO) {
-                out->duration = 1;  // one frame period: fragments then end where the next begins
+                out->duration = 1; // one frame period: fragments then end where the next begins
             }
             av_packet_rescale_ts(out, encoder->time_base, stream->time_base);
             out->stream_index = stream->index;
@@ -364,7 +364,8 @@ struct SegmentWriter::Impl {
         {
             // Frames given faster than they happen (a file, a test) are no sign of a late source.
             std::lock_guard lock(queueMutex);
-            const auto waited = std::chrono::steady_clock::now() - firstFrameAt.value_or(std::chrono::steady_clock::now());
+            const auto waited =
+                std::chrono::steady_clock::now() - firstFrameAt.value_or(std::chrono::steady_clock::now());
             if (std::chrono::duration<double>(waited).count() < kSilentStartSeconds) {
                 return;
             }
@@ -410,15 +411,15 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     auto impl = std::make_unique<Impl>();
     impl->settings = settings;
     const QByteArray path = QFile::encodeName(settings.path);
-    avCheck(avformat_alloc_output_context2(&impl->format, nullptr, "mp4", path.constData()),
-            QStringLiteral("output"));
+    avCheck(avformat_alloc_output_context2(&impl->format, nullptr, "mp4", path.constData()), QStringLiteral("output"));
 
     // Video.
     const bool hevc = settings.codec == platform::VideoCodec::hevc;
     const AVCodec* codec = avcodec_find_encoder_by_name(hevc ? "libx265" : "libx264");
     if (!codec) {
         throw platform::PlatformError(kMediaErrorDomain, AVERROR_ENCODER_NOT_FOUND,
-                                      hevc ? QStringLiteral("libx265 is missing") : QStringLiteral("libx264 is missing"));
+                                      hevc ? QStringLiteral("libx265 is missing")
+                                           : QStringLiteral("libx264 is missing"));
     }
     impl->videoEncoder = avcodec_alloc_context3(codec);
     AVCodecContext* video = impl->videoEncoder;
@@ -427,7 +428,7 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     video->pix_fmt = AV_PIX_FMT_YUV420P;
     video->time_base = AVRational{1, settings.framesPerSecond};
     video->framerate = AVRational{settings.framesPerSecond, 1};
-    video->gop_size = settings.framesPerSecond;  // one fragment a second
+    video->gop_size = settings.framesPerSecond; // one fragment a second
     video->max_b_frames = 0;
     video->thread_count = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
     if (impl->format->oformat->flags & AVFMT_GLOBALHEADER) {
@@ -465,7 +466,8 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
     for (int t = 0; t < settings.audioTracks; ++t) {
         if (!aac) {
-            throw platform::PlatformError(kMediaErrorDomain, AVERROR_ENCODER_NOT_FOUND, QStringLiteral("AAC encoder is missing"));
+            throw platform::PlatformError(kMediaErrorDomain, AVERROR_ENCODER_NOT_FOUND,
+                                          QStringLiteral("AAC encoder is missing"));
         }
         auto track = std::make_unique<AudioTrack>();
         track->encoder = avcodec_alloc_context3(aac);
@@ -526,7 +528,7 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
         if (!dropAfter) {
             m->queueChanged.wait(queue, ready);
         } else if (!m->queueChanged.wait_until(queue, *dropAfter, ready)) {
-            return false;  // the encoder stayed behind: this frame period is dropped
+            return false; // the encoder stayed behind: this frame period is dropped
         }
         if (m->encoderError) {
             throw *m->encoderError;
@@ -558,7 +560,10 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
         const int rowsPerBand = std::max(2, (height / (threads * kBandsPerThread) + 1) & ~1);
         const int count = (height + rowsPerBand - 1) / rowsPerBand;
         platform::runSharedBands(
-            count, [convert, rowsPerBand, height](int band) { convert(band * rowsPerBand, std::min(height, (band + 1) * rowsPerBand)); },
+            count,
+            [convert, rowsPerBand, height](int band) {
+                convert(band * rowsPerBand, std::min(height, (band + 1) * rowsPerBand));
+            },
             *m->conversionPool, threads - 1, platform::BandHelpers::queued);
     } else {
         scale(bgrx, stride, width, height, frame);
@@ -633,8 +638,8 @@ void SegmentWriter::writeAudio(int track, const int16_t* samples, int frames, st
     const bool placed = t.timeline.end() > 0;
     const AudioPlacement placement = t.timeline.place(stamp, frames);
     if (placed && (placement.silence > 0 || placement.skip > 0)) {
-        qCDebug(lcRecording) << "sound track" << track << "at" << double(t.timeline.end()) / kSampleRate << "s:"
-                             << placement.silence * 1000 / kSampleRate << "ms of silence filled,"
+        qCDebug(lcRecording) << "sound track" << track << "at" << double(t.timeline.end()) / kSampleRate
+                             << "s:" << placement.silence * 1000 / kSampleRate << "ms of silence filled,"
                              << placement.skip * 1000 / kSampleRate << "ms overlapping cut";
     }
     m->appendSilence(t, placement.silence);
@@ -665,7 +670,8 @@ void SegmentWriter::finish()
         m->finished = true;
         {
             std::unique_lock queue(m->queueMutex);
-            m->queueChanged.wait(queue, [this] { return (m->pendingFrames.empty() && !m->encoding) || m->encoderError; });
+            m->queueChanged.wait(queue,
+                                 [this] { return (m->pendingFrames.empty() && !m->encoding) || m->encoderError; });
             m->stopEncoder = true;
         }
         m->queueChanged.notify_all();

@@ -15,11 +15,11 @@ namespace vq::recording {
 
 struct SegmentWriterSettings {
     QString path;
-    int width = 0;   // encoded size, even
+    int width = 0; // encoded size, even
     int height = 0;
     int framesPerSecond = 30;
     platform::VideoCodec codec = platform::VideoCodec::h264;
-    int audioTracks = 0;  // 0, 1 or 2: each is 48 kHz stereo
+    int audioTracks = 0; // 0, 1 or 2: each is 48 kHz stereo
     // Encoder threads; 0 picks a bounded default.
     int encoderThreads = 0;
 };

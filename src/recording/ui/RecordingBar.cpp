@@ -80,10 +80,13 @@ RecordingBarMeasures RecordingBar::measures() const
     }
     const RecordingChrome& c = m_session->chrome();
     m.statusText = statusWidth(c);
-    const double shortcut = c.action.shortcut.isEmpty() ? 0 : textWidth(skin::interfaceFont(10, QFont::DemiBold), c.action.shortcut);
-    m.action = recordingPrimaryButtonWidth(textWidth(skin::interfaceFont(12, QFont::DemiBold), c.action.title), shortcut);
+    const double shortcut =
+        c.action.shortcut.isEmpty() ? 0 : textWidth(skin::interfaceFont(10, QFont::DemiBold), c.action.shortcut);
+    m.action =
+        recordingPrimaryButtonWidth(textWidth(skin::interfaceFont(12, QFont::DemiBold), c.action.title), shortcut);
     m.pause = recordingPlainButtonWidth(textWidth(skin::interfaceFont(12, QFont::Medium), c.pause.title));
-    m.cancel = recordingPlainButtonWidth(textWidth(skin::interfaceFont(12, QFont::Medium), foundation::localized("取消")));
+    m.cancel =
+        recordingPlainButtonWidth(textWidth(skin::interfaceFont(12, QFont::Medium), foundation::localized("取消")));
     const QFont pill = skin::interfaceFont(11, QFont::Medium);
     m.systemAudio = recordingPillWidth(textWidth(pill, foundation::localized("系统声音")));
     m.microphone = recordingPillWidth(textWidth(pill, foundation::localized("麦克风")));
@@ -109,13 +112,20 @@ RecordingBarLayout RecordingBar::currentLayout() const
 QString RecordingBar::identifierAt(QPointF point) const
 {
     switch (partAt(point)) {
-    case Part::systemAudio: return QStringLiteral("pirk-record-system-audio");
-    case Part::microphone: return QStringLiteral("pirk-record-microphone");
-    case Part::cursor: return QStringLiteral("pirk-record-cursor");
-    case Part::pause: return QStringLiteral("pirk-record-pause");
-    case Part::action: return QStringLiteral("pirk-record-action");
-    case Part::cancel: return QStringLiteral("pirk-record-cancel");
-    case Part::none: break;
+    case Part::systemAudio:
+        return QStringLiteral("pirk-record-system-audio");
+    case Part::microphone:
+        return QStringLiteral("pirk-record-microphone");
+    case Part::cursor:
+        return QStringLiteral("pirk-record-cursor");
+    case Part::pause:
+        return QStringLiteral("pirk-record-pause");
+    case Part::action:
+        return QStringLiteral("pirk-record-action");
+    case Part::cancel:
+        return QStringLiteral("pirk-record-cancel");
+    case Part::none:
+        break;
     }
     return currentLayout().status.contains(point) ? QStringLiteral("pirk-record-status") : QString();
 }
@@ -123,10 +133,14 @@ QString RecordingBar::identifierAt(QPointF point) const
 QString RecordingBar::toolTipAt(QPointF point) const
 {
     switch (partAt(point)) {
-    case Part::systemAudio: return foundation::localized("录制电脑播放的系统音频");
-    case Part::microphone: return foundation::localized("同时录制麦克风声音");
-    case Part::cursor: return foundation::localized("在录屏画面中显示或隐藏鼠标指针");
-    default: return {};
+    case Part::systemAudio:
+        return foundation::localized("录制电脑播放的系统音频");
+    case Part::microphone:
+        return foundation::localized("同时录制麦克风声音");
+    case Part::cursor:
+        return foundation::localized("在录屏画面中显示或隐藏鼠标指针");
+    default:
+        return {};
     }
 }
 
@@ -188,9 +202,11 @@ void RecordingBar::paintEvent(QPaintEvent*)
     }
     QRectF statusRect = layout.status;
     if (c.statusPauseMark) {
-        const QImage mark = skin::symbolImage(QStringLiteral("pause.fill"), kPauseMarkSide, statusColor, devicePixelRatioF());
-        painter.drawImage(QRectF(statusRect.left(), std::round(statusRect.center().y() - kPauseMarkSide / 2), kPauseMarkSide,
-                                 kPauseMarkSide), mark);
+        const QImage mark =
+            skin::symbolImage(QStringLiteral("pause.fill"), kPauseMarkSide, statusColor, devicePixelRatioF());
+        painter.drawImage(QRectF(statusRect.left(), std::round(statusRect.center().y() - kPauseMarkSide / 2),
+                                 kPauseMarkSide, kPauseMarkSide),
+                          mark);
         statusRect.setLeft(statusRect.left() + kPauseMarkSide + kPauseMarkGap);
     }
     painter.setFont(statusFont());
@@ -198,24 +214,29 @@ void RecordingBar::paintEvent(QPaintEvent*)
     painter.drawText(statusRect, Qt::AlignLeft | Qt::AlignVCenter, c.statusText);
     painter.setFont(skin::interfaceFont(11));
     painter.setPen(m_dark ? QColor(0xB2, 0xB8, 0xC4) : QColor(0x5C, 0x6A, 0x7E));
-    painter.drawText(layout.summary, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(painter.font()).elidedText(m_session->summaryText(), Qt::ElideRight, layout.summary.width()));
+    painter.drawText(
+        layout.summary, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(painter.font()).elidedText(m_session->summaryText(), Qt::ElideRight, layout.summary.width()));
     painter.setFont(skin::interfaceFont(10));
     painter.setPen(m_dark ? QColor(0x86, 0x8E, 0x9C) : QColor(0x78, 0x86, 0x9A));
-    const QString destination = foundation::localized(QStringLiteral("保存到：{0}"), {QFileInfo(m_session->destination()).fileName()});
-    painter.drawText(layout.destination, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(painter.font()).elidedText(destination, Qt::ElideMiddle, layout.destination.width()));
+    const QString destination =
+        foundation::localized(QStringLiteral("保存到：{0}"), {QFileInfo(m_session->destination()).fileName()});
+    painter.drawText(
+        layout.destination, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetricsF(painter.font()).elidedText(destination, Qt::ElideMiddle, layout.destination.width()));
 
     if (layout.pillsShown) {
-        drawPill(painter, layout.systemAudio, foundation::localized("系统声音"), m_session->systemAudio(), Part::systemAudio);
-        drawPill(painter, layout.microphone, foundation::localized("麦克风"), m_session->microphone(), Part::microphone);
+        drawPill(painter, layout.systemAudio, foundation::localized("系统声音"), m_session->systemAudio(),
+                 Part::systemAudio);
+        drawPill(painter, layout.microphone, foundation::localized("麦克风"), m_session->microphone(),
+                 Part::microphone);
         drawPill(painter, layout.cursor, foundation::localized("显示鼠标"), m_session->showCursor(), Part::cursor);
     }
     if (c.pause.shown) {
         drawButton(painter, layout.pause, c.pause.title, {}, false, false, c.pause.enabled, Part::pause);
     }
-    drawButton(painter, layout.action, c.action.title, c.action.shortcut, true, c.action.recordingLook, c.action.enabled,
-               Part::action);
+    drawButton(painter, layout.action, c.action.title, c.action.shortcut, true, c.action.recordingLook,
+               c.action.enabled, Part::action);
     if (c.cancelShown) {
         drawButton(painter, layout.cancel, foundation::localized("取消"), {}, false, false, true, Part::cancel);
     }
@@ -246,7 +267,8 @@ void RecordingBar::drawButton(QPainter& painter, const QRectF& rect, const QStri
     const double P = shortcut.isEmpty() ? 0 : std::ceil(textWidth(shortcutFont, shortcut)) + 10;
     const double content = (primary ? 6 + 13.5 : 0) + titleWidth + (primary && P > 0 ? 6 + P : 0);
     const double x0 = rect.left() + std::round((rect.width() - content) / 2);
-    QColor text = primary ? ((m_dark && !recordingLook) ? skin::paletteInk() : QColor(Qt::white)) : (m_dark ? QColor(Qt::white) : kSlate);
+    QColor text = primary ? ((m_dark && !recordingLook) ? skin::paletteInk() : QColor(Qt::white))
+                          : (m_dark ? QColor(Qt::white) : kSlate);
     text.setAlphaF(float(primary ? (enabled ? 1.0 : 0.55) : (enabled ? 0.88 : 0.42)));
     double titleX = x0;
     if (primary) {
@@ -269,15 +291,20 @@ void RecordingBar::drawButton(QPainter& painter, const QRectF& rect, const QStri
     }
     painter.setFont(font);
     painter.setPen(text);
-    painter.drawText(QRectF(titleX, rect.top(), titleWidth + 2, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, title);
+    painter.drawText(QRectF(titleX, rect.top(), titleWidth + 2, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     title);
     if (primary && P > 0) {
-        const QRectF pill(std::round(titleX + titleWidth + 6), rect.top() + std::round((rect.height() - 17) / 2), P, 17);
+        const QRectF pill(std::round(titleX + titleWidth + 6), rect.top() + std::round((rect.height() - 17) / 2), P,
+                          17);
         const bool lightOnDark = recordingLook || !m_dark;
         const double half = enabled ? 1.0 : 0.5;
         painter.fillPath(skin::continuousRoundedRectPath(pill, 4.5),
-                         lightOnDark ? foundation::withAlpha(Qt::white, 0.18 * half) : foundation::withAlpha(Qt::black, 0.085 * half));
+                         lightOnDark ? foundation::withAlpha(Qt::white, 0.18 * half)
+                                     : foundation::withAlpha(Qt::black, 0.085 * half));
         painter.strokePath(skin::continuousRoundedRectPath(pill.adjusted(0.4, 0.4, -0.4, -0.4), 4.1),
-                           QPen(lightOnDark ? foundation::withAlpha(Qt::white, 0.28 * half) : foundation::withAlpha(Qt::black, 0.14 * half), 0.75));
+                           QPen(lightOnDark ? foundation::withAlpha(Qt::white, 0.28 * half)
+                                            : foundation::withAlpha(Qt::black, 0.14 * half),
+                                0.75));
         painter.setFont(shortcutFont);
         painter.setPen(lightOnDark ? foundation::withAlpha(Qt::white, 0.95 * (enabled ? 1 : 0.55))
                                    : foundation::withAlpha(skin::paletteInk(), 0.76 * (enabled ? 1 : 0.55)));
@@ -292,10 +319,20 @@ void RecordingBar::drawPill(QPainter& painter, const QRectF& rect, const QString
     QColor fill;
     QColor border;
     if (m_dark) {
-        fill = foundation::withAlpha(Qt::white, on ? (pressed ? 0.28 : hot ? 0.23 : 0.18) : (pressed ? 0.14 : hot ? 0.11 : 0.07));
+        fill = foundation::withAlpha(Qt::white,
+                                     on ? (pressed   ? 0.28
+                                               : hot ? 0.23
+                                                     : 0.18)
+                                        : (pressed   ? 0.14
+                                               : hot ? 0.11
+                                                     : 0.07));
         border = foundation::withAlpha(Qt::white, on ? 0.28 : 0.11);
     } else {
-        fill = on ? foundation::withAlpha(Qt::white, pressed ? 0.88 : 0.96) : foundation::withAlpha(kSlateGrey, pressed ? 0.12 : hot ? 0.085 : 0.05);
+        fill = on ? foundation::withAlpha(Qt::white, pressed ? 0.88 : 0.96)
+                  : foundation::withAlpha(kSlateGrey,
+                                          pressed   ? 0.12
+                                              : hot ? 0.085
+                                                    : 0.05);
         border = foundation::withAlpha(kSlateGrey, on ? 0.16 : 0.1);
     }
     const QPainterPath path = skin::continuousRoundedRectPath(rect.adjusted(0.375, 0.375, -0.375, -0.375), 11);
@@ -313,7 +350,8 @@ void RecordingBar::drawPill(QPainter& painter, const QRectF& rect, const QString
     painter.drawEllipse(mark);
     painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(QRectF(x0 + 16, rect.top(), labelWidth + 2, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, label);
+    painter.drawText(QRectF(x0 + 16, rect.top(), labelWidth + 2, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     label);
 }
 
 void RecordingBar::mousePressEvent(QMouseEvent* event)
@@ -352,11 +390,23 @@ void RecordingBar::activate(Part part)
         return;
     }
     RegionRecorder& s = *m_session;
-    const auto toggled = [](bool on) { foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff); };
+    const auto toggled = [](bool on) {
+        foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn
+                                                  : foundation::FeedbackEvent::toggleOff);
+    };
     switch (part) {
-    case Part::systemAudio: s.setSystemAudio(!s.systemAudio()); toggled(s.systemAudio()); break;
-    case Part::microphone: s.setMicrophone(!s.microphone()); toggled(s.microphone()); break;
-    case Part::cursor: s.setShowCursor(!s.showCursor()); toggled(s.showCursor()); break;
+    case Part::systemAudio:
+        s.setSystemAudio(!s.systemAudio());
+        toggled(s.systemAudio());
+        break;
+    case Part::microphone:
+        s.setMicrophone(!s.microphone());
+        toggled(s.microphone());
+        break;
+    case Part::cursor:
+        s.setShowCursor(!s.showCursor());
+        toggled(s.showCursor());
+        break;
     case Part::pause:
         if (s.phase() == RecordingPhase::paused) {
             s.resume();
@@ -364,13 +414,16 @@ void RecordingBar::activate(Part part)
             s.pause();
         }
         break;
-    case Part::action: s.phase() == RecordingPhase::ready ? s.begin() : s.stop(); break;
+    case Part::action:
+        s.phase() == RecordingPhase::ready ? s.begin() : s.stop();
+        break;
     case Part::cancel:
         if (s.phase() == RecordingPhase::ready) {
             s.finish(std::nullopt, true, false);
         }
         break;
-    case Part::none: break;
+    case Part::none:
+        break;
     }
     update();
 }

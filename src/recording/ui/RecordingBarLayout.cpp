@@ -9,7 +9,7 @@ namespace {
 
 double roundPoint(double value)
 {
-    return std::round(value);  // halves away from zero
+    return std::round(value); // halves away from zero
 }
 
 } // namespace
@@ -40,8 +40,8 @@ double RecordingBarLayout::fittingWidth(const RecordingBarMeasures& m)
     return std::max(540.0, std::ceil(sum));
 }
 
-RecordingBarLayout RecordingBarLayout::make(QSizeF bar, const RecordingBarMeasures& m, bool pauseShown, bool cancelShown,
-                                            bool showAudioToggles)
+RecordingBarLayout RecordingBarLayout::make(QSizeF bar, const RecordingBarMeasures& m, bool pauseShown,
+                                            bool cancelShown, bool showAudioToggles)
 {
     RecordingBarLayout out;
     const double H = bar.height();

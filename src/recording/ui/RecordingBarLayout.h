@@ -6,7 +6,7 @@ namespace vq::recording {
 
 // What the bar's layout measures: the preferred widths of its controls and of the status text.
 struct RecordingBarMeasures {
-    double statusText = 0;  // the status line's text
+    double statusText = 0; // the status line's text
     double cancel = 0, action = 0, pause = 0;
     double systemAudio = 0, microphone = 0, cursor = 0;
 };
@@ -14,7 +14,7 @@ struct RecordingBarMeasures {
 // Where the bar's parts go (top-left origin); a hidden part has an empty rect.
 struct RecordingBarLayout {
     QRectF status, summary, destination;
-    QRectF systemAudio, microphone, cursor;  // the switch pills, beside the status while set up
+    QRectF systemAudio, microphone, cursor; // the switch pills, beside the status while set up
     QRectF pause, action, cancel;
     bool pillsShown = false;
 

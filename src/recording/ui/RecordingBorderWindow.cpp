@@ -30,7 +30,8 @@ bool borderShownIn(const RegionRecorder& recorder)
 
 RecordingBorderWindow::RecordingBorderWindow(RegionRecorder& recorder, QObject* parent)
     : QObject(parent), m_recorder(recorder),
-      m_window(std::make_unique<skin::FloatingWindow>(nullptr, Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus))
+      m_window(std::make_unique<skin::FloatingWindow>(nullptr,
+                                                      Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus))
 {
     m_window->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 录屏区域")));
     m_window->setObjectName(QStringLiteral("vorquell-recording-border"));
@@ -118,7 +119,8 @@ void RecordingBorderWindow::spin(bool on)
         if (!view) {
             return;
         }
-        const double turns = (platform::service<platform::Clock>().uptime() - m_spinStartedAt) / kRecordingFrameTurnSeconds;
+        const double turns =
+            (platform::service<platform::Clock>().uptime() - m_spinStartedAt) / kRecordingFrameTurnSeconds;
         view->setAngle(-360.0 * (turns - std::floor(turns)));
     });
 }

@@ -9,7 +9,7 @@
 
 namespace vq::skin {
 class FloatingWindow;
-}
+} // namespace vq::skin
 
 namespace vq::recording {
 

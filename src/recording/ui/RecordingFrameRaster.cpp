@@ -71,8 +71,8 @@ void RecordingFrameRaster::fillGradientTable(double opacity)
     }
     const auto* row = reinterpret_cast<const quint32*>(table.constScanLine(0));
     m_colors.assign(row, row + kTableSize);
-    m_oneAlpha = std::all_of(m_colors.begin(), m_colors.end(),
-                             [&](quint32 c) { return qAlpha(c) == qAlpha(m_colors.front()); });
+    m_oneAlpha =
+        std::all_of(m_colors.begin(), m_colors.end(), [&](quint32 c) { return qAlpha(c) == qAlpha(m_colors.front()); });
 }
 
 void RecordingFrameRaster::drawBands(const RecordingFrameStyle& style, double margin)
@@ -129,8 +129,8 @@ void RecordingFrameRaster::drawBands(const RecordingFrameStyle& style, double ma
             }
             painter.strokePath(path, pen);
         };
-        stroke(band.image, ringPen(QColor::fromRgbF(0, 0, 0, float(style.contrastAlpha)), style.strokeWidth + 0.9,
-                                   style.dashed));
+        stroke(band.image,
+               ringPen(QColor::fromRgbF(0, 0, 0, float(style.contrastAlpha)), style.strokeWidth + 0.9, style.dashed));
         // The ring in opaque white: its alpha is the ring's coverage, whatever the colours.
         stroke(coverage, ringPen(Qt::white, style.strokeWidth, style.dashed));
 
@@ -205,7 +205,7 @@ void RecordingFrameRaster::paint(QPainter& painter, const QRegion& region) const
     // go in pieces it copies on the calling thread.
     const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
     const bool straight = target && target->devType() == QInternal::Image
-                          && static_cast<const QImage*>(target)->format() == QImage::Format_ARGB32_Premultiplied;
+        && static_cast<const QImage*>(target)->format() == QImage::Format_ARGB32_Premultiplied;
     painter.save();
     // In device pixels, copied as they are rather than blended.
     painter.setWorldTransform(QTransform::fromScale(1 / m_ratio, 1 / m_ratio));

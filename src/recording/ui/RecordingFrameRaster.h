@@ -42,14 +42,14 @@ public:
 
 private:
     struct Band {
-        QRect rect;  // in device pixels of the view
-        QImage image;  // over its part of m_pixels
+        QRect rect; // in device pixels of the view
+        QImage image; // over its part of m_pixels
     };
     struct RingPixel {
-        quint32 index;     // in m_pixels
-        quint32 under;     // the dark line's pixel beneath the ring, or with m_oneAlpha what shows of it
-        qint32 position;   // the gradient's table entry at the pixel's centre while unturned, 16.16
-        quint32 coverage;  // the ring's stroke's, 0...255
+        quint32 index; // in m_pixels
+        quint32 under; // the dark line's pixel beneath the ring, or with m_oneAlpha what shows of it
+        qint32 position; // the gradient's table entry at the pixel's centre while unturned, 16.16
+        quint32 coverage; // the ring's stroke's, 0...255
     };
 
     void drawBands(const RecordingFrameStyle& style, double margin);
@@ -57,13 +57,13 @@ private:
 
     double m_ratio;
     QSize m_viewSize;
-    std::vector<quint32> m_pixels;  // every band's, one after the other
+    std::vector<quint32> m_pixels; // every band's, one after the other
     std::vector<Band> m_bands;
     // Apart, so a step's loops do not branch on the coverage pixel by pixel.
-    std::vector<RingPixel> m_inner;  // wholly covered by the ring
-    std::vector<RingPixel> m_edge;   // partly covered
-    std::vector<quint32> m_colors;  // the gradient's colours, premultiplied, the ring's opacity applied
-    bool m_oneAlpha = false;        // all the colours are as opaque: what shows of the line stays put
+    std::vector<RingPixel> m_inner; // wholly covered by the ring
+    std::vector<RingPixel> m_edge; // partly covered
+    std::vector<quint32> m_colors; // the gradient's colours, premultiplied, the ring's opacity applied
+    bool m_oneAlpha = false; // all the colours are as opaque: what shows of the line stays put
     QRegion m_region;
     double m_degrees = 0;
     bool m_turned = false;

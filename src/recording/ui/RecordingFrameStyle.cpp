@@ -17,7 +17,8 @@ std::optional<RecordingFrameStyle> RecordingFrameStyle::make(QSizeF windowSize, 
         // The ring's inner edge lies half a point outside the recorded area.
         style.inset = std::max(kRecordingBorderMargin - 0.5 - style.strokeWidth / 2, 2.0);
     }
-    const QRectF ring = QRectF(QPointF(0, 0), windowSize).adjusted(style.inset, style.inset, -style.inset, -style.inset);
+    const QRectF ring =
+        QRectF(QPointF(0, 0), windowSize).adjusted(style.inset, style.inset, -style.inset, -style.inset);
     if (!(ring.width() > 4 && ring.height() > 4)) {
         return std::nullopt;
     }

@@ -37,7 +37,7 @@ private:
     bool m_fullScreen;
     double m_angle = 0;
     std::optional<RecordingFrameStyle> m_style;
-    std::optional<RecordingFrameRaster> m_raster;  // made at the next paint after any change
+    std::optional<RecordingFrameRaster> m_raster; // made at the next paint after any change
 };
 
 } // namespace vq::recording

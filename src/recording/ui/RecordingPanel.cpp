@@ -21,7 +21,8 @@ constexpr double kBottomGap = 24;
 } // namespace
 
 RecordingPanel::RecordingPanel(RegionRecorder& session, QObject* parent)
-    : QObject(parent), m_session(session), m_window(std::make_unique<skin::FloatingWindow>(nullptr, Qt::WindowDoesNotAcceptFocus))
+    : QObject(parent), m_session(session),
+      m_window(std::make_unique<skin::FloatingWindow>(nullptr, Qt::WindowDoesNotAcceptFocus))
 {
     m_window->setWindowTitle(foundation::localized(QStringLiteral("Vorquell · 选区录屏")));
     m_window->setObjectName(QStringLiteral("vorquell-recording-panel"));
@@ -66,7 +67,8 @@ void RecordingPanel::place()
         m_bar->resize(int(std::ceil(width)), int(kBarHeight));
     }
     // Centred low on the display (y-up: above its visible bottom).
-    const QRectF frame(visible.center().x() - m_bar->width() / 2.0, visible.top() + kBottomGap, m_bar->width(), kBarHeight);
+    const QRectF frame(visible.center().x() - m_bar->width() / 2.0, visible.top() + kBottomGap, m_bar->width(),
+                       kBarHeight);
     const QRect qt = platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect();
     if (m_window->geometry() != qt) {
         m_window->setGeometry(qt);

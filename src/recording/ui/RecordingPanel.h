@@ -6,7 +6,7 @@
 
 namespace vq::skin {
 class FloatingWindow;
-}
+} // namespace vq::skin
 
 namespace vq::recording {
 
@@ -33,7 +33,7 @@ private:
 
     RegionRecorder& m_session;
     std::unique_ptr<skin::FloatingWindow> m_window;
-    RecordingBar* m_bar = nullptr;  // owned by the window
+    RecordingBar* m_bar = nullptr; // owned by the window
 };
 
 } // namespace vq::recording

@@ -54,7 +54,8 @@ void CaptureArrival::acceptCapture(const QImage& image, const std::optional<QByt
         Written written;
         try {
             written.thumbnail = makeShelfThumbnail(image);
-            written.incoming = FilmStore::writeIncomingImage(folder, image.size(), false, png ? *png : foundation::pngData(image), created);
+            written.incoming = FilmStore::writeIncomingImage(folder, image.size(), false,
+                                                             png ? *png : foundation::pngData(image), created);
         } catch (...) {
             written.error = std::current_exception();
         }
@@ -83,20 +84,22 @@ void CaptureArrival::adopt(bool quiet, const Done& done, const Written& written)
         outcome.reachedCapacity = appended->reachedCapacity;
     }
     if (outcome.evicted > 0) {
-        outcome.capacityNotice = foundation::localized(QStringLiteral("挂架已满 10 项 · 已自动顶掉最早 {0} 项"), {outcome.evicted});
+        outcome.capacityNotice =
+            foundation::localized(QStringLiteral("挂架已满 10 项 · 已自动顶掉最早 {0} 项"), {outcome.evicted});
     } else if (outcome.reachedCapacity) {
         outcome.capacityNotice = foundation::localized(QStringLiteral("挂架已满 10/10 · 再新增将自动顶掉最早一项"));
     }
-    m_store.whenKept(foundation::weakly(*this, [outcome, thumbnail = written.thumbnail, quiet, done](CaptureArrival& self, bool kept) {
-        if (!kept) {
-            qCWarning(lcShelf) << "the capture's record did not reach the disk";
-            done(CaptureArrivalOutcome{});
-            return;
-        }
-        CaptureArrivalOutcome confirmed = outcome;
-        confirmed.kept = true;
-        self.announce(confirmed, thumbnail, quiet, done);
-    }));
+    m_store.whenKept(foundation::weakly(
+        *this, [outcome, thumbnail = written.thumbnail, quiet, done](CaptureArrival& self, bool kept) {
+            if (!kept) {
+                qCWarning(lcShelf) << "the capture's record did not reach the disk";
+                done(CaptureArrivalOutcome{});
+                return;
+            }
+            CaptureArrivalOutcome confirmed = outcome;
+            confirmed.kept = true;
+            self.announce(confirmed, thumbnail, quiet, done);
+        }));
 }
 
 void CaptureArrival::announce(const CaptureArrivalOutcome& outcome, const QImage& thumbnail, bool quiet,

@@ -44,7 +44,7 @@ private:
     Runner m_runner;
     quint64 m_nextArrival = 0;
     quint64 m_nextToAdopt = 0;
-    std::map<quint64, std::function<void()>> m_written;  // waiting for an earlier arrival
+    std::map<quint64, std::function<void()>> m_written; // waiting for an earlier arrival
 };
 
 } // namespace vq::shelf

@@ -9,9 +9,9 @@ namespace vq::shelf {
 // refused (the picture is the caller's to keep safe).
 struct CaptureArrivalOutcome {
     bool kept = false;
-    QUuid id;  // the new record's, when kept
-    qint64 evicted = 0;  // the oldest records pushed out to make room
-    bool reachedCapacity = false;  // full now, nothing pushed out yet
+    QUuid id; // the new record's, when kept
+    qint64 evicted = 0; // the oldest records pushed out to make room
+    bool reachedCapacity = false; // full now, nothing pushed out yet
     // What the shelf says about being full (on its status pill unless quiet), or empty.
     QString capacityNotice;
 };

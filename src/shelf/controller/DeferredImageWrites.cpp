@@ -20,7 +20,8 @@ void DeferredImageWrites::schedule(const QUuid& id, const QImage& image, double 
     cancel(id);
     auto task = std::make_shared<platform::ClockTask>();
     m_work.insert(id, task);
-    task->after(delay, foundation::weakly(*this, [id, image](DeferredImageWrites& writes) { writes.start(id, image); }));
+    task->after(delay,
+                foundation::weakly(*this, [id, image](DeferredImageWrites& writes) { writes.start(id, image); }));
 }
 
 void DeferredImageWrites::cancel(const QUuid& id)
@@ -44,11 +45,12 @@ void DeferredImageWrites::start(const QUuid& id, const QImage& image)
         task->done();
     }
     ++m_encodes;
-    foundation::runOffMain(this, [image]() -> std::optional<QByteArray> { return foundation::png::encodePng(image); },
-               [this, id, image](const std::optional<QByteArray>& png) {
-                   --m_encodes;
-                   commit(id, image, png);
-               });
+    foundation::runOffMain(
+        this, [image]() -> std::optional<QByteArray> { return foundation::png::encodePng(image); },
+        [this, id, image](const std::optional<QByteArray>& png) {
+            --m_encodes;
+            commit(id, image, png);
+        });
 }
 
 void DeferredImageWrites::commit(const QUuid& id, const QImage& image, const std::optional<QByteArray>& png)

@@ -110,8 +110,9 @@ void DiscardUndo::discardRecords(const QSet<QUuid>& ids)
         qCInfo(lcShelf) << "discarded" << n << (animated ? "with their departure" : "");
         if (animated) {
             const double now = platform::service<platform::Clock>().uptime();
-            m_shelf.removalCompaction().hold(platform::GlobalCoordinates::current().rectFromQt(QRectF(window.geometry())),
-                                             now + (skin::reducedMotion() ? 0.15 : 0.38));
+            m_shelf.removalCompaction().hold(
+                platform::GlobalCoordinates::current().rectFromQt(QRectF(window.geometry())),
+                now + (skin::reducedMotion() ? 0.15 : 0.38));
             ShelfDeparture::launch(departures);
             foundation::AppFeedback::shared().play(foundation::FeedbackEvent::discard);
         }
@@ -149,8 +150,9 @@ void DiscardUndo::discardAll()
 void DiscardUndo::showDiscardStatus(int n)
 {
     FilmShelfView& view = m_view;
-    view.setStatus(countedText(n, foundation::textKey("已移除 1 项 · 30秒内点 ⋯ 也可撤销"), foundation::textKey("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销")),
-                      true, true);
+    view.setStatus(countedText(n, foundation::textKey("已移除 1 项 · 30秒内点 ⋯ 也可撤销"),
+                               foundation::textKey("已移除 {0} 项 · 30秒内点 ⋯ 也可撤销")),
+                   true, true);
     m_shelf.presentation().playUndoRipple(true);
     m_shelf.holdStatus(kDiscardStatusSeconds, [](FilmShelfController& shelf) {
         // An emptied shelf kept its pill for the chip until now; the shell shows the empty state

@@ -31,7 +31,6 @@ public:
     void refreshUndoState();
 
 private:
-
     FilmShelfController& m_shelf;
     FilmStore& m_store;
     FilmShelfView& m_view;

@@ -86,16 +86,17 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_cards = std::make_unique<ShelfCards>(*this, *m_store, *view, *m_window, *m_thumbnails, *m_handOut);
     m_presentation = std::make_unique<ShelfPresentation>(*this, *m_store, *view, *m_window, *m_thumbnails);
     m_itemActions = std::make_unique<ShelfItemActions>(*this, *m_store, *m_thumbnails, *m_handOut, m_preferences);
-    m_recordEdits = std::make_unique<ShelfRecordEdits>(*this, *m_store, *view, *m_window, *m_thumbnails,
-                                                       *m_deferredWrites);
+    m_recordEdits =
+        std::make_unique<ShelfRecordEdits>(*this, *m_store, *view, *m_window, *m_thumbnails, *m_deferredWrites);
     m_pdfActions = std::make_unique<ShelfPdfActions>(*this, *m_store, *m_thumbnails, m_preferences);
-    m_stitching = std::make_unique<ShelfStitchHandOff>(*this, *m_store, *m_thumbnails, *m_deferredWrites,
-                                                       m_preferences);
+    m_stitching =
+        std::make_unique<ShelfStitchHandOff>(*this, *m_store, *m_thumbnails, *m_deferredWrites, m_preferences);
     m_pointerTick = std::make_unique<ShelfPointerTick>(*this, *m_presentation, *m_store, *view, *m_window);
-    m_breeze = std::make_unique<ShelfBreeze>(ShelfBreeze::Hooks{
-        [this] { return breezeAllowed(); }, [this](double t) { m_view->applyBreeze(t); }, [this] { m_view->resetWind(); },
-        [this] { return now(); }, [this] { return m_presentation->breezeNeedsIntroduction(); },
-        [this] { m_presentation->setBreezeNeedsIntroduction(false); }});
+    m_breeze = std::make_unique<ShelfBreeze>(
+        ShelfBreeze::Hooks{[this] { return breezeAllowed(); }, [this](double t) { m_view->applyBreeze(t); },
+                           [this] { m_view->resetWind(); }, [this] { return now(); },
+                           [this] { return m_presentation->breezeNeedsIntroduction(); },
+                           [this] { m_presentation->setBreezeNeedsIntroduction(false); }});
     m_view = view.release();
     m_handleHints = std::make_unique<ShelfHandleHints>(*m_view, m_preferences);
     m_view->setDarkAppearance(m_preferences.boolValue(ShelfSettings::darkCord.key));
@@ -121,7 +122,8 @@ FilmShelfController::FilmShelfController(std::optional<QString> folder, platform
     m_screensConnection = connect(&platform::service<platform::Screens>(), &platform::Screens::screensChanged, this,
                                   [this] { m_presentation->handleScreensChanged(); });
     // With or without a compositor the open panel takes the pointer over a different region.
-    connect(&platform::service<platform::Compositing>(), &platform::Compositing::changed, this, [this] { syncHover(); });
+    connect(&platform::service<platform::Compositing>(), &platform::Compositing::changed, this,
+            [this] { syncHover(); });
     schedulePointerTick(0.08, !(isShelfEnabled() && !isPaused()));
 }
 
@@ -237,9 +239,11 @@ void FilmShelfController::wireView()
     connect(view, &FilmShelfView::captureRequested, this, [this] { m_captureButton->captureWithCurrentMode(); });
     connect(view, &FilmShelfView::captureModePickerRequested, this, [this] { m_captureButton->openPicker(); });
     connect(view, &FilmShelfView::captureModeToggleRequested, this, [this] { m_captureButton->cycleMode(); });
-    connect(view, &FilmShelfView::captureModeSelected, this, [this](ShelfCaptureMode mode) { m_captureButton->selectMode(mode); });
+    connect(view, &FilmShelfView::captureModeSelected, this,
+            [this](ShelfCaptureMode mode) { m_captureButton->selectMode(mode); });
     connect(view, &FilmShelfView::imageDropped, this, [this](const ShelfImageSource& source) { importSource(source); });
-    connect(view, &FilmShelfView::sourcesDropped, this, [this](const QList<ShelfImageSource>& sources) { importSources(sources); });
+    connect(view, &FilmShelfView::sourcesDropped, this,
+            [this](const QList<ShelfImageSource>& sources) { importSources(sources); });
     connect(view, &FilmShelfView::dropFailed, this, [this](const QString& text) { showStatus(text, 2.6); });
 }
 
@@ -282,7 +286,7 @@ void FilmShelfController::setDarkCord(bool dark)
     const bool changed = platform::readSetting(m_preferences, ShelfSettings::darkCord) != dark;
     m_preferences.setValue(ShelfSettings::darkCord.key, dark);
     if (changed) {
-        m_manageMenu->close();  // drawn in the former look
+        m_manageMenu->close(); // drawn in the former look
     }
     m_view->setDarkAppearance(dark);
 }
@@ -341,8 +345,6 @@ void FilmShelfController::reveal(double hold)
     m_presentation->reveal(hold);
 }
 
-
-
 void FilmShelfController::suspend()
 {
     m_presentation->suspend();
@@ -358,13 +360,6 @@ void FilmShelfController::collapseQuietly()
     m_presentation->collapseQuietly();
 }
 
-
-
-
-
-
-
-
 void FilmShelfController::openRecord(const QUuid& id, bool edit, std::optional<QRectF> anchor)
 {
     m_itemActions->openRecord(id, edit, anchor);
@@ -375,14 +370,10 @@ void FilmShelfController::openedImageUnreadable(const QUuid& id)
     m_itemActions->openedImageUnreadable(id);
 }
 
-
 QString FilmShelfController::saveToDefaultFolder(const QUuid& id)
 {
     return m_itemActions->saveToDefaultFolder(id);
 }
-
-
-
 
 std::optional<QRectF> FilmShelfController::lastRecallAnchor() const
 {
@@ -399,7 +390,8 @@ void FilmShelfController::removeRecord(const QUuid& id)
     m_recordEdits->removeRecord(id);
 }
 
-void FilmShelfController::hangRecording(const QString& savedPath, std::function<void(std::optional<QString> error)> done)
+void FilmShelfController::hangRecording(const QString& savedPath,
+                                        std::function<void(std::optional<QString> error)> done)
 {
     m_recordEdits->hangRecording(savedPath, std::move(done));
 }
@@ -441,9 +433,10 @@ void FilmShelfController::setBreezeEnabled(bool on)
 bool FilmShelfController::breezeAllowed() const
 {
     const bool reduced = m_breezeReduceMotionOverride ? *m_breezeReduceMotionOverride : skin::reducedMotion();
-    return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_presentation->isSuspended() && m_presentation->isRevealed()
-           && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced && !m_selection->isSelectMode() && !m_view->acceptingDrop()
-           && !m_removalCompaction->frame() && m_interactions.isEmpty() && !m_manageMenu->isOpen() && !isImporting();
+    return isShelfEnabled() && isBreezeEnabled() && !isPaused() && !m_presentation->isSuspended()
+        && m_presentation->isRevealed() && m_window->isVisible() && !m_view->cards().isEmpty() && !reduced
+        && !m_selection->isSelectMode() && !m_view->acceptingDrop() && !m_removalCompaction->frame()
+        && m_interactions.isEmpty() && !m_manageMenu->isOpen() && !isImporting();
 }
 
 void FilmShelfController::updateBreeze()

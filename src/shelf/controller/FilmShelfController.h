@@ -27,10 +27,10 @@
 
 namespace vq::skin {
 class PirkPopup;
-}
+} // namespace vq::skin
 namespace vq::platform {
 class Preferences;
-}
+} // namespace vq::platform
 
 namespace vq::shelf {
 class Pasteboard;
@@ -267,7 +267,7 @@ private:
     std::function<bool(QPointF)> m_suppressesTopReveal;
     std::optional<bool> m_breezeReduceMotionOverride;
     QSet<QUuid> m_interactions;
-    FilmShelfView* m_view = nullptr;  // owned by the window
+    FilmShelfView* m_view = nullptr; // owned by the window
     std::unique_ptr<FilmStore> m_store;
     // Before the store goes: its background writes end first.
     std::unique_ptr<ShelfThumbnails> m_thumbnails;

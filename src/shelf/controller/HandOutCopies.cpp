@@ -42,7 +42,7 @@ QString HandOutCopies::tooLargeText()
 HandOutCopies::HandOutCopies(FilmStore& store, qint64 cap, QObject* parent)
     : QObject(parent), m_store(store), m_cap(cap)
 {
-    m_pool.setMaxThreadCount(1);  // one copy at a time: a second ask for the same file finds it
+    m_pool.setMaxThreadCount(1); // one copy at a time: a second ask for the same file finds it
 }
 
 HandOutCopies::~HandOutCopies()
@@ -58,7 +58,7 @@ std::optional<QString> HandOutCopies::held(const Key& key)
     if (found == m_copies.end()) {
         return std::nullopt;
     }
-    if (!QFileInfo::exists(found->file)) {  // taken away by a program it was handed to
+    if (!QFileInfo::exists(found->file)) { // taken away by a program it was handed to
         removeCopy(*found);
         m_copies.erase(found);
         return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<QString> HandOutCopies::held(const Key& key)
 HandOutCopies::Job HandOutCopies::prepare(const QUuid& id)
 {
     Job job;
-    job.plan = m_store.planHandOut(id);  // flushes an edit still on its way; throws when gone
+    job.plan = m_store.planHandOut(id); // flushes an edit still on its way; throws when gone
     if (job.plan.source.isEmpty()) {
         job.ready = job.plan.target;
         return job;
@@ -123,7 +123,7 @@ QString HandOutCopies::copy(const Job& job)
         const std::lock_guard lock(m_mutex);
         const auto found = m_copies.constFind(job.key);
         if (found != m_copies.cend() && QFileInfo::exists(found->file)) {
-            return found->file;  // an earlier ask made it meanwhile
+            return found->file; // an earlier ask made it meanwhile
         }
     }
     const QString file = FilmStore::makeHandOut(job.plan);
@@ -137,7 +137,7 @@ QString HandOutCopies::copy(const Job& job)
 
 QString HandOutCopies::fileFor(const QUuid& id)
 {
-    m_pool.waitForDone();  // a copy on its way for this record lands first
+    m_pool.waitForDone(); // a copy on its way for this record lands first
     const Job job = prepare(id);
     return job.ready ? *job.ready : copy(job);
 }

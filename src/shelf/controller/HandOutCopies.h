@@ -55,7 +55,7 @@ private:
     friend size_t qHash(const Key& key, size_t seed) { return qHashMulti(seed, key.id, key.revision); }
     struct Copy {
         QString file;
-        QString removable;  // the file, or the folder of its own that holds it
+        QString removable; // the file, or the folder of its own that holds it
         qint64 bytes = 0;
         quint64 lastUse = 0;
     };
@@ -63,7 +63,7 @@ private:
         Key key;
         FilmStore::HandOutPlan plan;
         qint64 bytes = 0;
-        std::optional<QString> ready;  // a copy at hand, or the item kept by reference
+        std::optional<QString> ready; // a copy at hand, or the item kept by reference
     };
 
     // On the main thread: what to copy, with room made for it. Throws PirkError.
@@ -77,7 +77,7 @@ private:
     FilmStore& m_store;
     const qint64 m_cap;
     QThreadPool m_pool;
-    mutable std::mutex m_mutex;  // m_copies: workers add what they copied
+    mutable std::mutex m_mutex; // m_copies: workers add what they copied
     QHash<Key, Copy> m_copies;
     quint64 m_uses = 0;
 };

@@ -5,7 +5,7 @@
 
 namespace vq::platform {
 class Preferences;
-}
+} // namespace vq::platform
 
 namespace vq::shelf {
 

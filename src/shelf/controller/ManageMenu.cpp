@@ -32,8 +32,7 @@
 namespace vq::shelf {
 
 ManageMenu::ManageMenu(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
-                       HandOutCopies& handOut,
-                       platform::Preferences& preferences)
+                       HandOutCopies& handOut, platform::Preferences& preferences)
     : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_handOut(handOut), m_preferences(preferences)
 {
 }
@@ -59,9 +58,11 @@ ShelfMenuState ManageMenu::state()
 ShelfMenuActions ManageMenu::actions()
 {
     ShelfMenuActions actions;
-    actions.undoDiscard = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().undoDiscard(); });
+    actions.undoDiscard =
+        foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().undoDiscard(); });
     actions.saveAll = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.manageMenu().saveAll(); });
-    actions.discardAll = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().discardAll(); });
+    actions.discardAll =
+        foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.discardUndo().discardAll(); });
     actions.copyAll = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.manageMenu().copyAll(); });
     m_shelf.selection().addMenuActions(actions);
     return actions;
@@ -83,19 +84,19 @@ void ManageMenu::open(skin::PirkMenuRows rows, QPointF anchor)
     close();
     m_open = true;
     m_window.clearShelfCursor();
-    auto popup = std::make_unique<skin::PirkPopup>(std::move(rows), !m_view.darkAppearance(), true, nullptr, std::nullopt,
-                                             anchor);
+    auto popup = std::make_unique<skin::PirkPopup>(std::move(rows), !m_view.darkAppearance(), true, nullptr,
+                                                   std::nullopt, anchor);
     const QPointer<skin::PirkPopup> weakPopup(popup.get());
-    QObject::connect(popup.get(), &skin::PirkPopup::dismissed, popup.get(), foundation::weakly(m_shelf,
-                     [weakPopup](FilmShelfController& shelf) {
-        ManageMenu& menu = shelf.manageMenu();
-        if (menu.m_popup.get() == weakPopup.data()) {
-            // Deleted later: this runs inside the popup.
-            menu.m_popup.release()->deleteLater();
-        }
-        menu.m_open = false;
-        shelf.syncHover();  // nothing while the controller shuts down
-    }));
+    QObject::connect(popup.get(), &skin::PirkPopup::dismissed, popup.get(),
+                     foundation::weakly(m_shelf, [weakPopup](FilmShelfController& shelf) {
+                         ManageMenu& menu = shelf.manageMenu();
+                         if (menu.m_popup.get() == weakPopup.data()) {
+                             // Deleted later: this runs inside the popup.
+                             menu.m_popup.release()->deleteLater();
+                         }
+                         menu.m_open = false;
+                         shelf.syncHover(); // nothing while the controller shuts down
+                     }));
     m_popup = std::move(popup);
     m_popup->present();
 }
@@ -105,7 +106,8 @@ void ManageMenu::openManage()
     ShelfActionButton* button = m_view.manageButton();
     const QRectF global(button->mapToGlobal(QPointF(0, 0)), QSizeF(button->size()));
     // The bottom middle of the button, in the y-up space.
-    const QPointF anchor = platform::GlobalCoordinates::current().pointFromQt(QPointF(global.center().x(), global.bottom()));
+    const QPointF anchor =
+        platform::GlobalCoordinates::current().pointFromQt(QPointF(global.center().x(), global.bottom()));
     open(manageMenuRows(state(), actions()), anchor);
 }
 
@@ -134,14 +136,15 @@ void ManageMenu::saveAll()
     if (!outcome.failed.isEmpty()) {
         foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         m_shelf.showStatus(foundation::localized(QStringLiteral("已保存 {0} 项，{1} 项失败，仍在架上"),
-                             {QString::number(saved), QString::number(outcome.failed.size())}),
-                   2.6);
+                                                 {QString::number(saved), QString::number(outcome.failed.size())}),
+                           2.6);
         return;
     }
     if (saved > 0) {
         foundation::AppFeedback::shared().play(foundation::FeedbackEvent::save);
     }
-    m_shelf.showStatus(countedText(saved, foundation::textKey("已全部保存 · 1 项"), foundation::textKey("已全部保存 · {0} 项")), 2.6);
+    m_shelf.showStatus(
+        countedText(saved, foundation::textKey("已全部保存 · 1 项"), foundation::textKey("已全部保存 · {0} 项")), 2.6);
 }
 
 void ManageMenu::copyAll()
@@ -194,8 +197,9 @@ void ManageMenu::copyAll()
     }
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     m_view.handle()->pulseAccent();
-    m_shelf.showStatus(countedText(files.size(), foundation::textKey("已复制图片的文件"), foundation::textKey("已复制全部 {0} 张图片的文件 · 粘贴图像时只有第一张")),
-               2.6);
+    m_shelf.showStatus(countedText(files.size(), foundation::textKey("已复制图片的文件"),
+                                   foundation::textKey("已复制全部 {0} 张图片的文件 · 粘贴图像时只有第一张")),
+                       2.6);
 }
 
 } // namespace vq::shelf

@@ -9,11 +9,11 @@
 namespace vq {
 namespace skin {
 class PirkPopup;
-}
+} // namespace skin
 namespace platform {
 class Preferences;
-}
-}
+} // namespace platform
+} // namespace vq
 
 namespace vq::shelf {
 class FilmStore;
@@ -28,8 +28,7 @@ class FilmShelfView;
 class ManageMenu {
 public:
     ManageMenu(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
-               HandOutCopies& handOut,
-               platform::Preferences& preferences);
+               HandOutCopies& handOut, platform::Preferences& preferences);
     ~ManageMenu();
 
     // Opens under the manage button.

@@ -28,9 +28,10 @@ void PointerWiring::wire()
     QObject::connect(&view, &FilmShelfView::handleMenuRequested, shelf,
                      [shelf](QPointF anchor) { shelf->manageMenu().openHandle(anchor); });
     QObject::connect(&view, &FilmShelfView::undoExpired, shelf, [shelf] { shelf->discardUndo().handleUndoExpired(); });
-    QObject::connect(view.statusPill(), &ShelfStatusView::undoRequested, shelf, [shelf] { shelf->discardUndo().undoDiscard(); });
+    QObject::connect(view.statusPill(), &ShelfStatusView::undoRequested, shelf,
+                     [shelf] { shelf->discardUndo().undoDiscard(); });
     QObject::connect(&m_window, &ShelfWindow::pointerMoved, shelf, [shelf](QPointF point) {
-        shelf->pointerWiring().syncCursor(point);  // the view fills the window: the same coordinates
+        shelf->pointerWiring().syncCursor(point); // the view fills the window: the same coordinates
     });
     m_shelf.stackDrag().wireHandle();
 }

@@ -28,7 +28,8 @@ constexpr double kCompactionStep = 1.0 / 60.0;
 
 } // namespace
 
-RemovalCompaction::RemovalCompaction(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window)
+RemovalCompaction::RemovalCompaction(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view,
+                                     ShelfWindow& window)
     : m_shelf(shelf), m_store(store), m_view(view), m_window(window)
 {
 }

@@ -14,11 +14,11 @@ class ShelfBreeze {
 public:
     struct Hooks {
         std::function<bool()> allowed;
-        std::function<void(double t)> apply;  // seconds since the sway began
+        std::function<void(double t)> apply; // seconds since the sway began
         std::function<void()> reset;
-        std::function<double()> now;          // uptime
-        std::function<bool()> needsIntroduction;  // the shorter first wait is due
-        std::function<void()> introduced;         // a sway began: the next waits the usual time
+        std::function<double()> now; // uptime
+        std::function<bool()> needsIntroduction; // the shorter first wait is due
+        std::function<void()> introduced; // a sway began: the next waits the usual time
     };
     explicit ShelfBreeze(Hooks hooks);
 

@@ -37,7 +37,7 @@ void ShelfCaptureButton::captureWithCurrentMode()
     m_shelf.setRevealState(ShelfRevealState::collapsed(true));
     m_shelf.presentation().applyPresentation(false);
     const ShelfCaptureMode chosen = mode();
-    storeMode(chosen);  // a stored mode that does not count here is rewritten as region
+    storeMode(chosen); // a stored mode that does not count here is rewritten as region
     if (chosen == ShelfCaptureMode::longShot) {
         Q_EMIT m_shelf.longShotRequested();
     } else if (chosen == ShelfCaptureMode::recordRegion) {

@@ -102,7 +102,8 @@ FilmCard* ShelfCards::makeCard(int index, const FilmRecord& record)
 
     connect(card, &FilmCard::recallRequested, this, [this](const FilmRecord& r) { m_shelf.openRecord(r.id, false); });
     connect(card, &FilmCard::editRequested, this, [this](const FilmRecord& r) { m_shelf.openRecord(r.id, true); });
-    connect(card, &FilmCard::copyRequested, this, [this](const FilmRecord& r) { m_shelf.itemActions().copyRecord(r.id); });
+    connect(card, &FilmCard::copyRequested, this,
+            [this](const FilmRecord& r) { m_shelf.itemActions().copyRecord(r.id); });
     connect(card, &FilmCard::saveRequested, this, [this](const FilmRecord& r) {
         try {
             m_shelf.saveToDefaultFolder(r.id);
@@ -112,23 +113,27 @@ FilmCard* ShelfCards::makeCard(int index, const FilmRecord& record)
             foundation::AppFeedback::shared().play(foundation::FeedbackEvent::failure);
         }
     });
-    connect(card, &FilmCard::revealRequested, this, [this](const FilmRecord& r) { m_shelf.itemActions().revealRecordInFinder(r.id); });
+    connect(card, &FilmCard::revealRequested, this,
+            [this](const FilmRecord& r) { m_shelf.itemActions().revealRecordInFinder(r.id); });
     const FilmRecord captured = record;
-    card->setOriginalImageLoader(foundation::weaklyOr(*this, QImage(), [id = captured.id](ShelfCards& cards) {
-        return cards.m_store.loadImage(id);
-    }));
+    card->setOriginalImageLoader(foundation::weaklyOr(
+        *this, QImage(), [id = captured.id](ShelfCards& cards) { return cards.m_store.loadImage(id); }));
     connect(card, &FilmCard::focused, this, [this](const FilmRecord& r) {
         m_shelf.stopBreeze();
         m_shelf.focusCard(r.id);
     });
     connect(card, &FilmCard::breezeInterrupted, &m_shelf, &FilmShelfController::stopBreeze);
-    card->setExportProvider(foundation::weaklyOr(m_shelf, std::optional<QUrl>(), [](FilmShelfController& shelf, const FilmRecord& r) {
-        const auto path = shelf.itemActions().exportFilm(r.id);
-        return path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt;
-    }));
-    connect(card, &FilmCard::pdfConversionRequested, this, [this](const FilmRecord& r) { m_shelf.pdfActions().convertImageToPDF(r.id); });
-    connect(card, &FilmCard::pdfPagesHangRequested, this, [this](const FilmRecord& r) { m_shelf.pdfActions().convertPDFToImages(r.id); });
-    connect(card, &FilmCard::pdfPagesExportRequested, this, [this](const FilmRecord& r) { m_shelf.pdfActions().exportPDFPages(r.id); });
+    card->setExportProvider(
+        foundation::weaklyOr(m_shelf, std::optional<QUrl>(), [](FilmShelfController& shelf, const FilmRecord& r) {
+            const auto path = shelf.itemActions().exportFilm(r.id);
+            return path ? std::optional<QUrl>(QUrl::fromLocalFile(*path)) : std::nullopt;
+        }));
+    connect(card, &FilmCard::pdfConversionRequested, this,
+            [this](const FilmRecord& r) { m_shelf.pdfActions().convertImageToPDF(r.id); });
+    connect(card, &FilmCard::pdfPagesHangRequested, this,
+            [this](const FilmRecord& r) { m_shelf.pdfActions().convertPDFToImages(r.id); });
+    connect(card, &FilmCard::pdfPagesExportRequested, this,
+            [this](const FilmRecord& r) { m_shelf.pdfActions().exportPDFPages(r.id); });
     connect(card, &FilmCard::interactionChanged, this,
             [this](const FilmRecord& r, bool active) { m_shelf.setCardInteraction(r.id, active); });
     connect(card, &FilmCard::dragFinished, this, [this, captured](const FilmRecord&, Qt::DropActions operation) {
@@ -187,7 +192,8 @@ void ShelfCards::purgeIdleThumbnails()
 std::optional<QRectF> ShelfCards::screenFrame(const QUuid& id)
 {
     const QList<FilmCard*>& cards = m_view.cards();
-    const auto found = std::find_if(cards.cbegin(), cards.cend(), [&id](const FilmCard* c) { return c->record().id == id; });
+    const auto found =
+        std::find_if(cards.cbegin(), cards.cend(), [&id](const FilmCard* c) { return c->record().id == id; });
     if (found == cards.cend()) {
         return std::nullopt;
     }

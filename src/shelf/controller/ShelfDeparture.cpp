@@ -23,8 +23,9 @@ namespace {
 class DeparturePanel final : public QWidget {
 public:
     DeparturePanel(const QRect& area, QList<ShelfDeparture::Item> items)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
-                               | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
+        : QWidget(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint
+                      | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
           m_items(std::move(items))
     {
         setAttribute(Qt::WA_TranslucentBackground);
@@ -42,22 +43,23 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const double t = std::clamp((platform::service<platform::Clock>().uptime() - m_start) / ShelfDeparture::kDuration, 0.0, 1.0);
-        const double eased = t * t;  // ease in
+        const double t =
+            std::clamp((platform::service<platform::Clock>().uptime() - m_start) / ShelfDeparture::kDuration, 0.0, 1.0);
+        const double eased = t * t; // ease in
         const double opacity = t < 0.3 ? 1.0 - 0.06 * (t / 0.3) : 0.94 * (1.0 - (t - 0.3) / 0.7);
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setOpacity(std::max(0.0, opacity));
         for (const ShelfDeparture::Item& item : std::as_const(m_items)) {
             const QPointF centre = QPointF(item.frame.center()) - QPointF(geometry().topLeft())
-                                 + QPointF(0, ShelfDeparture::kDrop * eased);
+                + QPointF(0, ShelfDeparture::kDrop * eased);
             painter.save();
             painter.translate(centre);
             // Qt's y runs down, so a positive tilt of the y-up space turns the other way here.
             painter.rotate(-ShelfDeparture::tilt(item.frame.center().x()) * t * 180.0 / M_PI);
-            painter.drawImage(QRectF(-item.frame.width() / 2.0, -item.frame.height() / 2.0, item.frame.width(),
-                                     item.frame.height()),
-                              item.image);
+            painter.drawImage(
+                QRectF(-item.frame.width() / 2.0, -item.frame.height() / 2.0, item.frame.width(), item.frame.height()),
+                item.image);
             painter.restore();
         }
     }

@@ -14,7 +14,7 @@ class ShelfDeparture {
 public:
     struct Item {
         QImage image;
-        QRect frame;  // Qt global coordinates
+        QRect frame; // Qt global coordinates
     };
 
     // Starts one departure for all items; nothing for none, with reduced motion, or without a

@@ -45,7 +45,7 @@ void play(foundation::FeedbackEvent event)
 // One source of an import as its pool task left it.
 struct PreparedSource {
     std::optional<ResolvedShelfImport> item;
-    std::exception_ptr error;  // the source could not be taken
+    std::exception_ptr error; // the source could not be taken
     std::shared_ptr<FilmStore::PreparedImport> prepared;
     std::exception_ptr prepareError;
 };
@@ -84,26 +84,27 @@ struct ShelfImports::HungImport {
     QString shortText;
     QString longText;
     std::optional<FilmStore::AppendOutcome> outcome;
-    std::optional<QFuture<ArrivingImportFiles>> arriving;  // its files are still being written
+    std::optional<QFuture<ArrivingImportFiles>> arriving; // its files are still being written
 };
 
 struct ShelfImports::PreparedAirDrop {
-    std::shared_ptr<FilmStore::PreparedImport> files;  // null when the item could not be prepared
+    std::shared_ptr<FilmStore::PreparedImport> files; // null when the item could not be prepared
     QImage thumbnail;
 };
 
 struct ShelfImports::FinishedImport {
-    QString failure;  // what the user was told when nothing was hung
+    QString failure; // what the user was told when nothing was hung
     QList<QUuid> hung;
-    std::function<void(qsizetype count)> notice;  // the status line and sound of what was hung
-    QList<std::pair<QUuid, QFuture<ArrivingImportFiles>>> arriving{};  // shown before their files are stored
+    std::function<void(qsizetype count)> notice; // the status line and sound of what was hung
+    QList<std::pair<QUuid, QFuture<ArrivingImportFiles>>> arriving{}; // shown before their files are stored
     bool fromFile = false;
     bool single = false;
 };
 
 ShelfImports::ShelfImports(FilmShelfController& shelf, FilmStore& store, FilmShelfView& view, ShelfWindow& window,
                            ShelfThumbnails& thumbnails, platform::Preferences& preferences)
-    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_thumbnails(thumbnails), m_preferences(preferences)
+    : m_shelf(shelf), m_store(store), m_view(view), m_window(window), m_thumbnails(thumbnails),
+      m_preferences(preferences)
 {
 }
 
@@ -143,7 +144,7 @@ void ShelfImports::importSource(const ShelfImageSource& source)
 }
 
 void ShelfImports::importSources(const QList<ShelfImageSource>& sources,
-                                        std::function<void(const QString& failure)> done, qsizetype notSent)
+                                 std::function<void(const QString& failure)> done, qsizetype notSent)
 {
     if (sources.isEmpty()) {
         return;
@@ -175,7 +176,7 @@ void ShelfImports::paste(const Pasteboard& board)
 }
 
 void ShelfImports::startImport(const QList<ShelfImageSource>& sources, bool single,
-                                      std::function<void(const QString& failure)> done, qsizetype notSent)
+                               std::function<void(const QString& failure)> done, qsizetype notSent)
 {
     if (m_importCancel) {
         m_shelf.showStatus(foundation::localized("正在收取上一项内容，请稍候"), 2.6);
@@ -189,76 +190,78 @@ void ShelfImports::startImport(const QList<ShelfImageSource>& sources, bool sing
     const QUuid importID = QUuid::createUuid();
     m_importID = importID;
     auto cancel = std::make_shared<CancelToken>();
-    m_importCancel = cancel;  // first: an empty shelf that is being filled reveals as such
+    m_importCancel = cancel; // first: an empty shelf that is being filled reveals as such
 
     bringForward();
     m_shelf.reveal(3.0);
     const bool fromFile = sources.first().kind == ShelfImageSource::Kind::fileURL;
-    m_shelf.showLastingStatus(single && !fromFile ? foundation::localized("正在收取图片…") : foundation::localized("正在挂入展示架…"));
+    m_shelf.showLastingStatus(single && !fromFile ? foundation::localized("正在收取图片…")
+                                                  : foundation::localized("正在挂入展示架…"));
 
     auto* watcher = new QFutureWatcher<PreparedSource>(this);
     connect(watcher, &QFutureWatcher<PreparedSource>::finished, this,
             [this, watcher, importID, cancel, single, fromFile, leftOver, done = std::move(done)] {
-        watcher->deleteLater();
-        // The results hold what was prepared; what is not adopted goes with them, before the
-        // import is answered, not later with the watcher: a temporary file of an import that
-        // has been answered is not left in the store folder.
-        const auto releaseResults = [this, watcher, importID] {
-            disconnect(watcher, nullptr, this, nullptr);
-            watcher->setFuture(QFuture<PreparedSource>());
-            if (m_importID == importID) {
-                m_importWork.release();
-            }
-        };
-        if (m_importID != importID || cancel->isCancelled()) {
-            releaseResults();
-            // a newer import owns the shelf, or the controller is going away
-            if (done) {
-                done(foundation::localized("收取已取消，文件未挂上展示架"));
-            }
-            return;
-        }
-        m_importCancel.reset();
-        ImportResult result;
-        for (const PreparedSource& source : watcher->future().results()) {
-            if (source.error && (single || isCancellation(source.error))) {
+                watcher->deleteLater();
+                // The results hold what was prepared; what is not adopted goes with them, before the
+                // import is answered, not later with the watcher: a temporary file of an import that
+                // has been answered is not left in the store folder.
+                const auto releaseResults = [this, watcher, importID] {
+                    disconnect(watcher, nullptr, this, nullptr);
+                    watcher->setFuture(QFuture<PreparedSource>());
+                    if (m_importID == importID) {
+                        m_importWork.release();
+                    }
+                };
+                if (m_importID != importID || cancel->isCancelled()) {
+                    releaseResults();
+                    // a newer import owns the shelf, or the controller is going away
+                    if (done) {
+                        done(foundation::localized("收取已取消，文件未挂上展示架"));
+                    }
+                    return;
+                }
+                m_importCancel.reset();
+                ImportResult result;
+                for (const PreparedSource& source : watcher->future().results()) {
+                    if (source.error && (single || isCancellation(source.error))) {
+                        result = {};
+                        result.error = source.error;
+                        break;
+                    }
+                    if (source.error) {
+                        // A source that cannot be taken is left out; the others are hung.
+                        qCInfo(lcShelf) << "import source skipped:" << foundation::errorText(source.error, QString());
+                        continue;
+                    }
+                    result.items.append(*source.item);
+                    result.prepared.append(source.prepared);
+                    result.prepareErrors.append(source.prepareError);
+                }
+                releaseResults();
+                FinishedImport finished = single ? finishImport(result, fromFile) : finishImports(result, leftOver);
                 result = {};
-                result.error = source.error;
-                break;
-            }
-            if (source.error) {
-                // A source that cannot be taken is left out; the others are hung.
-                qCInfo(lcShelf) << "import source skipped:" << foundation::errorText(source.error, QString());
-                continue;
-            }
-            result.items.append(*source.item);
-            result.prepared.append(source.prepared);
-            result.prepareErrors.append(source.prepareError);
-        }
-        releaseResults();
-        FinishedImport finished = single ? finishImport(result, fromFile) : finishImports(result, leftOver);
-        result = {};
-        if (finished.hung.isEmpty()) {
-            if (done) {
-                done(finished.failure);
-            }
-            return;
-        }
-        finished.fromFile = fromFile;
-        finished.single = single;
-        if (finished.arriving.isEmpty()) {
-            announceWhenKept(std::move(finished), done);
-        } else {
-            announceWhenStored(std::move(finished), done);
-        }
-    });
+                if (finished.hung.isEmpty()) {
+                    if (done) {
+                        done(finished.failure);
+                    }
+                    return;
+                }
+                finished.fromFile = fromFile;
+                finished.single = single;
+                if (finished.arriving.isEmpty()) {
+                    announceWhenKept(std::move(finished), done);
+                } else {
+                    announceWhenStored(std::move(finished), done);
+                }
+            });
     const ShelfImageLoaderFunction loader = m_imageLoader;
     const QString folder = m_store.folder();
     // Decoding, encoding and copying stay off the main thread, one source per pool task so that
     // a batch uses every core; the main thread only renames the files in. A large photo gives its
     // card alone here, read at a reduced scale: its card shows at once, and its full decode and
     // files follow in a task of their own (hangResolvedImport).
-    const std::function<PreparedSource(const ShelfImageSource&)> prepare = [loader, cancel, folder](const ShelfImageSource& source) {
+    const std::function<PreparedSource(const ShelfImageSource&)> prepare = [loader, cancel,
+                                                                            folder](const ShelfImageSource& source) {
         PreparedSource outcome;
         try {
             outcome.item = resolveImportCardFirst(source, loader, cancel.get());
@@ -282,7 +285,6 @@ void ShelfImports::startImport(const QList<ShelfImageSource>& sources, bool sing
     watcher->setFuture(work);
 }
 
-
 ShelfImports::FinishedImport ShelfImports::finishImport(const ImportResult& result, bool fromFile)
 {
     std::exception_ptr error = result.error;
@@ -302,14 +304,17 @@ ShelfImports::FinishedImport ShelfImports::finishImport(const ImportResult& resu
         qCWarning(lcShelf) << "import failed:" << foundation::errorText(error, QString());
         play(foundation::FeedbackEvent::failure);
         const QString message = foundation::errorText(error, QString());
-        const QString shown = fromFile && !message.isEmpty() ? message : foundation::localized("图片未能挂入，请在网页右键复制图片后重试");
+        const QString shown = fromFile && !message.isEmpty()
+            ? message
+            : foundation::localized("图片未能挂入，请在网页右键复制图片后重试");
         m_shelf.showStatus(shown, 2.6);
         return {shown, {}, {}};
     }
     FinishedImport finished{{}, {hung.id}, [this, hung](qsizetype) {
-        applyNotice(hung.shortText, hung.longText, hung.outcome ? hung.outcome->evictedCount : 0,
-                    hung.outcome && hung.outcome->reachedCapacity);
-    }};
+                                applyNotice(hung.shortText, hung.longText,
+                                            hung.outcome ? hung.outcome->evictedCount : 0,
+                                            hung.outcome && hung.outcome->reachedCapacity);
+                            }};
     if (hung.arriving) {
         finished.arriving.append({hung.id, *hung.arriving});
     }
@@ -354,22 +359,30 @@ ShelfImports::FinishedImport ShelfImports::finishImports(const ImportResult& res
         m_shelf.showStatus(foundation::localized("没有可挂入的内容"), 2.6);
         return {foundation::localized("没有可挂入的内容"), {}, {}};
     }
-    FinishedImport finished{{}, ids, [this, leftOver, evicted, reachedCapacity, shortText, longText](qsizetype hungCount) {
-        const QString countText = foundation::localized(QStringLiteral("已挂入 {0} 项内容"), {qlonglong(hungCount)});
-        if (leftOver > 0 && evicted > 0) {
-            play(foundation::FeedbackEvent::commit);
-            m_shelf.reveal(4.0);
-            m_shelf.showStatus(foundation::localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 {0} 项未挂入），原有 {1} 项已被顶掉"),
-                                 {qlonglong(leftOver), evicted}),
-                       3.8);
-        } else if (leftOver > 0) {
-            play(foundation::FeedbackEvent::commit);
-            m_shelf.reveal(3.8);
-            m_shelf.showStatus(foundation::localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"), {qlonglong(leftOver)}), 3.6);
-        } else {
-            applyNotice(hungCount > 1 ? countText : shortText, hungCount > 1 ? countText : longText, evicted, reachedCapacity);
-        }
-    }};
+    FinishedImport finished{
+        {}, ids, [this, leftOver, evicted, reachedCapacity, shortText, longText](qsizetype hungCount) {
+            const QString countText =
+                foundation::localized(QStringLiteral("已挂入 {0} 项内容"), {qlonglong(hungCount)});
+            if (leftOver > 0 && evicted > 0) {
+                play(foundation::FeedbackEvent::commit);
+                m_shelf.reveal(4.0);
+                m_shelf.showStatus(
+                    foundation::localized(
+                        QStringLiteral("挂架上限 10 项 · 已挂入前 10 项（其余 {0} 项未挂入），原有 {1} 项已被顶掉"),
+                        {qlonglong(leftOver), evicted}),
+                    3.8);
+            } else if (leftOver > 0) {
+                play(foundation::FeedbackEvent::commit);
+                m_shelf.reveal(3.8);
+                m_shelf.showStatus(
+                    foundation::localized(QStringLiteral("挂架上限 10 项 · 已挂入前 10 项，其余 {0} 项未挂入"),
+                                          {qlonglong(leftOver)}),
+                    3.6);
+            } else {
+                applyNotice(hungCount > 1 ? countText : shortText, hungCount > 1 ? countText : longText, evicted,
+                            reachedCapacity);
+            }
+        }};
     finished.arriving = std::move(arriving);
     return finished;
 }
@@ -379,23 +392,24 @@ void ShelfImports::announceWhenKept(FinishedImport finished, std::function<void(
     // The cards, the status line and a later start's answer report the items as kept: they wait
     // until the index that holds them is on disk, so that a crash or power cut cannot take them
     // back. The main thread does not wait meanwhile.
-    m_store.whenKept(foundation::weakly(*this, [finished = std::move(finished), done = std::move(done)](ShelfImports& imports, bool kept) {
-        imports.presentHung(finished.hung);
-        if (kept) {
-            finished.notice(finished.hung.size());
-            if (done) {
-                done({});
+    m_store.whenKept(foundation::weakly(
+        *this, [finished = std::move(finished), done = std::move(done)](ShelfImports& imports, bool kept) {
+            imports.presentHung(finished.hung);
+            if (kept) {
+                finished.notice(finished.hung.size());
+                if (done) {
+                    done({});
+                }
+                return;
             }
-            return;
-        }
-        const QString failure = foundation::localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
-        play(foundation::FeedbackEvent::failure);
-        imports.m_shelf.reveal(4.0);
-        imports.m_shelf.showStatus(failure, 3.6);
-        if (done) {
-            done(failure);
-        }
-    }));
+            const QString failure = foundation::localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+            play(foundation::FeedbackEvent::failure);
+            imports.m_shelf.reveal(4.0);
+            imports.m_shelf.showStatus(failure, 3.6);
+            if (done) {
+                done(failure);
+            }
+        }));
 }
 
 void ShelfImports::announceWhenStored(FinishedImport finished, std::function<void(const QString& failure)> done)
@@ -407,7 +421,7 @@ void ShelfImports::announceWhenStored(FinishedImport finished, std::function<voi
         FinishedImport finished;
         std::function<void(const QString& failure)> done;
         qsizetype left = 0;
-        QString error;  // the last worker's, for a single item
+        QString error; // the last worker's, for a single item
         bool lost = false;
     };
     auto waiting = std::make_shared<Waiting>();
@@ -437,7 +451,9 @@ void ShelfImports::announceWhenStored(FinishedImport finished, std::function<voi
             if (finished.hung.isEmpty()) {
                 play(foundation::FeedbackEvent::failure);
                 const QString failure = finished.single
-                    ? (finished.fromFile && !waiting->error.isEmpty() ? waiting->error : foundation::localized("图片未能挂入，请在网页右键复制图片后重试"))
+                    ? (finished.fromFile && !waiting->error.isEmpty()
+                           ? waiting->error
+                           : foundation::localized("图片未能挂入，请在网页右键复制图片后重试"))
                     : foundation::localized("没有可挂入的内容");
                 m_shelf.showStatus(failure, 2.6);
                 if (waiting->done) {
@@ -466,17 +482,19 @@ void ShelfImports::announceWhenStored(FinishedImport finished, std::function<voi
     }
 }
 
-void ShelfImports::applyNotice(const QString& shortText, const QString& longText, qint64 evicted,
-                                      bool reachedCapacity)
+void ShelfImports::applyNotice(const QString& shortText, const QString& longText, qint64 evicted, bool reachedCapacity)
 {
     if (evicted > 0) {
         m_shelf.reveal(3.8);
         play(foundation::FeedbackEvent::commit);
-        m_shelf.showStatus(shortText + QStringLiteral(" · ") + foundation::localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ")
+                               + foundation::localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}),
+                           3.6);
     } else if (reachedCapacity) {
         m_shelf.reveal(3.8);
         play(foundation::FeedbackEvent::commit);
-        m_shelf.showStatus(shortText + QStringLiteral(" · ") + foundation::localized("已满 10/10，再新增将顶掉最早一项"), 3.4);
+        m_shelf.showStatus(
+            shortText + QStringLiteral(" · ") + foundation::localized("已满 10/10，再新增将顶掉最早一项"), 3.4);
     } else {
         play(foundation::FeedbackEvent::commit);
         m_shelf.showStatus(longText, 2.6);
@@ -567,7 +585,7 @@ ShelfImports::HungImport ShelfImports::hangResolvedImport(const ImportResult& re
 }
 
 void ShelfImports::hangAirDropItems(const QList<QPair<QString, QImage>>& items, bool keepInFinder,
-                                           std::function<void(const QSet<QString>& hung)> done)
+                                    std::function<void(const QSet<QString>& hung)> done)
 {
     if (items.isEmpty()) {
         done({});
@@ -598,9 +616,8 @@ void ShelfImports::hangAirDropItems(const QList<QPair<QString, QImage>>& items, 
     watcher->setFuture(QtConcurrent::mapped(QThreadPool::globalInstance(), taken, std::function(prepare)));
 }
 
-void ShelfImports::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
-                                            const QList<PreparedAirDrop>& prepared, bool keepInFinder,
-                                            std::function<void(const QSet<QString>& hung)> done)
+void ShelfImports::adoptAirDropItems(const QList<QPair<QString, QImage>>& items, const QList<PreparedAirDrop>& prepared,
+                                     bool keepInFinder, std::function<void(const QSet<QString>& hung)> done)
 {
     bringForward();
     QSet<QString> hung;
@@ -633,46 +650,53 @@ void ShelfImports::adoptAirDropItems(const QList<QPair<QString, QImage>>& items,
     const int count = int(hung.size());
     QString shortText;
     if (keepInFinder) {
-        shortText = count == 1 ? foundation::localized("已挂入并保留在访达「下载」") : foundation::localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」"), {count});
+        shortText = count == 1 ? foundation::localized("已挂入并保留在访达「下载」")
+                               : foundation::localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」"), {count});
     } else {
-        shortText = count == 1 ? foundation::localized("已挂入隔空投送图片") : foundation::localized(QStringLiteral("已挂入 {0} 张隔空投送图片"), {count});
+        shortText = count == 1 ? foundation::localized("已挂入隔空投送图片")
+                               : foundation::localized(QStringLiteral("已挂入 {0} 张隔空投送图片"), {count});
     }
     QString longText;
     if (keepInFinder) {
-        longText = count == 1 ? foundation::localized("已挂入并保留在访达「下载」 · 双击预览")
-                              : foundation::localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」 · 双击预览"), {count});
+        longText = count == 1
+            ? foundation::localized("已挂入并保留在访达「下载」 · 双击预览")
+            : foundation::localized(QStringLiteral("已挂入 {0} 张并保留在访达「下载」 · 双击预览"), {count});
     } else {
-        longText = count == 1 ? foundation::localized("已挂入隔空投送图片 · 双击预览") : foundation::localized(QStringLiteral("已挂入 {0} 张隔空投送图片 · 双击预览"), {count});
+        longText = count == 1 ? foundation::localized("已挂入隔空投送图片 · 双击预览")
+                              : foundation::localized(QStringLiteral("已挂入 {0} 张隔空投送图片 · 双击预览"), {count});
     }
     // The cards, the status line and the originals' move to the Trash wait until the index that
     // holds the records is on disk: a power cut before that could take back what was reported
     // kept, its original already gone from Downloads. The main thread does not wait meanwhile.
-    m_store.whenKept(foundation::weakly(*this, [ids, hung, shortText, longText, evicted, reachedCapacity,
-                                     done = std::move(done)](ShelfImports& imports, bool kept) {
-        if (!kept) {
-            const QString failure = foundation::localized("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
-            play(foundation::FeedbackEvent::failure);
-            imports.m_shelf.reveal(4.0);
-            imports.m_shelf.showStatus(failure, 3.6);
-            done({});  // the originals stay where they are
-            return;
-        }
-        imports.m_shelf.setSelectedID(ids.last());
-        imports.m_shelf.reloadCards();
-        imports.m_shelf.reveal(3.0);
-        if (imports.m_window.isVisible() && !imports.m_shelf.isPaused() && !imports.m_shelf.isSuspended() && !imports.m_view.acceptingDrop()) {
-            for (FilmCard* card : imports.m_view.cards()) {
-                if (ids.contains(card->record().id)) {
-                    card->playArrivalSwing();
-                }
-            }
-            if (ShelfHandle* handle = imports.m_view.handle()) {
-                handle->pulseAccent();
-            }
-        }
-        imports.applyNotice(shortText, longText, evicted, reachedCapacity);
-        done(hung);
-    }));
+    m_store.whenKept(foundation::weakly(*this,
+                                        [ids, hung, shortText, longText, evicted, reachedCapacity,
+                                         done = std::move(done)](ShelfImports& imports, bool kept) {
+                                            if (!kept) {
+                                                const QString failure = foundation::localized(
+                                                    "展示架未能写入磁盘，刚挂入的内容可能在重启后丢失");
+                                                play(foundation::FeedbackEvent::failure);
+                                                imports.m_shelf.reveal(4.0);
+                                                imports.m_shelf.showStatus(failure, 3.6);
+                                                done({}); // the originals stay where they are
+                                                return;
+                                            }
+                                            imports.m_shelf.setSelectedID(ids.last());
+                                            imports.m_shelf.reloadCards();
+                                            imports.m_shelf.reveal(3.0);
+                                            if (imports.m_window.isVisible() && !imports.m_shelf.isPaused()
+                                                && !imports.m_shelf.isSuspended() && !imports.m_view.acceptingDrop()) {
+                                                for (FilmCard* card : imports.m_view.cards()) {
+                                                    if (ids.contains(card->record().id)) {
+                                                        card->playArrivalSwing();
+                                                    }
+                                                }
+                                                if (ShelfHandle* handle = imports.m_view.handle()) {
+                                                    handle->pulseAccent();
+                                                }
+                                            }
+                                            imports.applyNotice(shortText, longText, evicted, reachedCapacity);
+                                            done(hung);
+                                        }));
 }
 
 void ShelfImports::presentHung(const QList<QUuid>& ids)

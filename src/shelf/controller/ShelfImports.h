@@ -17,8 +17,8 @@
 namespace vq {
 namespace platform {
 class Preferences;
-}
-}
+} // namespace platform
+} // namespace vq
 
 namespace vq::shelf {
 class FilmStore;
@@ -83,8 +83,8 @@ private:
     platform::Preferences& m_preferences;
     ShelfImageLoaderFunction m_imageLoader = defaultImageLoader();
     QUuid m_importID;
-    std::shared_ptr<CancelToken> m_importCancel;  // set while an import runs
-    WaitedWork m_importWork;  // its pool tasks, which end before the store goes
+    std::shared_ptr<CancelToken> m_importCancel; // set while an import runs
+    WaitedWork m_importWork; // its pool tasks, which end before the store goes
 };
 
 } // namespace vq::shelf

@@ -68,9 +68,10 @@ void ShelfItemActions::openRecord(const QUuid& id, bool edit, std::optional<QRec
         m_shelf.endGestures();
         const auto file = exportFilm(id);
         if (!file || !platform::service<platform::Workspace>().openUrl(QUrl::fromLocalFile(*file))) {
-            m_shelf.showStatus(foundation::localized(record.isVideo() ? QStringLiteral("无法打开视频，请尝试拖出文件")
-                                                  : QStringLiteral("无法打开该项目，原文件可能已移动")),
-                       kStatusSeconds);
+            m_shelf.showStatus(foundation::localized(record.isVideo()
+                                                         ? QStringLiteral("无法打开视频，请尝试拖出文件")
+                                                         : QStringLiteral("无法打开该项目，原文件可能已移动")),
+                               kStatusSeconds);
             play(foundation::FeedbackEvent::failure);
         }
         return;
@@ -151,24 +152,28 @@ void ShelfItemActions::copyRecord(const QUuid& id)
         // The copy handed out may be large: made off the main thread, announced once on the
         // clipboard.
         // The actions live as long as the shelf that owns them.
-        m_handOut.request(id, foundation::weakly(m_shelf, [this, id, fail](FilmShelfController& shelf,
-                                                                          std::optional<QString> file,
-                                                                          const QString& error) {
-            if (!file) {
-                qCWarning(lcShelf) << "no file to hand out:" << error;
-                shelf.showStatus(error == HandOutCopies::tooLargeText() ? error : foundation::localized(QStringLiteral("复制失败，请重试")),
-                                 kStatusSeconds);
-                play(foundation::FeedbackEvent::failure);
-                return;
-            }
-            const QByteArray uriList = QUrl::fromLocalFile(*file).toEncoded() + "\r\n";
-            if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/uri-list"), uriList)) {
-                return fail(QStringLiteral("the clipboard refused the write"));
-            }
-            if (const FilmRecord* still = m_store.record(id)) {
-                announceCopy(*still);
-            }
-        }));
+        m_handOut.request(
+            id,
+            foundation::weakly(
+                m_shelf,
+                [this, id, fail](FilmShelfController& shelf, std::optional<QString> file, const QString& error) {
+                    if (!file) {
+                        qCWarning(lcShelf) << "no file to hand out:" << error;
+                        shelf.showStatus(error == HandOutCopies::tooLargeText()
+                                             ? error
+                                             : foundation::localized(QStringLiteral("复制失败，请重试")),
+                                         kStatusSeconds);
+                        play(foundation::FeedbackEvent::failure);
+                        return;
+                    }
+                    const QByteArray uriList = QUrl::fromLocalFile(*file).toEncoded() + "\r\n";
+                    if (!platform::service<platform::Clipboard>().write(QStringLiteral("text/uri-list"), uriList)) {
+                        return fail(QStringLiteral("the clipboard refused the write"));
+                    }
+                    if (const FilmRecord* still = m_store.record(id)) {
+                        announceCopy(*still);
+                    }
+                }));
         return;
     }
     announceCopy(record);
@@ -208,8 +213,9 @@ QString ShelfItemActions::saveToDefaultFolder(const QUuid& id)
     m_shelf.setSelectedID(id);
     m_shelf.reloadCards();
     play(foundation::FeedbackEvent::save);
-    const QString name = foundation::saveFolderDisplayName(m_preferences, &foundation::screenshotFolderURL, QStringLiteral("Screenshots"),
-                                               QStringLiteral("Vorquell/截图"));
+    const QString name =
+        foundation::saveFolderDisplayName(m_preferences, &foundation::screenshotFolderURL,
+                                          QStringLiteral("Screenshots"), QStringLiteral("Vorquell/截图"));
     m_shelf.showStatus(foundation::localized(QStringLiteral("已保存到「{0}」"), {name}), kStatusSeconds);
     return saved;
 }

@@ -10,7 +10,7 @@
 
 namespace vq::platform {
 class Preferences;
-}
+} // namespace vq::platform
 
 namespace vq::shelf {
 class FilmStore;

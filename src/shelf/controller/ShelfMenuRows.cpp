@@ -8,7 +8,7 @@ namespace vq::shelf {
 namespace {
 
 skin::PirkMenuRow item(const QString& title, const QString& symbol, bool disabled, const std::function<void()>& action,
-                 const QString& help = {})
+                       const QString& help = {})
 {
     skin::PirkMenuRow row = skin::PirkMenuRow::command(title, action, symbol);
     row.disabled = disabled || !action;
@@ -21,23 +21,26 @@ void appendUndoRows(skin::PirkMenuRows& rows, const ShelfMenuState& state, const
     if (!state.canUndo) {
         return;
     }
-    rows.append(item(foundation::localized(QStringLiteral("撤销上次丢弃（30秒内）")), QStringLiteral("arrow.uturn.backward"), false,
-                     actions.undoDiscard));
+    rows.append(item(foundation::localized(QStringLiteral("撤销上次丢弃（30秒内）")),
+                     QStringLiteral("arrow.uturn.backward"), false, actions.undoDiscard));
     rows.append(skin::PirkMenuRow::separator());
 }
 
-void appendSaveAndDiscard(skin::PirkMenuRows& rows, const ShelfMenuState& state, const ShelfMenuActions& actions, bool help)
+void appendSaveAndDiscard(skin::PirkMenuRows& rows, const ShelfMenuState& state, const ShelfMenuActions& actions,
+                          bool help)
 {
-    rows.append(item(foundation::localized(QStringLiteral("全部保存")), QStringLiteral("square.and.arrow.down"), state.records == 0,
-                     actions.saveAll,
-                     help ? foundation::localized(QStringLiteral("保存到 {0}；未改动的已保存内容不会重复保存。"), {state.screenshotFolder})
+    rows.append(item(foundation::localized(QStringLiteral("全部保存")), QStringLiteral("square.and.arrow.down"),
+                     state.records == 0, actions.saveAll,
+                     help ? foundation::localized(QStringLiteral("保存到 {0}；未改动的已保存内容不会重复保存。"),
+                                                  {state.screenshotFolder})
                           : QString()));
     if (!help) {
         rows.append(skin::PirkMenuRow::separator());
     }
-    rows.append(item(foundation::localized(QStringLiteral("全部丢弃（不保存）")), QStringLiteral("trash"), state.records == 0,
-                     actions.discardAll,
-                     help ? foundation::localized(QStringLiteral("清除架上暂存，已保存的图片和录屏保留。")) : QString()));
+    rows.append(
+        item(foundation::localized(QStringLiteral("全部丢弃（不保存）")), QStringLiteral("trash"), state.records == 0,
+             actions.discardAll,
+             help ? foundation::localized(QStringLiteral("清除架上暂存，已保存的图片和录屏保留。")) : QString()));
 }
 
 } // namespace
@@ -49,24 +52,25 @@ skin::PirkMenuRows manageMenuRows(const ShelfMenuState& state, const ShelfMenuAc
     const QString images = QString::number(state.images);
     const QString selected = QString::number(state.selected);
     if (state.selectMode) {
-        rows.append(item(foundation::localized(QStringLiteral("所选 {0} 张竖向拼图"), {selected}), QStringLiteral("rectangle.split.1x2"),
-                         state.selected < 2, actions.stitchVertical));
-        rows.append(item(foundation::localized(QStringLiteral("所选 {0} 张横向拼图"), {selected}), QStringLiteral("rectangle.split.2x1"),
-                         state.selected < 2, actions.stitchHorizontal));
+        rows.append(item(foundation::localized(QStringLiteral("所选 {0} 张竖向拼图"), {selected}),
+                         QStringLiteral("rectangle.split.1x2"), state.selected < 2, actions.stitchVertical));
+        rows.append(item(foundation::localized(QStringLiteral("所选 {0} 张横向拼图"), {selected}),
+                         QStringLiteral("rectangle.split.2x1"), state.selected < 2, actions.stitchHorizontal));
         if (state.selected >= 2 && state.selected <= 4) {
-            rows.append(item(foundation::localized(QStringLiteral("开始对比（{0} 张）"), {selected}), QStringLiteral("square.grid.2x2"),
-                             false, actions.compare));
+            rows.append(item(foundation::localized(QStringLiteral("开始对比（{0} 张）"), {selected}),
+                             QStringLiteral("square.grid.2x2"), false, actions.compare));
         }
         rows.append(item(foundation::localized(QStringLiteral("隔空投送所选 {0} 张"), {selected}),
                          QStringLiteral("antenna.radiowaves.left.and.right"), state.selected == 0, actions.airDrop));
-        rows.append(item(foundation::localized(QStringLiteral("退出选择")), QStringLiteral("xmark"), false, actions.clearSelection));
+        rows.append(item(foundation::localized(QStringLiteral("退出选择")), QStringLiteral("xmark"), false,
+                         actions.clearSelection));
     } else {
-        rows.append(item(foundation::localized(QStringLiteral("选择图片（拼图 / 对比）")), QStringLiteral("checkmark.circle"),
-                         state.images == 0, actions.enterSelectMode));
-        rows.append(item(foundation::localized(QStringLiteral("竖向拼成长图（{0} 张）"), {images}), QStringLiteral("rectangle.split.1x2"),
-                         state.images < 2, actions.stitchVertical));
-        rows.append(item(foundation::localized(QStringLiteral("横向并排拼图（{0} 张）"), {images}), QStringLiteral("rectangle.split.2x1"),
-                         state.images < 2, actions.stitchHorizontal));
+        rows.append(item(foundation::localized(QStringLiteral("选择图片（拼图 / 对比）")),
+                         QStringLiteral("checkmark.circle"), state.images == 0, actions.enterSelectMode));
+        rows.append(item(foundation::localized(QStringLiteral("竖向拼成长图（{0} 张）"), {images}),
+                         QStringLiteral("rectangle.split.1x2"), state.images < 2, actions.stitchVertical));
+        rows.append(item(foundation::localized(QStringLiteral("横向并排拼图（{0} 张）"), {images}),
+                         QStringLiteral("rectangle.split.2x1"), state.images < 2, actions.stitchHorizontal));
     }
     rows.append(skin::PirkMenuRow::separator());
     appendSaveAndDiscard(rows, state, actions, true);

@@ -8,9 +8,9 @@ namespace vq::shelf {
 
 // What the shelf's two whole-shelf menus (the manage button's and the handle's) are built from.
 struct ShelfMenuState {
-    int images = 0;    // image records
-    int records = 0;   // all records
-    int selected = 0;  // images chosen for comparison
+    int images = 0; // image records
+    int records = 0; // all records
+    int selected = 0; // images chosen for comparison
     bool selectMode = false;
     bool canUndo = false;
     QString screenshotFolder;

@@ -53,7 +53,7 @@ void ShelfPdfActions::fail(const QString& text)
 std::optional<QString> ShelfPdfActions::convertImageToPDF(const QUuid& id, std::optional<QString> destination)
 {
     try {
-        m_store.flushPendingImage(id);  // the PDF shows the edit even when its file is not written yet
+        m_store.flushPendingImage(id); // the PDF shows the edit even when its file is not written yet
     } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "an edit could not be written before the PDF:" << error.message();
     }
@@ -83,7 +83,8 @@ std::optional<QString> ShelfPdfActions::convertImageToPDF(const QUuid& id, std::
         m_shelf.reveal(3.6);
         m_shelf.greetArrival(newID);
         foundation::AppFeedback::shared().play(foundation::FeedbackEvent::save);
-        m_shelf.showStatus(skin::withLinuxKeyNames(foundation::localized(QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"))), 3.2);
+        m_shelf.showStatus(
+            skin::withLinuxKeyNames(foundation::localized(QStringLiteral("已转为 PDF 并挂上架 · ⌘V 粘贴"))), 3.2);
         return url;
     } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "converting to PDF failed:" << error.message();
@@ -129,7 +130,7 @@ ShelfPdfActions::PagesHung ShelfPdfActions::convertPDFToImages(const QUuid& id)
     } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "converting a PDF's pages failed:" << error.message();
         if (!result.ids.isEmpty()) {
-            m_shelf.reloadCards();  // the pages already hung stay
+            m_shelf.reloadCards(); // the pages already hung stay
         }
         fail(error.message());
         return {};
@@ -143,11 +144,16 @@ ShelfPdfActions::PagesHung ShelfPdfActions::convertPDFToImages(const QUuid& id)
     m_shelf.greetArrival(first);
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
     if (result.total < 11) {
-        m_shelf.showStatus(skin::withLinuxKeyNames(result.hung == 1 ? foundation::localized(QStringLiteral("已将 PDF 1 页转为图片挂上架 · ⌘V 粘贴"))
-                                                       : foundation::localized(QStringLiteral("已将 PDF {0} 页转为图片挂上架 · ⌘V 粘贴第 1 页"), {result.hung})),
-                   3.4);
+        m_shelf.showStatus(
+            skin::withLinuxKeyNames(
+                result.hung == 1 ? foundation::localized(QStringLiteral("已将 PDF 1 页转为图片挂上架 · ⌘V 粘贴"))
+                                 : foundation::localized(
+                                     QStringLiteral("已将 PDF {0} 页转为图片挂上架 · ⌘V 粘贴第 1 页"), {result.hung})),
+            3.4);
     } else {
-        m_shelf.showStatus(foundation::localized(QStringLiteral("已挂入前 10 页（共 {0} 页，右键 PDF 可导出全部）"), {result.total}), 4.0);
+        m_shelf.showStatus(
+            foundation::localized(QStringLiteral("已挂入前 10 页（共 {0} 页，右键 PDF 可导出全部）"), {result.total}),
+            4.0);
     }
     return result;
 }
@@ -176,11 +182,15 @@ std::optional<QString> ShelfPdfActions::exportPDFPages(const QUuid& id, std::opt
     m_shelf.reveal(3.6);
     const QString shown = QFileInfo(exported.folder).fileName();
     if (exported.written < exported.pageCount) {
-        m_shelf.showStatus(foundation::localized(QStringLiteral("已导出前 {0} 页（共 {1} 页）至「{2}」"), {exported.written, exported.pageCount, shown}), 3.8);
+        m_shelf.showStatus(foundation::localized(QStringLiteral("已导出前 {0} 页（共 {1} 页）至「{2}」"),
+                                                 {exported.written, exported.pageCount, shown}),
+                           3.8);
     } else {
-        m_shelf.showStatus(exported.written == 1 ? foundation::localized(QStringLiteral("已导出全部 1 页至「{0}」"), {shown})
-                                         : foundation::localized(QStringLiteral("已导出全部 {0} 页至「{1}」"), {exported.written, shown}),
-                   3.4);
+        m_shelf.showStatus(
+            exported.written == 1
+                ? foundation::localized(QStringLiteral("已导出全部 1 页至「{0}」"), {shown})
+                : foundation::localized(QStringLiteral("已导出全部 {0} 页至「{1}」"), {exported.written, shown}),
+            3.4);
     }
     return exported.folder;
 }

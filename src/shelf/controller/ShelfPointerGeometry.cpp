@@ -25,7 +25,8 @@ bool ShelfPointerGeometry::inBand(QPointF p) const
 
 double ShelfPointerGeometry::centreHalfWidth() const
 {
-    const bool plain = geometry.kind == foundation::NotchKind::none || geometry.kind == foundation::NotchKind::insetOnly;
+    const bool plain =
+        geometry.kind == foundation::NotchKind::none || geometry.kind == foundation::NotchKind::insetOnly;
     return plain ? geometry.frame.width() / 6.0 : geometry.frame.width() * 0.22;
 }
 
@@ -71,9 +72,10 @@ std::optional<QRectF> fusedIslandPillFrame(const foundation::NotchGeometry& geom
     const QRectF& a = *geometry.anchorRect;
     const double top = geometry.frame.y() + geometry.frame.height();
     const double width = std::max(120.0, a.width() + 36);
-    const double inset = std::max(geometry.safeAreaTop, top - (geometry.visibleFrame.y() + geometry.visibleFrame.height()));
+    const double inset =
+        std::max(geometry.safeAreaTop, top - (geometry.visibleFrame.y() + geometry.visibleFrame.height()));
     const double height = std::max(inset, 40.0);
-    const double x = std::round(a.center().x() - width / 2);  // std::round: halves away from zero
+    const double x = std::round(a.center().x() - width / 2); // std::round: halves away from zero
     return QRectF(x, top - height, width, height);
 }
 

@@ -16,7 +16,8 @@ struct ShelfPointerGeometry {
     // already shrink the visible frame).
     static constexpr double kStatusBarThickness = 0.0;
 
-    explicit ShelfPointerGeometry(const foundation::NotchGeometry& screen, double statusBarThickness = kStatusBarThickness);
+    explicit ShelfPointerGeometry(const foundation::NotchGeometry& screen,
+                                  double statusBarThickness = kStatusBarThickness);
 
     double menuBand() const;
     bool inBand(QPointF p) const;

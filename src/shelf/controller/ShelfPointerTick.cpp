@@ -62,13 +62,9 @@ QPointF viewPoint(ShelfWindow& window, QPointF p)
 
 } // namespace
 
-ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller, ShelfPresentation& presentation,
-                                   FilmStore& store, FilmShelfView& view, ShelfWindow& window)
-    : m_controller(controller),
-      m_presentation(presentation),
-      m_store(store),
-      m_view(view),
-      m_window(window),
+ShelfPointerTick::ShelfPointerTick(FilmShelfController& controller, ShelfPresentation& presentation, FilmStore& store,
+                                   FilmShelfView& view, ShelfWindow& window)
+    : m_controller(controller), m_presentation(presentation), m_store(store), m_view(view), m_window(window),
       m_dragBaseline(platform::service<platform::Pointer>().dragChangeCount())
 {
 }
@@ -120,7 +116,7 @@ void ShelfPointerTick::probeDrag(const platform::Pointer::State& pointer)
         // The button is up: that drag is over, and its count no longer says a drag is coming.
         m_dragBaseline = service.dragChangeCount();
     } else {
-        return;  // the count is not even read while the button stays up
+        return; // the count is not even read while the button stays up
     }
     view.setAcceptingDrop(hangable);
     if (!hangable) {
@@ -251,7 +247,8 @@ void ShelfPointerTick::step()
         m_presentation.applyPresentation(false);
     }
     const bool revealed = m_presentation.isRevealed();
-    const bool busy = c.removalCompaction().frame() || c.hasInteractions() || c.manageMenu().isOpen() || c.isImporting();
+    const bool busy =
+        c.removalCompaction().frame() || c.hasInteractions() || c.manageMenu().isOpen() || c.isImporting();
     if (!dragActive && !revealed && !pointer.leftDown && !busy && !m_emptyHoverDispatched
         && now - m_lastPointerMoveAt >= kRestBeforeSleep) {
         enterIdleWait();
@@ -281,9 +278,8 @@ void ShelfPointerTick::step()
     }
     const bool isCollapsed = !m_presentation.isRevealed();
     // A full-screen window in front keeps the top edge to itself.
-    const bool suppressed = isCollapsed
-                            && (c.suppressesTopReveal(p)
-                                || platform::service<platform::Pointer>().fullScreenInFront());
+    const bool suppressed =
+        isCollapsed && (c.suppressesTopReveal(p) || platform::service<platform::Pointer>().fullScreenInFront());
     const auto target = m_presentation.targetScreen();
     const bool sameDisplay = target && foundation::screenDisplayID(target) == foundation::screenDisplayID(screen);
     bool asking = false;
@@ -292,7 +288,8 @@ void ShelfPointerTick::step()
     } else {
         asking = isCollapsed || sameDisplay;
     }
-    const bool quiet = !pointer.leftDown && isCollapsed && !dragActive && !busy && !geometry.nearVisibleTop(p) && !asking;
+    const bool quiet =
+        !pointer.leftDown && isCollapsed && !dragActive && !busy && !geometry.nearVisibleTop(p) && !asking;
     schedule(quiet ? kQuietInterval : kInterval, false);
 
     if (m_presentation.shouldReportEmptyReveal()) {
@@ -317,8 +314,8 @@ void ShelfPointerTick::step()
     }
     const bool near = m_window.isVisible() && nearPanel(panelFrame(m_window), p);
     c.removalCompaction().startIfReady(p, now);
-    const bool keepOpen = c.removalCompaction().isCompacting() || c.hasInteractions() || c.manageMenu().isOpen() || c.isImporting()
-                          || m_view.acceptingDrop();  // a drag over the shelf
+    const bool keepOpen = c.removalCompaction().isCompacting() || c.hasInteractions() || c.manageMenu().isOpen()
+        || c.isImporting() || m_view.acceptingDrop(); // a drag over the shelf
     followHover(asking, near, keepOpen, now);
     updateExpandedMoveMonitors();
     if (m_presentation.isRevealed()) {

@@ -89,8 +89,8 @@ bool ShelfPresentation::shouldReportEmptyReveal() const
     // discard's status keeps its undo chip on the shelf for its whole time: folded away meanwhile,
     // the chip would vanish under a pointer on its way to it.
     const bool undoChipHeld = m_shelf.isStatusHeld() && m_view.statusPill()->offersUndo();
-    return m_shelf.hearsEmptyReveal() && m_store.records().isEmpty() && !m_view.acceptingDrop() && !m_shelf.removalCompaction().frame()
-           && !m_shelf.isImporting() && !undoChipHeld;
+    return m_shelf.hearsEmptyReveal() && m_store.records().isEmpty() && !m_view.acceptingDrop()
+        && !m_shelf.removalCompaction().frame() && !m_shelf.isImporting() && !undoChipHeld;
 }
 
 void ShelfPresentation::reveal(double hold)
@@ -129,7 +129,8 @@ std::optional<QRectF> ShelfPresentation::shelfFrame()
     if (!screen) {
         return std::nullopt;
     }
-    const ShelfPlacement placement = computeShelfPlacement(foundation::notchGeometry(screen), m_view, int(m_store.records().size()));
+    const ShelfPlacement placement =
+        computeShelfPlacement(foundation::notchGeometry(screen), m_view, int(m_store.records().size()));
     m_window.setPanelLevel(placement.level);
     return placement.frame;
 }
@@ -154,7 +155,7 @@ void ShelfPresentation::applyPresentation(bool animated)
     const int generation = ++m_animationGeneration;
     // A window's opacity shows only through a compositor; without one a fade is a pause.
     const bool fade = animated && !m_view.acceptingDrop() && !skin::reducedMotion()
-                      && platform::service<platform::Compositing>().running();
+        && platform::service<platform::Compositing>().running();
     if (!m_view.acceptingDrop()) {
         m_frozenDropFrame.reset();
     }
@@ -324,7 +325,7 @@ void ShelfPresentation::suspend()
     m_suspended = true;
     m_breezeNeedsIntroduction = true;
     m_shelf.stopBreeze();
-    m_shelf.manageMenu().close();  // it would land in the picture and act on a hidden shelf
+    m_shelf.manageMenu().close(); // it would land in the picture and act on a hidden shelf
     m_shelf.endGestures();
     for (FilmCard* card : m_view.cards()) {
         if (card->hot()) {

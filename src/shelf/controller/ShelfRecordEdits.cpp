@@ -45,7 +45,7 @@ void ShelfRecordEdits::replaceImage(const QUuid& id, const QImage& image, std::o
         return;
     }
     if (!stored) {
-        return;  // gone, or not an image
+        return; // gone, or not an image
     }
     m_thumbnails.keep(id, *stored, makeShelfThumbnail(image));
     m_shelf.reloadCards();
@@ -60,11 +60,11 @@ void ShelfRecordEdits::removeRecord(const QUuid& id)
         m_shelf.setSelectedID(std::nullopt);
     }
     try {
-        m_store.remove(id);  // writes a pending edit first
+        m_store.remove(id); // writes a pending edit first
     } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "a record could not be removed:" << error.message();
     }
-    m_shelf.reloadCards();  // drops the record's thumbnail with its card
+    m_shelf.reloadCards(); // drops the record's thumbnail with its card
     if (m_shelf.isRevealed()) {
         m_shelf.presentation().applyPresentation(false);
     }
@@ -129,27 +129,28 @@ void ShelfRecordEdits::adoptRecording(FilmStore::PreparedImport& prepared, const
     const QUuid id = m_store.adoptImport(prepared, created);
     const std::optional<FilmStore::AppendOutcome> outcome = m_store.lastAppendOutcome();
     try {
-        m_store.markSaved(id, savedPath);  // the recordings folder holds its saved copy
+        m_store.markSaved(id, savedPath); // the recordings folder holds its saved copy
     } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "the recording's saved copy was not recorded:" << error.message();
     }
     // The card and the status line say the recording is on the shelf: they wait until the index
     // that holds it is on disk, so that a power cut cannot take it back. The recording itself
     // stays in its folder whatever happens here.
-    m_store.whenKept(foundation::weakly(m_preparations, [this, id, outcome, done = std::move(done)](QObject&, bool kept) {
-        if (!kept) {
-            done(foundation::localized(QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失")));
-            return;
-        }
-        announceRecording(id, outcome);
-        done(std::nullopt);
-    }));
+    m_store.whenKept(
+        foundation::weakly(m_preparations, [this, id, outcome, done = std::move(done)](QObject&, bool kept) {
+            if (!kept) {
+                done(foundation::localized(QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失")));
+                return;
+            }
+            announceRecording(id, outcome);
+            done(std::nullopt);
+        }));
 }
 
 void ShelfRecordEdits::announceRecording(const QUuid& id, const std::optional<FilmStore::AppendOutcome>& outcome)
 {
     if (!m_store.record(id)) {
-        return;  // removed meanwhile
+        return; // removed meanwhile
     }
     m_shelf.setSelectedID(id);
     m_shelf.reloadCards();
@@ -165,9 +166,13 @@ void ShelfRecordEdits::announceRecording(const QUuid& id, const std::optional<Fi
     }
     const QString shortText = foundation::localized(QStringLiteral("录屏已保存并挂上"));
     if (evicted > 0) {
-        m_shelf.showStatus(shortText + QStringLiteral(" · ") + foundation::localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}), 3.6);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ")
+                               + foundation::localized(QStringLiteral("已满 10 项，最早 {0} 项已被顶掉"), {evicted}),
+                           3.6);
     } else if (full) {
-        m_shelf.showStatus(shortText + QStringLiteral(" · ") + foundation::localized(QStringLiteral("已满 10/10，再新增将顶掉最早一项")), 3.4);
+        m_shelf.showStatus(shortText + QStringLiteral(" · ")
+                               + foundation::localized(QStringLiteral("已满 10/10，再新增将顶掉最早一项")),
+                           3.4);
     } else {
         m_shelf.showStatus(foundation::localized(QStringLiteral("录屏已保存并挂上 · 双击播放")), 2.6);
     }

@@ -74,8 +74,7 @@ void ShelfSelection::enterSelectMode(std::optional<QUuid> preselect)
     m_selectMode = true;
     if (preselect) {
         const FilmRecord* record = m_store.record(*preselect);
-        if (record && record->isImage() && !m_ids.contains(*preselect)
-            && m_ids.size() < kMaxSelection) {
+        if (record && record->isImage() && !m_ids.contains(*preselect) && m_ids.size() < kMaxSelection) {
             m_ids.append(*preselect);
         }
     }
@@ -148,7 +147,8 @@ void ShelfSelection::compare()
         return;
     }
     if (n > 4) {
-        m_shelf.showStatus(foundation::localized(QStringLiteral("同步对比最多支持 4 张（已选 {0} 张）"), {qlonglong(n)}), 2.6);
+        m_shelf.showStatus(
+            foundation::localized(QStringLiteral("同步对比最多支持 4 张（已选 {0} 张）"), {qlonglong(n)}), 2.6);
         return;
     }
     const QList<QUuid> ids = m_ids;
@@ -210,13 +210,12 @@ void ShelfSelection::wireCard(FilmCard& card)
 void ShelfSelection::addMenuActions(ShelfMenuActions& actions)
 {
     actions.clearSelection = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().clear(); });
-    actions.enterSelectMode = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().enterSelectMode(); });
-    actions.stitchVertical = foundation::weakly(m_shelf, [](FilmShelfController& shelf) {
-        shelf.stitching().stitch(stitching::Direction::vertical);
-    });
-    actions.stitchHorizontal = foundation::weakly(m_shelf, [](FilmShelfController& shelf) {
-        shelf.stitching().stitch(stitching::Direction::horizontal);
-    });
+    actions.enterSelectMode =
+        foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().enterSelectMode(); });
+    actions.stitchVertical = foundation::weakly(
+        m_shelf, [](FilmShelfController& shelf) { shelf.stitching().stitch(stitching::Direction::vertical); });
+    actions.stitchHorizontal = foundation::weakly(
+        m_shelf, [](FilmShelfController& shelf) { shelf.stitching().stitch(stitching::Direction::horizontal); });
     actions.compare = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().compare(); });
     actions.airDrop = foundation::weakly(m_shelf, [](FilmShelfController& shelf) { shelf.selection().airDrop(); });
 }

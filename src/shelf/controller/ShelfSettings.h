@@ -17,7 +17,8 @@ struct ShelfSettings {
     // The idle sway: on unless a stored false.
     static inline const platform::Setting<bool> breezeEnabled{QStringLiteral("vorQuell.shelfBreezeEnabled"), true};
     // A multi-action's name (multiActionFromName); stitch vertically when absent or unknown.
-    static inline const platform::Setting<QString> lastMultiAction{QStringLiteral("vorQuell.lastMultiAction"), QString()};
+    static inline const platform::Setting<QString> lastMultiAction{QStringLiteral("vorQuell.lastMultiAction"),
+                                                                   QString()};
     // The capture button's mode by its word (captureModeName); builds before the words stored
     // 0, 1 or 2, still read (captureModeFromStored).
     static inline const platform::Setting<QString> captureMode{QStringLiteral("vorQuell.shelfCaptureMode"),
@@ -30,7 +31,7 @@ struct ShelfSettings {
     // What the reset of all settings removes: every key above.
     static QStringList resetKeys()
     {
-        return {enabled.key,      paused.key,      darkCord.key,          breezeEnabled.key,
+        return {enabled.key,         paused.key,      darkCord.key,        breezeEnabled.key,
                 lastMultiAction.key, captureMode.key, handleHintUsage.key, formerCollapsed.key};
     }
 };

@@ -71,8 +71,8 @@ ShelfStitchHandOff::Composition ShelfStitchHandOff::compose(const QList<SourceRe
     // Resampled once here; the preview reuses the copies for every later composition.
     out.aligned = alignStitchSources(out.images, settings.direction);
     try {
-        stitching::StitchRendering rendering = renderStitchImage(out.images, out.aligned, settings.direction, settings.gap,
-                                                      settings.border, settings.background);
+        stitching::StitchRendering rendering = renderStitchImage(out.images, out.aligned, settings.direction,
+                                                                 settings.gap, settings.border, settings.background);
         // The result holds the sources' pixels already: the decoded copies go here.
         stitching::adoptStitchItemViews(out.images, out.aligned, rendering.itemViews);
         out.image = std::move(rendering.image);
@@ -94,7 +94,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(stitching::Direction direction)
     if (m_shelf.selection().isSelectMode() && m_shelf.selection().ids().size() > 1) {
         ids = m_shelf.selection().ids();
         m_shelf.selection().setLastMultiAction(direction == Direction::vertical ? ShelfMultiAction::stitchVertical
-                                                            : ShelfMultiAction::stitchHorizontal);
+                                                                                : ShelfMultiAction::stitchHorizontal);
     } else {
         const QList<FilmRecord>& records = m_store.records();
         for (auto it = records.crbegin(); it != records.crend(); ++it) {
@@ -110,7 +110,8 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(stitching::Direction direction)
     preview.direction = direction;
     preview.gap = platform::readSetting(m_preferences, skin::kStitchGapSetting);
     preview.border = platform::readSetting(m_preferences, skin::kStitchBorderSetting);
-    preview.background = skin::StitchBackgroundColor::parse(m_preferences.stringValue(skin::kStitchBackgroundColorSetting.key).value_or(QString()))
+    preview.background = skin::StitchBackgroundColor::parse(
+                             m_preferences.stringValue(skin::kStitchBackgroundColorSetting.key).value_or(QString()))
                              .value_or(skin::StitchBackgroundColor::white());
     // What the pool reads (nothing there touches the store), the stored sizes and the cards'
     // pictures for the stand-in.
@@ -124,7 +125,8 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(stitching::Direction direction)
             return fail(unreadableText());
         }
         const bool pending = store.hasPendingImage(id);
-        reads.append(pending ? SourceRead{store.loadImage(id), {}} : SourceRead{{}, store.filePath(record->posterFileName())});
+        reads.append(pending ? SourceRead{store.loadImage(id), {}}
+                             : SourceRead{{}, store.filePath(record->posterFileName())});
         sizes.append(QSize(int(record->width), int(record->height)));
         // A very tall image's thumbnail is its top only: its frame stays plain.
         pictures.append(posterThumbnailPlan(*record).cropTop ? QImage() : m_thumbnails.cachedOrLoad(*record));
@@ -155,7 +157,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(stitching::Direction direction)
             QCoreApplication::instance(),
             [shelf = std::move(shelf), preview, composition = std::move(composition)] {
                 if (!shelf || shelf->stitching().m_composing != preview.id) {
-                    return;  // cancelled, or the shelf is gone
+                    return; // cancelled, or the shelf is gone
                 }
                 ShelfStitchHandOff& self = shelf->stitching();
                 self.m_composing.reset();
@@ -165,7 +167,7 @@ std::optional<QUuid> ShelfStitchHandOff::stitch(stitching::Direction direction)
             },
             Qt::QueuedConnection);
     }).detach();
-    const auto open = m_openPreview;  // the opener may replace itself
+    const auto open = m_openPreview; // the opener may replace itself
     open(preview);
     return preview.id;
 }
@@ -198,7 +200,7 @@ std::optional<QUuid> ShelfStitchHandOff::hang(ShelfStitchPreview preview, const 
     try {
         m_store.insertPending(record, preview.image);
     } catch (const foundation::PirkError& error) {
-        m_shelf.reloadCards();  // select mode was left
+        m_shelf.reloadCards(); // select mode was left
         return fail(error.message());
     }
     try {
@@ -238,33 +240,33 @@ void ShelfStitchHandOff::announceWhenKept(const QUuid& id)
     // picture not yet written loses the record at the next opening). The preview and the
     // clipboard have the picture all along; the main thread does not wait.
     auto written = std::make_shared<QMetaObject::Connection>();
-    *written = QObject::connect(&m_deferredWrites, &DeferredImageWrites::finished, &m_shelf,
-                                [this, id, written](const QUuid& finished) {
-        if (finished != id || m_deferredWrites.isScheduled(id)) {
-            return;  // another record's, or a newer edit of the stitch is still to be written
-        }
-        QObject::disconnect(*written);
-        if (!m_store.record(id)) {
-            return;  // removed meanwhile
-        }
-        if (m_store.hasPendingImage(id)) {
-            reportNotKept();  // the write failed; the quit flush tries again
-            return;
-        }
-        m_store.whenKept(foundation::weakly(m_shelf, [id](FilmShelfController& shelf, bool kept) {
-            ShelfStitchHandOff& self = shelf.stitching();
-            if (!kept) {
-                self.reportNotKept();
+    *written = QObject::connect(
+        &m_deferredWrites, &DeferredImageWrites::finished, &m_shelf, [this, id, written](const QUuid& finished) {
+            if (finished != id || m_deferredWrites.isScheduled(id)) {
+                return; // another record's, or a newer edit of the stitch is still to be written
+            }
+            QObject::disconnect(*written);
+            if (!m_store.record(id)) {
+                return; // removed meanwhile
+            }
+            if (m_store.hasPendingImage(id)) {
+                reportNotKept(); // the write failed; the quit flush tries again
                 return;
             }
-            if (!self.m_store.record(id)) {
-                return;
-            }
-            shelf.showHung(id);
-            shelf.presentation().applyPresentation(false);
-            foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
-        }));
-    });
+            m_store.whenKept(foundation::weakly(m_shelf, [id](FilmShelfController& shelf, bool kept) {
+                ShelfStitchHandOff& self = shelf.stitching();
+                if (!kept) {
+                    self.reportNotKept();
+                    return;
+                }
+                if (!self.m_store.record(id)) {
+                    return;
+                }
+                shelf.showHung(id);
+                shelf.presentation().applyPresentation(false);
+                foundation::AppFeedback::shared().play(foundation::FeedbackEvent::commit);
+            }));
+        });
 }
 
 void ShelfStitchHandOff::reportNotKept()

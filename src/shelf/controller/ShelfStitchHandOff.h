@@ -38,7 +38,10 @@ public:
     bool composing() const { return m_composing.has_value(); }
     // Who shows a stitch (the shell's preview, which puts the image on the clipboard). Unset,
     // a stitch is composed at once and the shelf copies it itself.
-    void setPreviewOpener(std::function<void(const ShelfStitchPreview& preview)> opener) { m_openPreview = std::move(opener); }
+    void setPreviewOpener(std::function<void(const ShelfStitchPreview& preview)> opener)
+    {
+        m_openPreview = std::move(opener);
+    }
 
     // One source: an edited image not yet written, else the file it is read from.
     struct SourceRead {
@@ -49,7 +52,7 @@ public:
         QList<QImage> images;
         QList<QImage> aligned;
         QImage image;
-        QString error;  // the user-facing text when it failed
+        QString error; // the user-facing text when it failed
     };
     // Reads, aligns and composes the sources; any thread, never throws.
     static Composition compose(const QList<SourceRead>& reads, const ShelfStitchPreview& settings);

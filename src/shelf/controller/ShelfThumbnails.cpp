@@ -41,7 +41,8 @@ QImage ShelfThumbnails::thumbnail(const QUuid& id)
     if (!record) {
         return {};
     }
-    if (const auto cached = m_cache.constFind(id); cached != m_cache.cend() && cached->revision == revisionOf(*record)) {
+    if (const auto cached = m_cache.constFind(id);
+        cached != m_cache.cend() && cached->revision == revisionOf(*record)) {
         return cached->image;
     }
     // The kept thumbnail file is a few kilobytes; the poster is a whole capture.
@@ -141,7 +142,7 @@ void ShelfThumbnails::loaded(const QUuid& id, qint64 revision, quint64 generatio
     }
     const FilmRecord* record = m_store.record(id);
     if (generation != m_generation || !record || revisionOf(*record) != revision) {
-        return;  // purged, removed or edited meanwhile: a newer request owns the card
+        return; // purged, removed or edited meanwhile: a newer request owns the card
     }
     if (image.isNull()) {
         qCWarning(lcShelf) << "no thumbnail for" << record->idText();

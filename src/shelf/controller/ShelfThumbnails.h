@@ -56,7 +56,7 @@ private:
     ThumbnailFiles m_files;
     BackgroundWorkGate m_gate;
     QHash<QUuid, Cached> m_cache;
-    QHash<QUuid, qint64> m_loading;  // id -> revision being decoded
+    QHash<QUuid, qint64> m_loading; // id -> revision being decoded
     quint64 m_generation = 0;
     QList<QPair<QUuid, qint64>> m_swept;
 };

@@ -37,7 +37,7 @@ std::optional<StackDragItem> StackDrag::item(const FilmRecord& record)
 {
     const std::optional<QString> file = m_shelf.itemActions().exportFilm(record.id);
     if (!file) {
-        return std::nullopt;  // its file is gone: the stack goes without it
+        return std::nullopt; // its file is gone: the stack goes without it
     }
     StackDragItem item;
     item.id = record.id;
@@ -107,7 +107,7 @@ void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool select
                 continue;
             }
             if (!card->isDraggingOut()) {
-                card->setDraggingOut(true);  // drawn as a faded ghost with its border dimmed
+                card->setDraggingOut(true); // drawn as a faded ghost with its border dimmed
                 card->update();
             }
             unclipped.insert(int(i));
@@ -150,25 +150,29 @@ void StackDrag::stateChanged(bool active, Qt::DropActions operation, bool select
     }
     foundation::AppFeedback::shared().play(foundation::FeedbackEvent::copy);
     view.handle()->pulseAccent();
-    m_shelf.showStatus(selectedOnly ? countedText(m_shelf.selection().ids().size(), foundation::textKey("已抓取所选 1 张"), foundation::textKey("已抓取所选 {0} 张"))
-                            : foundation::localized(QStringLiteral("已抓取所有")),
-               kNoticeSeconds);
+    m_shelf.showStatus(selectedOnly
+                           ? countedText(m_shelf.selection().ids().size(), foundation::textKey("已抓取所选 1 张"),
+                                         foundation::textKey("已抓取所选 {0} 张"))
+                           : foundation::localized(QStringLiteral("已抓取所有")),
+                       kNoticeSeconds);
 }
 
 void StackDrag::wireHandle()
 {
     ShelfHandle& handle = *m_view.handle();
     handle.setStackProviders(
-        foundation::weaklyOr(m_shelf, QList<StackDragItem>(), [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForAll(); }),
         foundation::weaklyOr(m_shelf, QList<StackDragItem>(),
-                 [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForSelection(); }));
+                             [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForAll(); }),
+        foundation::weaklyOr(m_shelf, QList<StackDragItem>(),
+                             [](FilmShelfController& shelf) { return shelf.stackDrag().itemsForSelection(); }));
     FilmShelfController* shelf = &m_shelf;
     QObject::connect(&handle, &ShelfHandle::stackDragChanged, shelf, [shelf](bool active, Qt::DropActions operation) {
         shelf->stackDrag().batchDragStateChanged(active, operation);
     });
-    QObject::connect(&handle, &ShelfHandle::selectedStackDragChanged, shelf, [shelf](bool active, Qt::DropActions operation) {
-        shelf->stackDrag().selectedBatchDragStateChanged(active, operation);
-    });
+    QObject::connect(&handle, &ShelfHandle::selectedStackDragChanged, shelf,
+                     [shelf](bool active, Qt::DropActions operation) {
+                         shelf->stackDrag().selectedBatchDragStateChanged(active, operation);
+                     });
 }
 
 } // namespace vq::shelf

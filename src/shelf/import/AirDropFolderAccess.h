@@ -17,7 +17,7 @@ namespace vq::shelf {
 struct AirDropFileStatus {
     QString inodeKey;
     qint64 size = 0;
-    qint64 modifiedNs = 0;  // since 1970
+    qint64 modifiedNs = 0; // since 1970
     bool regular = false;
 };
 
@@ -27,8 +27,8 @@ struct AirDropFileStatus {
 class AirDropFolderAccess : public FileOriginAttributes {
 public:
     struct Listing {
-        QStringList names;  // hidden entries left out
-        int error = 0;      // errno of a failed listing
+        QStringList names; // hidden entries left out
+        int error = 0; // errno of a failed listing
     };
 
     virtual std::optional<QString> downloadsFolder() const = 0;

@@ -132,7 +132,8 @@ AirDropOrigin fromWhereFroms(const std::optional<QByteArray>& bytes)
         static const QStringList schemes = {QStringLiteral("data:"), QStringLiteral("blob:"), QStringLiteral("mailto:"),
                                             QStringLiteral("about:"), QStringLiteral("javascript:")};
         if (text.contains(QStringLiteral("://"))
-            || std::any_of(schemes.cbegin(), schemes.cend(), [&text](const QString& s) { return text.startsWith(s); })) {
+            || std::any_of(schemes.cbegin(), schemes.cend(),
+                           [&text](const QString& s) { return text.startsWith(s); })) {
             return AirDropOrigin::other;
         }
     }
@@ -158,8 +159,9 @@ AirDropOrigin classifyAirDropOrigin(const QString& path, const FileOriginAttribu
 
 bool isAirDropPartialExtension(const QString& extension)
 {
-    static const QSet<QString> partial = {QStringLiteral("download"), QStringLiteral("part"), QStringLiteral("crdownload"),
-                                          QStringLiteral("tmp"), QStringLiteral("partial")};
+    static const QSet<QString> partial = {QStringLiteral("download"), QStringLiteral("part"),
+                                          QStringLiteral("crdownload"), QStringLiteral("tmp"),
+                                          QStringLiteral("partial")};
     return partial.contains(extension.toLower());
 }
 
@@ -178,9 +180,8 @@ bool isAirDropImageExtension(const QString& extension)
     }
     // Another image type the desktop's type table knows by this extension.
     const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(QStringLiteral("x.") + lower);
-    return std::any_of(types.cbegin(), types.cend(), [](const QMimeType& type) {
-        return type.name().startsWith(QStringLiteral("image/"));
-    });
+    return std::any_of(types.cbegin(), types.cend(),
+                       [](const QMimeType& type) { return type.name().startsWith(QStringLiteral("image/")); });
 }
 
 } // namespace vq::shelf

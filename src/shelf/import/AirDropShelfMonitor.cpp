@@ -22,8 +22,8 @@ namespace vq::shelf {
 struct AirDropShelfMonitor::WorkerState {
     std::optional<QUuid> activeSessionID;
     bool watching = false;
-    quint64 debounceToken = 0;  // the pending debounced scan; 0: none
-    quint64 retryToken = 0;     // the pending retry scan; 0: none
+    quint64 debounceToken = 0; // the pending debounced scan; 0: none
+    quint64 retryToken = 0; // the pending retry scan; 0: none
     quint64 nextToken = 1;
     QSet<QString> knownInodes;
     QSet<QString> inFlightInodes;
@@ -110,15 +110,12 @@ struct AirDropShelfMonitor::ProbeFlag {
     }
 };
 
-AirDropShelfMonitor::AirDropShelfMonitor(std::shared_ptr<AirDropFolderAccess> folder, std::function<bool()> keepsInFinder,
-                                         std::function<void()> turnOff, WorkerPost worker)
-    : m_folder(std::move(folder)),
-      m_keepsInFinder(std::move(keepsInFinder)),
-      m_turnOff(std::move(turnOff)),
-      m_clock(platform::sharedService<platform::Clock>()),
-      m_post(std::move(worker)),
-      m_state(std::make_shared<WorkerState>()),
-      m_sessionID(QUuid::createUuid())
+AirDropShelfMonitor::AirDropShelfMonitor(std::shared_ptr<AirDropFolderAccess> folder,
+                                         std::function<bool()> keepsInFinder, std::function<void()> turnOff,
+                                         WorkerPost worker)
+    : m_folder(std::move(folder)), m_keepsInFinder(std::move(keepsInFinder)), m_turnOff(std::move(turnOff)),
+      m_clock(platform::sharedService<platform::Clock>()), m_post(std::move(worker)),
+      m_state(std::make_shared<WorkerState>()), m_sessionID(QUuid::createUuid())
 {
     if (!m_post) {
         m_thread = std::make_unique<QThread>();
@@ -138,7 +135,7 @@ AirDropShelfMonitor::~AirDropShelfMonitor()
     postToWorker([state, folder] { state->reset(*folder); });
     if (m_thread) {
         m_thread->quit();
-        m_thread->wait();  // the reset above runs first: the watch ends on its own thread
+        m_thread->wait(); // the reset above runs first: the watch ends on its own thread
     }
 }
 
@@ -165,10 +162,10 @@ void AirDropShelfMonitor::start()
     // The first listing can block while the desktop asks the user for the folder: the owner may
     // then want to get out of the way.
     m_clock->after(kSystemPromptCheck, foundation::weakly(*this, [session, probe](AirDropShelfMonitor& monitor) {
-        if (monitor.m_sessionID == session && !probe->isSet()) {
-            Q_EMIT monitor.waitingForSystemPrompt();
-        }
-    }));
+                       if (monitor.m_sessionID == session && !probe->isSet()) {
+                           Q_EMIT monitor.waitingForSystemPrompt();
+                       }
+                   }));
     postToWorker([this, session, probe] { startWorker(session, probe); });
 }
 
@@ -251,20 +248,21 @@ void AirDropShelfMonitor::scheduleScan(const QUuid& session, bool retry)
     const double delay = retry ? kRetryDelay : kDebounce;
     std::weak_ptr<WorkerState> weakState = m_state;
     toMain([this, delay, session, retry, token, weakState] {
-        m_clock->after(delay, foundation::weakly(*this, [session, retry, token, weakState](AirDropShelfMonitor& monitor) {
-            monitor.postToWorker([self = &monitor, session, retry, token, weakState] {
-                const std::shared_ptr<WorkerState> state = weakState.lock();
-                if (!state) {
-                    return;
-                }
-                quint64& pending = retry ? state->retryToken : state->debounceToken;
-                if (pending != token) {
-                    return;  // cancelled or replaced
-                }
-                pending = 0;
-                self->scan(session);
-            });
-        }));
+        m_clock->after(delay,
+                       foundation::weakly(*this, [session, retry, token, weakState](AirDropShelfMonitor& monitor) {
+                           monitor.postToWorker([self = &monitor, session, retry, token, weakState] {
+                               const std::shared_ptr<WorkerState> state = weakState.lock();
+                               if (!state) {
+                                   return;
+                               }
+                               quint64& pending = retry ? state->retryToken : state->debounceToken;
+                               if (pending != token) {
+                                   return; // cancelled or replaced
+                               }
+                               pending = 0;
+                               self->scan(session);
+                           });
+                       }));
     });
 }
 
@@ -350,7 +348,7 @@ void AirDropShelfMonitor::scan(const QUuid& session)
     QList<Candidate> candidates;
     for (const QString& name : listing.names) {
         if (name.isEmpty() || name.startsWith(u'.') || isAirDropPartialExtension(extensionOf(name))) {
-            continue;  // looked at again later: an unfinished download keeps its inode when renamed
+            continue; // looked at again later: an unfinished download keeps its inode when renamed
         }
         const QString path = *folder + u'/' + name;
         const std::optional<AirDropFileStatus> status = m_folder->status(path);
@@ -376,7 +374,7 @@ void AirDropShelfMonitor::scan(const QUuid& session)
     };
     for (qsizetype i = 0; i < candidates.size(); ++i) {
         if (state.activeSessionID != session) {
-            return;  // stopped meanwhile: nothing is delivered
+            return; // stopped meanwhile: nothing is delivered
         }
         const Candidate& c = candidates[i];
         const QString& key = c.status.inodeKey;
@@ -403,7 +401,7 @@ void AirDropShelfMonitor::scan(const QUuid& session)
         state.firstSeenAt.remove(key);
         if (c.status.size <= 0) {
             if (count > 5) {
-                state.giveUpVersion(key, c.status);  // its writer may still fill it
+                state.giveUpVersion(key, c.status); // its writer may still fill it
             } else {
                 countTry(key);
             }
@@ -416,7 +414,7 @@ void AirDropShelfMonitor::scan(const QUuid& session)
         const auto seen = state.sightings.constFind(key);
         if (seen == state.sightings.cend() || seen->size != c.status.size || seen->modifiedNs != c.status.modifiedNs) {
             state.sightings.insert(key, {c.status.size, c.status.modifiedNs, now});
-            needsRetry = true;  // still being written, or not seen long enough: not a try
+            needsRetry = true; // still being written, or not seen long enough: not a try
             continue;
         }
         if (now - seen->at < kSteadyWait) {
@@ -460,11 +458,12 @@ void AirDropShelfMonitor::scan(const QUuid& session)
 
 void AirDropShelfMonitor::deliver(const QList<PickedItem>& batch, const QUuid& session)
 {
-    const auto finish = foundation::weakly(*this, [batch, session](AirDropShelfMonitor& monitor, bool keepInFinder, const QSet<QString>& hung) {
-        monitor.postToWorker([self = &monitor, batch, session, keepInFinder, hung] {
-            self->finishDelivery(batch, session, keepInFinder, hung);
+    const auto finish = foundation::weakly(
+        *this, [batch, session](AirDropShelfMonitor& monitor, bool keepInFinder, const QSet<QString>& hung) {
+            monitor.postToWorker([self = &monitor, batch, session, keepInFinder, hung] {
+                self->finishDelivery(batch, session, keepInFinder, hung);
+            });
         });
-    });
     if (m_sessionID != session || !isSignalConnected(QMetaMethod::fromSignal(&AirDropShelfMonitor::imagesArrived))) {
         finish(true, QSet<QString>());
         return;
@@ -474,7 +473,8 @@ void AirDropShelfMonitor::deliver(const QList<PickedItem>& batch, const QUuid& s
     for (const PickedItem& item : batch) {
         items.append({item.path, item.image});
     }
-    Q_EMIT imagesArrived(items, keepInFinder, [finish, keepInFinder](const QSet<QString>& hung) { finish(keepInFinder, hung); });
+    Q_EMIT imagesArrived(items, keepInFinder,
+                         [finish, keepInFinder](const QSet<QString>& hung) { finish(keepInFinder, hung); });
 }
 
 void AirDropShelfMonitor::finishDelivery(const QList<PickedItem>& batch, const QUuid& session, bool keepInFinder,

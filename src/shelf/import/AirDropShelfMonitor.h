@@ -15,7 +15,7 @@ class QThread;
 
 namespace vq::platform {
 class Clock;
-}
+} // namespace vq::platform
 
 namespace vq::shelf {
 
@@ -78,7 +78,8 @@ private:
     void scheduleScan(const QUuid& session, bool retry);
     void scan(const QUuid& session);
     void deliver(const QList<PickedItem>& batch, const QUuid& session);
-    void finishDelivery(const QList<PickedItem>& batch, const QUuid& session, bool keepInFinder, const QSet<QString>& hung);
+    void finishDelivery(const QList<PickedItem>& batch, const QUuid& session, bool keepInFinder,
+                        const QSet<QString>& hung);
     void watchFailed(const QUuid& session, bool denied);
     void toMain(std::function<void()> work);
 
@@ -88,8 +89,8 @@ private:
     std::shared_ptr<platform::Clock> m_clock;
     WorkerPost m_post;
     std::unique_ptr<QThread> m_thread;
-    QObject* m_workerContext = nullptr;  // lives on m_thread
-    std::shared_ptr<WorkerState> m_state;  // touched on the worker only
+    QObject* m_workerContext = nullptr; // lives on m_thread
+    std::shared_ptr<WorkerState> m_state; // touched on the worker only
     QUuid m_sessionID;
     bool m_running = false;
 };

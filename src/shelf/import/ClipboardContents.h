@@ -6,7 +6,7 @@
 
 namespace vq::platform {
 class Clipboard;
-}
+} // namespace vq::platform
 
 namespace vq::shelf {
 

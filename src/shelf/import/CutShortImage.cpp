@@ -25,10 +25,10 @@ bool jpegReachesItsEnd(const unsigned char* data, qsizetype size)
     qsizetype at = 2;
     while (at < size) {
         if (data[at] != kMarker) {
-            return false;  // a segment must start at a marker
+            return false; // a segment must start at a marker
         }
         while (at < size && data[at] == kMarker) {
-            ++at;  // fill bytes before a marker code
+            ++at; // fill bytes before a marker code
         }
         if (at >= size) {
             return false;
@@ -38,7 +38,7 @@ bool jpegReachesItsEnd(const unsigned char* data, qsizetype size)
             return true;
         }
         if (code == 0x01 || isRestart(code)) {
-            continue;  // markers without a length
+            continue; // markers without a length
         }
         if (size - at < 2) {
             return false;
@@ -63,7 +63,7 @@ bool jpegReachesItsEnd(const unsigned char* data, qsizetype size)
             if (next == 0x00 || isRestart(next)) {
                 at += 2;
             } else if (next == kMarker) {
-                ++at;  // a fill byte: the marker code follows
+                ++at; // a fill byte: the marker code follows
             } else {
                 break;
             }
@@ -94,7 +94,7 @@ bool bmpHoldsItsRows(const unsigned char* data, qsizetype size)
     quint32 bitsPerPixel = 0;
     quint32 compression = 0;
     qint64 storedSize = 0;
-    if (infoSize == 12) {  // the old core header: 16-bit sides, never compressed
+    if (infoSize == 12) { // the old core header: 16-bit sides, never compressed
         width = little(data + 18, 2);
         height = little(data + 20, 2);
         bitsPerPixel = little(data + 24, 2);
@@ -103,7 +103,7 @@ bool bmpHoldsItsRows(const unsigned char* data, qsizetype size)
             return false;
         }
         width = qint32(little(data + 18, 4));
-        height = std::llabs(qint32(little(data + 22, 4)));  // negative: stored top down
+        height = std::llabs(qint32(little(data + 22, 4))); // negative: stored top down
         bitsPerPixel = little(data + 28, 2);
         compression = little(data + 30, 4);
         storedSize = little(data + 34, 4);
@@ -116,7 +116,7 @@ bool bmpHoldsItsRows(const unsigned char* data, qsizetype size)
         const qint64 stride = (width * bitsPerPixel + 31) / 32 * 4;
         needed = stride * height;
     } else {
-        needed = storedSize;  // run-length coded: only the header's own count says how much
+        needed = storedSize; // run-length coded: only the header's own count says how much
     }
     return pixelsAt + needed <= size;
 }

@@ -8,7 +8,7 @@ namespace vq::shelf {
 
 namespace {
 
-constexpr int kMaxSegments = 32;  // an Exif block comes right after the start; no need to walk far
+constexpr int kMaxSegments = 32; // an Exif block comes right after the start; no need to walk far
 constexpr std::uint16_t kThumbnailOffset = 0x0201;
 constexpr std::uint16_t kThumbnailLength = 0x0202;
 constexpr std::uint16_t kShort = 3;
@@ -17,14 +17,17 @@ constexpr std::uint16_t kLong = 4;
 // A TIFF structure within the Exif block; every read is bounds-checked.
 class TiffBlock {
 public:
-    TiffBlock(const unsigned char* data, qsizetype size, bool bigEndian) : m_data(data), m_size(size), m_big(bigEndian) {}
+    TiffBlock(const unsigned char* data, qsizetype size, bool bigEndian) : m_data(data), m_size(size), m_big(bigEndian)
+    {
+    }
 
     std::optional<std::uint32_t> u16(qsizetype at) const
     {
         if (at < 0 || at + 2 > m_size) {
             return std::nullopt;
         }
-        return m_big ? std::uint32_t(m_data[at] << 8 | m_data[at + 1]) : std::uint32_t(m_data[at + 1] << 8 | m_data[at]);
+        return m_big ? std::uint32_t(m_data[at] << 8 | m_data[at + 1])
+                     : std::uint32_t(m_data[at + 1] << 8 | m_data[at]);
     }
     std::optional<std::uint32_t> u32(qsizetype at) const
     {
@@ -116,13 +119,13 @@ QByteArray exifThumbnail(const QByteArray& jpeg)
         }
         const unsigned char marker = data[at + 1];
         if (marker == 0xDA || marker == 0xD9) {
-            return {};  // the scan begins: no Exif block before it
+            return {}; // the scan begins: no Exif block before it
         }
         const qsizetype length = qsizetype(data[at + 2]) << 8 | data[at + 3];
         if (length < 2 || at + 2 + length > jpeg.size()) {
             return {};
         }
-        constexpr qsizetype kHeader = 6;  // "Exif\0\0"
+        constexpr qsizetype kHeader = 6; // "Exif\0\0"
         if (marker == 0xE1 && length >= 2 + kHeader && std::equal(data + at + 4, data + at + 4 + kHeader, "Exif\0\0")) {
             return thumbnailIn(jpeg, at + 4 + kHeader, length - 2 - kHeader);
         }

@@ -173,8 +173,9 @@ namespace poster {
 QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<int> entryCount)
 {
     if (isFolder) {
-        return entryCount ? countedText(*entryCount, foundation::textKey("文件夹 · 1 项"), foundation::textKey("文件夹 · {0} 项"))
-                          : foundation::localized(QStringLiteral("文件夹"));
+        return entryCount
+            ? countedText(*entryCount, foundation::textKey("文件夹 · 1 项"), foundation::textKey("文件夹 · {0} 项"))
+            : foundation::localized(QStringLiteral("文件夹"));
     }
     const QString name = path.section(u'/', -1);
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -225,7 +226,8 @@ QImage cachedThumbnail(const QString& path)
     }
     const QByteArray uri = QUrl::fromLocalFile(info.absoluteFilePath()).toEncoded();
     const QString hash = QString::fromLatin1(QCryptographicHash::hash(uri, QCryptographicHash::Md5).toHex());
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails/");
+    const QString cache =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/thumbnails/");
     for (const char* size : {"x-large", "large", "normal"}) {
         QFile file;
         if (!platform::openRegularFile(file, cache + QLatin1String(size) + u'/' + hash + QStringLiteral(".png"))
@@ -281,10 +283,10 @@ QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qin
             painter.fillRect(QRectF(0, 126, 240, 0.8), QColor::fromRgbF(0, 0, 0, 0.07f));
             painter.drawImage(QRectF(10, 135, 24, 24), itemIcon(path, isFolder, 24));
             const QFont titleFont = skin::interfaceFont(11.5, QFont::DemiBold);
-            skin::drawTruncatedLine(painter, line(middleTruncated(title, titleFont, 192), titleFont, titleColour), Qt::AlignLeft,
-                              QRectF(39, 130, 193, 18));
-            skin::drawTruncatedLine(painter, line(sub, skin::interfaceFont(10, QFont::Medium), rgb255(98, 108, 124)), Qt::AlignLeft,
-                              QRectF(39, 147, 193, 16));
+            skin::drawTruncatedLine(painter, line(middleTruncated(title, titleFont, 192), titleFont, titleColour),
+                                    Qt::AlignLeft, QRectF(39, 130, 193, 18));
+            skin::drawTruncatedLine(painter, line(sub, skin::interfaceFont(10, QFont::Medium), rgb255(98, 108, 124)),
+                                    Qt::AlignLeft, QRectF(39, 147, 193, 16));
         } else {
             const QRectF iconRect(89, 20, 62, 62);
             QPainterPath iconShape;
@@ -293,7 +295,7 @@ QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qin
             painter.drawImage(iconRect, itemIcon(path, isFolder, 62));
             const QFont titleFont = skin::interfaceFont(12.5, QFont::DemiBold);
             skin::drawTruncatedLine(painter, line(middleTruncated(title, titleFont, 216), titleFont, titleColour),
-                              Qt::AlignHCenter, QRectF(12, 92, 216, 22));
+                                    Qt::AlignHCenter, QRectF(12, 92, 216, 22));
             const QFont pillFont = skin::interfaceFont(10.5, QFont::DemiBold);
             const double pw = std::min(std::ceil(QFontMetricsF(pillFont).horizontalAdvance(sub)) + 18, 212.0);
             const double x = (240 - pw) / 2;
@@ -301,7 +303,7 @@ QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qin
             painter.setBrush(rgb255(216, 224, 238, 0.78));
             painter.drawRoundedRect(QRectF(x, 120, pw, 21), 10.5, 10.5);
             skin::drawTruncatedLine(painter, line(sub, pillFont, rgb255(66, 76, 94)), Qt::AlignHCenter,
-                              QRectF(x + 6, 120, std::max(pw - 12, 4.0), 21));
+                                    QRectF(x + 6, 120, std::max(pw - 12, 4.0), 21));
         }
     }
     if (card.isNull()) {
@@ -338,8 +340,12 @@ Output makePoster(const QString& path, bool isFolder)
     } else {
         thumbnail = cachedThumbnail(path);
     }
-    return Output{drawCard(path, isFolder, thumbnail, facts.size, entries), kCardWidth, kCardHeight, isFolder,
-                  facts.size, facts.created};
+    return Output{drawCard(path, isFolder, thumbnail, facts.size, entries),
+                  kCardWidth,
+                  kCardHeight,
+                  isFolder,
+                  facts.size,
+                  facts.created};
 }
 
 } // namespace poster

@@ -31,7 +31,8 @@ QHash<QByteArray, QByteArray> pngTexts(const QByteArray& png);
 // A thumbnail of the file from the freedesktop thumbnail cache, when one is there and current.
 QImage cachedThumbnail(const QString& path);
 // Throws PirkError("图片过大或无法分配内存") or ("无法生成文件缩略图").
-QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qint64 size, std::optional<int> entryCount);
+QImage drawCard(const QString& path, bool isFolder, const QImage& thumbnail, qint64 size,
+                std::optional<int> entryCount);
 // The subtitle under a card's title.
 QString subtitle(const QString& path, bool isFolder, qint64 size, std::optional<int> entryCount);
 

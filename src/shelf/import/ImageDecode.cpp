@@ -91,7 +91,10 @@ struct HeifPrimary {
     }
 
     // The size as shown, rotations and mirrors applied.
-    QSize size() const { return {heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get())}; }
+    QSize size() const
+    {
+        return {heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get())};
+    }
 };
 
 QImage decodeHeif(const QByteArray& bytes)
@@ -129,8 +132,8 @@ bool looksLikeHeif(const QByteArray& bytes)
     if (bytes.size() < 12 || bytes.mid(4, 4) != "ftyp") {
         return false;
     }
-    const heif_filetype_result kind =
-        heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int>(std::min<qsizetype>(bytes.size(), 64)));
+    const heif_filetype_result kind = heif_check_filetype(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                                          static_cast<int>(std::min<qsizetype>(bytes.size(), 64)));
     return kind == heif_filetype_yes_supported || kind == heif_filetype_maybe;
 }
 
@@ -151,13 +154,13 @@ public:
         if (!m_reader.canRead() || m_reader.format() != format) {
             refuse(kUnreadable);
         }
-        m_size = m_reader.size();  // from the header: no pixel is decoded yet
+        m_size = m_reader.size(); // from the header: no pixel is decoded yet
         if (!m_size.isValid()) {
             refuse(kUnreadable);
         }
         const bool turned = m_reader.transformation() & QImageIOHandler::TransformationRotate90;
         if (turned) {
-            m_size.transpose();  // the header gives the stored size; the reader turns it upright
+            m_size.transpose(); // the header gives the stored size; the reader turns it upright
         }
         checkSize(m_size.width(), m_size.height());
         if (isCutShort(bytes, kind)) {
@@ -183,7 +186,7 @@ public:
         QSize scaled(std::max(1, int(std::lround(m_size.width() * scale))),
                      std::max(1, int(std::lround(m_size.height() * scale))));
         if (m_reader.transformation() & QImageIOHandler::TransformationRotate90) {
-            scaled.transpose();  // the reader scales the stored pixels before it turns them upright
+            scaled.transpose(); // the reader scales the stored pixels before it turns them upright
         }
         m_reader.setScaledSize(scaled);
         m_fitted = true;
@@ -203,11 +206,11 @@ public:
     }
 
 private:
-    QByteArray m_bytes;  // QBuffer needs a non-const array; the copy shares the data
+    QByteArray m_bytes; // QBuffer needs a non-const array; the copy shares the data
     QBuffer m_buffer;
     QImageReader m_reader;
     QSize m_size;
-    bool m_fitted = false;  // scaled: the decoded size is the one asked for, not the header's
+    bool m_fitted = false; // scaled: the decoded size is the one asked for, not the header's
 };
 
 } // namespace
@@ -293,7 +296,7 @@ QImage exifCard(const QByteArray& bytes, QSize stored, PosterThumbnailPlan plan,
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
     reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(false);  // the photo's orientation is the one that counts
+    reader.setAutoTransform(false); // the photo's orientation is the one that counts
     const QSize size = reader.size();
     const int longer = std::max(size.width(), size.height());
     // An Exif block holds at most 64 KB: a header claiming more pixels than the photo is no thumbnail.
@@ -334,7 +337,7 @@ DecodedImage decodeWithCard(const QByteArray& bytes, CardRead mode)
         decoded.card = makeShelfThumbnail(decoded.image);
         decoded.size = decoded.image.size();
         decoded.format = "heif";
-        decoded.upright = false;  // libheif turns it while decoding: the bytes are not upright
+        decoded.upright = false; // libheif turns it while decoding: the bytes are not upright
         return decoded;
     }
     CheckedReader reader(bytes, format);
@@ -345,10 +348,12 @@ DecodedImage decodeWithCard(const QByteArray& bytes, CardRead mode)
     // Only JPEG decodes less at a reduced size; other formats decode whole either way, so their
     // card is scaled from the full image instead of decoding twice. The card is read first, in
     // this task: a pool task never waits for another.
-    const bool reducedRead = decoded.format == "jpeg" && std::max(decoded.size.width(), decoded.size.height()) > plan.largestSide;
+    const bool reducedRead =
+        decoded.format == "jpeg" && std::max(decoded.size.width(), decoded.size.height()) > plan.largestSide;
     if (reducedRead) {
-        const QSize stored = reader.transformation() & QImageIOHandler::TransformationRotate90 ? decoded.size.transposed()
-                                                                                               : decoded.size;
+        const QSize stored = reader.transformation() & QImageIOHandler::TransformationRotate90
+            ? decoded.size.transposed()
+            : decoded.size;
         decoded.card = exifCard(bytes, stored, plan, reader.transformation());
         if (decoded.card.isNull()) {
             QByteArray copy = bytes;

@@ -31,9 +31,9 @@ QImage decodeImageDataFitting(const QByteArray& bytes, int longestSide);
 struct DecodedImage {
     QImage image;
     QImage card;
-    QSize size;           // the upright size of image, also when only the card was read
-    QByteArray format;    // as Qt names it: "png", "jpeg", ...; "heif" for libheif's
-    bool upright = true;  // false when the bytes carry an orientation that turns or mirrors them
+    QSize size; // the upright size of image, also when only the card was read
+    QByteArray format; // as Qt names it: "png", "jpeg", ...; "heif" for libheif's
+    bool upright = true; // false when the bytes carry an orientation that turns or mirrors them
 };
 DecodedImage decodeImageDataWithCard(const QByteArray& bytes);
 

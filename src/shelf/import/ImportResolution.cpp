@@ -37,7 +37,8 @@ bool typeIs(const QMimeType& type, const char* family)
         return true;
     }
     const QStringList parents = type.allAncestors();
-    return std::any_of(parents.begin(), parents.end(), [&prefix](const QString& name) { return name.startsWith(prefix); });
+    return std::any_of(parents.begin(), parents.end(),
+                       [&prefix](const QString& name) { return name.startsWith(prefix); });
 }
 
 // Whether the path lies on a file system the kernel makes up as it is read (/proc, /sys and their
@@ -47,26 +48,26 @@ bool isKernelTable(const QByteArray& native)
 {
     struct statfs where {};
     if (::statfs(native.constData(), &where) != 0) {
-        return false;  // the lstat that follows tells what is wrong
+        return false; // the lstat that follows tells what is wrong
     }
     static constexpr unsigned long kTables[] = {
-        0x9fa0,      // proc
-        0x62656572,  // sysfs
-        0x64626720,  // debugfs
-        0x74726163,  // tracefs
-        0x73636673,  // securityfs
-        0x27e0eb,    // cgroup
-        0x63677270,  // cgroup2
-        0xcafe4a11,  // bpf
-        0x62656570,  // configfs
-        0x6165676c,  // pstore
-        0xde5e81e4,  // efivarfs
-        0xf97cff8c,  // selinuxfs
-        0x1cd1,      // devpts
-        0x65735543,  // fusectl
-        0x42494e4d,  // binfmt_misc
-        0x19800202,  // mqueue
-        0x6e736673,  // nsfs
+        0x9fa0, // proc
+        0x62656572, // sysfs
+        0x64626720, // debugfs
+        0x74726163, // tracefs
+        0x73636673, // securityfs
+        0x27e0eb, // cgroup
+        0x63677270, // cgroup2
+        0xcafe4a11, // bpf
+        0x62656570, // configfs
+        0x6165676c, // pstore
+        0xde5e81e4, // efivarfs
+        0xf97cff8c, // selinuxfs
+        0x1cd1, // devpts
+        0x65735543, // fusectl
+        0x42494e4d, // binfmt_misc
+        0x19800202, // mqueue
+        0x6e736673, // nsfs
     };
     const auto type = static_cast<unsigned long>(where.f_type);
     return std::find(std::begin(kTables), std::end(kTables), type) != std::end(kTables);
@@ -90,9 +91,8 @@ void loadImageFile(ResolvedShelfImport& result, const QString& path, const Shelf
                    const CancelToken* cancel, Detail detail)
 {
     if (loader.target<DefaultImageLoader>()) {
-        loader::LoadedImageFile loaded = detail == Detail::cardFirst
-            ? loader::loadImageFileCardFirst(path, cancel)
-            : loader::loadImageFileWithCard(path, cancel);
+        loader::LoadedImageFile loaded = detail == Detail::cardFirst ? loader::loadImageFileCardFirst(path, cancel)
+                                                                     : loader::loadImageFileWithCard(path, cancel);
         result.image = loaded.decoded.image;
         result.thumbnail = loaded.decoded.card;
         if (result.image.isNull()) {
@@ -141,7 +141,7 @@ ResolvedShelfImport resolveFile(const QString& path, const ShelfImageLoaderFunct
         return fileItem(path, true);
     }
     if (!S_ISREG(entry.st_mode)) {
-        refuse(kSpecialFile);  // sockets, devices and pipes
+        refuse(kSpecialFile); // sockets, devices and pipes
     }
     const QString name = path.section(u'/', -1);
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -180,16 +180,16 @@ ResolvedShelfImport resolveFile(const QString& path, const ShelfImageLoaderFunct
 
 const QStringList& videoFileExtensions()
 {
-    static const QStringList extensions = {QStringLiteral("mp4"), QStringLiteral("mov"),  QStringLiteral("m4v"),
-                                           QStringLiteral("avi"), QStringLiteral("mkv"),  QStringLiteral("webm"),
-                                           QStringLiteral("ts"),  QStringLiteral("mpg"),  QStringLiteral("mpeg"),
-                                           QStringLiteral("3gp"), QStringLiteral("flv"),  QStringLiteral("wmv")};
+    static const QStringList extensions = {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+                                           QStringLiteral("avi"), QStringLiteral("mkv"), QStringLiteral("webm"),
+                                           QStringLiteral("ts"),  QStringLiteral("mpg"), QStringLiteral("mpeg"),
+                                           QStringLiteral("3gp"), QStringLiteral("flv"), QStringLiteral("wmv")};
     return extensions;
 }
 
 ShelfImageLoaderFunction defaultImageLoader()
 {
-    return DefaultImageLoader {};
+    return DefaultImageLoader{};
 }
 
 namespace {
@@ -236,8 +236,8 @@ void decodeImageFully(ResolvedShelfImport& item)
     item.undecoded.clear();
 }
 
-QList<ResolvedShelfImport> resolveImports(const QList<ShelfImageSource>& sources, const ShelfImageLoaderFunction& loader,
-                                          const CancelToken* cancel)
+QList<ResolvedShelfImport> resolveImports(const QList<ShelfImageSource>& sources,
+                                          const ShelfImageLoaderFunction& loader, const CancelToken* cancel)
 {
     QList<ResolvedShelfImport> results;
     for (const ShelfImageSource& source : sources) {

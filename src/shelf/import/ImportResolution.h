@@ -41,7 +41,7 @@ void decodeImageFully(ResolvedShelfImport& item);
 
 // Resolves sources one after another, in order, leaving out those that fail. Throws only
 // ImportCancelled (checked before each source).
-QList<ResolvedShelfImport> resolveImports(const QList<ShelfImageSource>& sources, const ShelfImageLoaderFunction& loader,
-                                          const CancelToken* cancel = nullptr);
+QList<ResolvedShelfImport> resolveImports(const QList<ShelfImageSource>& sources,
+                                          const ShelfImageLoaderFunction& loader, const CancelToken* cancel = nullptr);
 
 } // namespace vq::shelf

@@ -48,7 +48,7 @@ constexpr qint64 kCancelCheckBytes = 65'536;
 QByteArray readImageFile(const QString& path)
 {
     if (isICloudPlaceholder(path)) {
-        refuse(kICloud);  // nothing to download on this desktop: the refusal is what remains
+        refuse(kICloud); // nothing to download on this desktop: the refusal is what remains
     }
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
@@ -124,7 +124,7 @@ public:
         QObject::connect(m_reply, &QNetworkReply::metaDataChanged, &loop, [this] { guard([this] { onHead(); }); });
         QObject::connect(m_reply, &QNetworkReply::readyRead, &loop, [this] { guard([this] { onBody(); }); });
         QObject::connect(m_reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer poll;  // a stalled body still notices a cancellation or the overall time-out
+        QTimer poll; // a stalled body still notices a cancellation or the overall time-out
         poll.setInterval(50);
         QObject::connect(&poll, &QTimer::timeout, &loop, [this] {
             guard([this] {
@@ -178,7 +178,7 @@ private:
         }
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {
-            return;  // no response head yet (a connection error comes with finished)
+            return; // no response head yet (a connection error comes with finished)
         }
         m_headChecked = true;
         const int code = status.toInt();
@@ -274,9 +274,10 @@ bool isICloudPlaceholder(const QString& path)
 
 namespace loader {
 
-QByteArray fetchRemoteImageBytes(const QUrl& url, qint64 cap, const CancelToken* cancel, const RemoteFetchPolicy& policy)
+QByteArray fetchRemoteImageBytes(const QUrl& url, qint64 cap, const CancelToken* cancel,
+                                 const RemoteFetchPolicy& policy)
 {
-    QNetworkAccessManager manager;  // one per fetch: no cookies, credentials or cache outlive it
+    QNetworkAccessManager manager; // one per fetch: no cookies, credentials or cache outlive it
     manager.setAutoDeleteReplies(false);
     QElapsedTimer clock;
     clock.start();

@@ -16,13 +16,13 @@ namespace vq::shelf {
 // The rules a web fetch follows. The defaults are the program's; tests loosen them to reach a
 // server on the loopback address.
 struct RemoteFetchPolicy {
-    std::function<bool(const QUrl&)> urlAllowed;              // default isSafeRemoteURL
-    std::function<bool(const QHostAddress&)> addressAllowed;  // default isPublicAddress
+    std::function<bool(const QUrl&)> urlAllowed; // default isSafeRemoteURL
+    std::function<bool(const QHostAddress&)> addressAllowed; // default isPublicAddress
     // Resolves a host name; default QHostInfo. Every address must be allowed, and the request
     // goes to the address that was checked, so a name cannot be re-pointed in between.
     std::function<QList<QHostAddress>(const QString& host)> resolve;
-    int idleTimeoutMs = 20'000;      // no bytes for this long ends the request
-    int resourceTimeoutMs = 40'000;  // the whole download
+    int idleTimeoutMs = 20'000; // no bytes for this long ends the request
+    int resourceTimeoutMs = 40'000; // the whole download
     int maxRedirects = 10;
 };
 
@@ -50,7 +50,8 @@ LoadedImageFile loadImageFileWithCard(const QString& path, const CancelToken* ca
 LoadedImageFile loadImageFileCardFirst(const QString& path, const CancelToken* cancel = nullptr);
 
 // The body of a web image under the same rules, undecoded.
-QByteArray fetchRemoteImageBytes(const QUrl& url, qint64 cap, const CancelToken* cancel, const RemoteFetchPolicy& policy);
+QByteArray fetchRemoteImageBytes(const QUrl& url, qint64 cap, const CancelToken* cancel,
+                                 const RemoteFetchPolicy& policy);
 
 } // namespace loader
 

@@ -47,7 +47,7 @@ public:
 
     std::optional<QVariantMap> quarantineProperties(const QString&) const override
     {
-        return std::nullopt;  // no such store of properties on this desktop
+        return std::nullopt; // no such store of properties on this desktop
     }
 
     std::optional<QString> downloadsFolder() const override
@@ -122,16 +122,17 @@ public:
         }
         m_inotify = fd;
         m_notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [fd, onChange = std::move(onChange)] {
-            alignas(inotify_event) char events[4096];
-            bool any = false;
-            while (::read(fd, events, sizeof events) > 0) {
-                any = true;  // the scan looks at the whole folder: which entry changed does not matter
-            }
-            if (any) {
-                onChange();
-            }
-        });
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                         [fd, onChange = std::move(onChange)] {
+                             alignas(inotify_event) char events[4096];
+                             bool any = false;
+                             while (::read(fd, events, sizeof events) > 0) {
+                                 any = true; // the scan looks at the whole folder: which entry changed does not matter
+                             }
+                             if (any) {
+                                 onChange();
+                             }
+                         });
         return 0;
     }
 
@@ -150,7 +151,8 @@ public:
     {
         QFile file(path);
         if (!file.moveToTrash()) {
-            qCInfo(lcShelf) << "a received file stays in Downloads: it could not be moved to the Trash:" << file.errorString();
+            qCInfo(lcShelf) << "a received file stays in Downloads: it could not be moved to the Trash:"
+                            << file.errorString();
             return false;
         }
         return true;

@@ -17,10 +17,10 @@ namespace vq::shelf {
 // The pasteboard types the shelf reads, named as on the X11 clipboard and in drags. The image
 // clipboard itself (writing, lazy copies, snapshots) is foundation/Pasteboard.
 namespace pasteboardType {
-inline const QString fileURL = QStringLiteral("vorquell/file-url");  // file entries of text/uri-list
+inline const QString fileURL = QStringLiteral("vorquell/file-url"); // file entries of text/uri-list
 inline const QString url = QStringLiteral("text/uri-list");
 inline const QString plainText = QStringLiteral("text/plain");
-inline const QString png = foundation::kPNGMimeType;  // the type the program's own copies offer
+inline const QString png = foundation::kPNGMimeType; // the type the program's own copies offer
 inline const QString tiff = QStringLiteral("image/tiff");
 inline const QString jpeg = QStringLiteral("image/jpeg");
 inline const QString heic = QStringLiteral("image/heic");

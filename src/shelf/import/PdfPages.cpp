@@ -85,11 +85,12 @@ QString writeImagePDF(const QImage& image, const QString& folder, const QDateTim
     const QSizeF page = imagePDFPageSize(image.width(), image.height());
     const QImage picture = jpegBackedImage(image);
     const QString name = QStringLiteral("Vorquell-") + dateStamp(date) + QStringLiteral(".pdf");
-    const QString temporary = folder + QStringLiteral("/.vorquell-pdf-") + uuidText(QUuid::createUuid()) + QStringLiteral(".tmp");
+    const QString temporary =
+        folder + QStringLiteral("/.vorquell-pdf-") + uuidText(QUuid::createUuid()) + QStringLiteral(".tmp");
     try {
         {
             QPdfWriter writer(temporary);
-            writer.setResolution(72);  // one device unit is one point
+            writer.setResolution(72); // one device unit is one point
             writer.setPageSize(QPageSize(page, QPageSize::Point, QString(), QPageSize::ExactMatch));
             writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
             QPainter painter;
@@ -190,7 +191,8 @@ QString pdfFileStem(const QString& name)
 
 QString pdfPageFileName(const QString& stem, int pageNumber)
 {
-    return stem + QStringLiteral("_p") + QStringLiteral("%1").arg(pageNumber, 3, 10, QChar(u'0')) + QStringLiteral(".png");
+    return stem + QStringLiteral("_p") + QStringLiteral("%1").arg(pageNumber, 3, 10, QChar(u'0'))
+        + QStringLiteral(".png");
 }
 
 } // namespace vq::shelf

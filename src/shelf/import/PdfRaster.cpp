@@ -21,7 +21,8 @@ QSize pdfPagePixelSize(const QSizeF& pagePoints, int longest)
     const double scale = std::min(longest / std::max(W, H), 2.0);
     const double width = std::max(1.0, std::round(W * scale));
     const double height = std::max(1.0, std::round(H * scale));
-    if (width > foundation::kMaxBitmapSide || height > foundation::kMaxBitmapSide || width * height > double(foundation::kMaxBitmapPixels)) {
+    if (width > foundation::kMaxBitmapSide || height > foundation::kMaxBitmapSide
+        || width * height > double(foundation::kMaxBitmapPixels)) {
         return {};
     }
     return {int(width), int(height)};

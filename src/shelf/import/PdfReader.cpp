@@ -48,10 +48,10 @@ double doubleAt(const char* bytes)
 void confineHelper(rlim_t memoryBytes)
 {
     if (memoryBytes > 0) {
-        const rlimit memory {memoryBytes, memoryBytes};
+        const rlimit memory{memoryBytes, memoryBytes};
         ::setrlimit(RLIMIT_AS, &memory);
     }
-    const rlimit noCore {0, 0};
+    const rlimit noCore{0, 0};
     ::setrlimit(RLIMIT_CORE, &noCore);
     // The helper goes when the thread that waits for it goes.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -62,7 +62,7 @@ void confineHelper(rlim_t memoryBytes)
 bool sanitizedBuild()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    return true;  // the sanitizer reserves far more address space than any cap allows
+    return true; // the sanitizer reserves far more address space than any cap allows
 #else
     return false;
 #endif
@@ -198,7 +198,7 @@ std::optional<PdfPageImage> PdfReader::nextPage()
     if (pixels != pdfPagePixelSize(page.pointSize, m_longest)) {
         fail("page size");
     }
-    page.image = foundation::makeRGBABitmapContext(pixels.width(), pixels.height());  // rows packed: 4 x width bytes
+    page.image = foundation::makeRGBABitmapContext(pixels.width(), pixels.height()); // rows packed: 4 x width bytes
     if (!readExactly(reinterpret_cast<char*>(page.image.bits()), page.image.sizeInBytes())) {
         fail("page pixels");
     }
@@ -234,7 +234,8 @@ void PdfReader::fail(const char* what)
         if (late) {
             qCWarning(lcShelf) << "the PDF helper passed its time limit at" << what << "and was stopped:" << m_path;
         } else {
-            qCWarning(lcShelf) << "the PDF helper wrote something unexpected at" << what << "and was stopped:" << m_path;
+            qCWarning(lcShelf) << "the PDF helper wrote something unexpected at" << what
+                               << "and was stopped:" << m_path;
         }
     } else if (m_process->error() == QProcess::FailedToStart) {
         // Logged where it failed.

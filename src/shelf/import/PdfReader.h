@@ -15,10 +15,10 @@ namespace vq::shelf {
 // Bounds on reading one outside PDF. The reader runs in a helper process, which is killed when
 // it passes them; the read then fails like any unreadable document.
 struct PdfReadLimits {
-    int openMs = 10'000;                  // to open the document and count its pages
-    int pageMs = 10'000;                  // for each page
-    qint64 memoryBytes = qint64(2) << 30;  // the helper's address space
-    QString helperOverride;               // tests: another helper program; empty: pdfRenderHelperPath()
+    int openMs = 10'000; // to open the document and count its pages
+    int pageMs = 10'000; // for each page
+    qint64 memoryBytes = qint64(2) << 30; // the helper's address space
+    QString helperOverride; // tests: another helper program; empty: pdfRenderHelperPath()
 };
 PdfReadLimits pdfReadLimits();
 void setPdfReadLimits(const PdfReadLimits& limits);
@@ -26,7 +26,10 @@ void setPdfReadLimits(const PdfReadLimits& limits);
 // Tests: other limits while the guard lives.
 class ScopedPdfReadLimits {
 public:
-    explicit ScopedPdfReadLimits(const PdfReadLimits& limits) : m_previous(pdfReadLimits()) { setPdfReadLimits(limits); }
+    explicit ScopedPdfReadLimits(const PdfReadLimits& limits) : m_previous(pdfReadLimits())
+    {
+        setPdfReadLimits(limits);
+    }
     ~ScopedPdfReadLimits() { setPdfReadLimits(m_previous); }
     ScopedPdfReadLimits(const ScopedPdfReadLimits&) = delete;
     ScopedPdfReadLimits& operator=(const ScopedPdfReadLimits&) = delete;
@@ -44,8 +47,8 @@ QString pdfRenderHelperPath();
 
 struct PdfPageImage {
     int index = 0;
-    QSizeF pointSize;  // as shown, rotation applied
-    QImage image;      // premultiplied RGBA on white; null when the page did not render
+    QSizeF pointSize; // as shown, rotation applied
+    QImage image; // premultiplied RGBA on white; null when the page did not render
 };
 
 // One outside PDF, read and rendered in the helper process: the page count first, then the

@@ -22,14 +22,15 @@ bool isSafeIPv6(const std::array<std::uint8_t, 16>& b)
         zeroTo14 = zeroTo14 && b[i] == 0;
     }
     if (zeroTo14 && (b[15] == 0 || b[15] == 1)) {
-        return false;  // unspecified and loopback
+        return false; // unspecified and loopback
     }
     bool zeroTo9 = true;
     for (int i = 0; i < 10; ++i) {
         zeroTo9 = zeroTo9 && b[i] == 0;
     }
     if (zeroTo9 && b[10] == 255 && b[11] == 255) {
-        const std::uint32_t v4 = (std::uint32_t(b[12]) << 24) | (std::uint32_t(b[13]) << 16) | (std::uint32_t(b[14]) << 8) | b[15];
+        const std::uint32_t v4 =
+            (std::uint32_t(b[12]) << 24) | (std::uint32_t(b[13]) << 16) | (std::uint32_t(b[14]) << 8) | b[15];
         return !isPrivateIPv4(v4);
     }
     if (b[0] == 0) {
@@ -49,12 +50,12 @@ bool isPrivateIPv4(std::uint32_t a)
     if (o1 == 0 || o1 == 10 || o1 == 127 || a >= 0xE0000000u) {
         return true;
     }
-    return inRange(a, 0x64400000u, 10)      // 100.64.0.0/10
-        || inRange(a, 0xA9FE0000u, 16)      // 169.254.0.0/16
-        || inRange(a, 0xAC100000u, 12)      // 172.16.0.0/12
-        || inRange(a, 0xC0000000u, 24)      // 192.0.0.0/24
-        || inRange(a, 0xC0A80000u, 16)      // 192.168.0.0/16
-        || inRange(a, 0xC6120000u, 15);     // 198.18.0.0/15
+    return inRange(a, 0x64400000u, 10) // 100.64.0.0/10
+        || inRange(a, 0xA9FE0000u, 16) // 169.254.0.0/16
+        || inRange(a, 0xAC100000u, 12) // 172.16.0.0/12
+        || inRange(a, 0xC0000000u, 24) // 192.0.0.0/24
+        || inRange(a, 0xC0A80000u, 16) // 192.168.0.0/16
+        || inRange(a, 0xC6120000u, 15); // 198.18.0.0/15
 }
 
 bool isSafeRemoteURL(const QUrl& url)
@@ -93,11 +94,11 @@ bool isSafeRemoteURL(const QUrl& url)
         }
     }
     const QByteArray latin = host.toLatin1();
-    in_addr v4 {};
+    in_addr v4{};
     if (::inet_pton(AF_INET, latin.constData(), &v4) == 1 || ::inet_aton(latin.constData(), &v4) != 0) {
         return !isPrivateIPv4(ntohl(v4.s_addr));
     }
-    std::array<std::uint8_t, 16> v6 {};
+    std::array<std::uint8_t, 16> v6{};
     if (::inet_pton(AF_INET6, latin.constData(), v6.data()) == 1) {
         return isSafeIPv6(v6);
     }
@@ -115,7 +116,7 @@ bool isPublicAddress(const QHostAddress& address)
         return false;
     }
     const Q_IPV6ADDR raw = address.toIPv6Address();
-    std::array<std::uint8_t, 16> bytes {};
+    std::array<std::uint8_t, 16> bytes{};
     for (int i = 0; i < 16; ++i) {
         bytes[i] = raw[i];
     }

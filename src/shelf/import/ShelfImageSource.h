@@ -10,8 +10,8 @@ struct ShelfImageSource {
     enum class Kind { data, fileURL, remoteURL };
 
     Kind kind = Kind::data;
-    QByteArray bytes;  // data
-    QUrl url;          // fileURL (normalised) or remoteURL (http or https)
+    QByteArray bytes; // data
+    QUrl url; // fileURL (normalised) or remoteURL (http or https)
 
     static ShelfImageSource fromData(QByteArray bytes) { return {Kind::data, std::move(bytes), {}}; }
     static ShelfImageSource fromFileURL(QUrl url) { return {Kind::fileURL, {}, std::move(url)}; }

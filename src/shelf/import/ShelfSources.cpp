@@ -76,8 +76,7 @@ bool isFileURL(const QUrl& url)
         return false;
     }
     const QString host = url.host();
-    return (host.isEmpty() || host.compare(u"localhost", Qt::CaseInsensitive) == 0)
-        && url.path().startsWith(u'/');
+    return (host.isEmpty() || host.compare(u"localhost", Qt::CaseInsensitive) == 0) && url.path().startsWith(u'/');
 }
 
 // The first image representation of an item that is present, not empty and within the limit.
@@ -219,7 +218,7 @@ std::optional<QByteArray> imageBytesFromDataURL(const QString& text)
     if (payload.size() / 4 * 3 > kMaxImageBytes + 3) {
         return std::nullopt;
     }
-    for (QChar c : payload) {  // toLatin1 would turn other characters into '?'
+    for (QChar c : payload) { // toLatin1 would turn other characters into '?'
         if (c.unicode() > 0x7f) {
             return std::nullopt;
         }

@@ -18,7 +18,7 @@ namespace loader {
 // The marker the shelf's own drags carry, so a card dropped back is not hung twice.
 inline const QString ownedFilmDragType = QStringLiteral("local.pirk.owned-film-drag");
 inline constexpr qsizetype kMaxImageBytes = 32'000'000;
-inline constexpr qsizetype kMaxURLTextBytes = 42'666'921;  // a longer text is skipped unread
+inline constexpr qsizetype kMaxURLTextBytes = 42'666'921; // a longer text is skipped unread
 inline constexpr int kDropLimit = 64;
 
 // The image types taken as raw bytes, in the order they are tried.

@@ -71,7 +71,7 @@ FormatPtr openFormat(const QString& path)
     const int opened = avformat_open_input(&raw, QFile::encodeName(path).constData(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) {
-        throwAvError(opened);  // avformat_open_input frees the context on failure
+        throwAvError(opened); // avformat_open_input frees the context on failure
     }
     FormatPtr format(raw);
     const int found = avformat_find_stream_info(format.get(), nullptr);
@@ -96,16 +96,17 @@ AVStream* firstVideoStream(AVFormatContext* format)
 // The stored display matrix as a transform of the picture (identity when there is none).
 QTransform displayTransform(const AVStream* stream)
 {
-    const auto* matrix = reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
     if (!matrix) {
         return {};
     }
-    const double rotation = av_display_rotation_get(matrix);  // degrees, counter-clockwise
+    const double rotation = av_display_rotation_get(matrix); // degrees, counter-clockwise
     if (!std::isfinite(rotation)) {
         return {};
     }
     QTransform transform;
-    transform.rotate(-std::round(rotation / 90.0) * 90.0);  // clockwise on screen, in quarter turns
+    transform.rotate(-std::round(rotation / 90.0) * 90.0); // clockwise on screen, in quarter turns
     // A mirrored matrix has a negative determinant.
     const double det = double(matrix[0]) * matrix[4] - double(matrix[1]) * matrix[3];
     if (det < 0) {
@@ -131,14 +132,15 @@ QImage frameToImage(const AVFrame* frame, const QTransform& transform)
     const double scale = std::min(1.0, double(kVideoPosterMaxSide) / std::max(shown.width(), shown.height()));
     const int width = std::max(1, int(std::lround(frame->width * scale)));
     const int height = std::max(1, int(std::lround(frame->height * scale)));
-    std::unique_ptr<SwsContext, ScaleCloser> scaler(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
-                                                                   width, height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
-                                                                   nullptr, nullptr));
+    std::unique_ptr<SwsContext, ScaleCloser> scaler(
+        sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format), width, height, AV_PIX_FMT_RGBA,
+                       SWS_BILINEAR, nullptr, nullptr, nullptr));
     foundation::ScaleTarget target;
     if (!scaler || !target.reserve(width, height, AV_PIX_FMT_RGBA)) {
         return {};
     }
-    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target.planes(), target.strides()) <= 0) {
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, target.planes(), target.strides())
+        <= 0) {
         return {};
     }
     const QImage image = target.toImage(QImage::Format_RGBA8888);
@@ -217,7 +219,8 @@ QDateTime birthTime(const QString& path)
     struct statx status {};
     if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_BTIME, &status) == 0
         && (status.stx_mask & STATX_BTIME)) {
-        return QDateTime::fromMSecsSinceEpoch(qint64(status.stx_btime.tv_sec) * 1000 + status.stx_btime.tv_nsec / 1'000'000);
+        return QDateTime::fromMSecsSinceEpoch(qint64(status.stx_btime.tv_sec) * 1000
+                                              + status.stx_btime.tv_nsec / 1'000'000);
     }
     return QDateTime::currentDateTime();
 }
@@ -245,7 +248,7 @@ RecordingShelfMedia probeShelfVideo(const QString& path)
     const QRectF shown = transform.mapRect(QRectF(0, 0, stream->codecpar->width, stream->codecpar->height));
     double w = std::abs(shown.width());
     double h = std::abs(shown.height());
-    if (!std::isfinite(w) || !std::isfinite(h)) {  // never let a broken transform become a size
+    if (!std::isfinite(w) || !std::isfinite(h)) { // never let a broken transform become a size
         w = stream->codecpar->width;
         h = stream->codecpar->height;
     }

@@ -119,7 +119,8 @@ void copyFile(const QString& source, const QString& destination, mode_t mode, qi
     bool plain = false;
     qint64 total = 0;
     for (;;) {
-        const ssize_t copied = ::copy_file_range(ends.in.fd, nullptr, ends.out.fd, nullptr, nextChunk(total, limit, 1 << 30), 0);
+        const ssize_t copied =
+            ::copy_file_range(ends.in.fd, nullptr, ends.out.fd, nullptr, nextChunk(total, limit, 1 << 30), 0);
         if (copied == 0) {
             // Files of /proc and /sys say they are empty and the kernel copies nothing of them:
             // reading finds out what they hold.
@@ -134,7 +135,7 @@ void copyFile(const QString& source, const QString& destination, mode_t mode, qi
             continue;
         }
         if (isCopyRangeRefusal(errno)) {
-            plain = true;  // offsets stand where the kernel stopped
+            plain = true; // offsets stand where the kernel stopped
             break;
         }
         throwFileError(destination, errno);
@@ -152,8 +153,8 @@ void copyFile(const QString& source, const QString& destination, mode_t mode, qi
 void copyTree(const QString& source, const QString& destination, bool followLink = false)
 {
     struct stat status {};
-    const int statResult = followLink ? ::stat(nativePath(source).constData(), &status)
-                                      : ::lstat(nativePath(source).constData(), &status);
+    const int statResult =
+        followLink ? ::stat(nativePath(source).constData(), &status) : ::lstat(nativePath(source).constData(), &status);
     if (statResult != 0) {
         throwFileError(source, errno);
     }
@@ -180,7 +181,7 @@ void copyTree(const QString& source, const QString& destination, bool followLink
         return;
     }
     if (!S_ISREG(status.st_mode)) {
-        throwFileError(source, ENOTSUP);  // devices, sockets and pipes are not copied
+        throwFileError(source, ENOTSUP); // devices, sockets and pipes are not copied
     }
     copyFile(source, destination, status.st_mode);
 }
@@ -197,8 +198,8 @@ bool copyFileWithin(const QString& source, const QString& destination, qint64 li
         throwFileError(source, ENOTSUP);
     }
     const QFileInfo target(destination);
-    const QString temporary = target.absolutePath() + u'/' + QLatin1String(kPartialFilePrefix)
-        + QUuid::createUuid().toString(QUuid::Id128);
+    const QString temporary =
+        target.absolutePath() + u'/' + QLatin1String(kPartialFilePrefix) + QUuid::createUuid().toString(QUuid::Id128);
     try {
         copyFile(source, temporary, status.st_mode, limit);
         renameWithoutReplacing(temporary, destination);
@@ -229,7 +230,7 @@ bool tryCloneFile(const QString& source, const QString& destination)
         }
     } catch (const foundation::PirkError& error) {
         qCDebug(lcShelf) << "no clone of" << source << "(a copy follows):" << error.message();
-        return false;  // nothing was created
+        return false; // nothing was created
     }
     ::unlink(nativePath(destination).constData());
     return false;
@@ -240,8 +241,8 @@ void cloneOrCopyItem(const QString& source, const QString& destination)
     const QFileInfo target(destination);
     // The temporary name leaves the destination's name out: a name near the 255-byte limit
     // would not fit behind the prefix.
-    const QString temporary = target.absolutePath() + u'/' + QLatin1String(kPartialFilePrefix)
-        + QUuid::createUuid().toString(QUuid::Id128);
+    const QString temporary =
+        target.absolutePath() + u'/' + QLatin1String(kPartialFilePrefix) + QUuid::createUuid().toString(QUuid::Id128);
     try {
         copyTree(source, temporary, true);
     } catch (...) {
@@ -265,7 +266,7 @@ void moveItem(const QString& source, const QString& destination)
         return;
     }
     if (errno != EXDEV) {
-        renameWithoutReplacing(source, destination);  // its own fallbacks and its error
+        renameWithoutReplacing(source, destination); // its own fallbacks and its error
         return;
     }
     cloneOrCopyItem(source, destination);

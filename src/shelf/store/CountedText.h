@@ -9,7 +9,8 @@ namespace vq::shelf {
 // textKey at the call, so the translation check finds them.
 inline QString countedText(qint64 count, const char* one, const char* many)
 {
-    return count == 1 ? foundation::localized(QString::fromUtf8(one)) : foundation::localized(QString::fromUtf8(many), {count});
+    return count == 1 ? foundation::localized(QString::fromUtf8(one))
+                      : foundation::localized(QString::fromUtf8(many), {count});
 }
 
 } // namespace vq::shelf

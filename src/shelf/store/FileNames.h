@@ -18,7 +18,7 @@ std::optional<QUuid> parseUuidText(QStringView text);
 // that dot begins the name ("notes" and ".hidden" have none).
 struct NameParts {
     QString stem;
-    QString extension;  // empty when there is none
+    QString extension; // empty when there is none
 };
 NameParts splitFileName(const QString& name);
 

@@ -212,7 +212,8 @@ void makeNativeFolderPath(const QByteArray& absolute, int mode)
         // A new folder lasts only once its parent's entry for it is on disk: without this a
         // power cut soon after the first start could take the whole store with it.
         if (!syncNativeFolder(parent)) {
-            qCWarning(lcShelf) << "the new folder" << QFile::decodeName(built) << "could not be flushed into its parent";
+            qCWarning(lcShelf) << "the new folder" << QFile::decodeName(built)
+                               << "could not be flushed into its parent";
         }
     }
 }
@@ -257,7 +258,7 @@ QStringList listFolder(const QString& folder)
     QStringList names;
     int error = 0;
     for (;;) {
-        errno = 0;  // readdir reports an error only through errno
+        errno = 0; // readdir reports an error only through errno
         const dirent* entry = ::readdir(dir);
         if (!entry) {
             error = errno;

@@ -39,7 +39,8 @@ void putOptional(Json& object, const char* key, const std::optional<T>& value)
 qint64 readInteger(const Json& value, const char* key)
 {
     if (value.is_number_integer()) {
-        if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())) {
+        if (value.is_number_unsigned()
+            && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max())) {
             fail(std::string(key) + " is out of range");
         }
         return value.get<qint64>();
@@ -143,7 +144,7 @@ QByteArray encodeFilmIndex(const QList<FilmRecord>& records)
         putOptional(object, "compared", record.compared);
         putOptional(object, "mediaKind", record.mediaKind);
         if (record.duration && std::isfinite(*record.duration)) {
-            object["duration"] = *record.duration;  // a non-finite one is left out, never null
+            object["duration"] = *record.duration; // a non-finite one is left out, never null
         }
         putOptional(object, "imported", record.imported);
         putOptional(object, "originalFileName", record.originalFileName);

@@ -13,24 +13,24 @@ namespace vq::shelf {
 // a file or a folder. The fields, in this order, are the keys of one element of "index.json".
 struct FilmRecord {
     QUuid id;
-    double created = 0;  // seconds since 2001-01-01 UTC (ReferenceDate.h)
+    double created = 0; // seconds since 2001-01-01 UTC (ReferenceDate.h)
     qint64 width = 0;
     qint64 height = 0;
-    std::optional<qint64> revision;  // committed edits; never stored below 1
+    std::optional<qint64> revision; // committed edits; never stored below 1
     std::optional<qint64> savedRevision;
     std::optional<QString> savedFilePath;
-    std::optional<bool> compared;  // only ever written as true
-    std::optional<QString> mediaKind;  // "video", "file", "folder"; anything else is an image
+    std::optional<bool> compared; // only ever written as true
+    std::optional<QString> mediaKind; // "video", "file", "folder"; anything else is an image
     std::optional<double> duration;
-    std::optional<bool> imported;  // only ever written as true
+    std::optional<bool> imported; // only ever written as true
     std::optional<QString> originalFileName;
     std::optional<QString> payloadExtension;
-    std::optional<QString> externalSourcePath;  // kept by reference: no payload in the store
+    std::optional<QString> externalSourcePath; // kept by reference: no payload in the store
     std::optional<qint64> fileSizeBytes;
 
     bool operator==(const FilmRecord&) const = default;
 
-    QString idText() const;  // upper-case UUID text, the stem of every file of the record
+    QString idText() const; // upper-case UUID text, the stem of every file of the record
 
     bool isImage() const;
     bool isVideo() const;

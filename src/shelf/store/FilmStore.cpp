@@ -108,8 +108,7 @@ QString FilmStore::defaultFolder()
     return DataHome::reachable() + QStringLiteral("/Vorquell/FilmShelf");
 }
 
-FilmStore::FilmStore(QString folder)
-    : m_folder(std::move(folder)), m_self(std::make_shared<FilmStore*>(this))
+FilmStore::FilmStore(QString folder) : m_folder(std::move(folder)), m_self(std::make_shared<FilmStore*>(this))
 {
     // Each index in place may free the files only older indexes named: swept on the main thread.
     m_index = std::make_unique<IndexWriter>(filePath(kIndexName), [weak = std::weak_ptr<FilmStore*>(m_self)] {
@@ -134,8 +133,8 @@ FilmStore::~FilmStore()
     // Only the flush: what the newest index freed is swept at the next opening, and a folder
     // changed behind the store's back is left as it is.
     m_self.reset();
-    m_awaitingKept.clear();  // their reporters may be gone already
-    settleAllArriving();  // a card shown is kept, even when the program quits at once
+    m_awaitingKept.clear(); // their reporters may be gone already
+    settleAllArriving(); // a card shown is kept, even when the program quits at once
     waitForIndex();
     removeFoldersNoLongerNeeded();
 }
@@ -238,7 +237,8 @@ void FilmStore::open()
     m_lock = std::make_unique<FolderLock>(m_folder);
     if (m_lock->outcome() == FolderLock::Outcome::takenByOther) {
         qCWarning(lcShelf) << "the shelf folder" << m_folder << "is in use by another running program";
-        throw foundation::PirkError(foundation::localized(QStringLiteral("展示架正由另一个正在运行的 Vorquell 使用，本次不载入展示架。")));
+        throw foundation::PirkError(
+            foundation::localized(QStringLiteral("展示架正由另一个正在运行的 Vorquell 使用，本次不载入展示架。")));
     }
 
     const QString indexPath = filePath(kIndexName);
@@ -350,7 +350,8 @@ QList<FilmRecord> FilmStore::setAsideItems(IndexState index)
 void FilmStore::removeStaleLeftovers() const
 {
     for (const QString& name : listFolder(m_folder)) {
-        const bool staging = name.startsWith(kDiscardPrefix) && parseUuidText(QStringView(name).mid(kDiscardPrefix.size()));
+        const bool staging =
+            name.startsWith(kDiscardPrefix) && parseUuidText(QStringView(name).mid(kDiscardPrefix.size()));
         if (staging || name.startsWith(QLatin1String(kPartialFilePrefix))) {
             removeItem(filePath(name));
         }
@@ -412,7 +413,7 @@ void FilmStore::sweep(const QSet<QString>& alsoKept) const
             stem.chop(7);
         }
         if (parts.extension.isEmpty() || !parseUuidText(stem)) {
-            continue;  // not ours: foreign files stay
+            continue; // not ours: foreign files stay
         }
         removeItem(filePath(name));
     }
@@ -463,7 +464,8 @@ void FilmStore::writePoster(const FilmRecord& record, const QByteArray& png) con
 
 QUuid FilmStore::appendImage(const QImage& image, bool imported, const std::optional<QByteArray>& png, double created)
 {
-    return adoptIncomingImage(writeIncomingImage(m_folder, image.size(), imported, png ? *png : foundation::pngData(image), created));
+    return adoptIncomingImage(
+        writeIncomingImage(m_folder, image.size(), imported, png ? *png : foundation::pngData(image), created));
 }
 
 FilmStore::IncomingImage FilmStore::writeIncomingImage(const QString& folder, QSize size, bool imported,
@@ -478,8 +480,8 @@ FilmStore::IncomingImage FilmStore::writeIncomingImage(const QString& folder, QS
     if (imported) {
         record.imported = true;
     }
-    incoming.temporaryPath = folder + u'/' + QLatin1String(kPartialFilePrefix) + QStringLiteral("incoming-")
-        + record.posterFileName();
+    incoming.temporaryPath =
+        folder + u'/' + QLatin1String(kPartialFilePrefix) + QStringLiteral("incoming-") + record.posterFileName();
     writeFileAtomically(incoming.temporaryPath, png, 0600, ExistingFile::Keep);
     return incoming;
 }
@@ -496,7 +498,7 @@ QUuid FilmStore::adoptIncomingImage(const IncomingImage& incoming)
         throw;
     }
     try {
-        insert(record);  // its index's folder flush makes the rename last too
+        insert(record); // its index's folder flush makes the rename last too
     } catch (...) {
         removeItem(poster);
         throw;
@@ -515,7 +517,7 @@ QUuid FilmStore::adoptIncomingImage(const IncomingImage& incoming)
 
 std::optional<qint64> FilmStore::updateImage(const QUuid& id, const QImage& image, std::optional<qint64> revision)
 {
-    settleArriving(id);  // the edit's picture must not be overwritten by the import's
+    settleArriving(id); // the edit's picture must not be overwritten by the import's
     const int at = indexOf(id);
     if (at < 0 || !m_records[at].isImage()) {
         return std::nullopt;
@@ -529,7 +531,8 @@ std::optional<qint64> FilmStore::updateImage(const QUuid& id, const QImage& imag
 
     // Keep the earlier pending image until the index is written: a failed write must leave
     // the shelf showing what the record describes.
-    const std::optional<QImage> previous = m_pendingImages.contains(id) ? std::optional(m_pendingImages.value(id)) : std::nullopt;
+    const std::optional<QImage> previous =
+        m_pendingImages.contains(id) ? std::optional(m_pendingImages.value(id)) : std::nullopt;
     m_pendingImages.insert(id, image);
     try {
         saveIndex(next);
@@ -687,7 +690,7 @@ FilmStore::Arrival FilmStore::settleArriving(const QUuid& id)
     m_arriving.remove(id);
     const int at = indexOf(id);
     if (at < 0) {
-        return Arrival::gone;  // evicted or removed meanwhile: its files go with prepared
+        return Arrival::gone; // evicted or removed meanwhile: its files go with prepared
     }
     if (!prepared || !prepared->m_record || prepared->m_record->id != id || prepared->m_folder != m_folder) {
         // No index ever named it: taking it out of the held records is all there is to undo.
@@ -706,7 +709,7 @@ FilmStore::Arrival FilmStore::settleArriving(const QUuid& id)
             renameWithoutReplacing(temporary, filePath(name));
             placed.append(name);
         }
-        saveIndex(next);  // its index write also flushes the folder, and with it the renames
+        saveIndex(next); // its index write also flushes the folder, and with it the renames
     } catch (const std::exception& error) {
         qCWarning(lcShelf) << "an arriving import could not be stored:" << error.what();
         for (const QString& name : placed) {
@@ -951,7 +954,8 @@ void FilmStore::prepareFileFiles(PreparedImport& prepared, FilmRecord& record, c
     prepared.m_files.append({poster, record.posterFileName()});
 }
 
-std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QString& folder, const ResolvedShelfImport& item)
+std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QString& folder,
+                                                                    const ResolvedShelfImport& item)
 {
     FilmRecord record;
     record.id = QUuid::createUuid();
@@ -959,13 +963,13 @@ std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QStrin
     return prepareImport(folder, item, record);
 }
 
-std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QString& folder, const ResolvedShelfImport& item,
-                                                                   FilmRecord record)
+std::shared_ptr<FilmStore::PreparedImport> FilmStore::prepareImport(const QString& folder,
+                                                                    const ResolvedShelfImport& item, FilmRecord record)
 {
     auto prepared = std::make_shared<PreparedImport>();
     prepared->m_folder = folder;
     prepared->m_item = item;
-    prepared->m_item.undecoded.clear();  // the image is decoded by now
+    prepared->m_item.undecoded.clear(); // the image is decoded by now
     // A failure leaves what was placed with prepared, which removes it as the error passes.
     switch (item.kind) {
     case ResolvedShelfImport::Kind::image:
@@ -1005,7 +1009,7 @@ QUuid FilmStore::adoptImport(PreparedImport& prepared, double created)
             renameWithoutReplacing(temporary, filePath(name));
             placed.append(name);
         }
-        insert(record);  // its index write also flushes the folder, and with it the renames
+        insert(record); // its index write also flushes the folder, and with it the renames
     } catch (...) {
         for (const QString& name : placed) {
             removeQuietly(filePath(name));
@@ -1120,7 +1124,7 @@ private:
 int FilmStore::discard(const QSet<QUuid>& ids)
 {
     for (const QUuid& id : ids) {
-        settleArriving(id);  // the batch keeps the records' files for an undo
+        settleArriving(id); // the batch keeps the records' files for an undo
     }
     for (const QUuid& id : ids) {
         try {
@@ -1209,7 +1213,7 @@ int FilmStore::undoDiscard()
     for (const FilmRecord& record : std::as_const(m_records)) {
         current.insert(record.id);
         if (!before.contains(record.id)) {
-            next.append(record);  // added since the discard: ahead of the batch on equal dates
+            next.append(record); // added since the discard: ahead of the batch on equal dates
         }
     }
     // Records that stayed keep their current version (edits made since win).
@@ -1332,7 +1336,7 @@ QString FilmStore::save(const QUuid& id, const QString& folder)
         const QString name = item.originalFileName.value_or(QFileInfo(source).fileName());
         const QString target = uniqueDestinationURL(destination, name);
         cloneOrCopyItem(source, target);
-        markSaved(id, target);  // a failure leaves the copy where the user asked for it
+        markSaved(id, target); // a failure leaves the copy where the user asked for it
         return target;
     }
 
@@ -1422,7 +1426,7 @@ FilmStore::HandOutPlan FilmStore::planHandOut(const QUuid& id, const std::option
     plan.source = contentFilePath(item);
     if (item.originalFileName && !item.originalFileName->isEmpty()) {
         const QString name = item.exportFileName(*item.originalFileName);
-        uniqueDestinationURL(plan.outbox, name);  // refuses a name that would leave the folder
+        uniqueDestinationURL(plan.outbox, name); // refuses a name that would leave the folder
         plan.holder = plan.outbox + QStringLiteral("/Vorquell-") + uuidText(QUuid::createUuid());
         plan.target = *plan.holder + u'/' + name;
     } else {
@@ -1434,7 +1438,7 @@ FilmStore::HandOutPlan FilmStore::planHandOut(const QUuid& id, const std::option
 QString FilmStore::makeHandOut(const HandOutPlan& plan)
 {
     if (plan.source.isEmpty()) {
-        return plan.target;  // kept by reference: handed out as it is
+        return plan.target; // kept by reference: handed out as it is
     }
     makeFolderPath(plan.outbox, 0700);
     if (plan.holder) {

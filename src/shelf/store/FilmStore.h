@@ -33,13 +33,13 @@ namespace vq::shelf {
 class FilmStore {
 public:
     static constexpr int kCapacity = 10;
-    static constexpr double kUndoWindow = 30.0;  // seconds
+    static constexpr double kUndoWindow = 30.0; // seconds
 
     // The result of an insert.
     struct AppendOutcome {
         QUuid id;
         qint64 evictedCount = 0;
-        bool reachedCapacity = false;  // fewer than ten before, exactly ten after, none evicted
+        bool reachedCapacity = false; // fewer than ten before, exactly ten after, none evicted
         bool operator==(const AppendOutcome&) const = default;
     };
 
@@ -176,9 +176,9 @@ public:
     private:
         friend class FilmStore;
         QString m_folder;
-        ResolvedShelfImport m_item;  // for the kinds that are added when adopted
+        ResolvedShelfImport m_item; // for the kinds that are added when adopted
         std::optional<FilmRecord> m_record;
-        QList<std::pair<QString, QString>> m_files;  // temporary path, final name
+        QList<std::pair<QString, QString>> m_files; // temporary path, final name
     };
     // Any thread; reads no store state. Places what the item's adder places (an image without
     // a file gets its PNG poster, as appendImage); an image file's payload is copied while its
@@ -230,7 +230,7 @@ public:
     struct HandOutPlan {
         QString source;
         QString outbox;
-        std::optional<QString> holder;  // a folder of its own, for a copy that keeps its name
+        std::optional<QString> holder; // a folder of its own, for a copy that keeps its name
         QString target;
     };
     HandOutPlan planHandOut(const QUuid& id, const std::optional<QString>& folder = std::nullopt);
@@ -261,7 +261,7 @@ private:
     int indexOf(const QUuid& id) const;
 
     QString m_folder;
-    std::unique_ptr<FolderLock> m_lock;  // outlives the index writer's last write
+    std::unique_ptr<FolderLock> m_lock; // outlives the index writer's last write
     std::unique_ptr<IndexWriter> m_index;
     // Lets the worker ask for a sweep on the main thread while the store lives.
     std::shared_ptr<FilmStore*> m_self;
@@ -272,8 +272,8 @@ private:
     std::optional<DiscardedBatch> m_discarded;
     std::optional<double> m_discardUndoExpiresAt;
     std::optional<QString> m_openingNotice;
-    QList<std::pair<quint64, QString>> m_foldersAwaitingIndex;  // index sequence, folder
-    QList<std::pair<quint64, std::function<void(bool)>>> m_awaitingKept;  // index sequence, done
+    QList<std::pair<quint64, QString>> m_foldersAwaitingIndex; // index sequence, folder
+    QList<std::pair<quint64, std::function<void(bool)>>> m_awaitingKept; // index sequence, done
     void reportKept();
 };
 

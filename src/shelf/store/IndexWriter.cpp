@@ -38,8 +38,9 @@ QString sequencedLabel(quint64 sequence)
 
 std::optional<quint64> IndexWriter::pendingSequenceOf(const QString& fileName)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(QLatin1String(kPartialFilePrefix)) + QStringLiteral("[0-9a-f]{32}-index-([0-9]{16})\\.json")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(QLatin1String(kPartialFilePrefix))
+                                            + QStringLiteral("[0-9a-f]{32}-index-([0-9]{16})\\.json")));
     const QRegularExpressionMatch match = pattern.match(fileName);
     if (!match.hasMatch()) {
         return std::nullopt;
@@ -150,7 +151,7 @@ void IndexWriter::run()
     for (;;) {
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
         if (m_queue.empty()) {
-            return;  // stopping, with nothing left
+            return; // stopping, with nothing left
         }
         m_writing = std::move(m_queue.front());
         m_queue.pop_front();

@@ -60,7 +60,6 @@ public:
     // nullopt for any other name.
     static std::optional<quint64> pendingSequenceOf(const QString& fileName);
 
-
 private:
     struct Job {
         quint64 sequence = 0;
@@ -79,7 +78,7 @@ private:
     std::condition_variable m_settled;
     std::deque<Job> m_queue;
     std::optional<Job> m_writing;
-    std::optional<Job> m_failed;  // the newest index when it could not be put in place
+    std::optional<Job> m_failed; // the newest index when it could not be put in place
     QSet<QString> m_onDisk;
     quint64 m_submitted = 0;
     quint64 m_durable = 0;

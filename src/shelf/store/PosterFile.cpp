@@ -124,7 +124,8 @@ QImage readPosterThumbnail(QIODevice* device, PosterThumbnailPlan plan)
     if (longer > plan.largestSide) {
         // The header's size is that of the stored pixels, and the reader scales them before it
         // turns them upright: the scaled size stays in stored orientation.
-        reader.setScaledSize(eighthDecodeSize(reader, size, plan.largestSide).value_or(fittedSize(size, plan.largestSide)));
+        reader.setScaledSize(
+            eighthDecodeSize(reader, size, plan.largestSide).value_or(fittedSize(size, plan.largestSide)));
     }
     QImage decoded = reader.read();
     if (decoded.isNull()) {

@@ -16,8 +16,8 @@ namespace vq::shelf {
 struct ResolvedShelfImport {
     enum class Kind { image, video, file };
     Kind kind = Kind::image;
-    QImage image;                     // image
-    QImage thumbnail;                 // image: the card's picture (makeShelfThumbnail of image)
+    QImage image; // image
+    QImage thumbnail; // image: the card's picture (makeShelfThumbnail of image)
     // image file: its bytes when they are an upright PNG, which the store keeps as the poster
     // without reading the file again or encoding the image
     QByteArray uprightPng;
@@ -25,10 +25,10 @@ struct ResolvedShelfImport {
     // their full decode gives
     QByteArray undecoded;
     QSize imageSize;
-    std::optional<QString> path;      // the normalised file path (none for bytes and web images)
-    RecordingShelfMedia media;        // video
-    poster::Output poster;   // file
-    bool isDirectory = false;         // file: kept by reference in the store
+    std::optional<QString> path; // the normalised file path (none for bytes and web images)
+    RecordingShelfMedia media; // video
+    poster::Output poster; // file
+    bool isDirectory = false; // file: kept by reference in the store
 };
 
 } // namespace vq::shelf

@@ -19,18 +19,22 @@ QList<ShelfCaptureMode> allModes(bool supportsRegionRecording)
 QString captureModeName(ShelfCaptureMode mode)
 {
     switch (mode) {
-    case ShelfCaptureMode::longShot: return QStringLiteral("long");
-    case ShelfCaptureMode::recordRegion: return QStringLiteral("record");
+    case ShelfCaptureMode::longShot:
+        return QStringLiteral("long");
+    case ShelfCaptureMode::recordRegion:
+        return QStringLiteral("record");
     case ShelfCaptureMode::region:
     case ShelfCaptureMode::full:
-    case ShelfCaptureMode::screenRuler: break;
+    case ShelfCaptureMode::screenRuler:
+        break;
     }
     return QStringLiteral("region");
 }
 
 std::optional<ShelfCaptureMode> captureModeFromName(const QString& name)
 {
-    for (const ShelfCaptureMode mode : {ShelfCaptureMode::region, ShelfCaptureMode::longShot, ShelfCaptureMode::recordRegion}) {
+    for (const ShelfCaptureMode mode :
+         {ShelfCaptureMode::region, ShelfCaptureMode::longShot, ShelfCaptureMode::recordRegion}) {
         if (name == captureModeName(mode)) {
             return mode;
         }
@@ -61,18 +65,22 @@ ShelfCaptureMode captureModeFromStored(const std::optional<QVariant>& stored)
 
 ShelfCaptureMode effectiveCaptureMode(bool supportsRegionRecording, ShelfCaptureMode mode)
 {
-    const bool offered = mode == ShelfCaptureMode::longShot || (mode == ShelfCaptureMode::recordRegion && supportsRegionRecording);
+    const bool offered =
+        mode == ShelfCaptureMode::longShot || (mode == ShelfCaptureMode::recordRegion && supportsRegionRecording);
     return offered ? mode : ShelfCaptureMode::region;
 }
 
 QString captureModeSymbol(ShelfCaptureMode mode)
 {
     switch (mode) {
-    case ShelfCaptureMode::longShot: return QStringLiteral("scroll");
-    case ShelfCaptureMode::recordRegion: return QStringLiteral("record.circle");
+    case ShelfCaptureMode::longShot:
+        return QStringLiteral("scroll");
+    case ShelfCaptureMode::recordRegion:
+        return QStringLiteral("record.circle");
     case ShelfCaptureMode::region:
     case ShelfCaptureMode::full:
-    case ShelfCaptureMode::screenRuler: break;
+    case ShelfCaptureMode::screenRuler:
+        break;
     }
     return QStringLiteral("viewfinder");
 }
@@ -80,11 +88,14 @@ QString captureModeSymbol(ShelfCaptureMode mode)
 QString captureModeTitle(ShelfCaptureMode mode)
 {
     switch (mode) {
-    case ShelfCaptureMode::longShot: return foundation::localized(QStringLiteral("滚动长截图"));
-    case ShelfCaptureMode::recordRegion: return foundation::localized(QStringLiteral("选区录屏"));
+    case ShelfCaptureMode::longShot:
+        return foundation::localized(QStringLiteral("滚动长截图"));
+    case ShelfCaptureMode::recordRegion:
+        return foundation::localized(QStringLiteral("选区录屏"));
     case ShelfCaptureMode::region:
     case ShelfCaptureMode::full:
-    case ShelfCaptureMode::screenRuler: break;
+    case ShelfCaptureMode::screenRuler:
+        break;
     }
     return foundation::localized(QStringLiteral("框选截图"));
 }
@@ -92,11 +103,14 @@ QString captureModeTitle(ShelfCaptureMode mode)
 QString captureModeHelp(bool supportsRegionRecording, ShelfCaptureMode mode)
 {
     switch (effectiveCaptureMode(supportsRegionRecording, mode)) {
-    case ShelfCaptureMode::longShot: return foundation::localized(QStringLiteral("滚动长截图 · 长按切换功能"));
-    case ShelfCaptureMode::recordRegion: return foundation::localized(QStringLiteral("选区录屏 · 长按切换功能"));
+    case ShelfCaptureMode::longShot:
+        return foundation::localized(QStringLiteral("滚动长截图 · 长按切换功能"));
+    case ShelfCaptureMode::recordRegion:
+        return foundation::localized(QStringLiteral("选区录屏 · 长按切换功能"));
     case ShelfCaptureMode::region:
     case ShelfCaptureMode::full:
-    case ShelfCaptureMode::screenRuler: break;
+    case ShelfCaptureMode::screenRuler:
+        break;
     }
     return foundation::localized(QStringLiteral("框选截图 · 长按切换功能"));
 }
@@ -104,11 +118,14 @@ QString captureModeHelp(bool supportsRegionRecording, ShelfCaptureMode mode)
 QString captureModeToast(bool supportsRegionRecording, ShelfCaptureMode mode)
 {
     switch (effectiveCaptureMode(supportsRegionRecording, mode)) {
-    case ShelfCaptureMode::longShot: return foundation::localized(QStringLiteral("已切换为滚动长截图"));
-    case ShelfCaptureMode::recordRegion: return foundation::localized(QStringLiteral("已切换为选区录屏"));
+    case ShelfCaptureMode::longShot:
+        return foundation::localized(QStringLiteral("已切换为滚动长截图"));
+    case ShelfCaptureMode::recordRegion:
+        return foundation::localized(QStringLiteral("已切换为选区录屏"));
     case ShelfCaptureMode::region:
     case ShelfCaptureMode::full:
-    case ShelfCaptureMode::screenRuler: break;
+    case ShelfCaptureMode::screenRuler:
+        break;
     }
     return foundation::localized(QStringLiteral("已切换为框选截图"));
 }

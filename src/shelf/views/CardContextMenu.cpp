@@ -20,10 +20,13 @@ using Request = void (FilmCard::*)(const FilmRecord&);
 
 skin::PirkMenuRow row(FilmCard& card, const char* key, const char* symbol, Request request)
 {
-    return skin::PirkMenuRow::command(
-        foundation::localized(QString::fromUtf8(key)),
-        foundation::weakly(card, [request](FilmCard& c) { Q_EMIT (c.*request)(c.record()); }),
-        QString::fromLatin1(symbol));
+    return skin::PirkMenuRow::command(foundation::localized(QString::fromUtf8(key)),
+                                      foundation::weakly(card,
+                                                         [request](FilmCard& c) {
+                                                             Q_EMIT(c.*request)
+                                                             (c.record());
+                                                         }),
+                                      QString::fromLatin1(symbol));
 }
 
 } // namespace
@@ -38,13 +41,16 @@ skin::PirkMenuRows cardContextMenuRows(FilmCard& card)
     if (kind == QLatin1String("folder")) {
         return {row(card, foundation::textKey("打开文件夹"), "folder", &FilmCard::recallRequested),
                 row(card, foundation::textKey("在访达中显示"), "magnifyingglass", &FilmCard::revealRequested),
-                row(card, foundation::textKey("复制文件夹"), "doc.on.doc", &FilmCard::copyRequested), row(card, foundation::textKey("丢弃"), "trash", &FilmCard::removeRequested)};
+                row(card, foundation::textKey("复制文件夹"), "doc.on.doc", &FilmCard::copyRequested),
+                row(card, foundation::textKey("丢弃"), "trash", &FilmCard::removeRequested)};
     }
     if (record.isFileOrFolder()) {
         skin::PirkMenuRows rows;
         if (record.isPDF()) {
-            rows = {row(card, foundation::textKey("PDF 转为图片挂上架"), "photo.on.rectangle.angled", &FilmCard::pdfPagesHangRequested),
-                    row(card, foundation::textKey("导出全部页为图片"), "square.and.arrow.down.on.square", &FilmCard::pdfPagesExportRequested),
+            rows = {row(card, foundation::textKey("PDF 转为图片挂上架"), "photo.on.rectangle.angled",
+                        &FilmCard::pdfPagesHangRequested),
+                    row(card, foundation::textKey("导出全部页为图片"), "square.and.arrow.down.on.square",
+                        &FilmCard::pdfPagesExportRequested),
                     skin::PirkMenuRow::separator()};
         }
         rows += {row(card, foundation::textKey("打开文件"), "arrow.up.forward.app", &FilmCard::recallRequested),
@@ -56,12 +62,15 @@ skin::PirkMenuRows cardContextMenuRows(FilmCard& card)
     }
     if (kind == QLatin1String("video")) {
         const bool imported = record.imported.value_or(false);
-        skin::PirkMenuRows rows{row(card, imported ? foundation::textKey("播放视频") : foundation::textKey("播放录屏"), "play.fill", &FilmCard::recallRequested)};
+        skin::PirkMenuRows rows{row(card, imported ? foundation::textKey("播放视频") : foundation::textKey("播放录屏"),
+                                    "play.fill", &FilmCard::recallRequested)};
         if (record.savedFilePath || record.externalSourcePath) {
             rows.append(row(card, foundation::textKey("在访达中显示"), "folder", &FilmCard::revealRequested));
         }
-        rows += {row(card, imported ? foundation::textKey("复制视频文件") : foundation::textKey("复制录屏文件"), "doc.on.doc", &FilmCard::copyRequested),
-                 row(card, imported ? foundation::textKey("保存这段视频") : foundation::textKey("保存这段录屏"), "square.and.arrow.down", &FilmCard::saveRequested),
+        rows += {row(card, imported ? foundation::textKey("复制视频文件") : foundation::textKey("复制录屏文件"),
+                     "doc.on.doc", &FilmCard::copyRequested),
+                 row(card, imported ? foundation::textKey("保存这段视频") : foundation::textKey("保存这段录屏"),
+                     "square.and.arrow.down", &FilmCard::saveRequested),
                  row(card, foundation::textKey("丢弃"), "trash", &FilmCard::removeRequested)};
         return rows;
     }

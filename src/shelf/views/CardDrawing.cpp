@@ -60,9 +60,11 @@ void drawPDFTag(QPainter& painter, const QRectF& r, bool shadow)
         drawCachedShadow(painter, {ShadowShape::Kind::continuousRoundedRect, tag.size(), 5.8}, tag.topLeft(), 3,
                          QPointF(0, 0.8), blackAlpha(0.24));
     }
-    painter.fillPath(skin::continuousRoundedRectPath(tag, 5.8), foundation::withAlphaScaled(skin::paletteOrange(), 0.92));
-    skin::drawTruncatedLine(painter, skin::StyledText(QStringLiteral("PDF"), skin::interfaceFont(9.5, QFont::DemiBold), Qt::white),
-                      Qt::AlignHCenter, tag);
+    painter.fillPath(skin::continuousRoundedRectPath(tag, 5.8),
+                     foundation::withAlphaScaled(skin::paletteOrange(), 0.92));
+    skin::drawTruncatedLine(
+        painter, skin::StyledText(QStringLiteral("PDF"), skin::interfaceFont(9.5, QFont::DemiBold), Qt::white),
+        Qt::AlignHCenter, tag);
 }
 
 void drawSelectionCircle(QPainter& painter, const CardLook& look, const QRectF& r)
@@ -81,7 +83,7 @@ void drawSelectionCircle(QPainter& painter, const CardLook& look, const QRectF& 
         const int n = *look.comparisonIndex;
         const QFont font = skin::interfaceFont(n < 10 ? 10.5 : 9.5, QFont::Bold);
         skin::drawTruncatedLine(painter, skin::StyledText(QString::number(n), font, Qt::white), Qt::AlignHCenter,
-                          circle.adjusted(-4, 0, 4, 0));
+                                circle.adjusted(-4, 0, 4, 0));
         return;
     }
     drawCachedShadow(painter, shape, circle.topLeft(), 3, QPointF(0, 0.6), blackAlpha(look.dark ? 0.28 : 0.14));
@@ -165,7 +167,9 @@ void drawFilmCard(QPainter& painter, const CardLook& look, const TextMeasure& me
     if (withShadow) {
         drawFilmCardShadow(painter, look);
     }
-    const QColor paper = !padded ? srgb(253, 253, 254, 0.98) : look.dark ? srgb(38, 41, 49, 0.96) : srgb(246, 248, 252, 0.98);
+    const QColor paper = !padded ? srgb(253, 253, 254, 0.98)
+        : look.dark              ? srgb(38, 41, 49, 0.96)
+                                 : srgb(246, 248, 252, 0.98);
     const QPainterPath shape = film(r, radius);
     painter.fillPath(shape, paper);
 
@@ -198,8 +202,8 @@ void drawFilmCard(QPainter& painter, const CardLook& look, const TextMeasure& me
         painter.drawPath(film(r.adjusted(0.25, 0.25, -0.25, -0.25), std::max(radius - 0.25, 0.0)));
     }
     if (look.comparisonIndex) {
-        fillStrokeWithGradient(painter, film(r.adjusted(0.8, 0.8, -0.8, -0.8), std::max(radius - 0.8, 0.0)), 1.6, r, 318,
-                               cardEdgeGradient(look.dark ? 0.8 : 0.72));
+        fillStrokeWithGradient(painter, film(r.adjusted(0.8, 0.8, -0.8, -0.8), std::max(radius - 0.8, 0.0)), 1.6, r,
+                               318, cardEdgeGradient(look.dark ? 0.8 : 0.72));
     }
     if (look.record.isVideo()) {
         drawPlayDisc(painter, r);
@@ -326,7 +330,7 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
     QImage bitmap;
     try {
         bitmap = foundation::makeRGBABitmapContext(std::max(1, int(std::lround(canvas.width() * k))),
-                                       std::max(1, int(std::lround(canvas.height() * k))));
+                                                   std::max(1, int(std::lround(canvas.height() * k))));
     } catch (const foundation::PirkError& error) {
         qCWarning(lcShelf) << "no drag preview:" << error.message();
         return {};
@@ -347,11 +351,13 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
         painter.fillPath(shape, srgb(253, 253, 254, 0.99));
         drawImageInPath(painter, picture, q, shape);
         if (in.record.isImage() && in.record.height > 1.9 * in.record.width && q.width() >= 42 && q.height() >= 24) {
-            const skin::StyledText text(foundation::localized(QStringLiteral("长图")), skin::interfaceFont(9, QFont::DemiBold),
-                                  in.dark ? whiteAlpha(0.92) : srgb(78, 94, 116));
+            const skin::StyledText text(foundation::localized(QStringLiteral("长图")),
+                                        skin::interfaceFont(9, QFont::DemiBold),
+                                        in.dark ? whiteAlpha(0.92) : srgb(78, 94, 116));
             const double w = std::min(std::max(std::ceil(skin::typographicWidth(text)) + 12, 34.0), q.width() - 8);
             const QRectF tag(q.left() + 4, q.bottom() - 19, w, 16);
-            painter.fillPath(skin::continuousRoundedRectPath(tag, 6), in.dark ? srgb(24, 27, 34, 0.88) : whiteAlpha(0.93));
+            painter.fillPath(skin::continuousRoundedRectPath(tag, 6),
+                             in.dark ? srgb(24, 27, 34, 0.88) : whiteAlpha(0.93));
             skin::drawTruncatedLine(painter, text, Qt::AlignHCenter, tag.adjusted(4, 0, -4, 0));
         }
         if (in.record.isPDF() && q.width() >= 40 && q.height() >= 26) {
@@ -360,9 +366,10 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
         if (in.record.isVideo() && q.width() >= 34 && q.height() >= 34) {
             drawPlayDisc(painter, q);
             if (q.width() >= 76 && q.height() >= 44) {
-                const QString key = in.record.imported.value_or(false) ? QStringLiteral("视频 {0}") : QStringLiteral("录屏 {0}");
-                const skin::StyledText text(foundation::localized(key, {in.record.durationText()}), skin::interfaceFont(9, QFont::DemiBold),
-                                      Qt::white);
+                const QString key =
+                    in.record.imported.value_or(false) ? QStringLiteral("视频 {0}") : QStringLiteral("录屏 {0}");
+                const skin::StyledText text(foundation::localized(key, {in.record.durationText()}),
+                                            skin::interfaceFont(9, QFont::DemiBold), Qt::white);
                 const double w = std::min(std::max(std::ceil(skin::typographicWidth(text)) + 12, 67.0), q.width() - 8);
                 const QRectF pill(q.left() + 4, q.bottom() - 21, w, 18);
                 painter.fillPath(skin::continuousRoundedRectPath(pill, 6), blackAlpha(0.65));
@@ -373,7 +380,8 @@ CardDragPreview makeCardDragPreview(const CardDragPreviewInputs& in)
         painter.setPen(QPen(srgb(24, 28, 36, in.dark ? 0.36 : 0.14), 0.7));
         painter.drawPath(skin::continuousRoundedRectPath(q.adjusted(-0.35, -0.35, 0.35, 0.35), rq + 0.35));
         painter.setPen(QPen(whiteAlpha(in.dark ? 0.22 : 0.78), 0.9));
-        painter.drawPath(skin::continuousRoundedRectPath(q.adjusted(0.45, 0.45, -0.45, -0.45), std::max(rq - 0.45, 0.0)));
+        painter.drawPath(
+            skin::continuousRoundedRectPath(q.adjusted(0.45, 0.45, -0.45, -0.45), std::max(rq - 0.45, 0.0)));
     }
     if (!in.translucent) {
         hardenEdges(bitmap);

@@ -19,8 +19,8 @@ namespace vq::shelf {
 struct CardLook {
     FilmRecord record;
     QImage thumbnail;
-    QRectF film;         // the thumbnail rect (the film frame)
-    QSizeF imageSize;    // the fitted picture inside the frame
+    QRectF film; // the thumbnail rect (the film frame)
+    QSizeF imageSize; // the fitted picture inside the frame
     bool dark = false;
     bool hot = false;
     bool pressed = false;
@@ -34,7 +34,7 @@ struct CardLook {
 // is left out).
 struct RecentBorderLook {
     bool visible = false;
-    double sweepTurn = 0;  // radians the colour ring has turned
+    double sweepTurn = 0; // radians the colour ring has turned
     bool reducedMotion = false;
     bool draggingOut = false;
 };
@@ -70,9 +70,9 @@ void drawImageInPath(QPainter& painter, const QImage& image, const QRectF& rect,
 // The picture handed to the system while a card is dragged out: the film on white paper with a
 // soft shadow and 12 pt of room around it, slightly enlarged unless motion is reduced.
 struct CardDragPreview {
-    QRectF frame;      // where the image lies in the card's coordinates
-    QRectF imageRect;  // the picture inside the image
-    QImage image;      // device pixels at the preview's scale; null for an empty preview
+    QRectF frame; // where the image lies in the card's coordinates
+    QRectF imageRect; // the picture inside the image
+    QImage image; // device pixels at the preview's scale; null for an empty preview
 };
 
 struct CardDragPreviewInputs {
@@ -80,7 +80,7 @@ struct CardDragPreviewInputs {
     QImage thumbnail;
     std::function<QImage()> loadOriginalImage;
     QRectF restingFrame;
-    QSizeF bounds;           // the card's bounds, used when the resting frame is empty
+    QSizeF bounds; // the card's bounds, used when the resting frame is empty
     double displayScale = 1; // the card's backing scale, for fitting the picture
     std::optional<double> scale;
     bool dark = false;

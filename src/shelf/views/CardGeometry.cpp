@@ -55,7 +55,7 @@ CardFit cardThumbnailFit(const FilmRecord& record, std::optional<QSizeF> thumbna
     const double dw = pw / k;
     double dh = ph / k;
     if (!record.isVideo() && ph > 1.9 * pw) {
-        dh = 0.8 * dw;  // a tall screenshot shows its top part
+        dh = 0.8 * dw; // a tall screenshot shows its top part
     }
     const double s = std::min({1.0, aw / atLeastOne(dw), bh / atLeastOne(dh)});
     const QSizeF image(std::max(roundHalfPoint(dw * s), 1.0), std::max(roundHalfPoint(dh * s), 1.0));

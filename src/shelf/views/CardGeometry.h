@@ -49,9 +49,9 @@ QRectF cardRemoveButtonFrame(const QRectF& thumbnailRect, const QRectF& bounds, 
 struct CardHangInputs {
     QRectF thumbnailRect;
     bool selectMode = false;
-    double windAngle = 0;    // radians
-    double jiggleAngle = 0;  // radians
-    double jiggleBobY = 0;   // points
+    double windAngle = 0; // radians
+    double jiggleAngle = 0; // radians
+    double jiggleBobY = 0; // points
 };
 
 // The card's transform in its own coordinates; the identity at rest (inside the dead zones).

@@ -75,14 +75,26 @@ CardMotion settleMotion(bool returned, const QRectF& film, double now)
                 0.14,
                 now};
     }
-    return {CardMotion::Key::arrival, pivot, {0, 0.56, 1}, {{-2.2, -0.012, 0.972}, {1, 0.006, 1.006}, {}}, 0.28, 0.42, 0.2,
+    return {CardMotion::Key::arrival,
+            pivot,
+            {0, 0.56, 1},
+            {{-2.2, -0.012, 0.972}, {1, 0.006, 1.006}, {}},
+            0.28,
+            0.42,
+            0.2,
             now};
 }
 
 CardMotion arrivalMotion(const QRectF& bounds, double now)
 {
     // Drops in from 3 points higher with a small twist about the card's centre and overshoots.
-    return {CardMotion::Key::arrival, bounds.center(), {0, 0.62, 1}, {{-3, -0.01, 1}, {0.6, 0.004, 1}, {}}, 0.28, 1, 0,
+    return {CardMotion::Key::arrival,
+            bounds.center(),
+            {0, 0.62, 1},
+            {{-3, -0.01, 1}, {0.6, 0.004, 1}, {}},
+            0.28,
+            1,
+            0,
             now};
 }
 

@@ -161,9 +161,9 @@ void CardPointer::mouseDown(QMouseEvent* event, int clickCount)
     qCDebug(lcShelf) << "card press" << event->timestamp() << "at" << platform::service<platform::Clock>().uptime();
     m_pressHold.press(event->timestamp());
     m_holdWork.after(kHoldDelay, foundation::weakly(*this, [](CardPointer& pointer) {
-        pointer.m_holdWork.done();
-        pointer.holdTimeReached();
-    }));
+                         pointer.m_holdWork.done();
+                         pointer.holdTimeReached();
+                     }));
 }
 
 void CardPointer::holdTimeReached()
@@ -227,18 +227,19 @@ void CardPointer::startDrag()
     card.setDown(false);
     m_isDraggingOut = true;
     if (!card.isDraggingOut()) {
-        card.setDraggingOut(true);  // the card draws its faded ghost and dims its border
+        card.setDraggingOut(true); // the card draws its faded ghost and dims its border
         card.update();
     }
     card.playLift();
     foundation::lightHapticTick();
     Q_EMIT card.dragStateChanged(record, true, kDragStartPluck);
 
-    QMimeData* mime = new FilmDragMimeData({*url}, record.id.toString(QUuid::WithoutBraces).toUpper().toLatin1(),
-                                           record.isImage() ? std::optional<QString>(url->toLocalFile()) : std::nullopt);
+    QMimeData* mime =
+        new FilmDragMimeData({*url}, record.id.toString(QUuid::WithoutBraces).toUpper().toLatin1(),
+                             record.isImage() ? std::optional<QString>(url->toLocalFile()) : std::nullopt);
     // An item kept by reference must never be moved away from where the user keeps it.
-    const Qt::DropActions allowed = record.externalSourcePath ? Qt::DropActions(Qt::CopyAction)
-                                                              : Qt::DropActions(Qt::CopyAction | Qt::MoveAction);
+    const Qt::DropActions allowed =
+        record.externalSourcePath ? Qt::DropActions(Qt::CopyAction) : Qt::DropActions(Qt::CopyAction | Qt::MoveAction);
     // The drag runs a nested event loop: the card (and this pointer with it) may be gone when it
     // returns; the card then ended its interaction as it went.
     const QPointer<FilmCard> weakCard(&card);
@@ -343,7 +344,7 @@ void CardPointer::mouseUp(QMouseEvent* event)
     if (m_didDrag) {
         return;
     }
-    card.playPress(false);  // the release bounce
+    card.playPress(false); // the release bounce
     const FilmRecord record = card.record();
     Q_EMIT card.interactionChanged(record, false);
     if (m_didHold) {
@@ -360,9 +361,9 @@ void CardPointer::mouseUp(QMouseEvent* event)
     }
     if (m_clickCount < 2) {
         m_singleClickCopyWork.after(kCopyDelay, foundation::weakly(*this, [record](CardPointer& pointer) {
-            pointer.m_singleClickCopyWork.done();
-            Q_EMIT pointer.m_card->copyRequested(record);
-        }));
+                                        pointer.m_singleClickCopyWork.done();
+                                        Q_EMIT pointer.m_card->copyRequested(record);
+                                    }));
         return;
     }
     m_singleClickCopyWork.cancel();

@@ -15,7 +15,7 @@ class QMouseEvent;
 
 namespace vq::skin {
 class PirkPopup;
-}
+} // namespace vq::skin
 
 namespace vq::shelf {
 

@@ -54,8 +54,8 @@ QList<SnapSample> addSnaps(QPainterPath& path, const CordLook& look, double righ
             const double u = e - kSnapMoment;
             const double q = std::clamp(u / 0.425, 0.0, 1.0);
             const double length = h + 9.5;
-            const double drop = std::max(0.0, std::pow(1 - q, 1.45) * length
-                                                  * (0.58 + 0.42 * std::exp(-14 * u) * std::cos(34 * u)));
+            const double drop =
+                std::max(0.0, std::pow(1 - q, 1.45) * length * (0.58 + 0.42 * std::exp(-14 * u) * std::cos(34 * u)));
             const double energy = (1 - q * q) * std::exp(-5.8 * u);
             const double o = std::exp(-18 * u) * 0.7 * s.endOffsetX + 10.5 * s.swing * energy * std::sin(28 * u);
             const QPointF tip(x + o, yc + drop);
@@ -81,8 +81,8 @@ void drawSnapOverlays(QPainter& painter, const QList<SnapSample>& samples, bool 
             const double g = 1 - std::pow(b, 2.2);
             const double m = std::pow(b, 1.5);
             painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(dark ? srgb(192, 210, 255, 0.52 * m) : srgb(118, 148, 238, 0.46 * m),
-                                std::max(1.15 * b, 0.45)));
+            painter.setPen(
+                QPen(dark ? srgb(192, 210, 255, 0.52 * m) : srgb(118, 148, 238, 0.46 * m), std::max(1.15 * b, 0.45)));
             const double ring = 2 + 9.5 * g;
             painter.drawEllipse(sample.rest, ring, ring);
             const double bases[] = {-0.92, -0.42, 0.06 * sample.swing, 0.46, 0.94};
@@ -91,8 +91,9 @@ void drawSnapOverlays(QPainter& painter, const QList<SnapSample>& samples, bool 
                 const double ro = 3.2 + (j % 2 ? 2.4 : 0) + 11.5 * g;
                 const double ri = std::max(ro - 3.4 * b, 0.8);
                 const QPointF dir(std::cos(theta), std::sin(theta));
-                const QColor colour = j % 2 == 0 ? whiteAlpha((dark ? 0.78 : 0.9) * m)
-                                                 : (dark ? srgb(164, 190, 255, 0.72 * m) : srgb(96, 132, 242, 0.68 * m));
+                const QColor colour = j % 2 == 0
+                    ? whiteAlpha((dark ? 0.78 : 0.9) * m)
+                    : (dark ? srgb(164, 190, 255, 0.72 * m) : srgb(96, 132, 242, 0.68 * m));
                 painter.setPen(QPen(colour, std::max(1.45 * (1 - 0.65 * a), 0.7), Qt::SolidLine, Qt::RoundCap));
                 painter.drawLine(sample.rest + dir * ri, sample.rest + dir * ro);
             }
@@ -163,8 +164,8 @@ CordPaths cordPaths(const CordLook& look, double right)
         paths.cord.lineTo(right, cordY(right, W, top, look.pluck));
     } else {
         paths.cord.moveTo(kEnd, top + 18);
-        paths.cord.cubicTo(QPointF((right - kEnd) / 3 + kEnd, top + 22), QPointF(2 * (right - kEnd) / 3 + kEnd, top + 22),
-                           QPointF(right, top + 18));
+        paths.cord.cubicTo(QPointF((right - kEnd) / 3 + kEnd, top + 22),
+                           QPointF(2 * (right - kEnd) / 3 + kEnd, top + 22), QPointF(right, top + 18));
     }
     for (qsizetype i = 0; i < look.cardFrames.size(); ++i) {
         const QRectF& frame = look.cardFrames[i];
@@ -265,9 +266,11 @@ void drawCordLayer(QPainter& p, const CordLook& look, const CordPaths& paths, co
     // Between the fades the gradient is opaque and leaves the layer as it is.
     const double fadeIn = kEnd + f * (right - kEnd);
     const double fadeOut = right - f * (right - kEnd);
-    p.fillRect(QRectF(QPointF(area.left(), area.top()), QPointF(std::min(std::ceil(fadeIn), area.right()), area.bottom())),
+    p.fillRect(
+        QRectF(QPointF(area.left(), area.top()), QPointF(std::min(std::ceil(fadeIn), area.right()), area.bottom())),
+        QBrush(fade));
+    p.fillRect(QRectF(QPointF(std::max(std::floor(fadeOut), area.left()), area.top()), area.bottomRight()),
                QBrush(fade));
-    p.fillRect(QRectF(QPointF(std::max(std::floor(fadeOut), area.left()), area.top()), area.bottomRight()), QBrush(fade));
     p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     for (const QPainterPath& outline : look.controlOutlines) {
         p.fillPath(outline, Qt::black);
@@ -278,8 +281,8 @@ void drawCordLayer(QPainter& p, const CordLook& look, const CordPaths& paths, co
 QByteArray restingCordKey(const CordLook& look)
 {
     PictureKey key;
-    key << look.width << look.height << look.topOffset << look.dark << look.increaseContrast
-        << look.incomingDropSlot << look.incomingDropTargeted << int(look.cardFrames.size());
+    key << look.width << look.height << look.topOffset << look.dark << look.increaseContrast << look.incomingDropSlot
+        << look.incomingDropTargeted << int(look.cardFrames.size());
     for (const QRectF& frame : look.cardFrames) {
         key << frame;
     }

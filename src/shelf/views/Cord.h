@@ -16,7 +16,7 @@ namespace vq::shelf {
 // and sags 3 pt more in the middle. A pluck adds a damped, travelling-free bump around its x.
 struct CordPluck {
     double x = 0;
-    double displacement = 0;  // points, positive bends the cord down
+    double displacement = 0; // points, positive bends the cord down
 };
 
 double cordRestY(double x, double width, double topOffset);
@@ -27,10 +27,10 @@ inline constexpr double kPluckDuration = 0.42;
 
 // A discarded card's hanger that breaks and whips back up to the cord.
 struct HangerSnap {
-    double clipOffsetX = 0;  // clip x relative to the view's horizontal centre
-    double endY = 0;         // the string's lower end (the card's top as it hung)
-    double endOffsetX = 0;   // the lean of the lower end relative to the clip
-    double swing = 1;        // +1 or -1: the side the broken string whips to
+    double clipOffsetX = 0; // clip x relative to the view's horizontal centre
+    double endY = 0; // the string's lower end (the card's top as it hung)
+    double endOffsetX = 0; // the lean of the lower end relative to the clip
+    double swing = 1; // +1 or -1: the side the broken string whips to
 };
 
 struct ActiveHangerSnap {
@@ -51,14 +51,14 @@ struct CordLook {
     bool dark = false;
     bool increaseContrast = false;
     CordPluck pluck;
-    QList<QRectF> cardFrames;     // resting thumbnail rects, shelf order
-    QList<double> windAngles;     // per card, radians
-    QSet<int> unclippedIndices;   // cards whose hanger is released (being dragged out)
+    QList<QRectF> cardFrames; // resting thumbnail rects, shelf order
+    QList<double> windAngles; // per card, radians
+    QSet<int> unclippedIndices; // cards whose hanger is released (being dragged out)
     std::optional<QRectF> incomingDropSlot;
     bool incomingDropTargeted = false;
-    QList<QPainterPath> controlOutlines;  // the cord is erased inside them
+    QList<QPainterPath> controlOutlines; // the cord is erased inside them
     QList<ActiveHangerSnap> snaps;
-    double now = 0;               // the snaps' "now"
+    double now = 0; // the snaps' "now"
 };
 
 class CachedPicture;

@@ -18,7 +18,7 @@ bool ShelfEffectsEngine::active(double, const EffectsInputs& in) const
         return false;
     }
     const bool paste = in.acceptingDrop || m_plusDropHoverBlend > 0.002 || m_plusEnterStart || m_plusLandStart
-                       || m_plusRotateBlend > 0.002;
+        || m_plusRotateBlend > 0.002;
     const bool manage = m_manageEchoStart || (in.undoActive() && !in.reducedMotion);
     const bool jiggle = in.selectMode && !in.cards.isEmpty() && !in.reducedMotion;
     return paste || manage || jiggle;
@@ -80,8 +80,9 @@ void ShelfEffectsEngine::setUndoShown(bool shown, double now)
     }
 }
 
-void ShelfEffectsEngine::fillLayer(EffectsFrame& frame, const EffectsInputs& in, double drag, std::optional<double> land,
-                                   std::optional<double> echo, double undoElapsed, bool undoActive) const
+void ShelfEffectsEngine::fillLayer(EffectsFrame& frame, const EffectsInputs& in, double drag,
+                                   std::optional<double> land, std::optional<double> echo, double undoElapsed,
+                                   bool undoActive) const
 {
     EffectsLayerValues& layer = frame.layer;
     layer.dark = in.darkAppearance;

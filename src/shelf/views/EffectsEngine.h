@@ -15,15 +15,15 @@ struct EffectsInputs {
     bool acceptingDrop = false;
     bool dropTargeted = false;
     bool selectMode = false;
-    bool highlightUndo = false;     // the manage button shows the undo offer
-    bool undoExpired = false;       // its deadline has passed
+    bool highlightUndo = false; // the manage button shows the undo offer
+    bool undoExpired = false; // its deadline has passed
     bool darkAppearance = false;
     bool reducedMotion = false;
     QPointF pasteCenter;
     double pasteWidth = 26;
     QPointF manageCenter;
     double manageWidth = 26;
-    double pasteScale = 1;          // the buttons' current effect scales
+    double pasteScale = 1; // the buttons' current effect scales
     double manageScale = 1;
     struct Card {
         bool isImage = true;
@@ -52,11 +52,11 @@ struct EffectsFrame {
     EffectsLayerValues layer;
     bool layerHidden = true;
     struct Jiggle {
-        double angle = 0;  // radians
-        double bobY = 0;   // points
+        double angle = 0; // radians
+        double bobY = 0; // points
         double hoverDamp = 1;
     };
-    QList<Jiggle> jiggle;  // empty when the jiggle did not run this frame
+    QList<Jiggle> jiggle; // empty when the jiggle did not run this frame
 };
 
 // The frame-by-frame engine behind the shelf's motion: the paste button's drop glow, enter bump

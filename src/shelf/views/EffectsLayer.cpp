@@ -54,7 +54,8 @@ void rainbowRing(QPainter& painter, QPointF centre, double radius, double width,
         QPainterPath arc;
         arc.arcMoveTo(box, -start);
         arc.arcTo(box, -start, -(6 + 1.08));
-        painter.setPen(QPen(foundation::withAlphaScaled(ringColorAt(colours, i / 60.0), alpha), width, Qt::SolidLine, Qt::RoundCap));
+        painter.setPen(QPen(foundation::withAlphaScaled(ringColorAt(colours, i / 60.0), alpha), width, Qt::SolidLine,
+                            Qt::RoundCap));
         painter.drawPath(arc);
     }
 }
@@ -96,8 +97,8 @@ void drawDragOver(QPainter& painter, const EffectsLayerValues& v, double r)
         dashes.setDashPattern({4.2 / 1.75, 3.0 / 1.75});
         dashes.setDashOffset((M_PI * theta / 180 * rim) / 1.75);
         const QPainterPath dashed = dashes.createStroke(circle(v.plusCenter, rim));
-        painter.fillPath(dashed, QBrush(skin::angledGradient(squareAround(v.plusCenter, rim, 3.75), theta,
-                                                       warmActionGradient(a))));
+        painter.fillPath(
+            dashed, QBrush(skin::angledGradient(squareAround(v.plusCenter, rim, 3.75), theta, warmActionGradient(a))));
     }
 }
 

@@ -93,7 +93,7 @@ private:
     struct Carried {
         QPointer<QWidget> view;
         Overhang* overhang = nullptr;
-        QRectF area;  // where its overhang was last painted, in this view
+        QRectF area; // where its overhang was last painted, in this view
     };
     QRectF carriedArea(const Carried& carried) const;
     void overhangMoved(qsizetype index);

@@ -141,7 +141,8 @@ void FilmCard::runMotions()
     if (m_motionTask != 0) {
         return;
     }
-    m_motionTask = platform::service<platform::Clock>().every(1.0 / 60, foundation::weakly(*this, [](FilmCard& card) { card.motionStep(); }));
+    m_motionTask = platform::service<platform::Clock>().every(
+        1.0 / 60, foundation::weakly(*this, [](FilmCard& card) { card.motionStep(); }));
 }
 
 void FilmCard::motionStep()
@@ -308,7 +309,8 @@ void FilmCard::applyHangTransform()
     if (m_suppressHover || m_isPressedDown || m_pressMotion || m_arrivalMotion) {
         return;
     }
-    const QTransform transform = cardHangTransform({thumbnailRect(), m_selectMode, m_windAngle, m_jiggleAngle, m_jiggleBobY});
+    const QTransform transform =
+        cardHangTransform({thumbnailRect(), m_selectMode, m_windAngle, m_jiggleAngle, m_jiggleBobY});
     if (transform != m_hangTransform) {
         m_hangTransform = transform;
         update();
@@ -331,7 +333,8 @@ void FilmCard::updateRecentBorder()
 {
     // The colour ring turns once every 4.2 s while the border shows on a visible card and
     // motion is allowed; it stands still otherwise.
-    const bool turning = m_showsRecentBorder && !m_selectMode && !m_comparisonIndex && isVisible() && !skin::reducedMotion();
+    const bool turning =
+        m_showsRecentBorder && !m_selectMode && !m_comparisonIndex && isVisible() && !skin::reducedMotion();
     if (!turning) {
         stopSweep();
         update();
@@ -343,10 +346,11 @@ void FilmCard::updateRecentBorder()
     auto& clock = platform::service<platform::Clock>();
     m_sweepStart = clock.uptime() - m_sweepTurn / (2 * M_PI) * 4.2;
     m_sweepTask = clock.every(1.0 / 30, foundation::weakly(*this, [](FilmCard& card) {
-        const double elapsed = platform::service<platform::Clock>().uptime() - card.m_sweepStart;
-        card.m_sweepTurn = std::fmod(elapsed / 4.2, 1.0) * 2 * M_PI;
-        card.update();
-    }));
+                                  const double elapsed =
+                                      platform::service<platform::Clock>().uptime() - card.m_sweepStart;
+                                  card.m_sweepTurn = std::fmod(elapsed / 4.2, 1.0) * 2 * M_PI;
+                                  card.update();
+                              }));
 }
 
 void FilmCard::stopSweep()

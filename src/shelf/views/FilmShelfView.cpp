@@ -82,7 +82,8 @@ FilmShelfView::FilmShelfView(QWidget* parent) : skin::FlippedView(parent)
     m_manage = new ShelfActionButton(QStringLiteral("ellipsis"), foundation::localized(QStringLiteral("保存与丢弃")),
                                      foundation::localized(QStringLiteral("全部保存、全部丢弃或撤销丢弃")), this);
     dismissThen(m_manage, &ShelfActionButton::triggered, &FilmShelfView::manageRequested);
-    m_pasteImage = new ShelfActionButton(QStringLiteral("plus"), foundation::localized(QStringLiteral("挂入剪贴板图片")), QString(), this);
+    m_pasteImage = new ShelfActionButton(QStringLiteral("plus"),
+                                         foundation::localized(QStringLiteral("挂入剪贴板图片")), QString(), this);
     m_pasteImage->setObjectName(QStringLiteral("pirk-shelf-paste-image"));
     dismissThen(m_pasteImage, &ShelfActionButton::triggered, &FilmShelfView::pasteImageRequested);
     m_longShot = new ShelfActionButton(QStringLiteral("viewfinder"), foundation::localized(QStringLiteral("框选截图")),
@@ -128,8 +129,8 @@ FilmShelfView::FilmShelfView(QWidget* parent) : skin::FlippedView(parent)
     m_actionHint->setDark(false);
     m_actionHint->hide();
     // What swells past its own bounds is painted by the effects layer above everything.
-    for (ShelfActionButton* button : {m_pasteImage, m_manage, m_longShot, m_captureOptionButtons[0],
-                                      m_captureOptionButtons[1]}) {
+    for (ShelfActionButton* button :
+         {m_pasteImage, m_manage, m_longShot, m_captureOptionButtons[0], m_captureOptionButtons[1]}) {
         m_actionFX->carry(button, button);
     }
     m_actionFX->carry(m_handle, m_handle);
@@ -154,8 +155,8 @@ void FilmShelfView::dismissActionHint()
     m_hintedAction.clear();
     m_hintedHandle = false;
     m_actionHint->hide();
-    for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],
-                                      m_captureOptionButtons[1]}) {
+    for (ShelfActionButton* button :
+         {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0], m_captureOptionButtons[1]}) {
         if (button->hot()) {
             button->setHot(false);
             button->update();
@@ -425,7 +426,7 @@ void FilmShelfView::applyCaptureMode(ShelfCaptureMode mode, bool pulse)
     const QList<ShelfCaptureMode> offered = captureModeAlternatives(m_supportsRegionRecording, m_captureMode);
     m_longShot->setLongPressActionName(offered.isEmpty() ? QString() : captureModeTitle(offered.first()));
     if (m_capturePickerOpen) {
-        setCapturePickerOpen(true);  // the offered modes follow the new one
+        setCapturePickerOpen(true); // the offered modes follow the new one
     }
     if (pulse) {
         m_longShot->startPulse();
@@ -497,8 +498,8 @@ void FilmShelfView::setDarkAppearance(bool dark)
     m_dropGlass->setDark(dark);
     m_usageHint->applyAppearance();
     m_actionHint->setDark(dark);
-    for (ShelfActionButton* button : {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0],
-                                      m_captureOptionButtons[1]}) {
+    for (ShelfActionButton* button :
+         {m_longShot, m_manage, m_pasteImage, m_captureOptionButtons[0], m_captureOptionButtons[1]}) {
         button->setDark(dark);
         button->update();
     }
@@ -539,11 +540,11 @@ void FilmShelfView::setCards(const QList<FilmCard*>& cards)
     m_cord->setUnclippedIndices({});
     for (FilmCard* old : std::as_const(m_cards)) {
         if (cards.contains(old)) {
-            continue;  // kept across the rebuild: pressed or dragged right now
+            continue; // kept across the rebuild: pressed or dragged right now
         }
         old->hide();
         if (old->isDraggingOut()) {
-            old->deleteWhenDragEnds();  // it owns the running drag
+            old->deleteWhenDragEnds(); // it owns the running drag
         } else {
             old->deleteLater();
         }
@@ -643,8 +644,9 @@ void FilmShelfView::updateSelectionStatus(bool selectMode, int comparisonCount, 
     m_selectMode = selectMode;
     m_comparisonCount = comparisonCount;
     m_preferredMultiAction = action;
-    m_compareTitle = comparisonCount < 2 ? foundation::localized(QStringLiteral("已选 {0} 张"), {comparisonCount})
-                                         : foundation::localized(QStringLiteral("开始对比 · {0} 张"), {comparisonCount});
+    m_compareTitle = comparisonCount < 2
+        ? foundation::localized(QStringLiteral("已选 {0} 张"), {comparisonCount})
+        : foundation::localized(QStringLiteral("开始对比 · {0} 张"), {comparisonCount});
     m_compareEnabled = comparisonCount >= 2 && comparisonCount <= 4;
     for (FilmCard* card : std::as_const(m_cards)) {
         card->setSelectMode(selectMode);
@@ -665,7 +667,8 @@ void FilmShelfView::setUndoAvailable(bool available, std::optional<double> expir
     }
     m_effects.engine().setUndoShown(available, uptimeNow());
     if (available) {
-        m_manage->setCustomHelp(foundation::localized(QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃")));
+        m_manage->setCustomHelp(
+            foundation::localized(QStringLiteral("撤销上次丢弃（30秒内有效）· 也可全部保存或丢弃")));
     } else {
         m_manage->setManageEchoActive(false);
         m_manage->setFxScale(1.0);
@@ -715,7 +718,8 @@ void FilmShelfView::dragEnterEvent(QDragEnterEvent* event)
 void FilmShelfView::dragMoveEvent(QDragMoveEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    const auto action = data ? dragOperation(*data, event->possibleActions(), ShelfDropTarget::currentDragSequence()) : std::nullopt;
+    const auto action =
+        data ? dragOperation(*data, event->possibleActions(), ShelfDropTarget::currentDragSequence()) : std::nullopt;
     if (!action) {
         event->ignore();
         return;
@@ -770,7 +774,7 @@ bool FilmShelfView::translucentPanel() const
 {
     const QWidget* top = window();
     return top && top != this && top->testAttribute(Qt::WA_TranslucentBackground)
-           && platform::service<platform::Compositing>().running();
+        && platform::service<platform::Compositing>().running();
 }
 
 void FilmShelfView::paintEvent(QPaintEvent*)

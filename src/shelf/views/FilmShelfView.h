@@ -29,7 +29,7 @@ class QMimeData;
 
 namespace vq::skin {
 class HUDLabel;
-}
+} // namespace vq::skin
 
 namespace vq::shelf {
 
@@ -133,7 +133,10 @@ public:
     // The shelf's cursors (ViewCursor): p in view coordinates, none while a card gesture or a menu
     // owns the pointer.
     void resolvePointerHover(std::optional<QPointF> p) { m_cursor.resolveHover(p); }
-    void releaseHandCursor(bool commitArrow = false, bool refreshWindow = false) { m_cursor.releaseHand(commitArrow, refreshWindow); }
+    void releaseHandCursor(bool commitArrow = false, bool refreshWindow = false)
+    {
+        m_cursor.releaseHand(commitArrow, refreshWindow);
+    }
     // After a discard the arrow stays until the pointer moves away from where it was.
     void lockDiscardArrow(std::optional<QPointF> point, std::optional<QPointF> screenPoint)
     {
@@ -247,7 +250,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    friend class ShelfDropTarget;  // the one writer of drop mode
+    friend class ShelfDropTarget; // the one writer of drop mode
     FilmCard* findRecentCapture() const;
 
     ShelfDropGlass* m_dropGlass = nullptr;

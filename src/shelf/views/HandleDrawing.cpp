@@ -109,7 +109,7 @@ void drawFused(QPainter& painter, const HandleLook& look, const QRectF& bounds)
     const QFont labelFont = skin::interfaceFont(10.5, QFont::Medium);
     const double h = lineHeight(labelFont);
     skin::drawTruncatedLine(painter, skin::StyledText(emptyText(), labelFont, whiteAlpha(0.8)), Qt::AlignHCenter,
-                      QRectF(gapRight + 4, roundPt((H - h) / 2), std::max(W - gapRight - inset - 2, 0.0), h));
+                            QRectF(gapRight + 4, roundPt((H - h) / 2), std::max(W - gapRight - inset - 2, 0.0), h));
 }
 
 void drawStandard(QPainter& painter, const HandleLook& look, const QRectF& bounds)
@@ -144,15 +144,16 @@ void drawStandard(QPainter& painter, const HandleLook& look, const QRectF& bound
     const double base = look.showsEmptyLabel ? 74 : W;
     const double x = roundPt((base - tw - 7 - 6) / 2);
     drawTextAt(painter, counter, QPointF(x, roundPt((H - th) * 2) / 4), tw + 2, th);
-    chevron(painter, x + tw + 7, midY, 3, look.state.expanded ? -1.5 : 1.5, dark ? srgb(199, 202, 210) : srgb(103, 127, 156),
-            1.2);
+    chevron(painter, x + tw + 7, midY, 3, look.state.expanded ? -1.5 : 1.5,
+            dark ? srgb(199, 202, 210) : srgb(103, 127, 156), 1.2);
     if (look.showsEmptyLabel) {
         painter.setPen(QPen(foundation::withAlphaScaled(text, 0.15), 1));
         painter.drawLine(QPointF(74.5, midY - 5.5), QPointF(74.5, midY + 5.5));
         const QFont labelFont = skin::interfaceFont(10.5, QFont::Medium);
         const double h = lineHeight(labelFont);
-        skin::drawTruncatedLine(painter, skin::StyledText(emptyText(), labelFont, foundation::withAlphaScaled(text, 0.76)), Qt::AlignHCenter,
-                          QRectF(83, roundPt((H - h) / 2), std::max(W - 92, 0.0), h));
+        skin::drawTruncatedLine(painter,
+                                skin::StyledText(emptyText(), labelFont, foundation::withAlphaScaled(text, 0.76)),
+                                Qt::AlignHCenter, QRectF(83, roundPt((H - h) / 2), std::max(W - 92, 0.0), h));
     }
 }
 
@@ -261,7 +262,8 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
     const bool gripActive = k >= 1 && zoneIs(look, HandleZone::grab);
     const QPainterPath gripPath = roundedPill(grip, grip.height() / 2);
     if (gripActive) {
-        painter.fillPath(gripPath, QBrush(skin::angledGradient(grip, 330, skin::tealBlueVioletGradient(dark ? 0.3 : 0.15))));
+        painter.fillPath(gripPath,
+                         QBrush(skin::angledGradient(grip, 330, skin::tealBlueVioletGradient(dark ? 0.3 : 0.15))));
         const QRectF edge = grip.adjusted(0.55, 0.55, -0.55, -0.55);
         fillStrokeWithGradient(painter, roundedPill(edge, std::max(edge.height() / 2, 1.0)), 1.05, grip, 330,
                                skin::tealBlueVioletGradient(dark ? 0.86 : 0.72));
@@ -294,7 +296,7 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
         }
     }
     skin::drawTruncatedLine(painter, skin::StyledText(gripText, gripFont, textColour), Qt::AlignLeft,
-                      QRectF(x0 + 10.8, grip.top(), maxText, grip.height()));
+                            QRectF(x0 + 10.8, grip.top(), maxText, grip.height()));
     const QColor dividerColour = dark ? whiteAlpha(0.11) : srgb(30, 42, 68, 0.11);
     if (zones.gripDividerX) {
         divider(painter, *zones.gripDividerX, midY, dividerColour);
@@ -312,9 +314,11 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
             painter.fillPath(roundedPill(s.translated(0, 1.2).adjusted(-1, -0.5, 1, 1.5), s.height() / 2 + 1),
                              srgb(67, 108, 240, (highlighted ? 0.34 : 0.22) * 0.45));
             painter.fillPath(path, skin::paletteBlue());
-            painter.fillPath(path, QBrush(skin::angledGradient(s, 335, skin::tealBlueVioletGradient(highlighted ? 1.0 : 0.96))));
-            painter.fillPath(path, QBrush(skin::angledGradient(s, 90, {{0, whiteAlpha(highlighted ? 0.18 : 0.12)},
-                                                                 {1, whiteAlpha(0)}})));
+            painter.fillPath(
+                path, QBrush(skin::angledGradient(s, 335, skin::tealBlueVioletGradient(highlighted ? 1.0 : 0.96))));
+            painter.fillPath(
+                path,
+                QBrush(skin::angledGradient(s, 90, {{0, whiteAlpha(highlighted ? 0.18 : 0.12)}, {1, whiteAlpha(0)}})));
             const QRectF edge = s.adjusted(0.45, 0.45, -0.45, -0.45);
             painter.setPen(QPen(whiteAlpha(dark ? 0.2 : 0.28), 0.75));
             painter.setBrush(Qt::NoBrush);
@@ -341,20 +345,20 @@ void drawSelectionBar(QPainter& painter, const HandleLook& look, const HandleZon
             drawSegmentIcon(painter, kind, icon, iconFill, label);
             const double left = icon.right() + 4.5;
             skin::drawTruncatedLine(painter, text, Qt::AlignLeft,
-                              QRectF(left, s.top(), std::max(s.right() - left - 5, 6.0), s.height()));
+                                    QRectF(left, s.top(), std::max(s.right() - left - 5, 6.0), s.height()));
         } else {
             skin::drawTruncatedLine(painter, text, Qt::AlignHCenter,
-                              QRectF(s.left() + 5, s.top(), std::max(s.width() - 10, 6.0), s.height()));
+                                    QRectF(s.left() + 5, s.top(), std::max(s.width() - 10, 6.0), s.height()));
         }
     }
     divider(painter, zones.closeDividerX, midY, dividerColour);
 
     const bool closeActive = zoneIs(look, HandleZone::exit);
-    painter.fillPath(ovalPath(zones.close), dark ? whiteAlpha(closeActive ? 0.2 : 0.07)
-                                                 : srgb(30, 44, 72, closeActive ? 0.12 : 0.05));
+    painter.fillPath(ovalPath(zones.close),
+                     dark ? whiteAlpha(closeActive ? 0.2 : 0.07) : srgb(30, 44, 72, closeActive ? 0.12 : 0.05));
     const QPointF c = zones.close.center();
-    painter.setPen(QPen(dark ? whiteAlpha(closeActive ? 0.98 : 0.68) : srgb(45, 56, 74, closeActive ? 0.98 : 0.68), 1.35,
-                        Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(dark ? whiteAlpha(closeActive ? 0.98 : 0.68) : srgb(45, 56, 74, closeActive ? 0.98 : 0.68),
+                        1.35, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(c + QPointF(-3.2, -3.2), c + QPointF(3.2, 3.2));
     painter.drawLine(c + QPointF(3.2, -3.2), c + QPointF(-3.2, 3.2));
 }

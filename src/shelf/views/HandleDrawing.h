@@ -14,10 +14,10 @@ namespace vq::shelf {
 struct HandleLook {
     HandleState state;
     bool dark = false;
-    bool active = false;  // hot or pressed
+    bool active = false; // hot or pressed
     double accentAlpha = 0;
     bool showsEmptyLabel = false;
-    std::optional<HandleZoneLayout> zones;  // the selection bar's zones, when it shows
+    std::optional<HandleZoneLayout> zones; // the selection bar's zones, when it shows
     std::optional<HandleZone> hoveredZone;
     std::optional<HandleZone> pressedZone;
 };

@@ -226,10 +226,12 @@ QString handleHintText(const HandleState& state, std::optional<HandleZone> zone)
         if (k > 4) {
             return foundation::localized(QStringLiteral("同步对比最多支持 4 张（已选 {0} 张）"), args);
         }
-        return k < 2 ? foundation::localized(atLeastTwo) : foundation::localized(QStringLiteral("进入同步对比（{0} 张）"), args);
+        return k < 2 ? foundation::localized(atLeastTwo)
+                     : foundation::localized(QStringLiteral("进入同步对比（{0} 张）"), args);
     case HandleZone::airDrop:
         return k < 1 ? foundation::localized(QStringLiteral("请至少选择 1 张图片"))
-                     : countedText(k, foundation::textKey("通过隔空投送发送所选 1 张图片"), foundation::textKey("通过隔空投送发送所选 {0} 张图片"));
+                     : countedText(k, foundation::textKey("通过隔空投送发送所选 1 张图片"),
+                                   foundation::textKey("通过隔空投送发送所选 {0} 张图片"));
     case HandleZone::exit:
         return foundation::localized(QStringLiteral("退出多选（Esc）"));
     }

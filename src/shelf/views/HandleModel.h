@@ -20,7 +20,7 @@ struct HandleState {
     int comparisonCount = 0;
     bool selectMode = false;
     ShelfMultiAction preferredMultiAction = ShelfMultiAction::stitchVertical;
-    double fusedIslandGapWidth = 0;  // 0: not fused with the island
+    double fusedIslandGapWidth = 0; // 0: not fused with the island
 
     // Expanded with films chosen or select mode on: the handle is the multi-selection bar.
     bool inSelectionState() const { return expanded && (selectMode || comparisonCount >= 1); }
@@ -31,7 +31,7 @@ enum class HandleZone { grab, stitchVertical, stitchHorizontal, compare, airDrop
 struct HandleZoneLayout {
     QRectF grip;
     std::optional<double> gripDividerX;
-    std::array<QRectF, 4> segments;  // stitchVertical, stitchHorizontal, compare, airDrop
+    std::array<QRectF, 4> segments; // stitchVertical, stitchHorizontal, compare, airDrop
     double closeDividerX = 0;
     QRectF close;
     bool showsIcons = true;

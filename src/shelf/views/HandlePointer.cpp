@@ -138,13 +138,13 @@ void HandlePointer::mouseDown(QMouseEvent* event)
     handle.setDown(true);
     handle.update();
     if (!handle.state().expanded || !handle.hearsHide()) {
-        return;  // a collapsed handle has no long press
+        return; // a collapsed handle has no long press
     }
     m_pressHold.press(event->timestamp());
     m_holdWork.after(kHoldDelay, foundation::weakly(*this, [](HandlePointer& pointer) {
-        pointer.m_holdWork.done();
-        pointer.holdTimeReached();
-    }));
+                         pointer.m_holdWork.done();
+                         pointer.holdTimeReached();
+                     }));
 }
 
 void HandlePointer::holdTimeReached()
@@ -185,7 +185,8 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     QList<StackDragItem> items;
     bool selected = false;
     if (handle.state().inSelectionState()) {
-        if (handle.pressedZone() != HandleZone::grab || handle.state().comparisonCount < 1 || !handle.offersStack(true)) {
+        if (handle.pressedZone() != HandleZone::grab || handle.state().comparisonCount < 1
+            || !handle.offersStack(true)) {
             return;
         }
         items = handle.stackForDragging(true);
@@ -197,7 +198,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
         items = handle.stackForDragging(false);
     }
     if (items.isEmpty()) {
-        return;  // the press goes on; a release inside still clicks
+        return; // the press goes on; a release inside still clicks
     }
     m_didDrag = true;
     handle.setDown(false);
@@ -205,7 +206,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     handle.update();
     foundation::lightHapticTick();
     const auto dragChanged = selected ? &ShelfHandle::selectedStackDragChanged : &ShelfHandle::stackDragChanged;
-    Q_EMIT (handle.*dragChanged)(true, {});
+    Q_EMIT(handle.*dragChanged)(true, {});
 
     QMimeData* mime = stackMimeData(items);
     // The drag runs a nested event loop: the handle (and this pointer with it) may be gone when
@@ -219,8 +220,8 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
         auto* drag = new QDrag(&handle);
         drag->setMimeData(mime);
         const std::optional<double> scale = handle.window() && handle.window()->windowHandle()
-                                                ? std::optional<double>(handle.window()->windowHandle()->devicePixelRatio())
-                                                : std::nullopt;
+            ? std::optional<double>(handle.window()->windowHandle()->devicePixelRatio())
+            : std::nullopt;
         const StackDragImage picture = renderStackDragImage(items, scale);
         if (!picture.image.isNull()) {
             double anchorX = handle.width() / 2.0;
@@ -246,7 +247,7 @@ void HandlePointer::mouseDragged(QMouseEvent* event)
     handle.setPressedZone(std::nullopt);
     handle.setDown(false);
     handle.update();
-    Q_EMIT (handle.*dragChanged)(false, result == Qt::IgnoreAction ? Qt::DropActions() : Qt::DropActions(result));
+    Q_EMIT(handle.*dragChanged)(false, result == Qt::IgnoreAction ? Qt::DropActions() : Qt::DropActions(result));
 }
 
 void HandlePointer::mouseUp(QMouseEvent* event)
@@ -261,7 +262,7 @@ void HandlePointer::mouseUp(QMouseEvent* event)
     const bool held = m_heldPause;
     cancelHold();
     if (!m_pressed || held) {
-        return;  // a long press swallows its release
+        return; // a long press swallows its release
     }
     m_pressed = false;
     const std::optional<HandleZone> pressedZone = handle.pressedZone();

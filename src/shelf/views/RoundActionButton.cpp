@@ -25,8 +25,10 @@ void drawCompactMinus(QPainter& painter, const RoundButtonLook& look, const QRec
     painter.setPen(QPen(active ? whiteAlpha(0.42) : look.dark ? whiteAlpha(0.28) : srgb(160, 174, 196, 0.48), 0.7));
     painter.drawEllipse(disc.adjusted(0.35, 0.35, -0.35, -0.35));
     const QPointF c = bounds.center();
-    painter.setPen(QPen(active ? Qt::white : look.dark ? whiteAlpha(0.92) : srgb(42, 48, 60, 0.88), 1.55, Qt::SolidLine,
-                        Qt::RoundCap));
+    painter.setPen(QPen(active          ? Qt::white
+                            : look.dark ? whiteAlpha(0.92)
+                                        : srgb(42, 48, 60, 0.88),
+                        1.55, Qt::SolidLine, Qt::RoundCap));
     painter.drawLine(QPointF(c.x() - 3.4, c.y()), QPointF(c.x() + 3.4, c.y()));
 }
 
@@ -35,7 +37,8 @@ QColor discFill(const RoundButtonLook& look)
     const bool active = look.hot || look.highlighted;
     if (look.symbol == QLatin1String("plus") && look.plusBackingBlend > 0.001) {
         const QColor base = look.dark ? srgb(43, 45, 50) : Qt::white;
-        QColor mixed = mixColor(base, look.dark ? skin::paletteAubergine() : skin::paletteCream(), look.plusBackingBlend);
+        QColor mixed =
+            mixColor(base, look.dark ? skin::paletteAubergine() : skin::paletteCream(), look.plusBackingBlend);
         mixed.setAlphaF(1);
         return mixed;
     }
@@ -58,7 +61,8 @@ QImage undoRingImage(double radius, double scale)
         return *it;
     }
     const double side = 2 * radius + 4;
-    QImage image(QSize(int(std::ceil(side * scale)), int(std::ceil(side * scale))), QImage::Format_ARGB32_Premultiplied);
+    QImage image(QSize(int(std::ceil(side * scale)), int(std::ceil(side * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -99,7 +103,8 @@ void drawGlyph(QPainter& painter, const RoundButtonLook& look, const QRectF& bou
     if (look.symbol == QLatin1String("plus")) {
         QColor colour = glyph;
         if (look.plusTintBlend > 0.001) {
-            colour = mixColor(glyph, look.dark ? skin::paletteLightAmber() : skin::paletteDeepOrange(), look.plusTintBlend);
+            colour =
+                mixColor(glyph, look.dark ? skin::paletteLightAmber() : skin::paletteDeepOrange(), look.plusTintBlend);
         }
         painter.save();
         painter.translate(c);
@@ -145,7 +150,9 @@ void drawRoundActionButton(QPainter& painter, const RoundButtonLook& look, const
     painter.fillPath(ovalPath(disc), discFill(look));
     const bool plus = look.symbol == QLatin1String("plus");
     if (plus && look.plusLandFlashAlpha > 0.005) {
-        painter.fillPath(ovalPath(disc), foundation::withAlphaScaled(look.dark ? skin::paletteAmber() : skin::paletteOrange(), look.plusLandFlashAlpha));
+        painter.fillPath(ovalPath(disc),
+                         foundation::withAlphaScaled(look.dark ? skin::paletteAmber() : skin::paletteOrange(),
+                                                     look.plusLandFlashAlpha));
     }
     if (plus && look.plusLandRimAlpha > 0.005) {
         fillStrokeWithGradient(painter, ovalPath(bounds.adjusted(1.35, 1.35, -1.35, -1.35)), 1.85, bounds, 315,

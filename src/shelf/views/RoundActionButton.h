@@ -29,8 +29,8 @@ struct RoundButtonState {
 
 // Everything a round shelf button shows.
 struct RoundButtonLook : RoundButtonState {
-    QString symbol;  // "plus" and "ellipsis" are drawn by hand; other names come from the registry
-    bool highlighted = false;  // pressed
+    QString symbol; // "plus" and "ellipsis" are drawn by hand; other names come from the registry
+    bool highlighted = false; // pressed
     double pulseAlpha = 0;
 };
 

@@ -90,7 +90,7 @@ void ShelfActionButton::paintButton(QPainter& painter) const
 void ShelfActionButton::paintEvent(QPaintEvent*)
 {
     if (overhangCarried() && !overhangRect().isEmpty()) {
-        return;  // swollen past its bounds: the effects layer paints it whole
+        return; // swollen past its bounds: the effects layer paints it whole
     }
     QPainter painter(this);
     paintButton(painter);
@@ -156,7 +156,7 @@ void ShelfActionButton::resetPlusEffects()
 {
     RoundButtonState& r = m_round;
     const bool atRest = r.plusBackingBlend == 0 && r.plusRotateBlend == 0 && r.plusTintBlend == 0
-                        && r.plusLandFlashAlpha == 0 && r.plusLandRimAlpha == 0 && m_fxScale == 1.0;
+        && r.plusLandFlashAlpha == 0 && r.plusLandRimAlpha == 0 && m_fxScale == 1.0;
     r.plusBackingBlend = r.plusRotateBlend = r.plusTintBlend = r.plusLandFlashAlpha = r.plusLandRimAlpha = 0;
     m_fxScale = 1.0;
     if (!atRest) {
@@ -177,14 +177,15 @@ void ShelfActionButton::startPulse()
     m_pulseStart = clock.uptime();
     update();
     m_pulseTask = clock.every(1.0 / 30, foundation::weakly(*this, [](ShelfActionButton& button) {
-        const double elapsed = platform::service<platform::Clock>().uptime() - button.m_pulseStart;
-        if (elapsed >= kPulseDuration) {
-            button.stopPulse();
-            return;
-        }
-        button.m_pulseAlpha = pulseAlphaAt(elapsed);
-        button.update();
-    }));
+                                  const double elapsed =
+                                      platform::service<platform::Clock>().uptime() - button.m_pulseStart;
+                                  if (elapsed >= kPulseDuration) {
+                                      button.stopPulse();
+                                      return;
+                                  }
+                                  button.m_pulseAlpha = pulseAlphaAt(elapsed);
+                                  button.update();
+                              }));
 }
 
 void ShelfActionButton::stopPulse()
@@ -261,9 +262,9 @@ void ShelfActionButton::mousePressEvent(QMouseEvent* event)
     if (hearsLongPress()) {
         m_pressHold.press(event->timestamp());
         m_holdWork.after(kHoldDelay, foundation::weakly(*this, [](ShelfActionButton& button) {
-            button.m_holdWork.done();
-            button.holdTimeReached();
-        }));
+                             button.m_holdWork.done();
+                             button.holdTimeReached();
+                         }));
     }
 }
 

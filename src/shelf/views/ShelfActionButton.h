@@ -59,7 +59,6 @@ public:
     void setCustomHelp(std::optional<QString> help) { m_customHelp = std::move(help); }
     void applyHelp();
 
-
     // Effect scale about the centre; 1 at rest (near values snap to 1, tiny changes are ignored).
     void setFxScale(double scale);
     double fxScale() const { return m_fxScale; }
@@ -127,7 +126,7 @@ private:
     QString m_help;
     double m_fxScale = 1.0;
     EntrancePose m_entrance;
-    bool m_pressed = false;  // drawn highlighted
+    bool m_pressed = false; // drawn highlighted
     bool hearsLongPress() const;
     void holdTimeReached();
     void hold();

@@ -32,7 +32,7 @@ QColor white(double a)
 
 double roundAway(double v)
 {
-    return std::round(v);  // std::round rounds halves away from zero
+    return std::round(v); // std::round rounds halves away from zero
 }
 
 void strokeClip(QPainter& p, const QPainterPath& path, double width)
@@ -141,7 +141,9 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
         for (int i = 3; i >= 1; --i) {
             QColor c = shadow;
             c.setAlphaF(shadow.alphaF() / 4);
-            p.fillPath(skin::continuousRoundedRectPath(slot.translated(0, 2).adjusted(-3 * i, -3 * i, 3 * i, 3 * i), r + 3 * i), c);
+            p.fillPath(skin::continuousRoundedRectPath(slot.translated(0, 2).adjusted(-3 * i, -3 * i, 3 * i, 3 * i),
+                                                       r + 3 * i),
+                       c);
         }
     }
     QColor fill;
@@ -162,7 +164,7 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
         p.fillRect(over, skin::angledGradient(over, 320 + A, skin::brandGradient(m_dark ? 0.9 : 0.86)));
     } else {
         const QGradientStops stops = m_dark ? QGradientStops{{0, rgb(156, 178, 242, 0.44)}, {1, white(0.16)}}
-                                          : QGradientStops{{0, rgb(104, 136, 232, 0.42)}, {1, white(0.62)}};
+                                            : QGradientStops{{0, rgb(104, 136, 232, 0.42)}, {1, white(0.62)}};
         p.fillRect(slot, skin::angledGradient(slot, 90, stops));
     }
     p.restore();
@@ -186,7 +188,8 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
         p.strokePath(marks, pen);
     }
 
-    const QString title = foundation::localized(m_targeted ? QStringLiteral("松手即挂上") : QStringLiteral("拖到这里挂上"));
+    const QString title =
+        foundation::localized(m_targeted ? QStringLiteral("松手即挂上") : QStringLiteral("拖到这里挂上"));
     const QColor T = m_dark ? rgb(241, 242, 245) : rgb(55, 66, 82);
     const QFont titleFont = skin::interfaceFont(12, QFont::DemiBold);
     const DropGlassSlotContent content = dropGlassSlotContent(slot.height());
@@ -202,7 +205,8 @@ void ShelfDropGlassChrome::paintEvent(QPaintEvent*)
     circle.addEllipse(icon);
     const double iconAlpha = m_targeted ? (m_dark ? 0.34 : 0.24) : (m_dark ? 0.20 : 0.14);
     p.fillPath(circle, skin::angledGradient(icon, 315 + A, skin::brandGradient(iconAlpha)));
-    const QColor ring = m_dark ? rgb(184, 204, 255, m_targeted ? 0.42 : 0.22) : rgb(92, 128, 240, m_targeted ? 0.36 : 0.20);
+    const QColor ring =
+        m_dark ? rgb(184, 204, 255, m_targeted ? 0.42 : 0.22) : rgb(92, 128, 240, m_targeted ? 0.36 : 0.20);
     p.setPen(QPen(ring, 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(icon.adjusted(0.5, 0.5, -0.5, -0.5));

@@ -39,7 +39,7 @@ quint64 ShelfDropTarget::currentDragSequence()
 }
 
 std::optional<Qt::DropAction> ShelfDropTarget::dragOperation(const QMimeData& data, Qt::DropActions offered,
-                                                           quint64 sequence)
+                                                             quint64 sequence)
 {
     bool ok = m_dragSequence == sequence;
     if (!ok) {
@@ -165,7 +165,8 @@ void ShelfDropTarget::setAcceptingDrop(bool accepting)
         m_view.effects().engine().beginPlusEnter(platform::service<platform::Clock>().uptime());
     }
     m_view.updateUsageHintVisibility();
-    m_view.statusPill()->setVisible(!m_view.collapsed() && !m_view.acceptingDrop() && !m_view.statusPill()->stringValue().isEmpty());
+    m_view.statusPill()->setVisible(!m_view.collapsed() && !m_view.acceptingDrop()
+                                    && !m_view.statusPill()->stringValue().isEmpty());
     m_view.setNeedsLayout();
     updateGlass();
     m_view.startEffects();

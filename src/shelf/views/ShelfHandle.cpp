@@ -213,7 +213,7 @@ void ShelfHandle::paintHandle(QPainter& painter) const
 void ShelfHandle::paintEvent(QPaintEvent*)
 {
     if (overhangCarried() && !overhangRect().isEmpty()) {
-        return;  // swollen past its bounds: the effects layer paints it whole
+        return; // swollen past its bounds: the effects layer paints it whole
     }
     QPainter painter(this);
     paintHandle(painter);

@@ -11,8 +11,9 @@ namespace vq::shelf {
 // The multi-item actions, in their stored order; their names are the preference values.
 enum class ShelfMultiAction : quint8 { stitchVertical = 0, stitchHorizontal = 1, compare = 2, airDrop = 3 };
 
-inline constexpr ShelfMultiAction kMultiActions[] = {ShelfMultiAction::stitchVertical, ShelfMultiAction::stitchHorizontal,
-                                                     ShelfMultiAction::compare, ShelfMultiAction::airDrop};
+inline constexpr ShelfMultiAction kMultiActions[] = {ShelfMultiAction::stitchVertical,
+                                                     ShelfMultiAction::stitchHorizontal, ShelfMultiAction::compare,
+                                                     ShelfMultiAction::airDrop};
 
 QString multiActionName(ShelfMultiAction action);
 std::optional<ShelfMultiAction> multiActionFromName(const QString& name);

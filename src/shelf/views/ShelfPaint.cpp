@@ -73,7 +73,8 @@ QGradientStops cardEdgeGradient(double alpha)
 
 QGradientStops warmActionGradient(double alpha)
 {
-    return evenStops({skin::paletteAmber(), skin::paletteOrange(), skin::paletteMagenta(), skin::palettePurple()}, {0, 0.34, 0.68, 1}, alpha);
+    return evenStops({skin::paletteAmber(), skin::paletteOrange(), skin::paletteMagenta(), skin::palettePurple()},
+                     {0, 0.34, 0.68, 1}, alpha);
 }
 
 QGradientStops brandStops(double alpha)

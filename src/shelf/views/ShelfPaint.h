@@ -5,9 +5,9 @@
 #include <QPainterPath>
 #include <QRectF>
 
-#include "foundation/ColorAlpha.h"  // withAlphaScaled, which the shelf's drawing uses throughout
+#include "foundation/ColorAlpha.h" // withAlphaScaled, which the shelf's drawing uses throughout
 #include "skin/AngledGradient.h"
-#include "skin/Palette.h"  // tealBlueVioletGradient, shared with the editor
+#include "skin/Palette.h" // tealBlueVioletGradient, shared with the editor
 #include "skin/StrokeOutline.h"
 
 class QPainter;
@@ -25,9 +25,9 @@ QColor mixColor(const QColor& a, const QColor& b, double t);
 QColor ringColorAt(const QList<QColor>& colours, double phase);
 
 // The shelf's gradients, every colour at the given alpha.
-QGradientStops cardEdgeGradient(double alpha);        // teal, blue, purple of the palette
-QGradientStops warmActionGradient(double alpha);      // amber, orange, magenta, purple
-QGradientStops brandStops(double alpha);              // the five brand colours, evenly spread
+QGradientStops cardEdgeGradient(double alpha); // teal, blue, purple of the palette
+QGradientStops warmActionGradient(double alpha); // amber, orange, magenta, purple
+QGradientStops brandStops(double alpha); // the five brand colours, evenly spread
 
 // Fills the stroke of path with the gradient drawn across rect (a gradient-coloured line).
 void fillStrokeWithGradient(QPainter& painter, const QPainterPath& path, double width, const QRectF& rect,

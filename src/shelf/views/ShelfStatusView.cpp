@@ -27,7 +27,8 @@ ShelfStatusView::~ShelfStatusView()
 void ShelfStatusView::triggerUndoEcho(std::optional<double> start)
 {
     removeEchoLayers();
-    if (!m_offersUndo || skin::reducedMotion() || width() <= 40 || height() <= 16 || !ellipsisBadgeCenter(look(), QSizeF(size()))) {
+    if (!m_offersUndo || skin::reducedMotion() || width() <= 40 || height() <= 16
+        || !ellipsisBadgeCenter(look(), QSizeF(size()))) {
         return;
     }
     auto& clock = platform::service<platform::Clock>();
@@ -121,7 +122,9 @@ void ShelfStatusView::updateAccessibility()
     // Without an undo offer the pill is display only and every click reaches what lies behind.
     setAttribute(Qt::WA_TransparentForMouseEvents, !m_offersUndo);
     setCursor(m_offersUndo ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setAccessibleName(m_offersUndo ? m_stringValue + QStringLiteral(" · ") + foundation::localized(QStringLiteral("撤销")) : m_stringValue);
+    setAccessibleName(m_offersUndo
+                          ? m_stringValue + QStringLiteral(" · ") + foundation::localized(QStringLiteral("撤销"))
+                          : m_stringValue);
     if (!m_offersUndo) {
         setPressed(false);
     }

@@ -20,7 +20,8 @@ QFont usageHintFont()
 skin::StyledText usageHintStyledText(bool dark)
 {
     const QColor colour = dark ? QColor(232, 236, 244, int(0.92 * 255)) : QColor(52, 62, 78, int(0.92 * 255));
-    return skin::dotSeparatedAttributedText(ShelfUsageHint::text(), usageHintFont(), colour, dark, std::nullopt, 0.32, 4.8);
+    return skin::dotSeparatedAttributedText(ShelfUsageHint::text(), usageHintFont(), colour, dark, std::nullopt, 0.32,
+                                            4.8);
 }
 
 } // namespace

@@ -10,7 +10,7 @@ class ShelfUsageHint : public skin::FlippedView {
 public:
     explicit ShelfUsageHint(QWidget* parent = nullptr);
 
-    static QString text();  // "双击预览 · 单击复制 · 长按多选", localized
+    static QString text(); // "双击预览 · 单击复制 · 长按多选", localized
     // max(text width + 26, 132), at most limit.
     static double preferredWidth(double limit);
 

@@ -147,12 +147,16 @@ void ShelfViewLayout::layoutStatusPill()
     const double H = m_view.height();
     const double w = m_view.statusPill()->preferredWidth(std::max(W - margin, 120.0));
     const double top = m_view.fusedHeaderOffset() + kRowTop;
-    const double y = m_view.cards().isEmpty() ? roundAway(top + std::max(H - top - pillHeight, 0.0) / 2) : H - bottomInset;
+    const double y =
+        m_view.cards().isEmpty() ? roundAway(top + std::max(H - top - pillHeight, 0.0) / 2) : H - bottomInset;
     const QRect frame = pixelRect(QRectF(roundAway(W / 2 - w / 2), y, w, pillHeight));
     if (frame != m_view.statusPill()->geometry()) {
         // Where the pill lies in the panel, for the end-to-end tests that click its undo chip.
         qCDebug(lcShelf).noquote() << QStringLiteral("shelf layout pill %1,%2,%3,%4 undo %5")
-                                          .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                                          .arg(frame.x())
+                                          .arg(frame.y())
+                                          .arg(frame.width())
+                                          .arg(frame.height())
                                           .arg(undo ? 1 : 0);
     }
     m_view.statusPill()->setGeometry(frame);
@@ -204,13 +208,14 @@ void ShelfViewLayout::place()
     const bool choosing = handleState.expanded && (handleState.selectMode || handleState.comparisonCount > 0);
     if (hdr > 0 && !m_view.collapsed()) {
         const double hw = m_view.handle()->preferredWidth(std::nullopt, std::nullopt, std::max(W - 32, 166.0));
-        m_view.handle()->setGeometry(pixelRect(QRectF(roundHalfPoint(midX - hw / 2), 0, hw, m_view.fusedIslandPillHeight())));
+        m_view.handle()->setGeometry(
+            pixelRect(QRectF(roundHalfPoint(midX - hw / 2), 0, hw, m_view.fusedIslandPillHeight())));
     } else {
         const double ph = !m_view.collapsed() && choosing ? 30 : 24;
         double maxWidth = 76;
         if (!m_view.collapsed()) {
-            maxWidth = choosing ? std::max((W - 89) - 16, 76.0)
-                                : 2 * std::floor(std::max(2 * (limit - midX), 76.0) / 2);
+            maxWidth =
+                choosing ? std::max((W - 89) - 16, 76.0) : 2 * std::floor(std::max(2 * (limit - midX), 76.0) / 2);
         }
         const double hw = m_view.handle()->preferredWidth(std::nullopt, std::nullopt, maxWidth);
         double x = roundHalfPoint(midX - hw / 2);
@@ -229,16 +234,18 @@ void ShelfViewLayout::place()
             outlines.append(path);
         }
     }
-    for (const QWidget* control : {static_cast<QWidget*>(m_view.captureButton()), static_cast<QWidget*>(m_view.pasteButton()),
-                                   static_cast<QWidget*>(m_view.manageButton()), static_cast<QWidget*>(m_view.captureOptionButtons()[0]),
-                                   static_cast<QWidget*>(m_view.captureOptionButtons()[1])}) {
+    for (const QWidget* control :
+         {static_cast<QWidget*>(m_view.captureButton()), static_cast<QWidget*>(m_view.pasteButton()),
+          static_cast<QWidget*>(m_view.manageButton()), static_cast<QWidget*>(m_view.captureOptionButtons()[0]),
+          static_cast<QWidget*>(m_view.captureOptionButtons()[1])}) {
         if (!control->isHidden()) {
             outlines.append(ovalOf(control));
         }
     }
     m_view.cord()->setControlOutlines(outlines);
 
-    const double tw = measureTextWidth(foundation::localized(QStringLiteral("截图会挂在这里")), skin::interfaceFont(12, QFont::Medium));
+    const double tw = measureTextWidth(foundation::localized(QStringLiteral("截图会挂在这里")),
+                                       skin::interfaceFont(12, QFont::Medium));
     const double emptyWidth = std::min(std::max(std::ceil(tw) + 28, 154.0), W - 24);
     m_view.placeholder()->setGeometry(pixelRect(QRectF(roundAway(midX - emptyWidth / 2), hdr + 43, emptyWidth, 32)));
 
@@ -285,7 +292,11 @@ void ShelfViewLayout::logSelectionLayout() const
         return;
     }
     const auto text = [](const QRectF& r) {
-        return QStringLiteral("%1,%2,%3,%4").arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
+        return QStringLiteral("%1,%2,%3,%4")
+            .arg(qRound(r.x()))
+            .arg(qRound(r.y()))
+            .arg(qRound(r.width()))
+            .arg(qRound(r.height()));
     };
     QStringList cards;
     for (const FilmCard* card : m_view.cards()) {
@@ -300,7 +311,9 @@ void ShelfViewLayout::logSelectionLayout() const
     }
     qCDebug(lcShelf).noquote() << "shelf layout cards" << cards.join(u' ') << "stitch" << stitch;
     qCDebug(lcShelf).noquote() << "shelf layout compare" << compare;
-    qCDebug(lcShelf).noquote() << "shelf layout manage" << (m_view.manageButton()->isHidden() ? QStringLiteral("none") : text(QRectF(m_view.manageButton()->geometry())));
+    qCDebug(lcShelf).noquote() << "shelf layout manage"
+                               << (m_view.manageButton()->isHidden() ? QStringLiteral("none")
+                                                                     : text(QRectF(m_view.manageButton()->geometry())));
     QStringList trash;
     for (const FilmCard* card : m_view.cards()) {
         trash << text(QRectF(card->removeButton()->geometry()).translated(QPointF(card->pos())));
@@ -311,7 +324,9 @@ void ShelfViewLayout::logSelectionLayout() const
         options << (option->isHidden() ? QStringLiteral("none") : text(QRectF(option->geometry())));
     }
     qCDebug(lcShelf).noquote() << "shelf layout capture"
-                               << (m_view.captureButton()->isHidden() ? QStringLiteral("none") : text(QRectF(m_view.captureButton()->geometry())))
+                               << (m_view.captureButton()->isHidden()
+                                       ? QStringLiteral("none")
+                                       : text(QRectF(m_view.captureButton()->geometry())))
                                << "options" << options.join(u' ');
 }
 

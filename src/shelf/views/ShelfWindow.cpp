@@ -44,7 +44,7 @@ void ShelfWindow::setIgnoresMouseEvents(bool ignores)
     m_ignoresMouse = ignores;
     qCDebug(lcShelf) << (ignores ? "shelf lets every click through" : "shelf takes the mouse");
     if (ignores) {
-        releaseEscape();  // a shelf that lets clicks through is not the pointer's
+        releaseEscape(); // a shelf that lets clicks through is not the pointer's
     } else if (m_holdEscape && isVisible()) {
         grabEscape();
     }
@@ -141,7 +141,7 @@ void ShelfWindow::grabEscape()
 void ShelfWindow::releaseEscape()
 {
     if (m_escapeGrab) {
-        m_escapeGrab.reset();  // the key is the other programs' again at once
+        m_escapeGrab.reset(); // the key is the other programs' again at once
         qCDebug(lcShelf) << "Escape released";
     }
 }

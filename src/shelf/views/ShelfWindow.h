@@ -25,7 +25,6 @@ class ShelfWindow : public skin::FloatingWindow {
 public:
     explicit ShelfWindow(QWidget* parent = nullptr);
 
-
     // Select mode lets the panel take the keyboard; ordering it out takes that back.
     bool allowsKeyWindow() const { return m_allowKeyWindow; }
     void setAllowsKeyWindow(bool allows) { m_allowKeyWindow = allows; }

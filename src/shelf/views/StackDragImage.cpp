@@ -46,7 +46,9 @@ QSizeF stackCardSize(std::optional<QSizeF> picture)
         return {112, 84};
     }
     const double w = picture->width(), h = picture->height();
-    const auto atLeast = [](QSizeF size) { return QSizeF(std::max(size.width(), 28.0), std::max(size.height(), 24.0)); };
+    const auto atLeast = [](QSizeF size) {
+        return QSizeF(std::max(size.width(), 28.0), std::max(size.height(), 24.0));
+    };
     if (w >= 1 && h >= 1) {
         const double f = std::min(112 / w, 86 / h);
         return atLeast({w * f, h * f});
@@ -108,20 +110,20 @@ StackDragImage renderStackDragImage(const QList<StackDragItem>& items, std::opti
             const QRectF card(-size.width() / 2, -size.height() / 2, size.width(), size.height());
             const double radius = std::min(std::min(size.width(), size.height()) / 5, 10.0);
             const QPainterPath path = skin::continuousRoundedRectPath(card, radius);
-            drawCachedShadow(painter, {ShadowShape::Kind::continuousRoundedRect, card.size(), radius}, card.topLeft(), 7.5,
-                             QPointF(0, 2.8), srgb(14, 18, 28, 0.24));
+            drawCachedShadow(painter, {ShadowShape::Kind::continuousRoundedRect, card.size(), radius}, card.topLeft(),
+                             7.5, QPointF(0, 2.8), srgb(14, 18, 28, 0.24));
             painter.fillPath(path, srgb(253, 253, 254, 0.99));
             drawImageInPath(painter, picture, card, path);
             if (i == 0 && stacked) {
                 fillStrokeWithGradient(painter,
                                        skin::continuousRoundedRectPath(card.adjusted(0.65, 0.65, -0.65, -0.65),
-                                                                 std::max(radius - 0.65, 0.0)),
+                                                                       std::max(radius - 0.65, 0.0)),
                                        1.3, card, 322, skin::tealBlueVioletGradient(0.88));
             } else {
                 painter.setPen(QPen(whiteAlpha(0.86), 1));
                 painter.setBrush(Qt::NoBrush);
                 painter.drawPath(skin::continuousRoundedRectPath(card.adjusted(0.45, 0.45, -0.45, -0.45),
-                                                           std::max(radius - 0.45, 0.0)));
+                                                                 std::max(radius - 0.45, 0.0)));
             }
             painter.restore();
         }

@@ -17,13 +17,13 @@ struct StackDragItem {
     QUrl fileURL;
     bool offersImageData = false;
     QImage thumbnail;
-    std::function<QImage()> loadImage;  // the full image, when the film has one
+    std::function<QImage()> loadImage; // the full image, when the film has one
 };
 
 // The picture of a stacked drag: always 168 x 136 pt; no image when no bitmap could be made.
 struct StackDragImage {
     QSizeF size{168, 136};
-    QImage image;  // device pixels, device pixel ratio set to the scale
+    QImage image; // device pixels, device pixel ratio set to the scale
 };
 
 // The size a card of the stack takes for a picture of the given size (none: no picture):

@@ -43,9 +43,9 @@ QList<Candidate> collect(const FilmRecord& record, double filmWidth, bool dark)
         // With a saved badge to follow on a narrow film, the pill shows the bare duration.
         const bool compact = record.savedCopyIsCurrent() && !imported && filmWidth < 136;
         const QString duration = record.durationText();
-        const QString text = compact ? duration
-                                     : foundation::localized(imported ? QStringLiteral("视频 {0}") : QStringLiteral("录屏 {0}"),
-                                                 {duration});
+        const QString text = compact
+            ? duration
+            : foundation::localized(imported ? QStringLiteral("视频 {0}") : QStringLiteral("录屏 {0}"), {duration});
         badges.append({text, std::nullopt, std::nullopt, Qt::white, true});
     }
     if (record.isEdited()) {
@@ -54,7 +54,8 @@ QList<Candidate> collect(const FilmRecord& record, double filmWidth, bool dark)
     }
     if (record.isCompared()) {
         badges.append({foundation::localized(QStringLiteral("已对比")), QStringLiteral("rectangle.split.2x1"),
-                       dark ? srgb(134, 190, 255) : srgb(56, 112, 204), dark ? srgb(224, 236, 252) : srgb(44, 68, 108)});
+                       dark ? srgb(134, 190, 255) : srgb(56, 112, 204),
+                       dark ? srgb(224, 236, 252) : srgb(44, 68, 108)});
     }
     if (record.savedCopyIsCurrent() && !(imported && (video || record.isFileOrFolder()))) {
         badges.append({foundation::localized(QStringLiteral("已保存")), QStringLiteral("checkmark"),
@@ -79,7 +80,7 @@ QList<StatusBadge> layOutStatusBadges(const StatusBadgeInputs& inputs, const Tex
     }
     double topLimit = r.top() + (inputs.showsComparisonNumber ? 26 : 6);
     if (inputs.record.isVideo()) {
-        topLimit = std::max(topLimit, r.center().y() + 16);  // keeps the play disc clear
+        topLimit = std::max(topLimit, r.center().y() + 16); // keeps the play disc clear
     }
     const QFont font = badgeMeasureFont();
     const double left = r.left() + kInset;
@@ -142,7 +143,8 @@ void drawStatusBadge(QPainter& painter, const StatusBadge& badge, bool dark)
             alignment = Qt::AlignLeft;
         }
     }
-    skin::drawTruncatedLine(painter, skin::StyledText(badge.text, skin::interfaceFont(9), badge.textColor), alignment, textRect);
+    skin::drawTruncatedLine(painter, skin::StyledText(badge.text, skin::interfaceFont(9), badge.textColor), alignment,
+                            textRect);
     painter.restore();
 }
 

@@ -26,9 +26,9 @@ struct StatusBadge {
 
 struct StatusBadgeInputs {
     FilmRecord record;
-    QRectF film;               // the card's thumbnail rect
+    QRectF film; // the card's thumbnail rect
     bool dark = false;
-    bool showsComparisonNumber = false;  // the numbered circle keeps badges 26 pt below the top
+    bool showsComparisonNumber = false; // the numbered circle keeps badges 26 pt below the top
 };
 
 // The font badges are measured with (they are drawn in the regular weight of the same size).

@@ -238,9 +238,11 @@ void drawUndoEcho(QPainter& painter, QPointF centre, double elapsed)
         const double scale = 1 + (ring.endScale - 1) * e;
         const double width = ring.lineWidth + (0.6 - ring.lineWidth) * e;
         // A 16 pt circle in a 21 pt square painted with the brand gradient, scaled as one.
-        QLinearGradient gradient(QPointF(-10.5 + 0.05 * 21, -10.5 + 0.15 * 21), QPointF(-10.5 + 0.95 * 21, -10.5 + 0.85 * 21));
+        QLinearGradient gradient(QPointF(-10.5 + 0.05 * 21, -10.5 + 0.15 * 21),
+                                 QPointF(-10.5 + 0.95 * 21, -10.5 + 0.85 * 21));
         const double stops[] = {0, 0.28, 0.55, 0.8, 1};
-        const QColor colours[] = {skin::paletteTeal(), skin::paletteBlue(), skin::palettePurple(), skin::paletteOrange(), skin::paletteAmber()};
+        const QColor colours[] = {skin::paletteTeal(), skin::paletteBlue(), skin::palettePurple(),
+                                  skin::paletteOrange(), skin::paletteAmber()};
         for (int i = 0; i < 5; ++i) {
             gradient.setColorAt(stops[i], colours[i]);
         }

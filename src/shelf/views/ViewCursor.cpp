@@ -35,7 +35,7 @@ bool anyButtonDown()
 bool isTransientCursor(const QCursor& cursor)
 {
     return cursor.shape() == Qt::CrossCursor || sameCursor(cursor, shelfGrabCursor())
-           || sameCursor(cursor, shelfGrabbingCursor());
+        || sameCursor(cursor, shelfGrabbingCursor());
 }
 
 } // namespace
@@ -94,8 +94,8 @@ const FilmCard* ViewCursor::cardPictureAt(QPointF p) const
         }
         // A hot card has grown to its hover frame: its picture box grows with it.
         const double boxHeight = card->hot() && !card->restingFrame().isEmpty() && card->height() > 44
-                                     ? std::max(card->height() - 8.0, kPictureBoxHeight)
-                                     : kPictureBoxHeight;
+            ? std::max(card->height() - 8.0, kPictureBoxHeight)
+            : kPictureBoxHeight;
         const QSizeF fit = card->thumbnailFitSize(card->width(), boxHeight).frameSize;
         const QRectF picture((card->width() - fit.width()) / 2.0, kCardPictureTop, fit.width(), fit.height());
         const QPointF inCard = p - QPointF(card->geometry().topLeft());
@@ -156,7 +156,8 @@ void ViewCursor::resolveHover(std::optional<QPointF> p)
             }
         }
     }
-    if (top && expanded && p && m_view.statusPill()->isVisible() && m_view.statusPill()->offersUndo() && QRectF(m_view.statusPill()->geometry()).contains(*p)) {
+    if (top && expanded && p && m_view.statusPill()->isVisible() && m_view.statusPill()->offersUndo()
+        && QRectF(m_view.statusPill()->geometry()).contains(*p)) {
         show(QCursor(Qt::PointingHandCursor));
         m_beforeHand.reset();
         return;
@@ -173,8 +174,7 @@ void ViewCursor::releaseHand(bool commitArrow, bool refreshWindow)
         const QCursor now = current();
         if (sameCursor(now, shelfGrabCursor())) {
             const bool restorable = m_beforeHand && m_beforeHand->shape() != Qt::CrossCursor
-                                    && !sameCursor(*m_beforeHand, now)
-                                    && !sameCursor(*m_beforeHand, shelfGrabbingCursor());
+                && !sameCursor(*m_beforeHand, now) && !sameCursor(*m_beforeHand, shelfGrabbingCursor());
             setCurrent(restorable ? *m_beforeHand : QCursor(Qt::ArrowCursor));
         }
         if (refreshWindow) {

@@ -40,7 +40,7 @@ private:
     FilmShelfView& m_view;
     std::optional<QCursor> m_beforeHand;
     std::optional<QPointF> m_discardArrowLockPoint;
-    std::optional<QPointF> m_discardArrowLockScreenPoint;  // global y-up points
+    std::optional<QPointF> m_discardArrowLockScreenPoint; // global y-up points
 };
 
 } // namespace vq::shelf

@@ -145,8 +145,7 @@ void FilmShelfView::updateActionHint(QPointF p, double now)
     if (target) {
         m_hintedHandle = false;
         const bool titleMode = m_capturePickerOpen
-                               && (target == m_longShot || target == m_captureOptionButtons[0]
-                                   || target == m_captureOptionButtons[1]);
+            && (target == m_longShot || target == m_captureOptionButtons[0] || target == m_captureOptionButtons[1]);
         if (m_hintedAction != target || m_hintStarted > now) {
             m_hintedAction = target;
             m_hintStarted = now;
@@ -159,15 +158,15 @@ void FilmShelfView::updateActionHint(QPointF p, double now)
             showActionHint(target->title(), target->geometry());
         }
         if (!titleMode && now - m_hintStarted >= kHintDelay) {
-            const QString help = target->customHelp() && !target->customHelp()->isEmpty() ? *target->customHelp()
-                                                                                       : target->helpText();
+            const QString help =
+                target->customHelp() && !target->customHelp()->isEmpty() ? *target->customHelp() : target->helpText();
             showActionHint(help, target->geometry());
         }
         return;
     }
     const HandleState& handleState = m_handle->state();
     const bool handleHints = !m_suppressHandleActionHint
-                             || (handleState.expanded && (handleState.selectMode || handleState.comparisonCount > 0));
+        || (handleState.expanded && (handleState.selectMode || handleState.comparisonCount > 0));
     if (!m_handle->isHidden() && handleHints && QRectF(m_handle->geometry()).contains(p)) {
         m_hintedAction.clear();
         if (!m_hintedHandle || m_hintStarted > now) {

@@ -140,7 +140,7 @@ QList<QRectF> menuItemGroupRects(const PirkMenuRows& rows, double viewWidth, dou
 {
     QList<QRectF> cards;
     double y = menuMetrics(MenuStyle::modern).margin;
-    double runStart = -1;  // top of the current run of items; -1 outside a run
+    double runStart = -1; // top of the current run of items; -1 outside a run
     auto close = [&] {
         if (runStart >= 0) {
             cards.append(QRectF(10, runStart - 1, viewWidth - 20, y - runStart + 2));

@@ -22,7 +22,7 @@ QRectF menuAreaBelowAnchor(const QRectF& area, QPointF anchor);
 
 struct MenuPanelPlacement {
     QRectF frame;
-    bool scrolls = false;  // the menu is taller than the area and scrolls inside the panel
+    bool scrolls = false; // the menu is taller than the area and scrolls inside the panel
 };
 
 // A root menu hangs 6 points below the anchor, centred on it, inside the area; when it cannot

@@ -17,7 +17,7 @@ MenuRowButton::MenuRowButton(const PirkMenuRow& row, MenuStyle style, bool light
     m_look.light = light;
     m_look.enabled = !row.disabled;
     setEnabled(!row.disabled);
-    setFocusPolicy(Qt::NoFocus);  // focus is given by the menu's keyboard navigation only
+    setFocusPolicy(Qt::NoFocus); // focus is given by the menu's keyboard navigation only
     setAttribute(Qt::WA_Hover);
     setAccessibleName(accessibleText(row.title, row.detail));
     if (!row.help.isEmpty()) {
@@ -57,7 +57,7 @@ bool MenuRowButton::setHot(bool hot)
         return false;
     }
     m_hot = hot;
-    QWidget::update();  // swaps the picture; nothing is rendered
+    QWidget::update(); // swaps the picture; nothing is rendered
     return true;
 }
 

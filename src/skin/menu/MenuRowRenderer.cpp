@@ -84,7 +84,8 @@ QImage renderMenuRowImage(const MenuRowLook& look, bool hot, QSizeF size, double
 {
     QImage image;
     try {
-        image = foundation::makeRGBABitmapContext(int(std::ceil(size.width() * scale)), int(std::ceil(size.height() * scale)));
+        image = foundation::makeRGBABitmapContext(int(std::ceil(size.width() * scale)),
+                                                  int(std::ceil(size.height() * scale)));
     } catch (const foundation::PirkError& error) {
         qCWarning(lcSkin) << "a menu row is not drawn:" << error.message();
         return {};
@@ -132,12 +133,13 @@ QImage renderMenuRowImage(const MenuRowLook& look, bool hot, QSizeF size, double
         drawMenuSymbol(p, QStringLiteral("checkmark"), QRectF(W - inset - box, (H - box) / 2, box, box), tick);
     }
 
-    const MenuRowLayout layout = menuRowLayout(look.row, s, look.hasEditableShortcut, size, menuTextWidth, look.fieldGrowth);
-    drawTruncatedLine(p, StyledText(look.row.title, interfaceFont(menuMetrics(s).titlePoints), text),
-                      Qt::AlignLeft, layout.title);
+    const MenuRowLayout layout =
+        menuRowLayout(look.row, s, look.hasEditableShortcut, size, menuTextWidth, look.fieldGrowth);
+    drawTruncatedLine(p, StyledText(look.row.title, interfaceFont(menuMetrics(s).titlePoints), text), Qt::AlignLeft,
+                      layout.title);
     if (!look.hasEditableShortcut && !look.row.detail.isEmpty()) {
-        drawTruncatedLine(p, StyledText(look.row.detail, interfaceFont(kMenuDetailPoints), secondary),
-                          Qt::AlignRight, layout.detail);
+        drawTruncatedLine(p, StyledText(look.row.detail, interfaceFont(kMenuDetailPoints), secondary), Qt::AlignRight,
+                          layout.detail);
     }
     return image;
 }

@@ -28,7 +28,11 @@ public:
     // The width of the action's combination button now: what the combination shown (or, while it
     // records, the prompt) needs, at least 86 points (74 beside a switch). Its row reserves this
     // room, before the field exists too, and follows the field when it grows or shrinks.
-    virtual double fieldWidth(int index, bool besideSwitch) const { Q_UNUSED(index); return besideSwitch ? 74 : 86; }
+    virtual double fieldWidth(int index, bool besideSwitch) const
+    {
+        Q_UNUSED(index);
+        return besideSwitch ? 74 : 86;
+    }
     // The binding's display text, or nullopt when the action has no combination.
     virtual std::optional<QString> bindingText(int index) const = 0;
 

@@ -30,9 +30,9 @@ double menuRowHeight(PirkMenuRow::Kind kind, MenuStyle style)
 {
     // header, item, caption, separator
     static constexpr double heights[3][4] = {
-        {54, 27, 24, 7},   // compact
-        {50, 32, 26, 12},  // modern
-        {54, 30, 24, 11},  // classic
+        {54, 27, 24, 7}, // compact
+        {50, 32, 26, 12}, // modern
+        {54, 30, 24, 11}, // classic
     };
     return heights[int(style)][int(kind)];
 }

@@ -15,9 +15,9 @@ MenuStyle menuStyleFor(bool compact, std::optional<bool> modern);
 
 struct MenuMetrics {
     double baseWidth;
-    double margin;        // above the first row and below the last
-    double titlePoints;   // title font size, measuring and drawing
-    double cornerRadius;  // of the menu's rounded shape
+    double margin; // above the first row and below the last
+    double titlePoints; // title font size, measuring and drawing
+    double cornerRadius; // of the menu's rounded shape
 };
 const MenuMetrics& menuMetrics(MenuStyle style);
 

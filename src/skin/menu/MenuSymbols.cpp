@@ -326,8 +326,11 @@ QPainterPath screenTv()
 {
     QPainterPath p;
     p.addRoundedRect(QRectF(1.5, 2.5, 13, 9.5), 1.5, 1.5);
-    p.addPath(strokes({{{5, 14.2}, {11, 14.2}}, {{4.5, 5}, {4.5, 7.6}, {6.6, 7.6}}, {{6, 5.2}, {6, 9.4}},
-                       {{8.6, 5}, {8.6, 9.4}}, {{11.4, 5}, {8.8, 7.4}, {11.4, 9.4}}}));
+    p.addPath(strokes({{{5, 14.2}, {11, 14.2}},
+                       {{4.5, 5}, {4.5, 7.6}, {6.6, 7.6}},
+                       {{6, 5.2}, {6, 9.4}},
+                       {{8.6, 5}, {8.6, 9.4}},
+                       {{11.4, 5}, {8.8, 7.4}, {11.4, 9.4}}}));
     return p;
 }
 
@@ -363,24 +366,40 @@ void registerMenuSymbols()
 {
     static const bool registered = [] {
         const std::pair<const char*, PathMaker> table[] = {
-            {"checkmark", checkmark},   {"arrow.counterclockwise", counterclockwiseArrow},
-            {"trash", trash},           {"camera", camera},
-            {"gearshape", gear},        {"crop", crop},
-            {"viewfinder", viewfinder}, {"scroll", scrollPage},
-            {"timer", timer},           {"record.circle", recordCircle},
-            {"stop.circle", stopCircle}, {"pause.circle", pauseCircle},
-            {"play.circle", playCircle}, {"display", display},
-            {"eye", eye},               {"eye.slash", eyeSlash},
-            {"power", power},           {"antenna.radiowaves.left.and.right", antenna},
-            {"arrow.down.circle", arrowDownCircle}, {"circle.lefthalf.filled", halfFilledCircle},
-            {"folder.badge.plus", folderPlus}, {"hand.tap", handTap},
-            {"info.circle", infoCircle}, {"questionmark.circle", questionCircle},
+            {"checkmark", checkmark},
+            {"arrow.counterclockwise", counterclockwiseArrow},
+            {"trash", trash},
+            {"camera", camera},
+            {"gearshape", gear},
+            {"crop", crop},
+            {"viewfinder", viewfinder},
+            {"scroll", scrollPage},
+            {"timer", timer},
+            {"record.circle", recordCircle},
+            {"stop.circle", stopCircle},
+            {"pause.circle", pauseCircle},
+            {"play.circle", playCircle},
+            {"display", display},
+            {"eye", eye},
+            {"eye.slash", eyeSlash},
+            {"power", power},
+            {"antenna.radiowaves.left.and.right", antenna},
+            {"arrow.down.circle", arrowDownCircle},
+            {"circle.lefthalf.filled", halfFilledCircle},
+            {"folder.badge.plus", folderPlus},
+            {"hand.tap", handTap},
+            {"info.circle", infoCircle},
+            {"questionmark.circle", questionCircle},
             {"plus.rectangle.on.rectangle", plusRectangles},
             {"rectangle.portrait.and.arrow.right", doorArrowRight},
-            {"slider.horizontal.3", sliders}, {"speaker.wave.2", speakerWaves},
-            {"tray.and.arrow.down", trayArrowDown}, {"wind", wind},
-            {"photo", photo},           {"folder", folder},
-            {"4k.tv", screenTv},        {"video", video},
+            {"slider.horizontal.3", sliders},
+            {"speaker.wave.2", speakerWaves},
+            {"tray.and.arrow.down", trayArrowDown},
+            {"wind", wind},
+            {"photo", photo},
+            {"folder", folder},
+            {"4k.tv", screenTv},
+            {"video", video},
             {"sparkles", sparkles},
         };
         for (const auto& [name, maker] : table) {

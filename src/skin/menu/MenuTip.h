@@ -12,8 +12,8 @@ class FloatingWindow;
 class HUDLabel;
 
 // The tip of a menu's control: the program's own tip label in the opposite look to the menu's,
-// wrapped over up to six lines, in a small panel under the control (above it when there is no room below) that never takes the
-// focus or a click. Without a compositor the panel takes the label's outline as its shape.
+// wrapped over up to six lines, in a small panel under the control (above it when there is no room below) that never
+// takes the focus or a click. Without a compositor the panel takes the label's outline as its shape.
 class MenuTip {
 public:
     explicit MenuTip(bool light);

@@ -71,14 +71,18 @@ void MenuToggleSwitch::paintEvent(QPaintEvent*)
             p.fillPath(trackPath, QColor(0, 0, 0, 31));
         }
         outline(0.35, 8.65, 0.65,
-                m_light ? foundation::withAlpha(Qt::black, enabled ? 0.08 : 0.04) : foundation::withAlpha(Qt::white, enabled ? 0.14 : 0.06));
+                m_light ? foundation::withAlpha(Qt::black, enabled ? 0.08 : 0.04)
+                        : foundation::withAlpha(Qt::white, enabled ? 0.14 : 0.06));
     } else {
-        p.fillPath(trackPath, foundation::withAlpha(m_light ? QColor(214, 216, 220) : QColor(48, 50, 56), enabled ? 1 : 0.45));
+        p.fillPath(trackPath,
+                   foundation::withAlpha(m_light ? QColor(214, 216, 220) : QColor(48, 50, 56), enabled ? 1 : 0.45));
         if (pressed) {
-            p.fillPath(trackPath, m_light ? foundation::withAlpha(Qt::black, 0.06) : foundation::withAlpha(Qt::white, 0.08));
+            p.fillPath(trackPath,
+                       m_light ? foundation::withAlpha(Qt::black, 0.06) : foundation::withAlpha(Qt::white, 0.08));
         }
         outline(0.4, 8.6, 0.75,
-                m_light ? foundation::withAlpha(Qt::black, enabled ? 0.1 : 0.04) : foundation::withAlpha(Qt::white, enabled ? 0.14 : 0.06));
+                m_light ? foundation::withAlpha(Qt::black, enabled ? 0.1 : 0.04)
+                        : foundation::withAlpha(Qt::white, enabled ? 0.14 : 0.06));
     }
     const double knobWidth = pressed ? 15.5 : 14;
     const double x = isChecked() ? track.right() - 2 - knobWidth : track.left() + 2;

@@ -37,14 +37,14 @@ struct PirkMenuRow {
 
     Kind kind = Kind::item;
     QString title;
-    QString detail;  // right-aligned secondary text; "›" marks a submenu
+    QString detail; // right-aligned secondary text; "›" marks a submenu
     bool checked = false;
     bool disabled = false;
-    QString symbol;  // symbol name drawn at the left; "trash" is destructive in compact menus
-    QString help;    // tooltip
+    QString symbol; // symbol name drawn at the left; "trash" is destructive in compact menus
+    QString help; // tooltip
     std::optional<QColor> swatch;
-    std::optional<int> shortcutAction;  // index of a global shortcut edited inside the row
-    std::optional<bool> toggle;         // present: the row carries a switch in this state
+    std::optional<int> shortcutAction; // index of a global shortcut edited inside the row
+    std::optional<bool> toggle; // present: the row carries a switch in this state
     std::function<ToggleState()> toggleRefresh;
     std::function<QString(bool)> symbolForState;
     std::function<QList<PirkMenuRow>()> submenu;

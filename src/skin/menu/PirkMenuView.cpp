@@ -118,7 +118,7 @@ void PirkMenuView::addItemRow(const PirkMenuRow& row, double y, double rowHeight
         });
         button->perform = [weakToggle] {
             if (weakToggle && weakToggle->isEnabled()) {
-                weakToggle->click();  // flips it and runs the toggle sequence
+                weakToggle->click(); // flips it and runs the toggle sequence
             }
         };
         toggle->raise();
@@ -195,10 +195,10 @@ void PirkMenuView::runToggle(MenuRowButton* button, MenuToggleSwitch* toggle, st
     const PirkMenuRow row = button->row();
     // The action may close the menu, or delete it: the switch is brought in step only while the
     // view is still there.
-    const auto afterAction = foundation::weakly(*this, [row, button = QPointer<MenuRowButton>(button),
-                                            toggle = QPointer<MenuToggleSwitch>(toggle), lastState](PirkMenuView& view) {
-        view.toggleActed(row, button, toggle, lastState);
-    });
+    const auto afterAction =
+        foundation::weakly(*this,
+                           [row, button = QPointer<MenuRowButton>(button), toggle = QPointer<MenuToggleSwitch>(toggle),
+                            lastState](PirkMenuView& view) { view.toggleActed(row, button, toggle, lastState); });
     if (row.action) {
         row.action();
     }
@@ -209,7 +209,7 @@ void PirkMenuView::toggleActed(const PirkMenuRow& row, QPointer<MenuRowButton> w
                                QPointer<MenuToggleSwitch> weakToggle, const std::shared_ptr<bool>& lastState)
 {
     if (!weakButton || !weakToggle || m_tornDown) {
-        return;  // the action closed the menu
+        return; // the action closed the menu
     }
     rebuildHeader();
     if (row.toggleRefresh) {
@@ -313,7 +313,7 @@ bool PirkMenuView::handleKeyDown(MenuKey key)
         for (QWidget* field : std::as_const(m_shortcutFields)) {
             if (focus && field && field->isAncestorOf(focus)) {
                 if (auto* control = qobject_cast<QAbstractButton*>(focus)) {
-                    control->click();  // starts recording
+                    control->click(); // starts recording
                 }
                 return true;
             }
@@ -445,7 +445,8 @@ void PirkMenuView::layoutShortcutFields()
         // row's title gives up what the field takes now.
         const double growth = menuFieldGrowth(button->row(), m_shortcuts->fieldWidth(*index, button->row().isToggle()));
         button->setFieldGrowth(growth);
-        const MenuShortcutFrames frames = menuShortcutFrames(QRectF(button->geometry()), button->row().isToggle(), growth);
+        const MenuShortcutFrames frames =
+            menuShortcutFrames(QRectF(button->geometry()), button->row().isToggle(), growth);
         const QSize size = field->sizeHint().expandedTo(field->minimumSize()).boundedTo(field->maximumSize());
         field->setGeometry(int(std::lround(frames.field.right())) - size.width(), int(std::lround(frames.field.top())),
                            size.width(), size.height());
@@ -477,7 +478,7 @@ void PirkMenuView::teardown()
     m_highlighted = nullptr;
     removeHeaderControls();
     for (QWidget* field : std::as_const(m_shortcutFields)) {
-        field->hide();  // a recording field stops when it hides
+        field->hide(); // a recording field stops when it hides
         field->deleteLater();
     }
     m_shortcutFields.clear();

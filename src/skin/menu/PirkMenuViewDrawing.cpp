@@ -141,7 +141,8 @@ void PirkMenuView::paintClassic(QPainter& p)
         case PirkMenuRow::Kind::item:
             break;
         case PirkMenuRow::Kind::caption:
-            drawLine(p, row.title, 11.5, QFont::DemiBold, menuColor(116, 119, 128), QRectF(18, y + menuScaledRowHeight(row.kind, m_style, m_rowScale) - 19, 240, 16));
+            drawLine(p, row.title, 11.5, QFont::DemiBold, menuColor(116, 119, 128),
+                     QRectF(18, y + menuScaledRowHeight(row.kind, m_style, m_rowScale) - 19, 240, 16));
             break;
         case PirkMenuRow::Kind::separator: {
             const double x0 = compact ? 10 : 16;
@@ -160,7 +161,8 @@ void PirkMenuView::paintClassic(QPainter& p)
             drawLine(p, kProductName, 15, QFont::DemiBold, m_light ? menuColor(37, 39, 45) : QColor(Qt::white),
                      QRectF(60, y + 7, 180, 21));
             drawLine(p, headerSecondLine(), 10.5, QFont::Normal,
-                     m_shortcutHintError ? menuColor(233, 139, 139) : menuColor(140, 143, 152), QRectF(60, y + 29, W - 76, 17));
+                     m_shortcutHintError ? menuColor(233, 139, 139) : menuColor(140, 143, 152),
+                     QRectF(60, y + 29, W - 76, 17));
             break;
         }
         y += menuScaledRowHeight(row.kind, m_style, m_rowScale);

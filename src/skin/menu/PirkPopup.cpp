@@ -93,7 +93,7 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
     }
     m_view = new PirkMenuView(std::move(rows), light, compact, std::move(shortcuts), modern, nullptr, area.height());
     for (MenuRowButton* button : m_view->buttons()) {
-        button->rasterize();  // rows are rendered before the panel shows
+        button->rasterize(); // rows are rendered before the panel shows
     }
 
     const QSizeF menuSize(m_view->size());
@@ -113,7 +113,8 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
     const QRegion shape = translucent ? QRegion() : pathPixelRegion(outline);
     if (translucent) {
         auto* backdrop = new MenuShadowBackdrop(contentRect, radius, m_panel);
-        backdrop->setGeometry(0, 0, contentRect.right() + 1 + m_margins.right(), contentRect.bottom() + 1 + m_margins.bottom());
+        backdrop->setGeometry(0, 0, contentRect.right() + 1 + m_margins.right(),
+                              contentRect.bottom() + 1 + m_margins.bottom());
     } else {
         auto* backdrop = new EdgeBackdrop(shape, m_view->backgroundFill(), m_panel);
         backdrop->setGeometry(QRect(QPoint(0, 0), contentSize));
@@ -162,12 +163,14 @@ PirkPopup::PirkPopup(PirkMenuRows rows, bool light, bool compact, std::unique_pt
         MenuShortcutHost* host = popup.m_view ? popup.m_view->shortcutHost() : nullptr;
         return host && host->handleKeyDown(*event);
     });
-    m_panel->onKey = foundation::weaklyOr(*this, false, [](PirkPopup& popup, QKeyEvent* event) { return popup.handleKey(event); });
+    m_panel->onKey =
+        foundation::weaklyOr(*this, false, [](PirkPopup& popup, QKeyEvent* event) { return popup.handleKey(event); });
     connect(m_view, &PirkMenuView::headerHovered, this, [this] {
         closeSubmenu();
         takeKeyboard();
     });
-    connect(m_view, &PirkMenuView::submenuRequested, this, [this](MenuRowButton* button) { openSubmenu(button, true); });
+    connect(m_view, &PirkMenuView::submenuRequested, this,
+            [this](MenuRowButton* button) { openSubmenu(button, true); });
     connect(m_view, &PirkMenuView::rowHovered, this, &PirkPopup::scheduleSubmenu);
 }
 
@@ -184,7 +187,7 @@ PirkPopup::~PirkPopup()
         m_submenu->dismiss();
         m_submenu.reset();
     }
-    m_panel->deleteLater();  // the popup may go away from inside one of its panel's events
+    m_panel->deleteLater(); // the popup may go away from inside one of its panel's events
 }
 
 void PirkPopup::placePanel(const QRectF& frame)
@@ -281,57 +284,58 @@ void PirkPopup::present()
             }
         }));
     m_tip = std::make_unique<MenuTip>(m_light);
-    m_localMonitor = std::make_unique<LocalEventMonitor>(foundation::weaklyOr(*this, false, [](PirkPopup& popup, QObject* receiver, QEvent* event) {
-        // Tooltip requests go to the widgets themselves.
-        if (event->type() == QEvent::ToolTip) {
-            return popup.showTipFor(receiver, event);
-        }
-        if (popup.m_tip && popup.m_tip->isShown() && receiver == popup.m_tip->owner()
-            && (event->type() == QEvent::Leave || event->type() == QEvent::Hide)) {
-            popup.hideTip();
-        }
-        // Each event reaches the window first, then its widgets; look at it once, at the window.
-        if (!receiver->isWindowType()) {
-            return false;
-        }
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::Wheel:
-        case QEvent::MouseButtonPress:
-        case QEvent::Leave:
-            popup.hideTip();
-            break;
-        default:
-            break;
-        }
-        MenuShortcutHost* host = popup.m_view ? popup.m_view->shortcutHost() : nullptr;
-        switch (event->type()) {
-        case QEvent::KeyRelease:
-            if (host) {
-                host->handleKeyUp(*static_cast<QKeyEvent*>(event));
+    m_localMonitor = std::make_unique<LocalEventMonitor>(
+        foundation::weaklyOr(*this, false, [](PirkPopup& popup, QObject* receiver, QEvent* event) {
+            // Tooltip requests go to the widgets themselves.
+            if (event->type() == QEvent::ToolTip) {
+                return popup.showTipFor(receiver, event);
             }
-            return false;
-        case QEvent::MouseButtonPress: {
-            const auto button = static_cast<QMouseEvent*>(event)->button();
-            if ((button == Qt::LeftButton || button == Qt::RightButton)
-                && !popup.ownsWindow(static_cast<QWindow*>(receiver))) {
-                popup.dismissLater();
+            if (popup.m_tip && popup.m_tip->isShown() && receiver == popup.m_tip->owner()
+                && (event->type() == QEvent::Leave || event->type() == QEvent::Hide)) {
+                popup.hideTip();
             }
-            return false;
-        }
-        default:
-            return false;
-        }
-    }));
+            // Each event reaches the window first, then its widgets; look at it once, at the window.
+            if (!receiver->isWindowType()) {
+                return false;
+            }
+            switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+            case QEvent::MouseButtonPress:
+            case QEvent::Leave:
+                popup.hideTip();
+                break;
+            default:
+                break;
+            }
+            MenuShortcutHost* host = popup.m_view ? popup.m_view->shortcutHost() : nullptr;
+            switch (event->type()) {
+            case QEvent::KeyRelease:
+                if (host) {
+                    host->handleKeyUp(*static_cast<QKeyEvent*>(event));
+                }
+                return false;
+            case QEvent::MouseButtonPress: {
+                const auto button = static_cast<QMouseEvent*>(event)->button();
+                if ((button == Qt::LeftButton || button == Qt::RightButton)
+                    && !popup.ownsWindow(static_cast<QWindow*>(receiver))) {
+                    popup.dismissLater();
+                }
+                return false;
+            }
+            default:
+                return false;
+            }
+        }));
     if (m_view->shortcutHost()) {
-        platform::GrabFocusWatch::shared();  // watching from now on, before any focus change
-        m_resignObserver = connect(qApp, &QGuiApplication::applicationStateChanged, this,
-                                   [this](Qt::ApplicationState state) {
-                                       if (state == Qt::ApplicationActive || m_resignCheck.isPending()) {
-                                           return;
-                                       }
-                                       checkResignLater();
-                                   });
+        platform::GrabFocusWatch::shared(); // watching from now on, before any focus change
+        m_resignObserver =
+            connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive || m_resignCheck.isPending()) {
+                    return;
+                }
+                checkResignLater();
+            });
     }
 }
 
@@ -343,7 +347,7 @@ bool PirkPopup::showTipFor(QObject* receiver, QEvent* event)
     }
     const QString text = widget->toolTip();
     if (text.isEmpty()) {
-        return false;  // the request passes on to the control's parent
+        return false; // the request passes on to the control's parent
     }
     event->accept();
     if (!(m_tip->isShown() && m_tip->owner() == widget && m_tip->text() == text)) {
@@ -362,30 +366,33 @@ void PirkPopup::hideTip()
 void PirkPopup::checkResignLater()
 {
     m_resignCheck.after(kResignGrace, foundation::weakly(*this, [](PirkPopup& popup) {
-        popup.m_resignCheck.done();
-        if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
-            return;
-        }
-        // A keyboard grab (a just-saved combination held until it repeats, another program's
-        // hot key) takes the focus only while it lasts: that is not leaving the program.
-        if (platform::GrabFocusWatch::shared().awayForGrab()) {
-            popup.checkResignLater();
-            return;
-        }
-        popup.dismiss();
-    }));
+                            popup.m_resignCheck.done();
+                            if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+                                return;
+                            }
+                            // A keyboard grab (a just-saved combination held until it repeats, another program's
+                            // hot key) takes the focus only while it lasts: that is not leaving the program.
+                            if (platform::GrabFocusWatch::shared().awayForGrab()) {
+                                popup.checkResignLater();
+                                return;
+                            }
+                            popup.dismiss();
+                        }));
 }
 
 void PirkPopup::dismissLater()
 {
     // Monitors report from inside event delivery; the popup closes once that has finished.
     // Queued on the popup, the call goes with it when it is deleted first.
-    QMetaObject::invokeMethod(this, [this] {
-        if (!m_dismissed) {
-            m_dismissedByOutsideClick = true;
-            dismiss();
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_dismissed) {
+                m_dismissedByOutsideClick = true;
+                dismiss();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool PirkPopup::handleKey(QKeyEvent* event)
@@ -426,11 +433,11 @@ void PirkPopup::scheduleSubmenu(MenuRowButton* button)
     cancelSubmenuWork();
     QPointer<MenuRowButton> weakButton(button);
     m_submenuWork.after(kSubmenuHoverDelay, foundation::weakly(*this, [weakButton](PirkPopup& popup) {
-        popup.m_submenuWork.done();
-        if (weakButton && weakButton->isHot()) {
-            popup.openSubmenu(weakButton, false);
-        }
-    }));
+                            popup.m_submenuWork.done();
+                            if (weakButton && weakButton->isHot()) {
+                                popup.openSubmenu(weakButton, false);
+                            }
+                        }));
 }
 
 void PirkPopup::openSubmenu(MenuRowButton* button, bool focus)
@@ -479,7 +486,7 @@ void PirkPopup::closeSubmenu()
     cancelSubmenuWork();
     auto child = std::move(m_submenu);
     if (child) {
-        root()->hideTip();  // it may stand beside a row of the closing submenu
+        root()->hideTip(); // it may stand beside a row of the closing submenu
     }
     if (m_submenuSource) {
         m_submenuSource->setHoldsHighlight(false);
@@ -499,7 +506,7 @@ void PirkPopup::returnToParent()
         return;
     }
     QPointer<MenuRowButton> source = parent->m_submenuSource;
-    parent->closeSubmenu();  // dismisses this popup
+    parent->closeSubmenu(); // dismisses this popup
     parent->takeKeyboard();
     if (source) {
         parent->m_view->highlight(source);
@@ -532,7 +539,7 @@ void PirkPopup::dismiss()
     if (!m_parent) {
         menuServices().scheduleMemoryRelief(kMemoryReliefDelay);
     }
-    Q_EMIT dismissed();  // last: a receiver may release the popup here
+    Q_EMIT dismissed(); // last: a receiver may release the popup here
 }
 
 } // namespace vq::skin

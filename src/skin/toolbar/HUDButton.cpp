@@ -56,8 +56,8 @@ HUDButton::HUDButton(const QString& identifier, QWidget* parent)
     } else if (identifier == QLatin1String("undo")) {
         setTitle(withLinuxKeyNames(foundation::localized(QStringLiteral("撤销 ⌘Z · 重做 ⌘⇧Z · 长按全部撤销"))));
         setAccessibleName(foundation::localized(QStringLiteral("撤销一步")));
-        setAccessibleDescription(
-            withLinuxKeyNames(foundation::localized(QStringLiteral("单击撤销一步，⌘⇧Z 重做，长按 0.65 秒撤销本次全部编辑"))));
+        setAccessibleDescription(withLinuxKeyNames(
+            foundation::localized(QStringLiteral("单击撤销一步，⌘⇧Z 重做，长按 0.65 秒撤销本次全部编辑"))));
     }
 
     TrackingOptions tracking = TrackingOption::enteredAndExited;
@@ -111,7 +111,7 @@ void HUDButton::setMaskLabel(const QString& label)
 void HUDButton::setSliderValue(double value)
 {
     if (!std::isfinite(value)) {
-        return;  // a value that cannot be shown or mapped keeps the current one
+        return; // a value that cannot be shown or mapped keeps the current one
     }
     const double old = m_sliderValue;
     m_sliderValue = value;
@@ -150,9 +150,12 @@ bool HUDButton::stepperPartAllowed(StepperPart part) const
         return false;
     }
     switch (part) {
-    case StepperPart::minus: return m_stepperCanDecrease;
-    case StepperPart::plus: return m_stepperCanIncrease;
-    case StepperPart::middle: break;
+    case StepperPart::minus:
+        return m_stepperCanDecrease;
+    case StepperPart::plus:
+        return m_stepperCanIncrease;
+    case StepperPart::middle:
+        break;
     }
     return true;
 }
@@ -268,8 +271,8 @@ void HUDButton::press(QMouseEvent* event)
     }
     const QPointF point = event->position();
     const QStyleHints* hints = QGuiApplication::styleHints();
-    const int clickCount =
-        m_clicks.press(clock().uptime(), point, hints->mouseDoubleClickInterval() / 1000.0, hints->mouseDoubleClickDistance());
+    const int clickCount = m_clicks.press(clock().uptime(), point, hints->mouseDoubleClickInterval() / 1000.0,
+                                          hints->mouseDoubleClickDistance());
 
     if (isStepper()) {
         const StepperPart part = stepperPartAt(point.x(), width());
@@ -435,8 +438,7 @@ void HUDButton::dragSlider(QPointF point)
 {
     const QRectF track = sliderTrackRect(m_identifier, size());
     const double t = std::clamp((point.x() - track.left()) / track.width(), 0.0, 1.0);
-    const auto detent =
-        nearestDetent(sliderDetents(m_identifier), t, sliderSnapTolerance(m_identifier, track.width()));
+    const auto detent = nearestDetent(sliderDetents(m_identifier), t, sliderSnapTolerance(m_identifier, track.width()));
     double value = 0;
     if (detent) {
         value = normalizedSliderValue(m_identifier, *detent);

@@ -82,13 +82,13 @@ public:
 
 Q_SIGNALS:
     void chosen();
-    void secondaryChosen();                             // right click
+    void secondaryChosen(); // right click
     // A press held for 0.65 s. Only a button with a receiver for it tracks the hold.
     void longPressed();
     void hoverChanged(vq::skin::HUDButton* button, bool inside);
     void sliderChanged(double value);
-    void sliderDragChanged(bool dragging);              // drag began (true) or ended
-    void stepped(int step);                             // -1, 0 or +1
+    void sliderDragChanged(bool dragging); // drag began (true) or ended
+    void stepped(int step); // -1, 0 or +1
 
 protected:
     void paintEvent(QPaintEvent* event) override;

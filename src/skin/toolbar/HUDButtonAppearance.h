@@ -7,9 +7,9 @@ namespace vq::skin {
 // The state a toolbar button's background depends on.
 struct HUDButtonState {
     bool enabled = true;
-    bool hot = false;          // the pointer is inside
-    bool active = false;       // the tool or mode is on
-    bool highlighted = false;  // the mouse is down on the button
+    bool hot = false; // the pointer is inside
+    bool active = false; // the tool or mode is on
+    bool highlighted = false; // the mouse is down on the button
     bool draggingSlider = false;
 };
 

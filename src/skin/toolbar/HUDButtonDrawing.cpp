@@ -31,8 +31,8 @@ QColor black(double alpha)
     return QColor::fromRgbF(0, 0, 0, float(std::clamp(alpha, 0.0, 1.0)));
 }
 
-void drawText(QPainter& painter, const QString& text, const QFont& font, const QColor& colour,
-              Qt::Alignment alignment, const QRectF& rect)
+void drawText(QPainter& painter, const QString& text, const QFont& font, const QColor& colour, Qt::Alignment alignment,
+              const QRectF& rect)
 {
     drawTruncatedLine(painter, StyledText(text, font, colour), alignment, rect);
 }
@@ -42,7 +42,8 @@ void drawText(QPainter& painter, const QString& text, const QFont& font, const Q
 QFont fittingFont(const QString& text, double points, QFont::Weight weight, double width)
 {
     QFont font = interfaceFont(points, weight);
-    for (double size = points - 1; size >= 8 && typographicWidth(StyledText(text, font, Qt::white)) > width; size -= 1) {
+    for (double size = points - 1; size >= 8 && typographicWidth(StyledText(text, font, Qt::white)) > width;
+         size -= 1) {
         font = interfaceFont(size, weight);
     }
     return font;
@@ -60,7 +61,8 @@ void drawBackground(QPainter& painter, const HUDButton& button)
         // A layer border lies inside the bounds.
         const double inset = look.borderWidth / 2;
         QPen pen(white(look.borderAlpha), look.borderWidth);
-        painter.strokePath(continuousRoundedRectPath(bounds.adjusted(inset, inset, -inset, -inset), radius - inset), pen);
+        painter.strokePath(continuousRoundedRectPath(bounds.adjusted(inset, inset, -inset, -inset), radius - inset),
+                           pen);
     }
 }
 
@@ -74,19 +76,22 @@ void drawMaskButton(QPainter& painter, const HUDButton& button, double a)
         drawText(painter, button.maskLabel(), font, white(textAlpha), Qt::AlignCenter,
                  QRectF(23, 0, button.width() - 27, h));
     } else {
-        drawText(painter, foundation::localized(QStringLiteral("马赛克")), font, white(textAlpha), Qt::AlignCenter, button.rect());
+        drawText(painter, foundation::localized(QStringLiteral("马赛克")), font, white(textAlpha), Qt::AlignCenter,
+                 button.rect());
     }
 }
 
 void drawLetterChip(QPainter& painter, const HUDButton& button, double a)
 {
     const QSizeF size(24, 22);
-    const QPointF origin(std::round((button.width() - size.width()) / 2), std::round((button.height() - size.height()) / 2));
+    const QPointF origin(std::round((button.width() - size.width()) / 2),
+                         std::round((button.height() - size.height()) / 2));
     const QRectF chip(origin, size);
     const QPainterPath shape = continuousRoundedRectPath(chip, 6.5);
     const bool dark = foundation::isDarkColor(button.ink());
-    painter.fillPath(shape, dark ? QColor::fromRgbF(248 / 255.f, 249 / 255.f, 252 / 255.f, float(0.96 * a))
-                                 : QColor::fromRgbF(44 / 255.f, 48 / 255.f, 58 / 255.f, float(0.96 * a)));
+    painter.fillPath(shape,
+                     dark ? QColor::fromRgbF(248 / 255.f, 249 / 255.f, 252 / 255.f, float(0.96 * a))
+                          : QColor::fromRgbF(44 / 255.f, 48 / 255.f, 58 / 255.f, float(0.96 * a)));
     painter.strokePath(shape, QPen(dark ? black(0.18 * a) : white(0.24 * a), 0.9));
     drawText(painter, QStringLiteral("A"), interfaceFont(13.5, QFont::DemiBold), foundation::withAlpha(button.ink(), a),
              Qt::AlignCenter, chip);
@@ -143,7 +148,7 @@ void drawSlider(QPainter& painter, const HUDButton& button, double a)
         }
         const double markX = track.left() + track.width() * detent.position;
         if (std::abs(markX - knobX) < 7.5) {
-            continue;  // hidden under the knob
+            continue; // hidden under the knob
         }
         const bool isReset = std::abs(detent.value - reset) <= 0.0005;
         const bool knobLeft = knobX < markX;
@@ -253,12 +258,22 @@ void drawHUDButton(QPainter& painter, const HUDButton& button)
     painter.setClipRect(button.rect());
     const double a = button.isEnabled() ? 1.0 : 0.45;
     switch (button.kind()) {
-    case ToolKind::stepper: drawStepper(painter, button, a); break;
-    case ToolKind::slider: drawSlider(painter, button, a); break;
+    case ToolKind::stepper:
+        drawStepper(painter, button, a);
+        break;
+    case ToolKind::slider:
+        drawSlider(painter, button, a);
+        break;
     case ToolKind::maskBlack:
-    case ToolKind::maskMosaic: drawMaskButton(painter, button, a); break;
-    case ToolKind::letterChip: drawLetterChip(painter, button, a); break;
-    case ToolKind::swatch: drawColorSwatch(painter, button.ink(), QRectF(button.rect()).center(), a); break;
+    case ToolKind::maskMosaic:
+        drawMaskButton(painter, button, a);
+        break;
+    case ToolKind::letterChip:
+        drawLetterChip(painter, button, a);
+        break;
+    case ToolKind::swatch:
+        drawColorSwatch(painter, button.ink(), QRectF(button.rect()).center(), a);
+        break;
     case ToolKind::icon:
     case ToolKind::done: {
         const QPointF centre = QRectF(button.rect()).center();

@@ -50,8 +50,9 @@ std::optional<QImage> hudIcon(const QString& identifier)
         return std::nullopt;
     }
     // The icons are cheap to make again: memory relief may drop them all.
-    static const bool relievable =
-        (foundation::addMemoryReliefHandler(foundation::MemoryReliefStage::toolbarIcons, [] { hudIconCache().clear(); }), true);
+    static const bool relievable = (foundation::addMemoryReliefHandler(foundation::MemoryReliefStage::toolbarIcons,
+                                                                       [] { hudIconCache().clear(); }),
+                                    true);
     Q_UNUSED(relievable);
     cache.insert(identifier, icon);
     return icon;

@@ -15,7 +15,8 @@ inline const platform::Setting<int> kStitchBorderSetting{"vorQuell.stitchBorderP
 
 inline QStringList sliderResetKeys()
 {
-    return {kWatermarkMarginSetting.key, kWatermarkTextScaleSetting.key, kStitchGapSetting.key, kStitchBorderSetting.key};
+    return {kWatermarkMarginSetting.key, kWatermarkTextScaleSetting.key, kStitchGapSetting.key,
+            kStitchBorderSetting.key};
 }
 
 // Read from the standard defaults at each call.

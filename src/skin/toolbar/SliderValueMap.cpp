@@ -43,9 +43,14 @@ QRectF sliderTrackRect(const QString& identifier, QSizeF buttonSize)
 {
     double right = 56;
     switch (slider(identifier)) {
-    case Slider::wmMargin: right = 58; break;
-    case Slider::wmSize: right = 62; break;
-    default: break;
+    case Slider::wmMargin:
+        right = 58;
+        break;
+    case Slider::wmSize:
+        right = 62;
+        break;
+    default:
+        break;
     }
     const double width = std::max(buttonSize.width() - 34 - right, 1.0);
     return {34, (buttonSize.height() - 8) / 2, width, 8};
@@ -54,11 +59,16 @@ QRectF sliderTrackRect(const QString& identifier, QSizeF buttonSize)
 double normalizedSliderValue(const QString& identifier, double value)
 {
     switch (slider(identifier)) {
-    case Slider::stitchGap: return roundedPixels(value, 80);
-    case Slider::stitchBorder: return roundedPixels(value, 120);
-    case Slider::wmMargin: return std::clamp(value, kMarginLow, kMarginHigh);
-    case Slider::wmSize: return std::clamp(value, kSizeLow, kSizeHigh);
-    case Slider::none: break;
+    case Slider::stitchGap:
+        return roundedPixels(value, 80);
+    case Slider::stitchBorder:
+        return roundedPixels(value, 120);
+    case Slider::wmMargin:
+        return std::clamp(value, kMarginLow, kMarginHigh);
+    case Slider::wmSize:
+        return std::clamp(value, kSizeLow, kSizeHigh);
+    case Slider::none:
+        break;
     }
     return value;
 }
@@ -75,14 +85,14 @@ double sliderValueAt(const QString& identifier, double t)
         value = t <= 0.5 ? 60 * t : 30 + 180 * (t - 0.5);
         break;
     case Slider::wmMargin:
-        value = t <= 0.5 ? kMarginLow + 0.15 * t
-                         : kMarginKnee + (kMarginHigh - kMarginKnee) * std::pow(2 * t - 1, 1.35);
+        value =
+            t <= 0.5 ? kMarginLow + 0.15 * t : kMarginKnee + (kMarginHigh - kMarginKnee) * std::pow(2 * t - 1, 1.35);
         break;
     case Slider::wmSize:
-        value = t <= 0.35 ? kSizeLow + 1.1 * t / 0.35
-                          : kSizeKnee + 8.5 * std::pow((t - 0.35) / 0.65, 1.45);
+        value = t <= 0.35 ? kSizeLow + 1.1 * t / 0.35 : kSizeKnee + 8.5 * std::pow((t - 0.35) / 0.65, 1.45);
         break;
-    case Slider::none: break;
+    case Slider::none:
+        break;
     }
     return normalizedSliderValue(identifier, value);
 }
@@ -131,7 +141,8 @@ double sliderPosition(const QString& identifier, double v)
         }
         return n <= 30 ? 0.5 * n / 30 : 0.5 + 0.5 * (n - 30) / 90;
     }
-    case Slider::none: break;
+    case Slider::none:
+        break;
     }
     return std::clamp(v, 0.0, 1.0);
 }
@@ -140,11 +151,20 @@ QList<SliderDetent> sliderDetents(const QString& identifier)
 {
     QList<double> values;
     switch (slider(identifier)) {
-    case Slider::stitchGap: values = {0, 10, 20, 40}; break;
-    case Slider::stitchBorder: values = {0, 12, 24, 48}; break;
-    case Slider::wmMargin: values = {0.02, 0.04, 0.06}; break;
-    case Slider::wmSize: values = {1.0}; break;
-    case Slider::none: break;
+    case Slider::stitchGap:
+        values = {0, 10, 20, 40};
+        break;
+    case Slider::stitchBorder:
+        values = {0, 12, 24, 48};
+        break;
+    case Slider::wmMargin:
+        values = {0.02, 0.04, 0.06};
+        break;
+    case Slider::wmSize:
+        values = {1.0};
+        break;
+    case Slider::none:
+        break;
     }
     QList<SliderDetent> detents;
     for (double value : values) {
@@ -156,11 +176,15 @@ QList<SliderDetent> sliderDetents(const QString& identifier)
 double sliderResetValue(const QString& identifier)
 {
     switch (slider(identifier)) {
-    case Slider::wmMargin: return 0.04;
-    case Slider::stitchGap: return 10;
-    case Slider::stitchBorder: return 0;
+    case Slider::wmMargin:
+        return 0.04;
+    case Slider::stitchGap:
+        return 10;
+    case Slider::stitchBorder:
+        return 0;
     case Slider::wmSize:
-    case Slider::none: break;
+    case Slider::none:
+        break;
     }
     return 1.0;
 }
@@ -195,7 +219,8 @@ QString sliderValueText(const QString& identifier, double value)
         return QString::asprintf("%.1f%%", 100 * std::clamp(value, kMarginLow, kMarginHigh));
     case Slider::wmSize:
         return QString::asprintf("%.0f%%", 100 * std::clamp(value, kSizeLow, kSizeHigh));
-    case Slider::none: break;
+    case Slider::none:
+        break;
     }
     return {};
 }

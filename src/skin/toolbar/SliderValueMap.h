@@ -13,7 +13,7 @@ namespace vq::skin {
 
 struct SliderDetent {
     double value;
-    double position;  // sliderPosition(identifier, value)
+    double position; // sliderPosition(identifier, value)
 };
 
 // The track in button coordinates: starts 34 points in, 8 high, vertically centred, leaving

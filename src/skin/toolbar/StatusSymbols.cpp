@@ -115,8 +115,16 @@ void pauseFill(QPainter& p, const QColor& c)
 
 void trayArrowDownFill(QPainter& p, const QColor& c)
 {
-    QPainterPath tray = polygon({{1.8, 10.2}, {5.6, 10.2}, {6.8, 12.2}, {11.2, 12.2}, {12.4, 10.2}, {16.2, 10.2},
-                                 {16.2, 15.2}, {14.8, 16.6}, {3.2, 16.6}, {1.8, 15.2}});
+    QPainterPath tray = polygon({{1.8, 10.2},
+                                 {5.6, 10.2},
+                                 {6.8, 12.2},
+                                 {11.2, 12.2},
+                                 {12.4, 10.2},
+                                 {16.2, 10.2},
+                                 {16.2, 15.2},
+                                 {14.8, 16.6},
+                                 {3.2, 16.6},
+                                 {1.8, 15.2}});
     p.fillPath(tray, c);
     strokePolyline(p, {{9, 1.4}, {9, 8.8}}, c, 1.7);
     strokePolyline(p, {{5.9, 5.9}, {9, 9}, {12.1, 5.9}}, c, 1.7);

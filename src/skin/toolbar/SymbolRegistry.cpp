@@ -15,9 +15,8 @@ QHash<QString, SymbolDrawing>& registry()
 {
     static QHash<QString, SymbolDrawing> symbols = [] {
         QHash<QString, SymbolDrawing> table;
-        registerBuiltInSymbols([&table](const QString& name, SymbolDrawing drawing) {
-            table.insert(name, std::move(drawing));
-        });
+        registerBuiltInSymbols(
+            [&table](const QString& name, SymbolDrawing drawing) { table.insert(name, std::move(drawing)); });
         return table;
     }();
     return symbols;

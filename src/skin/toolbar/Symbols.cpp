@@ -55,8 +55,9 @@ void docOnDocFill(QPainter& p, const QColor& c)
 // An open tray with an arrow into it (down) or out of it (up).
 void trayArrow(QPainter& p, const QColor& c, bool down)
 {
-    strokePolyline(p, {{6, 7}, {4.2, 7}, {3, 8.2}, {3, 15}, {4.5, 16.5}, {13.5, 16.5}, {15, 15}, {15, 8.2}, {13.8, 7}, {12, 7}},
-                   c, kLine);
+    strokePolyline(
+        p, {{6, 7}, {4.2, 7}, {3, 8.2}, {3, 15}, {4.5, 16.5}, {13.5, 16.5}, {15, 15}, {15, 8.2}, {13.8, 7}, {12, 7}}, c,
+        kLine);
     if (down) {
         strokePolyline(p, {{9, 1.2}, {9, 11.5}}, c, kLine);
         strokePolyline(p, {{5.9, 8.4}, {9, 11.5}, {12.1, 8.4}}, c, kLine);
@@ -247,8 +248,9 @@ void checkmarkCircle(QPainter& p, const QColor& c)
 // A page with a folded corner, a picture and lines of text: a formatted document.
 void docRichtext(QPainter& p, const QColor& c)
 {
-    strokePolyline(p, {{10.5, 1.5}, {4.5, 1.5}, {3, 3}, {3, 15}, {4.5, 16.5}, {13.5, 16.5}, {15, 15}, {15, 6}, {10.5, 1.5}},
-                   c, kFine);
+    strokePolyline(
+        p, {{10.5, 1.5}, {4.5, 1.5}, {3, 3}, {3, 15}, {4.5, 16.5}, {13.5, 16.5}, {15, 15}, {15, 6}, {10.5, 1.5}}, c,
+        kFine);
     strokePolyline(p, {{10.5, 1.8}, {10.5, 6}, {14.7, 6}}, c, kFine);
     strokeRoundedRect(p, {5.6, 4.4, 3.2, 3}, 0.6, c, 1.1);
     for (double y : {9.6, 11.8, 14.0}) {

@@ -9,10 +9,10 @@ namespace vq::skin {
 
 // What the toolbar shows for a button a unit above the skin defines (the editor's tools).
 struct ToolButtonDescriptor {
-    QString tooltipKey;                   // a text table key
-    QString symbol;                       // a registered symbol or a custom icon's name; empty: none
-    std::optional<QString> secondaryMenu;  // what a right click or long press taps
-    QString accessibleDescriptionKey;     // empty: none
+    QString tooltipKey; // a text table key
+    QString symbol; // a registered symbol or a custom icon's name; empty: none
+    std::optional<QString> secondaryMenu; // what a right click or long press taps
+    QString accessibleDescriptionKey; // empty: none
 };
 
 // A source of descriptors: the toolbar asks it for the identifiers it does not know itself.

@@ -63,12 +63,10 @@ const QList<std::pair<QString, QString>>& tooltipKeys()
 ToolKind toolKind(const QString& identifier)
 {
     static const QHash<QString, ToolKind> kinds = {
-        {"wmSize", ToolKind::slider},       {"wmMargin", ToolKind::slider},
-        {"stitchGap", ToolKind::slider},    {"stitchBorder", ToolKind::slider},
-        {"noteSize", ToolKind::stepper},    {"ink", ToolKind::swatch},
-        {"wmColor", ToolKind::swatch},      {"stitchColor", ToolKind::swatch},
-        {"noteColor", ToolKind::letterChip}, {"maskBlack", ToolKind::maskBlack},
-        {"maskMosaic", ToolKind::maskMosaic}, {"done", ToolKind::done},
+        {"wmSize", ToolKind::slider},       {"wmMargin", ToolKind::slider},       {"stitchGap", ToolKind::slider},
+        {"stitchBorder", ToolKind::slider}, {"noteSize", ToolKind::stepper},      {"ink", ToolKind::swatch},
+        {"wmColor", ToolKind::swatch},      {"stitchColor", ToolKind::swatch},    {"noteColor", ToolKind::letterChip},
+        {"maskBlack", ToolKind::maskBlack}, {"maskMosaic", ToolKind::maskMosaic}, {"done", ToolKind::done},
     };
     return kinds.value(identifier, ToolKind::icon);
 }
@@ -81,9 +79,8 @@ bool isSliderTool(const QString& identifier)
 QSizeF toolButtonSize(const QString& identifier)
 {
     static const QHash<QString, QSizeF> sizes = {
-        {"maskBlack", {65, 32}},    {"maskMosaic", {62, 32}},   {"wmSize", {168, 40}},
-        {"wmMargin", {160, 40}},    {"stitchGap", {164, 40}},   {"stitchBorder", {164, 40}},
-        {"noteSize", {104, 40}},
+        {"maskBlack", {65, 32}},  {"maskMosaic", {62, 32}},    {"wmSize", {168, 40}},   {"wmMargin", {160, 40}},
+        {"stitchGap", {164, 40}}, {"stitchBorder", {164, 40}}, {"noteSize", {104, 40}},
     };
     return sizes.value(identifier, QSizeF(40, 40));
 }
@@ -129,14 +126,21 @@ QString toolTooltip(const QString& identifier)
 QString toolSymbol(const QString& identifier)
 {
     static const QHash<QString, QString> symbols = {
-        {"annot", "pencil.tip.crop.circle"},  {"undo", "arrow.uturn.backward"},
+        {"annot", "pencil.tip.crop.circle"},
+        {"undo", "arrow.uturn.backward"},
         {"wm", "signature"},
-        {"wmLogo", "photo.badge.plus"},       {"wmClear", "eraser"},
-        {"wmCancel", "xmark"},                {"annotCancel", "xmark"},
-        {"stitchVertical", "rectangle.split.1x2"}, {"stitchHorizontal", "rectangle.split.2x1"},
-        {"stitchCancel", "xmark"},            {"copy", "doc.on.doc"},
-        {"save", "square.and.arrow.down"},    {"share", "square.and.arrow.up"},
-        {"options", "ellipsis.circle"},       {"close", "xmark"},
+        {"wmLogo", "photo.badge.plus"},
+        {"wmClear", "eraser"},
+        {"wmCancel", "xmark"},
+        {"annotCancel", "xmark"},
+        {"stitchVertical", "rectangle.split.1x2"},
+        {"stitchHorizontal", "rectangle.split.2x1"},
+        {"stitchCancel", "xmark"},
+        {"copy", "doc.on.doc"},
+        {"save", "square.and.arrow.down"},
+        {"share", "square.and.arrow.up"},
+        {"options", "ellipsis.circle"},
+        {"close", "xmark"},
     };
     if (const auto it = symbols.constFind(identifier); it != symbols.constEnd()) {
         return *it;
@@ -148,19 +152,18 @@ QString toolSymbol(const QString& identifier)
 QString toolAccessibleDescription(const QString& identifier)
 {
     const auto described = describedToolButton(identifier);
-    return described && !described->accessibleDescriptionKey.isEmpty() ? foundation::localized(described->accessibleDescriptionKey)
-                                                                        : QString();
+    return described && !described->accessibleDescriptionKey.isEmpty()
+        ? foundation::localized(described->accessibleDescriptionKey)
+        : QString();
 }
 
 std::optional<QString> secondaryMenuAction(const QString& identifier)
 {
     static const QHash<QString, QString> menus = {
-        {"wmLogo", "wmLogoMenu"},         {"wmText", "wmTextMenu"},
-        {"wmColor", "wmColorMenu"},       {"wmMargin", "wmMarginMenu"},
-        {"stitchGap", "stitchGapMenu"},   {"stitchBorder", "stitchBorderMenu"},
-        {"stitchColor", "stitchColorMenu"}, {"redact", "maskStyleMenu"},
-        {"manual", "maskStyleMenu"},      {"maskBlack", "maskColorMenu"},
-        {"ink", "inkColorMenu"},          {"noteColor", "noteColorMenu"},
+        {"wmLogo", "wmLogoMenu"},           {"wmText", "wmTextMenu"},       {"wmColor", "wmColorMenu"},
+        {"wmMargin", "wmMarginMenu"},       {"stitchGap", "stitchGapMenu"}, {"stitchBorder", "stitchBorderMenu"},
+        {"stitchColor", "stitchColorMenu"}, {"redact", "maskStyleMenu"},    {"manual", "maskStyleMenu"},
+        {"maskBlack", "maskColorMenu"},     {"ink", "inkColorMenu"},        {"noteColor", "noteColorMenu"},
         {"noteSize", "noteSizeMenu"},
     };
     if (const auto menu = lookup(menus, identifier)) {

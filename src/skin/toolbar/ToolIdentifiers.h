@@ -10,14 +10,14 @@ namespace vq::skin {
 
 // What a toolbar button is, decided by its tool identifier alone.
 enum class ToolKind {
-    icon,        // a plain click button with a glyph
-    done,        // an icon button with a look of its own
-    slider,      // "wmSize", "wmMargin", "stitchGap", "stitchBorder"
-    stepper,     // "noteSize": minus, middle, plus
-    swatch,      // "ink", "wmColor", "stitchColor": a round colour swatch
-    letterChip,  // "noteColor": a letter in the ink colour on a chip
-    maskBlack,   // swatch and colour name
-    maskMosaic,  // a text label
+    icon, // a plain click button with a glyph
+    done, // an icon button with a look of its own
+    slider, // "wmSize", "wmMargin", "stitchGap", "stitchBorder"
+    stepper, // "noteSize": minus, middle, plus
+    swatch, // "ink", "wmColor", "stitchColor": a round colour swatch
+    letterChip, // "noteColor": a letter in the ink colour on a chip
+    maskBlack, // swatch and colour name
+    maskMosaic, // a text label
 };
 
 ToolKind toolKind(const QString& identifier);

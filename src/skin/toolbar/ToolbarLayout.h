@@ -12,9 +12,9 @@ namespace vq::skin {
 using ToolGroups = QList<QStringList>;
 
 struct ToolbarMetrics {
-    static constexpr double buttonGap = 4;    // between the buttons of a group
-    static constexpr double groupGap = 16;    // between groups, a divider in its middle
-    static constexpr double margin = 12;      // inside the pill, on every side
+    static constexpr double buttonGap = 4; // between the buttons of a group
+    static constexpr double groupGap = 16; // between groups, a divider in its middle
+    static constexpr double margin = 12; // inside the pill, on every side
     static constexpr double rowHeight = 40;
     static constexpr double rowGap = 8;
 };
@@ -30,8 +30,8 @@ QList<ToolGroups> wrapToolbarGroups(const ToolGroups& groups, double availableWi
 // Where everything of a pill goes for an available width.
 struct ToolbarLayout {
     QSizeF pillSize;
-    QList<QRectF> buttonFrames;  // one per identifier, in the order of the groups
-    QList<QRectF> separators;    // the dividers, 1 x 20
+    QList<QRectF> buttonFrames; // one per identifier, in the order of the groups
+    QList<QRectF> separators; // the dividers, 1 x 20
 };
 
 ToolbarLayout layoutToolbar(const ToolGroups& groups, double availableWidth);

@@ -80,7 +80,8 @@ void AboutTactileButton::paintEvent(QPaintEvent*)
     if (darkAppearance) {
         if (pressed) {
             top = bottom = QColor(0x23, 0x26, 0x2E);
-            stroke = hovered ? foundation::withAlpha(QColor(0x92, 0xB0, 0xFF), 0.30) : foundation::withAlpha(Qt::white, 0.16);
+            stroke = hovered ? foundation::withAlpha(QColor(0x92, 0xB0, 0xFF), 0.30)
+                             : foundation::withAlpha(Qt::white, 0.16);
         } else if (hovered) {
             top = QColor(0x38, 0x3D, 0x4A);
             bottom = QColor(0x2F, 0x34, 0x40);
@@ -93,7 +94,8 @@ void AboutTactileButton::paintEvent(QPaintEvent*)
     } else {
         if (pressed) {
             top = bottom = QColor(0xED, 0xF0, 0xF6);
-            stroke = hovered ? foundation::withAlpha(QColor(0x3F, 0x64, 0xE8), 0.28) : foundation::withAlpha(slate, 0.15);
+            stroke =
+                hovered ? foundation::withAlpha(QColor(0x3F, 0x64, 0xE8), 0.28) : foundation::withAlpha(slate, 0.15);
         } else if (hovered) {
             top = Qt::white;
             bottom = QColor(0xF8, 0xFA, 0xFF);
@@ -125,8 +127,9 @@ void AboutTactileButton::paintEvent(QPaintEvent*)
 
     const QFont font = titleFont();
     const QFontMetricsF metrics(font);
-    const QImage symbol = skin::hasSymbol(m_symbolName) ? skin::symbolImage(m_symbolName, kSymbolSize, ink, devicePixelRatioF())
-                                                  : QImage();
+    const QImage symbol = skin::hasSymbol(m_symbolName)
+        ? skin::symbolImage(m_symbolName, kSymbolSize, ink, devicePixelRatioF())
+        : QImage();
     const double iconWidth = symbol.isNull() ? 0 : kSymbolSize;
     const double advance = symbol.isNull() ? 0 : iconWidth + 6.5;
     const double available = std::max(std::max(width() - 20.0, 20.0) - advance, 12.0);

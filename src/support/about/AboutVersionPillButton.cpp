@@ -20,7 +20,7 @@ namespace {
 QFont pillFont()
 {
     QFont font = skin::interfaceFont(11.5, QFont::Medium);
-    font.setStyleHint(QFont::Monospace);  // digits of equal width in the version
+    font.setStyleHint(QFont::Monospace); // digits of equal width in the version
     return font;
 }
 
@@ -81,7 +81,8 @@ void AboutVersionPillButton::paintEvent(QPaintEvent*)
     QColor fill, stroke, ink;
     if (m_showingCopied) {
         fill = foundation::withAlpha(QColor(0x2E, 0xC4, 0xB6), darkAppearance ? 0.16 : 0.11);
-        stroke = darkAppearance ? foundation::withAlpha(QColor(0x2E, 0xC4, 0xB6), 0.34) : foundation::withAlpha(QColor(0x1E, 0x96, 0x8A), 0.26);
+        stroke = darkAppearance ? foundation::withAlpha(QColor(0x2E, 0xC4, 0xB6), 0.34)
+                                : foundation::withAlpha(QColor(0x1E, 0x96, 0x8A), 0.26);
         ink = darkAppearance ? QColor(0x86, 0xE6, 0xD6) : QColor(0x14, 0x7C, 0x72);
     } else if (darkAppearance) {
         fill = foundation::withAlpha(Qt::white, pressed ? 0.13 : m_hovered ? 0.095 : 0.06);

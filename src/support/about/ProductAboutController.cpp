@@ -100,7 +100,8 @@ ProductAboutController::ProductAboutController(bool automaticChecks, bool checki
 
     m_check = new AboutTactileButton(checkTitle(checking), QStringLiteral("arrow.triangle.2.circlepath"), this);
     m_check->setEnabled(!checking);
-    m_feedback = new AboutTactileButton(foundation::localized("问题反馈…"), QStringLiteral("exclamationmark.bubble"), this);
+    m_feedback =
+        new AboutTactileButton(foundation::localized("问题反馈…"), QStringLiteral("exclamationmark.bubble"), this);
     m_website = new AboutTactileButton(foundation::localized("访问官网"), QStringLiteral("globe"), this);
     m_website->setToolTip(productWebDomain());
     m_website->setEnabled(!productWebsiteURL().isEmpty());
@@ -125,7 +126,8 @@ ProductAboutController::ProductAboutController(bool automaticChecks, bool checki
     }
 
     applyWindowAppearancePreference(this, [this] { applyAppearanceColors(); });
-    onSupportAppearanceChanged(this, [this] { applyWindowAppearancePreference(this, [this] { applyAppearanceColors(); }); });
+    onSupportAppearanceChanged(this,
+                               [this] { applyWindowAppearancePreference(this, [this] { applyAppearanceColors(); }); });
     setHasUpdateFeed(UpdateFeed::make(bundleUpdateFeedURLString()).has_value());
     layoutViews();
     positionOnMouseScreen();
@@ -160,7 +162,7 @@ void ProductAboutController::setCheckingUpdates(bool checking)
 void ProductAboutController::setAutomaticChecks(bool on)
 {
     m_automaticChecks = on;
-    const QSignalBlocker quiet(m_switch);  // showing the stored state is not a change by the user
+    const QSignalBlocker quiet(m_switch); // showing the stored state is not a change by the user
     m_switch->setChecked(on && m_hasFeed);
 }
 
@@ -205,7 +207,8 @@ void ProductAboutController::applyAppearanceColors()
 
 void ProductAboutController::positionOnMouseScreen()
 {
-    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen =
+        foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     QScreen* qscreen = screen ? screen->qscreen.data() : nullptr;
     if (!qscreen) {
         qscreen = QGuiApplication::primaryScreen();
@@ -231,11 +234,12 @@ void ProductAboutController::copyVersion()
     cancelCopyReset();
     m_pill->setShowingCopied(true);
     layoutViews();
-    m_copyReset = platform::service<platform::Clock>().after(kCopiedFor, foundation::weakly(*this, [](ProductAboutController& about) {
-        about.m_copyReset = 0;
-        about.m_pill->setShowingCopied(false);
-        about.layoutViews();
-    }));
+    m_copyReset = platform::service<platform::Clock>().after(
+        kCopiedFor, foundation::weakly(*this, [](ProductAboutController& about) {
+            about.m_copyReset = 0;
+            about.m_pill->setShowingCopied(false);
+            about.layoutViews();
+        }));
 }
 
 void ProductAboutController::cancelCopyReset()

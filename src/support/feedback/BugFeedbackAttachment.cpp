@@ -24,7 +24,7 @@ using Error = BugFeedbackAttachmentError;
 
 struct Step {
     int side;
-    std::array<int, 3> qualities;  // 0 ends the list
+    std::array<int, 3> qualities; // 0 ends the list
 };
 constexpr std::array<Step, 4> kLadder{{
     {1440, {82, 72, 60}},
@@ -91,15 +91,15 @@ QImage feedbackThumbnailImage(const QImage& image)
         return image;
     }
     thumbnail.fill(Qt::white);
-    const double scale = std::max(double(kFeedbackThumbnailWidth) / image.width(),
-                                  double(kFeedbackThumbnailHeight) / image.height());
+    const double scale =
+        std::max(double(kFeedbackThumbnailWidth) / image.width(), double(kFeedbackThumbnailHeight) / image.height());
     const QSizeF drawn(image.width() * scale, image.height() * scale);
     QPainter painter(&thumbnail);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(QPointF((kFeedbackThumbnailWidth - drawn.width()) / 2,
-                                     (kFeedbackThumbnailHeight - drawn.height()) / 2),
-                             drawn),
-                      image);
+    painter.drawImage(
+        QRectF(QPointF((kFeedbackThumbnailWidth - drawn.width()) / 2, (kFeedbackThumbnailHeight - drawn.height()) / 2),
+               drawn),
+        image);
     painter.end();
     thumbnail.setDevicePixelRatio(2);
     return thumbnail;
@@ -120,7 +120,7 @@ bool isFeedbackImageFile(const QString& path)
     }
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     return type.name().startsWith(QStringLiteral("image/")) && !type.inherits(QStringLiteral("image/svg+xml"))
-           && type.name() != QStringLiteral("image/svg+xml-compressed");
+        && type.name() != QStringLiteral("image/svg+xml-compressed");
 }
 
 BugFeedbackAttachment::Result BugFeedbackAttachment::encode(const QImage& image, qint64 budget)

@@ -24,25 +24,25 @@ struct FeedbackImageDecoder {
     std::function<QImage(const QByteArray& bytes, int longestSide)> decode;
 };
 
-inline constexpr qint64 kFeedbackLeastRoom = 24576;            // bytes left to try another image
-inline constexpr qint64 kFeedbackImageBudget = 204800;         // bytes one image may take
-inline constexpr qint64 kFeedbackEncoderCeiling = 307200;      // the encoder's own upper bound
-inline constexpr qint64 kFeedbackLargestSource = 20971520;     // bytes of a file or pasted data
-inline constexpr int kFeedbackLargestSide = 16384;             // pixels of a source image
+inline constexpr qint64 kFeedbackLeastRoom = 24576; // bytes left to try another image
+inline constexpr qint64 kFeedbackImageBudget = 204800; // bytes one image may take
+inline constexpr qint64 kFeedbackEncoderCeiling = 307200; // the encoder's own upper bound
+inline constexpr qint64 kFeedbackLargestSource = 20971520; // bytes of a file or pasted data
+inline constexpr int kFeedbackLargestSide = 16384; // pixels of a source image
 inline constexpr qint64 kFeedbackLargestPixels = 64000000;
-inline constexpr int kFeedbackLargestDecodedSide = 1440;       // files and bytes decode no larger
-inline constexpr int kFeedbackThumbnailWidth = 216;            // pixels; shown at half size
+inline constexpr int kFeedbackLargestDecodedSide = 1440; // files and bytes decode no larger
+inline constexpr int kFeedbackThumbnailWidth = 216; // pixels; shown at half size
 inline constexpr int kFeedbackThumbnailHeight = 112;
 
 // One attached screenshot: re-encoded as a JPEG on white, at most 1440 pixels a side, without any
 // of the source's metadata.
 struct BugFeedbackAttachment {
     QUuid id;
-    QByteArray data;  // the JPEG file as sent
+    QByteArray data; // the JPEG file as sent
     int width = 0;
     int height = 0;
-    QImage thumbnail;  // 216 x 112 pixels, cut to cover
-    QString digest;    // SHA-256 of data, 64 lower-case hex digits
+    QImage thumbnail; // 216 x 112 pixels, cut to cover
+    QString digest; // SHA-256 of data, 64 lower-case hex digits
 
     using Result = std::variant<BugFeedbackAttachment, BugFeedbackAttachmentError>;
 

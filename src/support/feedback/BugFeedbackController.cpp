@@ -93,8 +93,10 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     m_tipIcon = new QLabel(m_tipCard);
     m_tipIcon->setFixedSize(16, 16);
     tipRow->addWidget(m_tipIcon, 0, Qt::AlignTop);
-    m_tipLabel = new QLabel(foundation::localized("提示：平时截图与录屏默认对 Vorquell 自我隐身；打开「关于 Vorquell」或本反馈窗口时将自动取消隐身，方便直接截取或录制软件本身来复现问题。"),
-                            m_tipCard);
+    m_tipLabel = new QLabel(
+        foundation::localized("提示：平时截图与录屏默认对 Vorquell 自我隐身；打开「关于 "
+                              "Vorquell」或本反馈窗口时将自动取消隐身，方便直接截取或录制软件本身来复现问题。"),
+        m_tipCard);
     m_tipLabel->setWordWrap(true);
     m_tipLabel->setFont(skin::interfaceFont(12));
     tipRow->addWidget(m_tipLabel, 1);
@@ -131,7 +133,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addWidget(m_message);
     m_placeholder = new QLabel(foundation::localized("请描述遇到的问题、复现步骤或功能建议…"), m_message);
     m_placeholder->setFont(skin::interfaceFont(13));
-    m_placeholder->setWordWrap(true);  // longer in some languages than the field is wide
+    m_placeholder->setWordWrap(true); // longer in some languages than the field is wide
     m_placeholder->setFixedWidth(kWidth - 2 * 22 - 2 * 11);
     m_placeholder->adjustSize();
     m_placeholder->move(11, 9);
@@ -183,7 +185,7 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     emptyHint->setAlignment(Qt::AlignCenter);
     m_emptyHint = emptyHint;
     trayLayout->addStretch();
-    trayLayout->addWidget(m_emptyHint, 1);  // while shown, the hint takes the tray's width
+    trayLayout->addWidget(m_emptyHint, 1); // while shown, the hint takes the tray's width
     trayLayout->addStretch();
     root->addSpacing(2);
     root->addWidget(m_tray);
@@ -236,14 +238,16 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     root->addWidget(m_preview);
     connect(m_diagnostics, &QCheckBox::clicked, this, [this](bool on) {
         platform::writeSetting(preferences(), SupportSettings::feedbackIncludeDiagnostics, on);
-        foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn : foundation::FeedbackEvent::toggleOff);
+        foundation::AppFeedback::shared().play(on ? foundation::FeedbackEvent::toggleOn
+                                                  : foundation::FeedbackEvent::toggleOff);
         applyAppearance();
     });
     root->addStretch();
 
     auto* buttons = new QHBoxLayout;
     const QString address = supportMailAddress();
-    m_mail = new QPushButton(foundation::localized("邮件联系 ({0})", {address.isEmpty() ? QStringLiteral("—") : address}), this);
+    m_mail = new QPushButton(
+        foundation::localized("邮件联系 ({0})", {address.isEmpty() ? QStringLiteral("—") : address}), this);
     m_mail->setFlat(true);
     m_mail->setEnabled(!address.isEmpty());
     m_mail->setFont(skin::interfaceFont(12));
@@ -267,7 +271,8 @@ BugFeedbackController::BugFeedbackController(QWidget* parent)
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     m_askAfterFailure = [this](const QString& text) {
-        QMessageBox box(QMessageBox::Warning, foundation::localized("问题反馈"), foundation::localized("暂未发送成功"), QMessageBox::NoButton, this);
+        QMessageBox box(QMessageBox::Warning, foundation::localized("问题反馈"), foundation::localized("暂未发送成功"),
+                        QMessageBox::NoButton, this);
         box.setInformativeText(text);
         QPushButton* mail = box.addButton(foundation::localized("用邮件发送"), QMessageBox::AcceptRole);
         QPushButton* copy = box.addButton(foundation::localized("复制内容与邮箱"), QMessageBox::ActionRole);
@@ -332,7 +337,7 @@ void BugFeedbackController::applyAppearance()
     QImage icon = skin::symbolImage(QStringLiteral("viewfinder"), 16, tint, scale);
     icon.setDevicePixelRatio(scale);
     m_tipIcon->setPixmap(QPixmap::fromImage(icon));
-    m_tipIcon->setVisible(!icon.isNull());  // a symbol the program lacks is left out
+    m_tipIcon->setVisible(!icon.isNull()); // a symbol the program lacks is left out
     refreshAttachments();
 }
 
@@ -351,7 +356,9 @@ void BugFeedbackController::updateControls()
     const QString text = m_message->toPlainText();
     m_placeholder->setVisible(text.isEmpty());
     m_send->setEnabled(!m_sending && graphemeCount(text.trimmed()) >= kFeedbackMinimumMessage);
-    m_send->setText(m_sending ? foundation::localized("正在发送…") : m_hasEndpoint ? foundation::localized("发送反馈") : foundation::localized("复制报告"));
+    m_send->setText(m_sending           ? foundation::localized("正在发送…")
+                        : m_hasEndpoint ? foundation::localized("发送反馈")
+                                        : foundation::localized("复制报告"));
     const bool room = !m_sending && m_attachments.items().size() < kFeedbackMaximumAttachments;
     m_attachPick->setEnabled(room);
     m_attachPaste->setEnabled(room);
@@ -370,7 +377,8 @@ void BugFeedbackController::refreshAttachments()
         connect(thumb, &FeedbackAttachmentThumbView::removeRequested, this, [this](const QUuid& id) {
             // After the click that asked for it has returned: the thumbnail goes with the removal.
             // Queued on the controller, the call goes with it.
-            QMetaObject::invokeMethod(this, [this, id] { m_attachments.remove(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, id] { m_attachments.remove(id); }, Qt::QueuedConnection);
         });
         m_thumbs->addWidget(thumb);
     }
@@ -379,8 +387,8 @@ void BugFeedbackController::refreshAttachments()
     m_attachStatus->setText(m_attachments.statusText());
     QColor secondary = dark ? QColor(0xA6, 0xAF, 0xBE) : QColor(0x5E, 0x67, 0x78);
     QColor color = m_attachments.notice() && m_attachments.notice()->error
-                       ? (dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xC6, 0x28, 0x28))
-                       : secondary;
+        ? (dark ? QColor(0xFF, 0x8A, 0x80) : QColor(0xC6, 0x28, 0x28))
+        : secondary;
     QPalette status = m_attachStatus->palette();
     status.setColor(QPalette::WindowText, color);
     m_attachStatus->setPalette(status);
@@ -479,8 +487,11 @@ void BugFeedbackController::setEndpointProvider(std::function<std::optional<QUrl
 void BugFeedbackController::showEndpointState()
 {
     // Without a service the form promises no sending: it says so, and its main button copies.
-    m_intro->setText(m_hasEndpoint ? foundation::localized("你的反馈将直接发送给开发者；仅在你点击「发送反馈」时提交一次。")
-                                   : foundation::localized("此版本没有内置反馈服务，报告不会被发送；写好后点「复制报告」，即可粘贴到邮件或问题追踪中。"));
+    m_intro->setText(
+        m_hasEndpoint
+            ? foundation::localized("你的反馈将直接发送给开发者；仅在你点击「发送反馈」时提交一次。")
+            : foundation::localized(
+                "此版本没有内置反馈服务，报告不会被发送；写好后点「复制报告」，即可粘贴到邮件或问题追踪中。"));
     updateControls();
 }
 
@@ -507,11 +518,13 @@ void BugFeedbackController::send()
     BugFeedbackInput input{category(), message, contact, chosenDiagnostics(), std::move(images)};
     m_sending = true;
     updateControls();
-    m_upload = new FeedbackUpload(m_endpoint ? m_endpoint() : std::nullopt, std::move(input),
-                                  foundation::weakly(*this, [](BugFeedbackController& feedback, std::optional<BugFeedbackError> outcome) {
-                                      feedback.delivered(outcome);
-                                  }),
-                                  m_tls, this);
+    m_upload = new FeedbackUpload(
+        m_endpoint ? m_endpoint() : std::nullopt, std::move(input),
+        foundation::weakly(*this,
+                           [](BugFeedbackController& feedback, std::optional<BugFeedbackError> outcome) {
+                               feedback.delivered(outcome);
+                           }),
+        m_tls, this);
     m_upload->start();
 }
 
@@ -590,7 +603,8 @@ bool BugFeedbackController::copyReport(const QString& body)
         qCWarning(lcSupport) << "feedback: the report could not be put on the clipboard";
         return false;
     }
-    finishWith(address.isEmpty() ? foundation::localized("已复制反馈内容") : foundation::localized("已复制反馈内容与联系邮箱：{0}", {address}));
+    finishWith(address.isEmpty() ? foundation::localized("已复制反馈内容")
+                                 : foundation::localized("已复制反馈内容与联系邮箱：{0}", {address}));
     return true;
 }
 

@@ -29,7 +29,7 @@ void FeedbackAttachmentTrayView::paintEvent(QPaintEvent*)
         stroke = darkAppearance ? QColor(116, 174, 255) : QColor(14, 122, 254);
         stroke.setAlphaF(darkAppearance ? 0.85f : 0.72f);
         pen = QPen(stroke, 1.5);
-        pen.setDashPattern({5 / 1.5, 3 / 1.5});  // Qt counts dashes in pen widths
+        pen.setDashPattern({5 / 1.5, 3 / 1.5}); // Qt counts dashes in pen widths
     } else {
         fill = darkAppearance ? QColor(255, 255, 255) : QColor(15, 23, 42);
         fill.setAlphaF(darkAppearance ? 0.045f : 0.032f);

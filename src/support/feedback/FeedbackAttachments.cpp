@@ -114,8 +114,8 @@ QString FeedbackAttachments::statusText() const
         return m_notice->text;
     }
     if (!m_items.isEmpty()) {
-        return foundation::localized("{0}/{1} · 共 {2} KB",
-                         {int(m_items.size()), kFeedbackMaximumAttachments, feedbackKilobytes(totalBytes())});
+        return foundation::localized(
+            "{0}/{1} · 共 {2} KB", {int(m_items.size()), kFeedbackMaximumAttachments, feedbackKilobytes(totalBytes())});
     }
     return foundation::localized("最多 {0} 张 · 自动压缩并清除位置信息", {kFeedbackMaximumAttachments});
 }
@@ -149,7 +149,7 @@ int FeedbackAttachments::addFiles(const QStringList& paths)
     for (const QString& path : paths) {
         const auto budget = roomForAnother();
         if (!budget) {
-            break;  // the count or the total ends the addition; the rest are dropped
+            break; // the count or the total ends the addition; the rest are dropped
         }
         count += added(BugFeedbackAttachment::fromFile(path, *budget, decoder)) ? 1 : 0;
     }
@@ -209,7 +209,7 @@ bool FeedbackAttachments::attachFrom(const FeedbackPasteboard& pasteboard, bool 
         return true;
     }
     if (quiet && !pasteboard.text.trimmed().isEmpty()) {
-        return false;  // the text is pasted as text
+        return false; // the text is pasted as text
     }
     if (!pasteboard.png.isEmpty() || !pasteboard.tiff.isEmpty()) {
         addData(!pasteboard.png.isEmpty() ? pasteboard.png : pasteboard.tiff);

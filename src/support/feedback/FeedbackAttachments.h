@@ -14,7 +14,7 @@ namespace vq::support {
 
 // What a drop or a paste offers the form: files, PNG or TIFF bytes, and text.
 struct FeedbackPasteboard {
-    QStringList files;  // local paths, in order
+    QStringList files; // local paths, in order
     QByteArray png;
     QByteArray tiff;
     QString text;

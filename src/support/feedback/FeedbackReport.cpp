@@ -25,7 +25,7 @@ namespace {
 
 QString trimmed(const QString& text)
 {
-    return text.trimmed();  // white space and line breaks at both ends
+    return text.trimmed(); // white space and line breaks at both ends
 }
 
 QString systemVersionText(const SystemVersion& version)
@@ -110,7 +110,7 @@ BugDiagnosticsSnapshot BugDiagnosticsSnapshot::current()
     snapshot.build = bundleBuildString();
     snapshot.systemVersion = systemVersionText(runningSystemVersion());
     snapshot.arch = QSysInfo::buildCpuArchitecture() == QLatin1String("x86_64") ? QStringLiteral("x86_64")
-                                                                                 : QSysInfo::buildCpuArchitecture();
+                                                                                : QSysInfo::buildCpuArchitecture();
     snapshot.displays = std::max<int>(1, static_cast<int>(platform::service<platform::Screens>().screens().size()));
     snapshot.locale = foundation::preferredLocalization();
     // The X server lets any client read the screen and send input: both are always available.
@@ -124,9 +124,12 @@ BugDiagnosticsSnapshot BugDiagnosticsSnapshot::current()
 
 QJsonObject BugDiagnosticsSnapshot::toJson() const
 {
-    return QJsonObject{{QStringLiteral("appVersion"), appVersion}, {QStringLiteral("build"), build},
-                       {QStringLiteral("macOS"), systemVersion},   {QStringLiteral("arch"), arch},
-                       {QStringLiteral("displays"), displays},     {QStringLiteral("locale"), locale},
+    return QJsonObject{{QStringLiteral("appVersion"), appVersion},
+                       {QStringLiteral("build"), build},
+                       {QStringLiteral("macOS"), systemVersion},
+                       {QStringLiteral("arch"), arch},
+                       {QStringLiteral("displays"), displays},
+                       {QStringLiteral("locale"), locale},
                        {QStringLiteral("screenCapture"), screenCapture},
                        {QStringLiteral("accessibility"), accessibility},
                        {QStringLiteral("displayServer"), displayServer},
@@ -215,7 +218,7 @@ QByteArray feedbackPayloadJson(const BugFeedbackInput& input)
                 list += ',';
             }
             list += "{\"mime\":\"image/jpeg\",\"data\":\"" + image.jpeg.toBase64() + "\",\"width\":"
-                  + QByteArray::number(image.width) + ",\"height\":" + QByteArray::number(image.height) + '}';
+                + QByteArray::number(image.width) + ",\"height\":" + QByteArray::number(image.height) + '}';
         }
         add("attachments", list + ']');
     }
@@ -304,11 +307,11 @@ QString diagnosticsSummary(const BugDiagnosticsSnapshot& s)
 {
     // The desktop's facts, not permissions: X11 has none to grant.
     return QStringLiteral("Vorquell ") + s.appVersion + QStringLiteral(" (") + s.build + QStringLiteral(") · Linux ")
-         + s.systemVersion + QStringLiteral(" · ") + s.arch + QStringLiteral(" · ")
-         + foundation::localized("{0} 台显示器", {s.displays}) + QStringLiteral(" · ")
-         + (s.displayServer.isEmpty() ? QStringLiteral("—") : s.displayServer) + QStringLiteral(" · ")
-         + (s.compositor ? foundation::localized("合成器运行中") : foundation::localized("无合成器")) + QStringLiteral(" · ")
-         + (s.trayHost ? foundation::localized("托盘可用") : foundation::localized("无托盘"));
+        + s.systemVersion + QStringLiteral(" · ") + s.arch + QStringLiteral(" · ")
+        + foundation::localized("{0} 台显示器", {s.displays}) + QStringLiteral(" · ")
+        + (s.displayServer.isEmpty() ? QStringLiteral("—") : s.displayServer) + QStringLiteral(" · ")
+        + (s.compositor ? foundation::localized("合成器运行中") : foundation::localized("无合成器"))
+        + QStringLiteral(" · ") + (s.trayHost ? foundation::localized("托盘可用") : foundation::localized("无托盘"));
 }
 
 QString feedbackMailBody(int category, const QString& message, const QString& contact,
@@ -320,7 +323,7 @@ QString feedbackMailBody(int category, const QString& message, const QString& co
     }
     const QString who = trimmed(contact);
     if (!who.isEmpty()) {
-        lines << QString() << foundation::localized("联系方式") + QStringLiteral("：") + who;  // after an empty line
+        lines << QString() << foundation::localized("联系方式") + QStringLiteral("：") + who; // after an empty line
     }
     if (diagnostics) {
         lines << foundation::localized("环境信息") + QStringLiteral("：") + diagnosticsSummary(*diagnostics);

@@ -26,7 +26,7 @@ enum class BugFeedbackError {
 struct BugDiagnosticsSnapshot {
     QString appVersion;
     QString build;
-    QString systemVersion;  // three numbers joined by "."
+    QString systemVersion; // three numbers joined by "."
     QString arch;
     int displays = 1;
     QString locale;
@@ -53,25 +53,25 @@ struct BugFeedbackImage {
 };
 
 struct BugFeedbackInput {
-    int category = 0;  // 0 bug, 1 feature, anything else other
+    int category = 0; // 0 bug, 1 feature, anything else other
     QString message;
     QString contact;
     std::optional<BugDiagnosticsSnapshot> diagnostics;
     QList<BugFeedbackImage> attachments;
 };
 
-inline constexpr int kFeedbackMessageLimit = 3000;  // graphemes
-inline constexpr int kFeedbackContactLimit = 160;   // graphemes
-inline constexpr int kFeedbackMinimumMessage = 4;   // graphemes, after trimming
+inline constexpr int kFeedbackMessageLimit = 3000; // graphemes
+inline constexpr int kFeedbackContactLimit = 160; // graphemes
+inline constexpr int kFeedbackMinimumMessage = 4; // graphemes, after trimming
 inline constexpr int kFeedbackMaximumAttachments = 3;
-inline constexpr qint64 kFeedbackAttachmentBudget = 665600;  // JPEG bytes in total
+inline constexpr qint64 kFeedbackAttachmentBudget = 665600; // JPEG bytes in total
 
 // Characters as a reader counts them: one emoji, one flag or one accented letter is one.
 int graphemeCount(const QString& text);
 QString firstGraphemes(const QString& text, int count);
 
-QString feedbackCategoryCode(int category);   // "bug", "feature", "other"
-QString feedbackCategoryTitle(int category);  // localised
+QString feedbackCategoryCode(int category); // "bug", "feature", "other"
+QString feedbackCategoryTitle(int category); // localised
 
 // The local checks made before anything is sent; nullopt when the report may go.
 std::optional<BugFeedbackError> checkFeedbackLocally(const BugFeedbackInput& input);

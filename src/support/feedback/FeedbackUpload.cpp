@@ -61,20 +61,20 @@ void FeedbackUpload::start()
 
     armIdleTimeout();
     m_totalTask = clock().after(m_timeouts.total, foundation::weakly(*this, [](FeedbackUpload& upload) {
-        upload.m_totalTask = 0;
-        qCInfo(lcSupport) << "feedback: the exchange took too long";
-        upload.finish(BugFeedbackError::networkFailure);
-    }));
+                                    upload.m_totalTask = 0;
+                                    qCInfo(lcSupport) << "feedback: the exchange took too long";
+                                    upload.finish(BugFeedbackError::networkFailure);
+                                }));
 }
 
 void FeedbackUpload::armIdleTimeout()
 {
     clock().cancel(m_idleTask);
     m_idleTask = clock().after(m_timeouts.idle, foundation::weakly(*this, [](FeedbackUpload& upload) {
-        upload.m_idleTask = 0;
-        qCInfo(lcSupport) << "feedback: no data for too long";
-        upload.finish(BugFeedbackError::networkFailure);
-    }));
+                                   upload.m_idleTask = 0;
+                                   qCInfo(lcSupport) << "feedback: no data for too long";
+                                   upload.finish(BugFeedbackError::networkFailure);
+                               }));
 }
 
 void FeedbackUpload::onReadyRead()

@@ -23,13 +23,10 @@ public:
     // The answer is read up to this size; a longer one is not a feedback service's.
     static constexpr qint64 kMaximumAnswer = 64 * 1024;
     struct Timeouts {
-        double idle;   // longest wait for further data
-        double total;  // longest the whole exchange may take
+        double idle; // longest wait for further data
+        double total; // longest the whole exchange may take
     };
-    static Timeouts timeoutsFor(bool withAttachments)
-    {
-        return withAttachments ? Timeouts{20, 30} : Timeouts{10, 15};
-    }
+    static Timeouts timeoutsFor(bool withAttachments) { return withAttachments ? Timeouts{20, 30} : Timeouts{10, 15}; }
 
     using Done = std::function<void(std::optional<BugFeedbackError>)>;
 

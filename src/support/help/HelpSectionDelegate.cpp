@@ -36,7 +36,7 @@ void HelpSectionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
 QSize HelpSectionDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return {0, 36 + 3};  // the row and the spacing under it
+    return {0, 36 + 3}; // the row and the spacing under it
 }
 
 } // namespace vq::support

@@ -155,7 +155,8 @@ ProductHelpController::ProductHelpController(const HelpShortcutRows& shortcutRow
 
 void ProductHelpController::centreOnPointerScreen()
 {
-    const platform::ScreenRef screen = foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+    const platform::ScreenRef screen =
+        foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
     QScreen* qscreen = screen && screen->qscreen ? screen->qscreen.data() : QGuiApplication::primaryScreen();
     if (!qscreen) {
         return;

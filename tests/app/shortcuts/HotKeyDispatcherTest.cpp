@@ -14,7 +14,10 @@ namespace {
 // Writes each call down as a word, so a test compares one list.
 class RecordingActions : public HotKeyActions {
 public:
-    void startCapture(const foundation::CaptureRequest& request) override { calls << QString("capture %1").arg(int(request.kind)); }
+    void startCapture(const foundation::CaptureRequest& request) override
+    {
+        calls << QString("capture %1").arg(int(request.kind));
+    }
     void beginColorPicking() override { calls << "colour"; }
     void toggleRegionRecording() override { calls << "region recording"; }
     void toggleShelfPause(bool fromHotKey) override { calls << QString("shelf pause %1").arg(fromHotKey); }
@@ -43,8 +46,9 @@ TEST_F(HotKeyDispatcherTest, EachIdentifierRunsItsActionAndOthersAreIgnored)
     for (quint32 id : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u}) {
         dispatcher.dispatch(id);
     }
-    EXPECT_EQ(actions.calls, (QStringList{"capture 0", "capture 1", "capture 2", "colour", "region recording",
-                                          "capture 4", "shelf pause 1", "timed", "full-screen recording"}));
+    EXPECT_EQ(actions.calls,
+              (QStringList{"capture 0", "capture 1", "capture 2", "colour", "region recording", "capture 4",
+                           "shelf pause 1", "timed", "full-screen recording"}));
 }
 
 TEST_F(HotKeyDispatcherTest, APressRunsOnALaterTurnOfTheEventLoop)

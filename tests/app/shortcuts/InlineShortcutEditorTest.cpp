@@ -20,7 +20,7 @@ using namespace vq::app::test;
 
 namespace {
 constexpr Qt::KeyboardModifiers kCtrlAltQt = Qt::ControlModifier | Qt::AltModifier;
-}
+} // namespace
 
 // A menu stand-in with the nine fields, an editor on a started manager, and what the editor
 // reported: the hint line and the sounds.
@@ -92,14 +92,16 @@ TEST_F(InlineShortcutEditorTest, ClickingStartsRecordingAndClickingAgainCancels)
     EXPECT_FALSE(manager->isPaused());
     EXPECT_EQ(hotKeys.registrations().size(), kShortcutActionCount);
     EXPECT_EQ(status, QString());
-    EXPECT_EQ(sounds, (QList<foundation::FeedbackEvent>{foundation::FeedbackEvent::tap, foundation::FeedbackEvent::tap, foundation::FeedbackEvent::toggleOff}));
+    EXPECT_EQ(sounds,
+              (QList<foundation::FeedbackEvent>{foundation::FeedbackEvent::tap, foundation::FeedbackEvent::tap,
+                                                foundation::FeedbackEvent::toggleOff}));
     EXPECT_EQ(button(4)->text(), "Ctrl+Alt+R");
 }
 
 TEST_F(InlineShortcutEditorTest, ATypedCombinationIsSavedGrabbedAndGuarded)
 {
     button(0)->click();
-    EXPECT_TRUE(type(Qt::Key_Control, Qt::ControlModifier));  // a modifier alone waits for the key
+    EXPECT_TRUE(type(Qt::Key_Control, Qt::ControlModifier)); // a modifier alone waits for the key
     EXPECT_TRUE(editor->isRecording());
     hotKeys.setKeyDown(40, true);
     EXPECT_TRUE(type(Qt::Key_K, kCtrlAltQt));
@@ -189,16 +191,19 @@ TEST_F(InlineShortcutEditorTest, ACombinationThatCannotBeUsedKeepsRecordingAndTh
     EXPECT_TRUE(hotKeys.registrations().isEmpty());
     EXPECT_EQ(status, foundation::localized("组合被占用，请换一个"));
     EXPECT_TRUE(statusIsError);
-    EXPECT_TRUE(button(0)->toolTip().startsWith(foundation::localized("{0}的快捷键无法注册，可能被系统或其他应用占用。\n", {shortcutActionTitles()[0]})));
+    EXPECT_TRUE(button(0)->toolTip().startsWith(
+        foundation::localized("{0}的快捷键无法注册，可能被系统或其他应用占用。\n", {shortcutActionTitles()[0]})));
     EXPECT_EQ(manager->bindings(), defaultShortcutBindings());
 
-    type(Qt::Key_L, kCtrlAltQt);  // scrolling capture's combination
-    EXPECT_EQ(status, foundation::localized("已用于「{0}」，请换一个", {shortcutActionTitles()[1]}));  // names the action holding it
+    type(Qt::Key_L, kCtrlAltQt); // scrolling capture's combination
+    EXPECT_EQ(
+        status,
+        foundation::localized("已用于「{0}」，请换一个", {shortcutActionTitles()[1]})); // names the action holding it
     EXPECT_TRUE(editor->isRecording());
     EXPECT_FALSE(stored().has_value());
 
     type(Qt::Key_Escape);
-    EXPECT_EQ(hotKeys.interceptingWindow(), nullptr);  // the keyboard is given back
+    EXPECT_EQ(hotKeys.interceptingWindow(), nullptr); // the keyboard is given back
     hotKeys.press(40, kCtrlAlt);
     EXPECT_EQ(hotKeys.pressesTakenElsewhere(), 1);
 }
@@ -275,13 +280,13 @@ TEST(InlineShortcutButtonLook, RecordingIsTintedBlueAndAConflictRed)
         QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         button.render(&image);
-        return image.pixelColor(4, 12);  // inside the shape, clear of the right-aligned title
+        return image.pixelColor(4, 12); // inside the shape, clear of the right-aligned title
     };
     const QColor normal = tint(false, false), recording = tint(true, false), conflicted = tint(false, true);
     EXPECT_GT(recording.blue() - recording.red(), 20);
     EXPECT_GT(conflicted.red() - conflicted.blue(), 20);
     EXPECT_LT(std::abs(normal.red() - normal.blue()), 4);
-    EXPECT_LT(normal.value(), 255);  // the light fill still shows on white
+    EXPECT_LT(normal.value(), 255); // the light fill still shows on white
 }
 
 // The clash message names the action holding the combination and is read whole in the menu's
@@ -291,9 +296,10 @@ TEST(ShortcutClashMessage, FitsTheMenuHeaderInEveryLanguage)
     const double width = skin::menuHeaderLineWidth(304, true, std::nullopt);
     for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
         foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
-        for (const char* title : {"框选截图", "滚动长截图", "全屏截图", "屏幕吸色", "选区录屏", "屏幕像素标尺", "静默展示架",
-                                  "定时截图", "全屏录屏"}) {
-            const QString text = foundation::localized(QStringLiteral("已用于「{0}」，请换一个"), {foundation::localized(QString::fromUtf8(title))});
+        for (const char* title : {"框选截图", "滚动长截图", "全屏截图", "屏幕吸色", "选区录屏", "屏幕像素标尺",
+                                  "静默展示架", "定时截图", "全屏录屏"}) {
+            const QString text = foundation::localized(QStringLiteral("已用于「{0}」，请换一个"),
+                                                       {foundation::localized(QString::fromUtf8(title))});
             EXPECT_TRUE(text.contains(foundation::localized(QString::fromUtf8(title)))) << language;
             const double points = skin::menuHintPoints(text, width, 42);
             const QRectF needed = QFontMetricsF(skin::interfaceFont(points))

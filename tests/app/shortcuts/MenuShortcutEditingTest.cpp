@@ -38,7 +38,7 @@ TEST_F(MenuShortcutEditingTest, RowsGetFieldsShowingTheBindingsAndARecordedCombo
 {
     ASSERT_NE(view->shortcutField(0), nullptr);
     ASSERT_NE(view->shortcutField(1), nullptr);
-    EXPECT_EQ(view->shortcutField(42), nullptr);  // outside the manager's bindings: a plain row
+    EXPECT_EQ(view->shortcutField(42), nullptr); // outside the manager's bindings: a plain row
     EXPECT_EQ(editing->bindingCount(), kShortcutActionCount);
     EXPECT_EQ(editing->bindingText(0), std::optional<QString>("Ctrl+Alt+S"));
     EXPECT_EQ(editing->bindingText(99), std::nullopt);
@@ -55,6 +55,6 @@ TEST_F(MenuShortcutEditingTest, RowsGetFieldsShowingTheBindingsAndARecordedCombo
     EXPECT_FALSE(editing->isRecording());
     EXPECT_TRUE(bindingsChanged);
     EXPECT_EQ(editing->bindingText(1), std::optional<QString>("Ctrl+Alt+K"));
-    EXPECT_FALSE(view->shortcutHint().isEmpty());  // the saved combination is announced in the menu
+    EXPECT_FALSE(view->shortcutHint().isEmpty()); // the saved combination is announced in the menu
     EXPECT_FALSE(view->shortcutHintError());
 }

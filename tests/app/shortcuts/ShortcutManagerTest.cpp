@@ -50,9 +50,9 @@ TEST(ShortcutActions, PlacesAndHotKeyIdsMapToActionsAndBack)
 
 TEST_F(ShortcutManagerTest, StartRegistersUnderIdsOneToNineAndRecordsRefusals)
 {
-    hotKeys.holdElsewhere(8, kCtrlAlt);  // another program holds Ctrl+Alt+C
+    hotKeys.holdElsewhere(8, kCtrlAlt); // another program holds Ctrl+Alt+C
     auto& m = makeManager();
-    EXPECT_TRUE(hotKeys.registrations().isEmpty());  // loading registers nothing
+    EXPECT_TRUE(hotKeys.registrations().isEmpty()); // loading registers nothing
     EXPECT_FALSE(m.isStarted());
 
     EXPECT_EQ(m.unavailableNote(), QString());
@@ -73,21 +73,24 @@ TEST_F(ShortcutManagerTest, AHotKeyLostAfterAKeyboardChangeBecomesUnavailable)
     QObject::connect(&m, &ShortcutManager::stateChanged, [&] { ++changes; });
 
     hotKeys.loseRegistration(hotKeyId(ShortcutAction::silenceShelf));
-    EXPECT_EQ(m.unavailable(), (QList<ShortcutAction>{ShortcutAction::screenColorPicking, ShortcutAction::silenceShelf}));  // ascending, so the tooltip and fields follow
+    EXPECT_EQ(m.unavailable(),
+              (QList<ShortcutAction>{ShortcutAction::screenColorPicking,
+                                     ShortcutAction::silenceShelf})); // ascending, so the tooltip and fields follow
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(m.unavailableNote(), foundation::localized("部分快捷键被占用，点击菜单右侧快捷键调整"));
 
-    hotKeys.loseRegistration(hotKeyId(ShortcutAction::silenceShelf));  // already known
-    hotKeys.loseRegistration(42);                   // no action has it
+    hotKeys.loseRegistration(hotKeyId(ShortcutAction::silenceShelf)); // already known
+    hotKeys.loseRegistration(42); // no action has it
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(m.unavailable(), (QList<ShortcutAction>{ShortcutAction::screenColorPicking, ShortcutAction::silenceShelf}));
+    EXPECT_EQ(m.unavailable(),
+              (QList<ShortcutAction>{ShortcutAction::screenColorPicking, ShortcutAction::silenceShelf}));
 }
 
 TEST_F(ShortcutManagerTest, PauseUnregistersAndResumeRegistersOnlyWhenStarted)
 {
     auto& m = makeManager();
     m.pause();
-    m.resume();  // not started: nothing comes back
+    m.resume(); // not started: nothing comes back
     EXPECT_TRUE(m.isPaused());
     EXPECT_TRUE(hotKeys.registrations().isEmpty());
 
@@ -121,10 +124,12 @@ TEST_F(ShortcutManagerTest, ApplyRefusesAnInvalidSetWithoutTouchingAnything)
     auto& m = makeManager();
     m.start();
     const auto duplicate = withBinding(defaultShortcutBindings(), 1, defaultShortcutBindings()[0]);
-    EXPECT_EQ(m.apply(duplicate), foundation::localized("{0}与{1}重复使用 {2}。", {shortcutActionTitles()[1], shortcutActionTitles()[0], "Ctrl+Alt+S"}));
+    EXPECT_EQ(m.apply(duplicate),
+              foundation::localized("{0}与{1}重复使用 {2}。",
+                                    {shortcutActionTitles()[1], shortcutActionTitles()[0], "Ctrl+Alt+S"}));
     EXPECT_EQ(m.bindings(), defaultShortcutBindings());
     EXPECT_FALSE(stored().has_value());
-    EXPECT_EQ(hotKeys.unregisterCount(), 1);  // only the one of start
+    EXPECT_EQ(hotKeys.unregisterCount(), 1); // only the one of start
 }
 
 TEST_F(ShortcutManagerTest, ApplyRollsBackWhenANewCombinationIsHeldElsewhere)
@@ -141,9 +146,10 @@ TEST_F(ShortcutManagerTest, ApplyRollsBackWhenANewCombinationIsHeldElsewhere)
         auto changed = withBinding(defaultShortcutBindings(), 2, ShortcutBinding{40, kCtrlAlt});
         changed[6] = ShortcutBinding{4, kCtrlAlt};
         const QString message = m.apply(changed);
-        EXPECT_EQ(message, foundation::localized("{0}的快捷键无法注册，可能被系统或其他应用占用。\n",
-                             {shortcutActionTitles()[2] + QChar(0x3001) + shortcutActionTitles()[6]})
-                               + foundation::localized("原快捷键设置已保留。"));
+        EXPECT_EQ(message,
+                  foundation::localized("{0}的快捷键无法注册，可能被系统或其他应用占用。\n",
+                                        {shortcutActionTitles()[2] + QChar(0x3001) + shortcutActionTitles()[6]})
+                      + foundation::localized("原快捷键设置已保留。"));
         EXPECT_EQ(m.bindings(), defaultShortcutBindings());
         EXPECT_TRUE(m.unavailable().isEmpty());
         EXPECT_EQ(m.isPaused(), paused);
@@ -156,7 +162,7 @@ TEST_F(ShortcutManagerTest, RollbackSaysWhenTheKeptSetIsNotFullyAvailableEither)
 {
     auto& m = makeManager();
     m.start();
-    hotKeys.holdElsewhere(3, kCtrlAlt);   // full-screen capture's combination taken since start
+    hotKeys.holdElsewhere(3, kCtrlAlt); // full-screen capture's combination taken since start
     hotKeys.holdElsewhere(40, kCtrlAlt);
     const QString message = m.apply(withBinding(defaultShortcutBindings(), 0, ShortcutBinding{40, kCtrlAlt}));
     EXPECT_TRUE(message.endsWith(foundation::localized("原设置已保留，但部分快捷键目前也不可用，请调整后再保存。")));

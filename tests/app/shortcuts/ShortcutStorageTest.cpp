@@ -9,7 +9,7 @@ const QByteArray kDefaultsJson =
     R"([{"keyCode":1,"modifiers":6144},{"keyCode":37,"modifiers":6144},{"keyCode":3,"modifiers":6144},)"
     R"({"keyCode":8,"modifiers":6144},{"keyCode":15,"modifiers":6144},{"keyCode":46,"modifiers":6144},)"
     R"({"keyCode":35,"modifiers":6144},{"keyCode":17,"modifiers":6144},{"keyCode":9,"modifiers":6144}])";
-}
+} // namespace
 
 using ShortcutStorage = ShortcutFixture;
 
@@ -18,7 +18,8 @@ TEST_F(ShortcutStorage, EncodesTheNineEntriesAsCompactJson)
     EXPECT_EQ(encodeShortcutBindings(defaultShortcutBindings()), kDefaultsJson);
     ShortcutBindings some(kShortcutActionCount);
     some[1] = ShortcutBinding{96, 0};
-    EXPECT_EQ(encodeShortcutBindings(some), R"([null,{"keyCode":96,"modifiers":0},null,null,null,null,null,null,null])");
+    EXPECT_EQ(encodeShortcutBindings(some),
+              R"([null,{"keyCode":96,"modifiers":0},null,null,null,null,null,null,null])");
     EXPECT_EQ(decodeShortcutBindings(encodeShortcutBindings(some)), some);
 }
 
@@ -30,16 +31,16 @@ TEST_F(ShortcutStorage, UnreadableOrInvalidDataGivesTheDefaultsAndIsNeverRewritt
         "not json",
         "{}",
         "[]",
-        "[null,null,null,null,null,null,null,null,null,null]",         // ten entries
-        R"([{"keyCode":1}])",                                           // a member missing
-        R"([{"keyCode":70000,"modifiers":6144}])",                      // key code beyond 16 bits
-        R"([{"keyCode":1,"modifiers":4294967296}])",                    // modifiers beyond 32 bits
+        "[null,null,null,null,null,null,null,null,null,null]", // ten entries
+        R"([{"keyCode":1}])", // a member missing
+        R"([{"keyCode":70000,"modifiers":6144}])", // key code beyond 16 bits
+        R"([{"keyCode":1,"modifiers":4294967296}])", // modifiers beyond 32 bits
         R"([{"keyCode":-1,"modifiers":6144}])",
         R"([{"keyCode":1.5,"modifiers":6144}])",
         R"([{"keyCode":"1","modifiers":6144}])",
         R"([7])",
-        R"([{"keyCode":1,"modifiers":6144},{"keyCode":1,"modifiers":6144}])",  // a duplicate
-        R"([{"keyCode":12,"modifiers":4096}])",                          // Ctrl+Q, not allowed
+        R"([{"keyCode":1,"modifiers":6144},{"keyCode":1,"modifiers":6144}])", // a duplicate
+        R"([{"keyCode":12,"modifiers":4096}])", // Ctrl+Q, not allowed
         "\xff\xfe[",
     };
     for (const QByteArray& data : cases) {
@@ -55,7 +56,8 @@ TEST_F(ShortcutStorage, UnreadableOrInvalidDataGivesTheDefaultsAndIsNeverRewritt
 
 TEST_F(ShortcutStorage, ReadsAValidListAndIgnoresOtherMembers)
 {
-    store(R"([null,{"modifiers":6656,"keyCode":96,"note":"x"},null,null,null,null,null,null,{"keyCode":9,"modifiers":6144.0}])");
+    store(
+        R"([null,{"modifiers":6656,"keyCode":96,"note":"x"},null,null,null,null,null,null,{"keyCode":9,"modifiers":6144.0}])");
     ShortcutBindings expected(kShortcutActionCount);
     expected[1] = ShortcutBinding{96, 6656};
     expected[8] = ShortcutBinding{9, 6144};

@@ -46,7 +46,8 @@ TEST(ScreenColorView, ReadsThePixelUnderThePointerUpToTheLastRowAndColumn)
         ScreenColorView view(sampler, still, QSizeF(200 / c.scale, 100 / c.scale));
         view.updateLoupe(c.point);
         ASSERT_TRUE(view.selected()) << c.what;
-        EXPECT_EQ(view.selected()->hexString(), inspection::SampleColor::fromRGBA(c.x, c.y, 7, 255).hexString()) << c.what;
+        EXPECT_EQ(view.selected()->hexString(), inspection::SampleColor::fromRGBA(c.x, c.y, 7, 255).hexString())
+            << c.what;
         EXPECT_FALSE(view.loupe()->isHidden()) << c.what;
     }
 }
@@ -54,7 +55,8 @@ TEST(ScreenColorView, ReadsThePixelUnderThePointerUpToTheLastRowAndColumn)
 TEST(ScreenColorView, APointOffTheStillHidesTheLoupeAndSelectsNothing)
 {
     const QImage still = numberedStill(20, 10);
-    ScreenColorView view(std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(still)), still, QSizeF(20, 10));
+    ScreenColorView view(std::make_shared<const inspection::PixelSampler>(inspection::PixelSampler::fromImage(still)),
+                         still, QSizeF(20, 10));
     view.updateLoupe({5, 5});
     ASSERT_TRUE(view.selected());
     view.updateLoupe({20, 5});

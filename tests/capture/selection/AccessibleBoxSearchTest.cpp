@@ -61,7 +61,7 @@ TEST(AccessibleBoxSearch, TakesTheFirstLargeBoxUpFromThePointer)
     // With a sidebar too low the list (small, but a box) is what remains.
     Search narrow;
     QList<Node> tree = editorTree();
-    tree[3].extents = QRect(100, 130, 200, 60);  // too low to be a box
+    tree[3].extents = QRect(100, 130, 200, 60); // too low to be a box
     narrow.elements->setTree(kPid, tree);
     EXPECT_EQ(narrow.search.find(kPid, kWindow, {120, 175}), QRectF(100, 160, 130, 90));
     EXPECT_DOUBLE_EQ(narrow.elements->lastTimeout(), 0.035);
@@ -71,10 +71,12 @@ TEST(AccessibleBoxSearch, TakesTheFirstLargeBoxUpFromThePointer)
 TEST(AccessibleBoxSearch, PlacesBoxesOnTheDisplayAtItsScale)
 {
     auto elements = std::make_shared<platform::FakeAccessibleElements>();
-    elements->setTree(kPid, {
-        {QStringLiteral("/frame"), QRect(1920 + 200, 200, 1600, 1200), AccessibleRole::window, {}},
-        {QStringLiteral("/panel"), QRect(1920 + 200, 100, 600, 800), AccessibleRole::other, QStringLiteral("/frame")},
-    });
+    elements->setTree(kPid,
+                      {
+                          {QStringLiteral("/frame"), QRect(1920 + 200, 200, 1600, 1200), AccessibleRole::window, {}},
+                          {QStringLiteral("/panel"), QRect(1920 + 200, 100, 600, 800), AccessibleRole::other,
+                           QStringLiteral("/frame")},
+                      });
     // The second display starts at desktop pixel 1920 and shows two pixels per point.
     AccessibleBoxSearch search(elements, QPoint(1920, 0), 2.0, false);
     EXPECT_EQ(search.find(kPid, QRectF(100, 100, 800, 600), {150, 150}), QRectF(100, 100, 300, 350));
@@ -91,7 +93,7 @@ TEST(AccessibleBoxSearch, AsksLittle)
     EXPECT_EQ(s.elements->lookups(), 1);
     s.search.find(kPid, kWindow, {126, 175});
     EXPECT_EQ(s.elements->lookups(), 2);
-    s.search.find(kPid + 1, kWindow, {126, 175});  // another application under the same cell
+    s.search.find(kPid + 1, kWindow, {126, 175}); // another application under the same cell
     EXPECT_EQ(s.elements->lookups(), 3);
 
     // A chain of 20 tiny elements under a large one: the large one is the 21st, never reached.
@@ -103,7 +105,7 @@ TEST(AccessibleBoxSearch, AsksLittle)
     Search deep;
     deep.elements->setTree(kPid, chain);
     EXPECT_EQ(deep.search.find(kPid, kWindow, {300, 300}), std::nullopt);
-    EXPECT_LE(deep.elements->calls(), 1 + 14 + 13);  // the lookup, 14 extents, 13 parents
+    EXPECT_LE(deep.elements->calls(), 1 + 14 + 13); // the lookup, 14 extents, 13 parents
 
     Search closed;
     closed.elements->setAvailable(false);

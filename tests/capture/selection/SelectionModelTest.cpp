@@ -112,8 +112,9 @@ struct Overlay {
             ++r.selects;
             r.selected = rect;
         });
-        QObject::connect(&model, &SelectionModel::windowSelected,
-                         [this](const TargetWindow& w, bool shadow) { r.windows.append({w.windowID, shadow}); });
+        QObject::connect(&model, &SelectionModel::windowSelected, [this](const TargetWindow& w, bool shadow) {
+            r.windows.append({w.windowID, shadow});
+        });
         QObject::connect(&model, &SelectionModel::windowModeToggled, [this](bool on) { r.toggles.append(on); });
         QObject::connect(&model, &SelectionModel::measurementFinished, [this](double w, double h, double d, double s) {
             r.measurements.append({w, h, d, s});
@@ -149,10 +150,10 @@ TEST(SelectionHandleAt, ClassifiesGripsBandsInsideAndOutside)
         double radius;
         H expected;
     } cases[] = {
-        {{105, 98}, 11, H::topLeft},     {{300, 150}, 11, H::right},      {{200, 193}, 11, H::bottom},
-        {{200, 150}, 11, H::inside},     {{50, 50}, 11, H::outside},      {{94, 120}, 11, H::left},
-        {{94, 96}, 11, H::topLeft},      {{91, 94}, 12, H::topLeft},      {{91, 150}, 12, H::left},
-        {{300, 100}, 11, H::topRight},   {{106, 106}, 11, H::topLeft},    {{310, 250}, 11, H::outside},
+        {{105, 98}, 11, H::topLeft},   {{300, 150}, 11, H::right},   {{200, 193}, 11, H::bottom},
+        {{200, 150}, 11, H::inside},   {{50, 50}, 11, H::outside},   {{94, 120}, 11, H::left},
+        {{94, 96}, 11, H::topLeft},    {{91, 94}, 12, H::topLeft},   {{91, 150}, 12, H::left},
+        {{300, 100}, 11, H::topRight}, {{106, 106}, 11, H::topLeft}, {{310, 250}, 11, H::outside},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(selectionHandleAt(c.p, rect, c.radius), c.expected) << c.p.x() << "," << c.p.y();
@@ -180,10 +181,10 @@ TEST(SelectionRegion, ReleasesReportTheRegionOrCancel)
         QPointF from, to;
         std::optional<QRectF> expected;
     } cases[] = {
-        {{100, 100}, {100, 100}, std::nullopt},                // a click
-        {{100, 100}, {103, 200}, std::nullopt},                // 3 x 100
-        {{100, 100}, {104, 104}, QRectF(100, 100, 4, 4)},      // the smallest region
-        {{300, 250}, {100, 150}, QRectF(100, 150, 200, 100)},  // dragged up-left
+        {{100, 100}, {100, 100}, std::nullopt}, // a click
+        {{100, 100}, {103, 200}, std::nullopt}, // 3 x 100
+        {{100, 100}, {104, 104}, QRectF(100, 100, 4, 4)}, // the smallest region
+        {{300, 250}, {100, 150}, QRectF(100, 150, 200, 100)}, // dragged up-left
     };
     for (const auto& c : cases) {
         Overlay o;
@@ -208,11 +209,11 @@ TEST(SelectionRegion, SpaceDuringADragMovesTheSelectionWithinTheView)
     o.model.keyDown(OverlayKey::space, false, {}, QPointF(300, 200));
     o.model.mouseDragged({350, 260}, {});
     EXPECT_EQ(o.model.selectionRect(), QRectF(150, 160, 200, 100));
-    o.model.mouseDragged({2000, -500}, {});  // stops at the right and top edges, keeps its size
+    o.model.mouseDragged({2000, -500}, {}); // stops at the right and top edges, keeps its size
     EXPECT_EQ(o.model.selectionRect(), QRectF(1240, 0, 200, 100));
     EXPECT_TRUE(o.r.toggles.isEmpty());
     o.model.keyUp(OverlayKey::space);
-    o.model.mouseDragged({1400, 300}, {});  // the end corner follows the pointer again
+    o.model.mouseDragged({1400, 300}, {}); // the end corner follows the pointer again
     EXPECT_EQ(o.model.selectionRect(), QRectF(1240, 0, 160, 300));
 }
 
@@ -222,20 +223,20 @@ TEST(SelectionRecording, DragsDrawMoveAndResize)
     o.withDetector = false;
     o.select({100, 100, 200, 100});
     EXPECT_EQ(o.model.selectionRect(), QRectF(100, 100, 200, 100));
-    EXPECT_EQ(o.r.selects, 0);  // stays for editing
+    EXPECT_EQ(o.r.selects, 0); // stays for editing
     ASSERT_TRUE(o.model.scene().pill);
 
-    o.drag({150, 150}, {170, 140});  // inside: moves
+    o.drag({150, 150}, {170, 140}); // inside: moves
     EXPECT_EQ(o.model.selectionRect(), QRectF(120, 90, 200, 100));
-    o.drag({322, 192}, {342, 212});  // within 11 of the bottom-right corner: resizes it
+    o.drag({322, 192}, {342, 212}); // within 11 of the bottom-right corner: resizes it
     EXPECT_EQ(o.model.selectionRect(), QRectF(120, 90, 220, 120));
-    o.drag({114, 110}, {104, 110});  // 6 left of the left edge, 20 below the top: the left band
+    o.drag({114, 110}, {104, 110}); // 6 left of the left edge, 20 below the top: the left band
     EXPECT_EQ(o.model.selectionRect(), QRectF(110, 90, 230, 120));
-    o.model.mouseDown({200, 150}, {}, 2);  // a double click inside confirms
+    o.model.mouseDown({200, 150}, {}, 2); // a double click inside confirms
     EXPECT_EQ(o.r.selects, 1);
     EXPECT_EQ(o.r.selected, QRectF(110, 90, 230, 120));
 
-    o.drag({110, 150}, {500, 150});  // the left edge past the right one stops 16 short
+    o.drag({110, 150}, {500, 150}); // the left edge past the right one stops 16 short
     EXPECT_EQ(o.model.selectionRect(), QRectF(324, 90, 16, 120));
 }
 
@@ -245,10 +246,10 @@ TEST(SelectionRecording, ShortDragsAndTinyResultsAreDiscarded)
     o.withDetector = false;
     o.model.mouseDown({100, 100}, {}, 1);
     o.model.mouseDragged({140, 140}, {});
-    o.model.mouseUp({102, 102}, {});  // under 4 points from its origin: the end stays at (140, 140)
+    o.model.mouseUp({102, 102}, {}); // under 4 points from its origin: the end stays at (140, 140)
     EXPECT_EQ(o.model.selectionRect(), QRectF(100, 100, 40, 40));
 
-    o.select({500, 500, 7, 30});  // under 8 x 8: cleared
+    o.select({500, 500, 7, 30}); // under 8 x 8: cleared
     EXPECT_EQ(o.model.selectionRect(), std::nullopt);
     EXPECT_FALSE(o.model.scene().pill);
 }
@@ -261,7 +262,7 @@ TEST(SelectionRecording, ConfirmPillAndKeys)
     const QRectF pill = o.model.confirmRect();
     ASSERT_FALSE(pill.isEmpty());
 
-    o.model.mouseDown(pill.center(), {}, 1);  // pressed, slid off, released: nothing
+    o.model.mouseDown(pill.center(), {}, 1); // pressed, slid off, released: nothing
     EXPECT_DOUBLE_EQ(o.model.scene().pill->fillAlpha, 0.76);
     o.model.mouseDragged({700, 700}, {});
     o.model.mouseUp({700, 700}, {});
@@ -276,7 +277,7 @@ TEST(SelectionRecording, ConfirmPillAndKeys)
     o.model.keyDown(OverlayKey::keypadEnter, false, {}, std::nullopt);
     EXPECT_EQ(o.r.selects, 2);
 
-    o.model.start = QPointF(10, 10);  // 3 x 50: Return does nothing
+    o.model.start = QPointF(10, 10); // 3 x 50: Return does nothing
     o.model.end = QPointF(13, 60);
     o.model.keyDown(OverlayKey::returnKey, false, {}, std::nullopt);
     EXPECT_EQ(o.r.selects, 2);
@@ -303,9 +304,9 @@ TEST(SelectionRecording, ArrowsNudgeWithinTheView)
         const int before = o.r.changes;
         o.model.keyDown(c.key, false, {false, false, c.shift}, std::nullopt);
         EXPECT_EQ(o.model.selectionRect(), c.expected);
-        EXPECT_EQ(o.r.changes, before + (c.expected == c.from ? 0 : 1));  // no change, no redraw
+        EXPECT_EQ(o.r.changes, before + (c.expected == c.from ? 0 : 1)); // no change, no redraw
     }
-    Overlay region;  // arrows do nothing outside recording
+    Overlay region; // arrows do nothing outside recording
     region.model.start = QPointF(10, 10);
     region.model.end = QPointF(100, 100);
     region.model.keyDown(OverlayKey::left, false, {}, std::nullopt);
@@ -342,9 +343,9 @@ TEST(SelectionSnapping, TicksOncePerNewLineAndNeverInWindowMode)
     o.model.mouseMoved({198, 60}, {});
     EXPECT_EQ(o.r.ticks, 1);
     EXPECT_EQ(o.model.rulerPointer, QPointF(200, 60));
-    o.model.mouseMoved({198, 70}, {true});  // Ctrl held: no snapping
+    o.model.mouseMoved({198, 70}, {true}); // Ctrl held: no snapping
     EXPECT_EQ(o.model.rulerPointer, QPointF(198, 70));
-    o.model.mouseMoved({199, 80}, {});  // released: snaps again, a new tick
+    o.model.mouseMoved({199, 80}, {}); // released: snaps again, a new tick
     EXPECT_EQ(o.r.ticks, 2);
 
     o.model.keyDown(OverlayKey::space, false, {}, QPointF(199, 80));
@@ -359,7 +360,7 @@ TEST(SelectionSnapping, MovedRecordingSelectionStaysInsideAndSnaps)
     o.model.start = QPointF(100, 100);
     o.model.end = QPointF(300, 200);
     o.model.mouseDown({200, 150}, {}, 1);
-    o.model.mouseDragged({153, 150}, {});  // left edge at 53: onto 50
+    o.model.mouseDragged({153, 150}, {}); // left edge at 53: onto 50
     EXPECT_EQ(o.model.selectionRect(), QRectF(50, 100, 200, 100));
     o.model.mouseDragged({-500, -500}, {});
     EXPECT_EQ(o.model.selectionRect(), QRectF(0, 0, 200, 100));
@@ -371,7 +372,7 @@ TEST(SelectionWindowMode, SpaceTogglesOnceAndPicksWindows)
 {
     Overlay o(Mode::region, {window(7, {100, 100, 400, 300}), window(8, {0, 0, 1440, 900})});
     o.model.keyDown(OverlayKey::space, false, {}, QPointF(200, 200));
-    o.model.keyDown(OverlayKey::space, true, {}, QPointF(200, 200));  // auto-repeat
+    o.model.keyDown(OverlayKey::space, true, {}, QPointF(200, 200)); // auto-repeat
     EXPECT_EQ(o.r.toggles, QList<bool>{true});
     EXPECT_TRUE(o.model.windowCaptureMode());
     EXPECT_EQ(o.model.hoveredWindow->windowID, 7u);
@@ -379,12 +380,12 @@ TEST(SelectionWindowMode, SpaceTogglesOnceAndPicksWindows)
     EXPECT_EQ(o.model.scene().kind, OverlayCase::anchored);
 
     const int before = o.r.changes;
-    o.model.mouseMoved({210, 220}, {});  // same window: no redraw
+    o.model.mouseMoved({210, 220}, {}); // same window: no redraw
     EXPECT_EQ(o.r.changes, before);
     EXPECT_EQ(o.model.rulerPointer, QPointF(210, 220));
 
     o.model.mouseDown({210, 220}, {}, 1);
-    o.model.mouseUp({210, 220}, {false, true});  // Alt held: without shadow
+    o.model.mouseUp({210, 220}, {false, true}); // Alt held: without shadow
     o.model.mouseUp({1000, 800}, {});
     ASSERT_EQ(o.r.windows.size(), 2);
     EXPECT_EQ(o.r.windows[0], std::make_pair(7u, false));
@@ -392,7 +393,7 @@ TEST(SelectionWindowMode, SpaceTogglesOnceAndPicksWindows)
 
     Overlay empty(Mode::region, {window(7, {100, 100, 400, 300})});
     empty.model.keyDown(OverlayKey::space, false, {}, QPointF(1000, 800));
-    empty.model.mouseUp({1000, 800}, {});  // empty desktop: nothing
+    empty.model.mouseUp({1000, 800}, {}); // empty desktop: nothing
     EXPECT_TRUE(empty.r.windows.isEmpty());
 
     Overlay refused(Mode::region, {}, false);
@@ -431,10 +432,12 @@ TEST(SelectionWindowMode, OptionAnchorsTheBoxInRecordingAndMeasurement)
 TEST(SelectionWindowMode, OptionAsksTheWindowsApplicationForItsBoxes)
 {
     auto elements = std::make_shared<platform::FakeAccessibleElements>();
-    elements->setTree(31, {
-        {QStringLiteral("/frame"), QRect(100, 100, 400, 300), platform::AccessibleRole::window, {}},
-        {QStringLiteral("/panel"), QRect(100, 100, 200, 300), platform::AccessibleRole::other, QStringLiteral("/frame")},
-    });
+    elements->setTree(31,
+                      {
+                          {QStringLiteral("/frame"), QRect(100, 100, 400, 300), platform::AccessibleRole::window, {}},
+                          {QStringLiteral("/panel"), QRect(100, 100, 200, 300), platform::AccessibleRole::other,
+                           QStringLiteral("/frame")},
+                      });
     for (const qint64 pid : {qint64(31), qint64(0), qint64(32)}) {
         TargetWindow owned = window(7, {100, 100, 400, 300});
         owned.window = platform::CaptureWindow{};
@@ -454,8 +457,8 @@ TEST(SelectionMeasurement, DragsMeasureWithAxisLockAndCopy)
         bool shift;
         QPointF expectedEnd;
     } cases[] = {
-        {{130, 131}, true, {100, 131}},  // vertical
-        {{131, 131}, true, {131, 100}},  // ties go horizontal
+        {{130, 131}, true, {100, 131}}, // vertical
+        {{131, 131}, true, {131, 100}}, // ties go horizontal
         {{131, 140}, false, {131, 140}},
     };
     for (const auto& c : cases) {
@@ -469,11 +472,11 @@ TEST(SelectionMeasurement, DragsMeasureWithAxisLockAndCopy)
     o.drag({100, 100}, {110, 100});
     ASSERT_EQ(o.r.measurements.size(), 1);
     EXPECT_EQ(o.r.measurements[0], (std::array<double, 4>{20, 0, 20, 2}));
-    o.drag({300, 300}, {300, 300});  // a click clears and reports nothing
+    o.drag({300, 300}, {300, 300}); // a click clears and reports nothing
     EXPECT_EQ(o.model.start, std::nullopt);
     EXPECT_EQ(o.r.measurements.size(), 1);
 
-    o.model.keyDown(OverlayKey::c, false, {true}, std::nullopt);  // nothing measured: nothing
+    o.model.keyDown(OverlayKey::c, false, {true}, std::nullopt); // nothing measured: nothing
     EXPECT_TRUE(o.copied.isEmpty());
     o.drag({100, 100}, {110, 105});
     o.model.keyDown(OverlayKey::c, false, {true}, std::nullopt);
@@ -501,7 +504,11 @@ TEST(SelectionHints, EveryModeAndStateHasItsText)
         {Mode::longShot, true, true, {200, 200}, "点击滚动截取此窗口 · 按住 ⌥ 去阴影 · 空格切回框选"},
         {Mode::recording, true, false, {}, "框选录屏区域 · 按空格选单窗口 · Esc / 右键取消"},
         {Mode::recording, true, true, {200, 200}, "点击录制此窗口 · 按住 ⌥ 探测框体 · 空格切回自由框选"},
-        {Mode::measurement, true, false, {}, "拖动测量（靠近边缘自动磁吸 · ⌘ 取消）· 空格锚定窗口 · Shift 横/竖 · Esc 退出"},
+        {Mode::measurement,
+         true,
+         false,
+         {},
+         "拖动测量（靠近边缘自动磁吸 · ⌘ 取消）· 空格锚定窗口 · Shift 横/竖 · Esc 退出"},
         {Mode::measurement, true, true, {900, 800}, "移到窗口上自动锚定 · 按住 ⌥ 探测内部框体 · 空格切回自由测量"},
     };
     for (const auto& c : cases) {
@@ -519,7 +526,7 @@ TEST(SelectionHints, EveryModeAndStateHasItsText)
 
 TEST(SelectionScene, CasesHolesGripsAndLabels)
 {
-    Overlay line;  // a vertical line: nothing chosen, no label
+    Overlay line; // a vertical line: nothing chosen, no label
     line.model.start = QPointF(100, 100);
     line.model.end = QPointF(100, 300);
     line.model.updateLayers();
@@ -532,20 +539,20 @@ TEST(SelectionScene, CasesHolesGripsAndLabels)
     region.model.updateLayers();
     ASSERT_TRUE(region.model.scene().label);
     EXPECT_EQ(region.model.scene().label->text, QStringLiteral("201 × 101 px"));
-    EXPECT_EQ(region.model.scene().label->rect, QRectF(100, 6, 112, 23));  // top edge: label kept on screen
+    EXPECT_EQ(region.model.scene().label->rect, QRectF(100, 6, 112, 23)); // top edge: label kept on screen
     region.model.start = QPointF(1400, 400);
     region.model.end = QPointF(1440, 500);
     region.model.updateLayers();
-    EXPECT_EQ(region.model.scene().label->rect.right(), 1436);  // 4 inside the display
+    EXPECT_EQ(region.model.scene().label->rect.right(), 1436); // 4 inside the display
 
     Overlay rec(Mode::recording);
     rec.withDetector = false;
     rec.model.mouseDown({100, 100}, {}, 1);
     rec.model.mouseDragged({130, 160}, {});
-    EXPECT_TRUE(rec.model.scene().grips.isEmpty());  // no grips while drawing
+    EXPECT_TRUE(rec.model.scene().grips.isEmpty()); // no grips while drawing
     EXPECT_FALSE(rec.model.scene().pill);
     rec.model.mouseUp({130, 160}, {});
-    EXPECT_EQ(rec.model.scene().grips.size(), 6);  // 30 x 60: corners and the side grips
+    EXPECT_EQ(rec.model.scene().grips.size(), 6); // 30 x 60: corners and the side grips
     EXPECT_TRUE(rec.model.scene().pill);
 
     Overlay blank(Mode::region, {window(7, {100, 100, 400, 300}, QStringLiteral("  "))});
@@ -576,7 +583,7 @@ TEST(SelectionLayout, LabelCascades)
 TEST(SelectionModelState, ResetReleasesTheImageDetectorAndCallbacks)
 {
     Overlay o(Mode::recording);
-    o.model.snapPointer({10, 10}, false);  // builds the detector
+    o.model.snapPointer({10, 10}, false); // builds the detector
     o.model.reset();
     EXPECT_TRUE(o.released);
     EXPECT_LE(o.model.image().width(), 1);

@@ -63,7 +63,7 @@ struct Repainter {
             << "a change repainted the whole overlay";
         ++partial;
         QPainter painter(&canvas);
-        view.render(&painter, damage.boundingRect().topLeft(), damage);  // the region lands where it was
+        view.render(&painter, damage.boundingRect().topLeft(), damage); // the region lands where it was
     }
 };
 
@@ -107,7 +107,8 @@ TEST(SelectionViewDrawing, PartialRepaintsMatchAFullPaint)
 
     m.mouseDown({200, 150}, {}, 1);
     repainter.follow();
-    for (const QPointF p : {QPointF(260, 190), QPointF(520, 400), QPointF(230, 160), QPointF(120, 60), QPointF(790, 20)}) {
+    for (const QPointF p :
+         {QPointF(260, 190), QPointF(520, 400), QPointF(230, 160), QPointF(120, 60), QPointF(790, 20)}) {
         m.mouseDragged(p, {});
         repainter.follow();
     }
@@ -144,10 +145,10 @@ TEST(SelectionViewDrawing, RegionShowsTheDimmedScreenHoleLabelAndHint)
     const QImage image = render(view);
     image.save(QStringLiteral("selection-region.png"));
 
-    EXPECT_EQ(image.pixelColor(300, 250), QColor(200, 200, 200));  // inside the hole
+    EXPECT_EQ(image.pixelColor(300, 250), QColor(200, 200, 200)); // inside the hole
     const QColor dimmed = image.pixelColor(100, 450);
-    EXPECT_NEAR(dimmed.red(), qRound(200 * 0.66), 2);  // black at 0.34 over the picture
-    EXPECT_GE(image.pixelColor(200, 250).red(), 235);  // the white outline on the left edge
+    EXPECT_NEAR(dimmed.red(), qRound(200 * 0.66), 2); // black at 0.34 over the picture
+    EXPECT_GE(image.pixelColor(200, 250).red(), 235); // the white outline on the left edge
     EXPECT_GE(image.pixelColor(200, 250).blue(), 235);
     // The label sits over the selection: its capsule is dark, with white text in it.
     const QRectF label = view.model().scene().label->rect;
@@ -167,7 +168,6 @@ TEST(SelectionViewDrawing, RegionShowsTheDimmedScreenHoleLabelAndHint)
     view.reset();
     EXPECT_TRUE(view.model().isReset());
 }
-
 
 // The overlay window of a screen is kept from one capture to the next: the second capture shows
 // its own frozen picture in the same window, with a fresh state; a screen of another size gets a
@@ -205,11 +205,11 @@ TEST(SelectionOverlaysWindows, AreKeptAndShowTheNextCapturesPicture)
     EXPECT_EQ(second, first);
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->model().isReset());
-    EXPECT_FALSE(second->model().selectionRect().has_value());  // the old drag is gone
+    EXPECT_FALSE(second->model().selectionRect().has_value()); // the old drag is gone
     // No time passes: the first frame already has the full shade, no fade leads in.
     const QImage image = render(*second);
     const QColor dimmed = image.pixelColor(size.width() / 2, size.height() - 5);
-    EXPECT_NEAR(dimmed.red(), qRound(220 * 0.66), 2);  // the new picture under the shade
+    EXPECT_NEAR(dimmed.red(), qRound(220 * 0.66), 2); // the new picture under the shade
     EXPECT_NEAR(dimmed.green(), qRound(40 * 0.66), 2);
 
     overlays.close();
@@ -295,7 +295,7 @@ TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
         ASSERT_NE(view->backingStore(), nullptr);
         EXPECT_EQ(view->backingStore()->size(), view->size()) << "its pixel buffer is in place before the first show";
     }
-    overlays.prepareWindows();  // nothing more to make
+    overlays.prepareWindows(); // nothing more to make
     EXPECT_EQ(selectionWindows().size(), before.size() + 2);
 
     CapturedScreen entry;
@@ -338,8 +338,8 @@ TEST(SelectionViewDrawing, RecordingShowsTheScreenDimmedAroundTheArea)
     window.appName = QStringLiteral("App");
     window.frame = QRectF(80, 60, 420, 300);
     const QImage picture = patterned({640, 420});
-    auto model = std::make_unique<SelectionModel>(picture, false, QList<TargetWindow>{window}, true,
-                                                  QSizeF(640, 420), 1.0);
+    auto model =
+        std::make_unique<SelectionModel>(picture, false, QList<TargetWindow>{window}, true, QSizeF(640, 420), 1.0);
     model->setRecordingMode(true);
     SelectionView view(std::move(model));
     SelectionModel& m = view.model();
@@ -387,13 +387,13 @@ TEST(SelectionOverlaysRuler, CtrlCCopiesAMeasurementFromAnyDisplay)
         CapturedScreen screen;
         screen.screen = info;
         screen.image = QImage(frame.size().toSize(), QImage::Format_RGB32);
-        screen.image.fill(Qt::gray);  // no edges for the drags to snap to
+        screen.image.fill(Qt::gray); // no edges for the drags to snap to
         return screen;
     };
     SelectionOverlays overlays;
-    ASSERT_TRUE(overlays.present({entry(QRectF(QPointF(0, 0), QSizeF(size)), qscreen),
-                                  entry(QRectF(size.width(), 0, 640, 480), nullptr)},
-                                 foundation::CaptureMode::screenRuler));
+    ASSERT_TRUE(overlays.present(
+        {entry(QRectF(QPointF(0, 0), QSizeF(size)), qscreen), entry(QRectF(size.width(), 0, 640, 480), nullptr)},
+        foundation::CaptureMode::screenRuler));
     const QList<SelectionView*> views = overlays.views();
     ASSERT_EQ(views.size(), 2);
     QStringList copied;
@@ -405,13 +405,13 @@ TEST(SelectionOverlaysRuler, CtrlCCopiesAMeasurementFromAnyDisplay)
     }
     const auto ctrlC = [&] {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
-        QApplication::sendEvent(views[0], &press);  // the first display has the keyboard
+        QApplication::sendEvent(views[0], &press); // the first display has the keyboard
     };
     ctrlC();
     EXPECT_TRUE(copied.isEmpty());
     EXPECT_EQ(views[0]->model().hintText(), QStringLiteral("请先拖动测量，再按 ⌘C 复制"));
 
-    const OverlayModifiers bypass{true, false, false};  // Ctrl held: no snapping
+    const OverlayModifiers bypass{true, false, false}; // Ctrl held: no snapping
     SelectionModel& other = views[1]->model();
     other.mouseDown({10, 10}, bypass, 1);
     other.mouseDragged({110, 60}, bypass);
@@ -439,7 +439,7 @@ TEST(SelectionOverlaysPrecision, DeliversTheOutlinedDevicePixelsAtEveryScale)
     QScreen* qscreen = QGuiApplication::primaryScreen();
     ASSERT_NE(qscreen, nullptr);
     const QSize points = qscreen->geometry().size();
-    const QRect dragged(301, 251, 201, 101);  // device pixels
+    const QRect dragged(301, 251, 201, 101); // device pixels
     for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
         auto info = std::make_shared<platform::ScreenInfo>();
         info->frame = QRectF(QPointF(0, 0), QSizeF(points));
@@ -450,7 +450,8 @@ TEST(SelectionOverlaysPrecision, DeliversTheOutlinedDevicePixelsAtEveryScale)
         entry.image = patterned((QSizeF(points) * scale).toSize());
         SelectionOverlays overlays;
         std::optional<QRectF> chosen;
-        QObject::connect(&overlays, &SelectionOverlays::selected, [&](int, std::optional<QRectF> rect) { chosen = rect; });
+        QObject::connect(&overlays, &SelectionOverlays::selected,
+                         [&](int, std::optional<QRectF> rect) { chosen = rect; });
         ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::region));
         SelectionView* view = overlays.views().value(0);
         ASSERT_NE(view, nullptr);

@@ -61,7 +61,7 @@ struct Shelf : CaptureShelf {
 struct Island : TimedCaptureIsland {
     std::optional<TimedSetupInfo> setup;
     std::optional<TimedCountdownInfo> countdown;
-    QList<int> shownSeconds;  // each new seconds-left value
+    QList<int> shownSeconds; // each new seconds-left value
     QList<QString> toasts;
     void setTimedSetup(const std::optional<TimedSetupInfo>& s, bool) override { setup = s; }
     void setCountdown(const std::optional<TimedCountdownInfo>& c, bool) override
@@ -169,7 +169,7 @@ protected:
     Island island;
     QList<QRectF> flashed;
     bool escapeDown = false;
-    bool holdJobs = false;  // off-main jobs wait in heldJobs until the test runs them
+    bool holdJobs = false; // off-main jobs wait in heldJobs until the test runs them
     QList<std::function<void()>> heldJobs;
     CaptureController controller{host, DeliveryTargets{nullptr, nullptr, nullptr, &editor}};
     TimedCapture timed{controller, host, island};
@@ -216,14 +216,15 @@ TEST_F(TimedCaptureFlow, StagingOpensOnceAndItsKeysConfirmOrCancel)
         EXPECT_TRUE(timed.countdownActive()) << confirm;
         EXPECT_TRUE(timed.cancelCountdown(false));
     }
-    EXPECT_EQ(island.toasts.size(), 1);  // cancelled silently
+    EXPECT_EQ(island.toasts.size(), 1); // cancelled silently
 }
 
 TEST_F(TimedCaptureFlow, CountdownShowsEverySecondAndTicksTheLastThree)
 {
     auto withdrawal = std::make_shared<p::FakeWindowWithdrawal>();
     p::ScopedService<p::WindowWithdrawal> guard{withdrawal};
-    const std::tuple<int, QList<int>, int> cases[] = {{3, {3, 2, 1}, 2}, {5, {5, 4, 3, 2, 1}, 3}, {10, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 3}};
+    const std::tuple<int, QList<int>, int> cases[] = {
+        {3, {3, 2, 1}, 2}, {5, {5, 4, 3, 2, 1}, 3}, {10, {10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 3}};
     for (const auto& [seconds, shown, ticks] : cases) {
         island.shownSeconds.clear();
         haptics->clear();
@@ -248,8 +249,8 @@ TEST_F(TimedCaptureFlow, CountdownShowsEverySecondAndTicksTheLastThree)
     ASSERT_EQ(editor.opened.size(), 3);
     EXPECT_EQ(editor.opened.last().statusText, QStringLiteral("定时框选截图 662 × 414"));
     EXPECT_EQ(editor.opened.last().image, pattern({1440, 900}).copy(389, 243, 662, 414));
-    EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{});  // 77 is not on screen
-    EXPECT_EQ(flashed.last(), QRectF(389, 243, 662, 414));             // the region, y up
+    EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{}); // 77 is not on screen
+    EXPECT_EQ(flashed.last(), QRectF(389, 243, 662, 414)); // the region, y up
     EXPECT_EQ(controller.lastAnchor(), QRectF(389, 243, 662, 414));
 }
 
@@ -258,7 +259,7 @@ TEST_F(TimedCaptureFlow, FullModeCapturesTheDisplayWithThePlainCaption)
     auto withdrawal = std::make_shared<p::FakeWindowWithdrawal>();
     p::ScopedService<p::WindowWithdrawal> guard{withdrawal};
     startCountdown(3, TimedCaptureMode::full);
-    EXPECT_FALSE(timed.liveOverlay()->badgeView());  // no badge around a whole display
+    EXPECT_FALSE(timed.liveOverlay()->badgeView()); // no badge around a whole display
     EXPECT_EQ(island.countdown->label, QStringLiteral("截全屏"));
     advance(3.2);
     // The picture waits for the server's word that the live frame is gone.
@@ -279,7 +280,8 @@ TEST_F(TimedCaptureFlow, TheCountdownRunsItsRequestAndLandsItQuietOnTheShelf)
     // The seconds and the kind are the request's, not the staging's remembered ones.
     saveTimedCaptureSeconds(10, *prefs);
     controller.beginOperation(false);
-    timed.startTimedCountdown(foundation::CaptureRequest::timed(foundation::CaptureMode::full, 2), QRectF(10, 10, 50, 50), screens->screens()[0]);
+    timed.startTimedCountdown(foundation::CaptureRequest::timed(foundation::CaptureMode::full, 2),
+                              QRectF(10, 10, 50, 50), screens->screens()[0]);
     EXPECT_EQ(island.countdown->totalSeconds, 2);
     EXPECT_EQ(island.countdown->label, QStringLiteral("截全屏"));
     advance(2.2);
@@ -290,7 +292,8 @@ TEST_F(TimedCaptureFlow, TheCountdownRunsItsRequestAndLandsItQuietOnTheShelf)
 
     // A request without a delay still counts one second.
     controller.beginOperation(false);
-    timed.startTimedCountdown(foundation::CaptureRequest::timed(foundation::CaptureMode::region, 0), QRectF(10, 10, 50, 50), screens->screens()[0]);
+    timed.startTimedCountdown(foundation::CaptureRequest::timed(foundation::CaptureMode::region, 0),
+                              QRectF(10, 10, 50, 50), screens->screens()[0]);
     EXPECT_EQ(island.countdown->totalSeconds, 1);
     EXPECT_TRUE(timed.countdownActive());
 }
@@ -331,7 +334,7 @@ TEST_F(TimedCaptureFlow, CaptureNowTakesTheImageAtTheNextTickOnceTheFrameIsGone)
 
 TEST_F(TimedCaptureFlow, EscapeCancelsOnlyWhenPressedAfterTheStart)
 {
-    escapeDown = true;  // still held from confirming
+    escapeDown = true; // still held from confirming
     startCountdown(5, TimedCaptureMode::region);
     advance(1.0);
     EXPECT_TRUE(timed.countdownActive());
@@ -354,14 +357,14 @@ TEST_F(TimedCaptureFlow, EscapePressedInAnyApplicationCancelsWithoutBeingTaken)
     auto input = std::make_shared<p::FakeGlobalInputMonitor>();
     p::ScopedService<p::GlobalInputMonitor> guard{input};
     const quint32 escape = *p::keysymForKeyCode(p::kEscapeKeyCode);
-    escapeDown = true;  // held from confirming: its auto-repeat does not cancel
+    escapeDown = true; // held from confirming: its auto-repeat does not cancel
     startCountdown(5, TimedCaptureMode::region);
     EXPECT_EQ(input->keyObserverCount(), 1) << "Esc is listened to, not grabbed";
     input->pressKey(escape);
     EXPECT_TRUE(timed.countdownActive());
     escapeDown = false;
     advance(0.1);
-    input->pressKey(*p::keysymForKeyCode(0));  // another key
+    input->pressKey(*p::keysymForKeyCode(0)); // another key
     EXPECT_TRUE(timed.countdownActive());
     input->pressKey(escape);
     EXPECT_FALSE(timed.countdownActive());
@@ -374,11 +377,11 @@ TEST_F(TimedCaptureFlow, ATakeOverStopsTheCountdownWithoutEndingTheNewOperation)
 {
     startCountdown(3, TimedCaptureMode::region);
     advance(0.5);
-    controller.beginOperation(true);  // another flow takes over
+    controller.beginOperation(true); // another flow takes over
     advance(3.0);
     EXPECT_TRUE(controller.busy());
     EXPECT_TRUE(capture->requests().isEmpty());
-    EXPECT_EQ(island.countdown->secondsLeft, 3);  // left as it was: the new flow owns the island
+    EXPECT_EQ(island.countdown->secondsLeft, 3); // left as it was: the new flow owns the island
 }
 
 TEST_F(TimedCaptureFlow, ADisplayChangeEndsTheCountdownOnlyWhenItsDisplayChanged)
@@ -452,7 +455,7 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     EXPECT_FALSE(timed.stagingView()->isVisible());
     EXPECT_FALSE(island.setup);
     EXPECT_TRUE(grabbed.isEmpty());
-    clock->runDue();  // the program's windows are off the screen (none was up)
+    clock->runDue(); // the program's windows are off the screen (none was up)
     QCoreApplication::processEvents();
     ASSERT_EQ(heldJobs.size(), 1);
     runHeld();
@@ -476,7 +479,7 @@ TEST_F(TimedCaptureFlow, WithoutACompositorStagingShowsOverAPictureTakenOffTheMa
     timed.beginTimedCapture();
     TimedStagingView* first = timed.stagingView();
     clock->runDue();
-    QCoreApplication::processEvents();  // the first picture is under way
+    QCoreApplication::processEvents(); // the first picture is under way
     screens->setScreens({p::FakeScreens::display(11, {0, 0, 1280, 800}, 1.0)});
     timed.handleDisplayChange();
     ASSERT_NE(timed.stagingView(), first);

@@ -61,13 +61,14 @@ TEST(TimedCaptureSettings, DefaultRectIsCentredAt46PercentWithinItsBounds)
 {
     p::MemoryPreferences prefs;
     EXPECT_EQ(loadTimedSelectionRect(p::FakeScreens::display(1, {0, 0, 200, 150}), prefs), QRectF(40, 30, 120, 90));
-    EXPECT_EQ(loadTimedSelectionRect(p::FakeScreens::display(1, {0, 0, 3840, 2160}), prefs), QRectF(1580, 860, 680, 440));
+    EXPECT_EQ(loadTimedSelectionRect(p::FakeScreens::display(1, {0, 0, 3840, 2160}), prefs),
+              QRectF(1580, 860, 680, 440));
 }
 
 TEST(TimedCaptureSettings, SavingKeepsOnlyUsableValues)
 {
     p::MemoryPreferences prefs;
-    saveTimedSelectionRect(kDisplay, prefs, QRectF(1430, 10, 100, 100));  // 10 points left on the display
+    saveTimedSelectionRect(kDisplay, prefs, QRectF(1430, 10, 100, 100)); // 10 points left on the display
     EXPECT_FALSE(prefs.contains("timedCaptureSelectionRect"));
     saveTimedSelectionRect(kDisplay, prefs, QRectF(1400, 10, 100, 100));
     EXPECT_EQ(prefs.value("timedCaptureSelectionRect")->toList(), (QVariantList{1400.0, 10.0, 40.0, 100.0}));
@@ -85,8 +86,9 @@ TEST(TimedCaptureSettings, SavingKeepsOnlyUsableValues)
 
 TEST(TimedCaptureSettings, SecondsAndModeReadAsTheirThreeAndTwoValues)
 {
-    const std::pair<QVariant, int> seconds[] = {{{}, 5}, {qlonglong(3), 3}, {qlonglong(7), 5}, {qlonglong(10), 10},
-                                                 {qlonglong(0), 5}, {QStringLiteral("3"), 3}, {qlonglong(-3), 5}};
+    const std::pair<QVariant, int> seconds[] = {
+        {{}, 5},           {qlonglong(3), 3},        {qlonglong(7), 5}, {qlonglong(10), 10},
+        {qlonglong(0), 5}, {QStringLiteral("3"), 3}, {qlonglong(-3), 5}};
     for (const auto& [stored, expected] : seconds) {
         p::MemoryPreferences prefs;
         if (stored.isValid()) {
@@ -159,13 +161,13 @@ TEST_F(TimedStaging, ArrowsMoveByOneOrTenAndStopAtTheEdges)
 {
     model = TimedStagingModel(QSizeF(800, 600), QRectF(5, 445, 200, 150), TimedCaptureMode::region);
     const std::tuple<int, bool, QPointF> steps[] = {
-        {Qt::Key_Left, false, {4, 445}}, {Qt::Key_Left, true, {0, 445}},  {Qt::Key_Down, false, {0, 446}},
-        {Qt::Key_Down, true, {0, 450}},  {Qt::Key_Down, false, {0, 450}}, {Qt::Key_Up, true, {0, 440}},
+        {Qt::Key_Left, false, {4, 445}},  {Qt::Key_Left, true, {0, 445}},  {Qt::Key_Down, false, {0, 446}},
+        {Qt::Key_Down, true, {0, 450}},   {Qt::Key_Down, false, {0, 450}}, {Qt::Key_Up, true, {0, 440}},
         {Qt::Key_Right, true, {10, 440}},
     };
     for (const auto& [key, shift, origin] : steps) {
         const auto reported = model.arrow(key, shift);
-        ASSERT_TRUE(reported.has_value());  // reported even when it could not move
+        ASSERT_TRUE(reported.has_value()); // reported even when it could not move
         EXPECT_EQ(reported->topLeft(), origin);
         EXPECT_EQ(reported->size(), QSizeF(200, 150));
     }
@@ -187,14 +189,14 @@ TEST(TimedLiveFrame, FrameBracketsAndBadgePlacement)
     EXPECT_EQ(liveFrameBorderRect(QRectF(0, 0, 1440, 900), false), QRectF(1, 1, 1438, 898));
     EXPECT_DOUBLE_EQ(liveFrameBracketLength(QSizeF(36, 36)), 8.25);
     EXPECT_DOUBLE_EQ(liveFrameBracketLength(QSizeF(43, 43)), 10);
-    EXPECT_LT(liveFrameBracketLength(QSizeF(18, 200)), 4);  // not drawn
+    EXPECT_LT(liveFrameBracketLength(QSizeF(18, 200)), 4); // not drawn
 
     // Global y-up points; visible frame of a 1440 x 900 display under a 25-point top bar.
     const QRectF visible(0, 0, 1440, 875);
     const QSizeF badge(48, 24);
-    EXPECT_EQ(timedBadgeOrigin(QRectF(389.4, 243, 662, 414), badge, visible), QPointF(389, 663));  // above
-    EXPECT_EQ(timedBadgeOrigin(QRectF(100, 500, 300, 350), badge, visible), QPointF(100, 820));   // inside the top
-    EXPECT_EQ(timedBadgeOrigin(QRectF(1420, 100, 20, 40), badge, visible), QPointF(1388, 146));   // right edge
+    EXPECT_EQ(timedBadgeOrigin(QRectF(389.4, 243, 662, 414), badge, visible), QPointF(389, 663)); // above
+    EXPECT_EQ(timedBadgeOrigin(QRectF(100, 500, 300, 350), badge, visible), QPointF(100, 820)); // inside the top
+    EXPECT_EQ(timedBadgeOrigin(QRectF(1420, 100, 20, 40), badge, visible), QPointF(1388, 146)); // right edge
     EXPECT_EQ(timedBadgeOrigin(QRectF(-30, 0, 40, 20), badge, QRectF(0, 0, 1440, 24)), QPointF(4, 4));
 }
 
@@ -234,10 +236,10 @@ TEST(TimedStagingDrawing, ShadeHoleGripsAndBadge)
     }
     image.save(QStringLiteral("timed-staging-region.png"));
     EXPECT_EQ(view.sizeLabelText(), QStringLiteral("800 × 400 px"));
-    EXPECT_NEAR(image.pixelColor(400, 250).red(), 199, 2);          // the hole shows the picture
-    EXPECT_NEAR(image.pixelColor(100, 100).red(), qRound(199 * 0.56), 3);  // black 0.44 over it
-    EXPECT_EQ(image.pixelColor(200, 250), QColor(Qt::white));       // the left grip
-    EXPECT_GT(image.pixelColor(210, 135).red(), 230);               // the light label pill above
+    EXPECT_NEAR(image.pixelColor(400, 250).red(), 199, 2); // the hole shows the picture
+    EXPECT_NEAR(image.pixelColor(100, 100).red(), qRound(199 * 0.56), 3); // black 0.44 over it
+    EXPECT_EQ(image.pixelColor(200, 250), QColor(Qt::white)); // the left grip
+    EXPECT_GT(image.pixelColor(210, 135).red(), 230); // the light label pill above
 
     TimedCountdownBadgeView badge;
     badge.resize(48, 24);
@@ -250,6 +252,6 @@ TEST(TimedStagingDrawing, ShadeHoleGripsAndBadge)
     }
     pill.save(QStringLiteral("timed-badge.png"));
     EXPECT_EQ(badge.text(), QStringLiteral("10s"));
-    EXPECT_EQ(pill.pixelColor(12, 12).rgb(), QColor(0x18A296).rgb());  // the dot
-    EXPECT_EQ(qAlpha(pill.pixel(0, 0)), 0);                              // round ends
+    EXPECT_EQ(pill.pixelColor(12, 12).rgb(), QColor(0x18A296).rgb()); // the dot
+    EXPECT_EQ(qAlpha(pill.pixel(0, 0)), 0); // round ends
 }

@@ -42,8 +42,8 @@ TEST(WindowStyling, MetricsFollowTheScale)
         {{4000, 3000}, 2.0, 23.0, 56, 8, {4112, 3112}, true},
         {{300, 200}, 1.0, 11.5, 28, 4, {356, 256}, true},
         {{300, 30}, 1.0, 5.0, 28, 4, {356, 86}, true},
-        {{300, 200}, 0.5, 11.5, 28, 4, {356, 256}, true},     // the scale is at least 1
-        {{300, 200}, 1.5, 17.25, 42, 6, {384, 284}, true},    // 4 x 1.5 rounds to 6
+        {{300, 200}, 0.5, 11.5, 28, 4, {356, 256}, true}, // the scale is at least 1
+        {{300, 200}, 1.5, 17.25, 42, 6, {384, 284}, true}, // 4 x 1.5 rounds to 6
         {{10000, 9999}, 1.0, 11.5, 28, 4, {10056, 10055}, false},
     };
     for (const Case& c : cases) {
@@ -72,7 +72,7 @@ TEST(WindowStyling, ShadowFallsBelowAWindowWithClearCorners)
     EXPECT_GT(below, 20);
     EXPECT_GT(below, above);
     EXPECT_EQ(alphaAt(styled, 0, 0), 0);
-    EXPECT_EQ(qRed(styled.pixel(88, 24 + 80 + 8)), 0);  // the shadow is black
+    EXPECT_EQ(qRed(styled.pixel(88, 24 + 80 + 8)), 0); // the shadow is black
 }
 
 TEST(WindowStyling, WithoutShadowOnlyTheCornersChange)
@@ -83,7 +83,7 @@ TEST(WindowStyling, WithoutShadowOnlyTheCornersChange)
     EXPECT_EQ(alphaAt(plain, 0, 0), 0);
     EXPECT_EQ(alphaAt(plain, 119, 79), 0);
     EXPECT_EQ(plain.pixel(60, 40), window.pixel(60, 40));
-    EXPECT_EQ(plain.pixel(60, 0), window.pixel(60, 0));  // edges stay
+    EXPECT_EQ(plain.pixel(60, 0), window.pixel(60, 0)); // edges stay
     // Pixels that already have their shape pass untouched.
     EXPECT_EQ(stylizeWindowImage(window, false, false, 2.0), window);
 }
@@ -112,7 +112,8 @@ protected:
 
 TEST_F(WindowCapture, CutFromTheFrozenPictureWithoutPixelsOfItsOwn)
 {
-    for (const WindowPixelsReader& reader : {WindowPixelsReader(), WindowPixelsReader([](quint32) { return QImage(); })}) {
+    for (const WindowPixelsReader& reader :
+         {WindowPixelsReader(), WindowPixelsReader([](quint32) { return QImage(); })}) {
         const QImage image = captureWindowImage(window, entry, false, reader);
         ASSERT_EQ(image.size(), QSize(200, 160));
         EXPECT_EQ(image.pixel(100, 80), qRgb(10, 200, 90));
@@ -133,14 +134,19 @@ TEST_F(WindowCapture, PrefersTheWindowsOwnPixels)
     EXPECT_EQ(asked, 42u);
     ASSERT_EQ(image.size(), own.size());
     EXPECT_EQ(image.pixel(115, 95), own.pixel(0, 0));
-    EXPECT_EQ(alphaAt(image, 0, 0), 0);  // its square corners are cut
+    EXPECT_EQ(alphaAt(image, 0, 0), 0); // its square corners are cut
 }
 
 TEST_F(WindowCapture, PartlyOffTheDisplayIsCutAtItsEdgeAndGoneIsAnError)
 {
     window.window.reset();
-    window.frame = QRectF(350, 250, 100, 80);  // 50 x 50 points on the display
-    EXPECT_EQ(captureWindowImage(window, entry, false, [](quint32) -> QImage { ADD_FAILURE(); return {}; }).size(),
+    window.frame = QRectF(350, 250, 100, 80); // 50 x 50 points on the display
+    EXPECT_EQ(captureWindowImage(window, entry, false,
+                                 [](quint32) -> QImage {
+                                     ADD_FAILURE();
+                                     return {};
+                                 })
+                  .size(),
               QSize(100, 100));
     for (const QRectF frame : {QRectF(500, 50, 100, 80), QRectF(398.5, 10, 100, 80)}) {
         window.frame = frame;

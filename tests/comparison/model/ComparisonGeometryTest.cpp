@@ -56,7 +56,7 @@ TEST(ComparisonGeometry, PanesSitInOneRowForTwoAndTwoRowsForThreeOrFour)
 
     in.paneCount = 3;
     ComparisonLayout three = layoutComparison(in);
-    EXPECT_DOUBLE_EQ(three.viewports[2].center().x(), 500);  // centred in the second row
+    EXPECT_DOUBLE_EQ(three.viewports[2].center().x(), 500); // centred in the second row
     EXPECT_DOUBLE_EQ(three.viewports[2].y(), 369);
 }
 
@@ -84,7 +84,7 @@ TEST(ComparisonGeometry, TheBadgeAvoidsWhatItWouldCover)
     const QRectF topCentre(400, 54, 200, 30);
     EXPECT_EQ(placeBadgeFrame(std::nullopt, badge, area), topCentre);
     EXPECT_EQ(placeBadgeFrame(QRectF(14, 44, 972, 294), badge, area), QRectF(400, 594, 200, 30));
-    EXPECT_EQ(placeBadgeFrame(area, badge, area), topCentre);  // every candidate overlaps alike
+    EXPECT_EQ(placeBadgeFrame(area, badge, area), topCentre); // every candidate overlaps alike
     EXPECT_EQ(placeBadgeFrame(std::nullopt, QSizeF(2000, 1000), area).size(), QSizeF(964, 572));
 }
 

@@ -31,7 +31,8 @@ TEST(ComparisonTools, MaskTitleNamesTheCurrentLook)
 {
     EXPECT_TRUE(maskButtonTitle(false, foundation::MaskColor{}).contains(QStringLiteral("黑色遮盖")));
     EXPECT_TRUE(maskButtonTitle(true, foundation::MaskColor{}).contains(QStringLiteral("像素马赛克")));
-    EXPECT_TRUE(maskButtonTitle(false, foundation::MaskColor{0x12, 0x34, 0x56}).contains(QStringLiteral("#123456遮盖")));
+    EXPECT_TRUE(
+        maskButtonTitle(false, foundation::MaskColor{0x12, 0x34, 0x56}).contains(QStringLiteral("#123456遮盖")));
 }
 
 TEST(ComparisonTools, Keys)

@@ -66,7 +66,7 @@ TEST_F(Zoom, ASynchronisedFitGivesEveryPaneTheSmallestFitElseEachItsOwn)
     zoom.setSync(false);
     zoom.fitPanes();
     EXPECT_NEAR(big.magnification(), 0.11975, 1e-9);
-    EXPECT_DOUBLE_EQ(small.magnification(), 0.5);  // capped at actual pixels
+    EXPECT_DOUBLE_EQ(small.magnification(), 0.5); // capped at actual pixels
     EXPECT_FALSE(zoom.linking());
 }
 
@@ -83,14 +83,14 @@ TEST_F(Zoom, StepsAreSharedAndClampedWithSyncOnAndActOnTheActivePaneWithItOff)
     EXPECT_DOUBLE_EQ(big.magnification(), 6.4);
     EXPECT_DOUBLE_EQ(small.magnification(), 8);
 
-    zoom.setSync(true);  // every pane takes the active pane's magnification
+    zoom.setSync(true); // every pane takes the active pane's magnification
     EXPECT_DOUBLE_EQ(small.magnification(), 6.4);
 }
 
 TEST_F(Zoom, OnlyASynchronisedFitFollowsALayoutPass)
 {
     zoom.fitPanes();
-    zoom.zoomToActualPixels();  // keeps syncFitted
+    zoom.zoomToActualPixels(); // keeps syncFitted
     EXPECT_DOUBLE_EQ(big.magnification(), 0.5);
     big.geometry.setViewSize(QSizeF(300, 300));
     zoom.afterLayout();
@@ -118,7 +118,7 @@ enum class Centres { kept, keptButPane1, ownImage };
 struct ScrollCase {
     const char* name;
     bool sync;
-    std::function<void(SynchronisedZoom&, GeometryPane&)> operation;  // given pane 1
+    std::function<void(SynchronisedZoom&, GeometryPane&)> operation; // given pane 1
     std::array<double, 3> magnifications;
     Centres centres;
 };
@@ -128,32 +128,58 @@ struct ScrollCase {
 TEST(ScrollKept, OnlyTheMagnificationIsLinkedAndEveryPaneKeepsItsOwnScrollPosition)
 {
     const ScrollCase cases[] = {
-        {"a zoom step", true, [](SynchronisedZoom& z, GeometryPane&) { z.zoomBy(1.25); }, {1.25, 1.25, 1.25}, Centres::kept},
-        {"a zoom step, sync off", false, [](SynchronisedZoom& z, GeometryPane&) { z.zoomBy(1.25); }, {1.25, 1, 1}, Centres::kept},
-        {"actual pixels", true, [](SynchronisedZoom& z, GeometryPane&) { z.zoomToActualPixels(); }, {0.5, 0.5, 0.5}, Centres::kept},
-        {"actual pixels, sync off", false, [](SynchronisedZoom& z, GeometryPane&) { z.zoomToActualPixels(); }, {0.5, 1, 1}, Centres::kept},
+        {"a zoom step",
+         true,
+         [](SynchronisedZoom& z, GeometryPane&) { z.zoomBy(1.25); },
+         {1.25, 1.25, 1.25},
+         Centres::kept},
+        {"a zoom step, sync off",
+         false,
+         [](SynchronisedZoom& z, GeometryPane&) { z.zoomBy(1.25); },
+         {1.25, 1, 1},
+         Centres::kept},
+        {"actual pixels",
+         true,
+         [](SynchronisedZoom& z, GeometryPane&) { z.zoomToActualPixels(); },
+         {0.5, 0.5, 0.5},
+         Centres::kept},
+        {"actual pixels, sync off",
+         false,
+         [](SynchronisedZoom& z, GeometryPane&) { z.zoomToActualPixels(); },
+         {0.5, 1, 1},
+         Centres::kept},
         // A wheel step over a corner of pane 1: it zooms about the pointer, the others about their middles.
-        {"a wheel step in pane 1", true,
+        {"a wheel step in pane 1",
+         true,
          [](SynchronisedZoom& z, GeometryPane& p) {
              p.geometry.setZoom(1.6, p.geometry.clipBounds().topLeft() + QPointF(10, 10));
              z.paneZoomed(1);
          },
-         {1.6, 1.6, 1.6}, Centres::keptButPane1},
-        {"a wheel step in pane 1, sync off", false,
+         {1.6, 1.6, 1.6},
+         Centres::keptButPane1},
+        {"a wheel step in pane 1, sync off",
+         false,
          [](SynchronisedZoom& z, GeometryPane& p) {
              p.geometry.setZoom(1.6, p.geometry.clipBounds().topLeft() + QPointF(10, 10));
              z.paneZoomed(1);
          },
-         {1, 1.6, 1}, Centres::keptButPane1},
-        {"sync turned on again", false,
+         {1, 1.6, 1},
+         Centres::keptButPane1},
+        {"sync turned on again",
+         false,
          [](SynchronisedZoom& z, GeometryPane&) {
              z.zoomBy(0.8);
              z.setSync(true);
          },
-         {0.8, 0.8, 0.8}, Centres::kept},
+         {0.8, 0.8, 0.8},
+         Centres::kept},
         // The smallest of the fits (400 / 2000 against 400 / 1000), each centred on its own image.
         {"a fit", true, [](SynchronisedZoom& z, GeometryPane&) { z.fitPanes(); }, {0.2, 0.2, 0.2}, Centres::ownImage},
-        {"a fit, sync off", false, [](SynchronisedZoom& z, GeometryPane&) { z.fitPanes(); }, {0.2, 0.2, 0.4}, Centres::ownImage},
+        {"a fit, sync off",
+         false,
+         [](SynchronisedZoom& z, GeometryPane&) { z.fitPanes(); },
+         {0.2, 0.2, 0.4},
+         Centres::ownImage},
     };
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,8 +204,8 @@ TEST(ScrollKept, OnlyTheMagnificationIsLinkedAndEveryPaneKeepsItsOwnScrollPositi
             SCOPED_TRACE(i);
             EXPECT_NEAR(panes[i]->magnification(), c.magnifications[size_t(i)], 1e-9);
             const QPointF expected = c.centres == Centres::ownImage
-                                         ? QRectF(QPointF(), QSizeF(panes[i]->geometry.imageSize())).center()
-                                         : before[i];
+                ? QRectF(QPointF(), QSizeF(panes[i]->geometry.imageSize())).center()
+                : before[i];
             if (c.centres == Centres::keptButPane1 && i == 1) {
                 EXPECT_GT(QLineF(panes[i]->centre(), before[i]).length(), 10);
                 continue;

@@ -115,7 +115,11 @@ int check(const QStringList& args)
     const QRect area(args[3].toInt(), args[4].toInt(), args[5].toInt(), args[6].toInt());
     const QSize size(args[7].toInt(), args[8].toInt());
     if (image.size() != size) {
-        say(QStringLiteral("size %1x%2, expected %3x%4").arg(image.width()).arg(image.height()).arg(size.width()).arg(size.height()));
+        say(QStringLiteral("size %1x%2, expected %3x%4")
+                .arg(image.width())
+                .arg(image.height())
+                .arg(size.width())
+                .arg(size.height()));
         return 1;
     }
     int wrong = 0;
@@ -154,7 +158,9 @@ int main(int argc, char** argv)
         return app.exec();
     }
     if (args.size() < 7 || args[1] != "run") {
-        std::fprintf(stderr, "usage: vq-capture-probe run <unused> <x> <y> <w> <h> | check <png> <x> <y> <w> <h> <width> <height>\n");
+        std::fprintf(
+            stderr,
+            "usage: vq-capture-probe run <unused> <x> <y> <w> <h> | check <png> <x> <y> <w> <h> <width> <height>\n");
         return 2;
     }
     PatternWindow window(QRect(args[3].toInt(), args[4].toInt(), args[5].toInt(), args[6].toInt()));
@@ -166,7 +172,8 @@ int main(int argc, char** argv)
     capture::CaptureController controller(host, capture::DeliveryTargets{&shelf, &toast, nullptr, nullptr});
 
     auto& hotKeys = platform::service<platform::HotKeys>();
-    const bool registered = hotKeys.registerHotKey(3, 3, platform::keymod::control | platform::keymod::option);  // Ctrl+Alt+F
+    const bool registered =
+        hotKeys.registerHotKey(3, 3, platform::keymod::control | platform::keymod::option); // Ctrl+Alt+F
     QObject::connect(&hotKeys, &platform::HotKeys::pressed, &controller, [&](quint32 id) {
         if (id == 3) {
             controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
@@ -176,7 +183,9 @@ int main(int argc, char** argv)
     QObject::connect(&ready, &QTimer::timeout, [&] {
         if (window.painted) {
             ready.stop();
-            say(QStringLiteral("ready hotkey=%1 shm=%2").arg(registered).arg(platform::service<platform::ScreenCapture>().capabilities().sharedMemory));
+            say(QStringLiteral("ready hotkey=%1 shm=%2")
+                    .arg(registered)
+                    .arg(platform::service<platform::ScreenCapture>().capabilities().sharedMemory));
         }
     });
     ready.start(20);

@@ -14,7 +14,8 @@ namespace {
 class PatternWindow final : public QWidget {
 public:
     explicit PatternWindow(QSize size)
-        : QWidget(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint), m_image(size, QImage::Format_RGB32)
+        : QWidget(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint),
+          m_image(size, QImage::Format_RGB32)
     {
         for (int y = 0; y < size.height(); ++y) {
             for (int x = 0; x < size.width(); ++x) {

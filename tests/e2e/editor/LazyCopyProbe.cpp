@@ -58,7 +58,8 @@ int main(int argc, char** argv)
     vq::foundation::copyImageToPasteboard(image);
     std::fprintf(stderr, "probe: copied in %lld ms\n", static_cast<long long>(timer.elapsed()));
     // The reference PNG is encoded here, apart from the clipboard's provider.
-    if (!writeFile(dir.filePath("expected.png"), vq::foundation::pngData(image)) || !writeFile(dir.filePath("ready"), {})) {
+    if (!writeFile(dir.filePath("expected.png"), vq::foundation::pngData(image))
+        || !writeFile(dir.filePath("ready"), {})) {
         return 1;
     }
     QTimer poll;

@@ -39,7 +39,8 @@ protected:
             p.drawText(baseline, kLines[i]);
             if (!m_told) {
                 const QRect box = metrics.tightBoundingRect(kLines[i]).translated(baseline);
-                std::printf("line %d %d %d %d %s\n", box.x(), box.y(), box.width(), box.height(), kLines[i].toUtf8().constData());
+                std::printf("line %d %d %d %d %s\n", box.x(), box.y(), box.width(), box.height(),
+                            kLines[i].toUtf8().constData());
             }
         }
         if (!m_told) {

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
     target.setGeometry(screen.x(), screen.y(), screen.width(), full ? screen.height() : 300);
     target.show();
     if (full) {
-        target.lower();  // a backdrop: every other window stays above it
+        target.lower(); // a backdrop: every other window stays above it
     }
     QTimer::singleShot(0, &target, [] {
         std::printf("ready\n");

@@ -33,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kRate = 48000;
-constexpr int kChunk = 240;  // 5 ms
+constexpr int kChunk = 240; // 5 ms
 constexpr std::chrono::milliseconds kRamp{100};
 
 // Returns once the server has painted.
@@ -41,7 +41,7 @@ void paintRoot(xcb_connection_t* connection, xcb_window_t root, uint32_t pixel)
 {
     xcb_change_window_attributes(connection, root, XCB_CW_BACK_PIXEL, &pixel);
     xcb_clear_area(connection, 0, root, 0, 0, 0, 0);
-    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // the server has painted
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); // the server has painted
 }
 
 // Signed 16-bit stereo played into the default sink, on a main loop thread of its own.
@@ -52,7 +52,8 @@ public:
         m_loop = pa_threaded_mainloop_new();
         m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "vq-flash-beep");
         pa_context_set_state_callback(m_context, &Player::signal, this);
-        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 || pa_threaded_mainloop_start(m_loop) < 0) {
+        if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0
+            || pa_threaded_mainloop_start(m_loop) < 0) {
             throw std::runtime_error(pa_strerror(pa_context_errno(m_context)));
         }
         Lock lock(m_loop);
@@ -64,10 +65,11 @@ public:
         m_stream = pa_stream_new(m_context, "beeps", &format, nullptr);
         check(m_stream != nullptr);
         pa_stream_set_state_callback(m_stream, &Player::signal, this);
-        pa_stream_set_write_callback(m_stream, [](pa_stream*, size_t, void* self) { static_cast<Player*>(self)->wake(); }, this);
+        pa_stream_set_write_callback(
+            m_stream, [](pa_stream*, size_t, void* self) { static_cast<Player*>(self)->wake(); }, this);
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
-        attributes.tlength = kChunk * 4 * 4;  // 20 ms queued
+        attributes.tlength = kChunk * 4 * 4; // 20 ms queued
         attributes.prebuf = static_cast<uint32_t>(-1);
         attributes.minreq = static_cast<uint32_t>(-1);
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_ADJUST_LATENCY
@@ -186,7 +188,7 @@ int main(int argc, char** argv)
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Clock::time_point> flashes;  // when each beep is heard
+    std::deque<Clock::time_point> flashes; // when each beep is heard
     bool over = false;
     std::thread flasher([&] {
         for (int n = 1;; ++n) {
@@ -204,7 +206,9 @@ int main(int argc, char** argv)
             const double late = std::chrono::duration<double, std::milli>(Clock::now() - at).count();
             // A ramp from black to white over 100 ms: the brightness of the first frame that shows
             // it tells how long after the beep's start that frame was read.
-            auto sinceStart = [at](Clock::time_point time) { return std::chrono::duration<double, std::milli>(time - at).count(); };
+            auto sinceStart = [at](Clock::time_point time) {
+                return std::chrono::duration<double, std::milli>(time - at).count();
+            };
             for (auto now = Clock::now(); now < at + kRamp; now = Clock::now()) {
                 const auto level = uint32_t(255 * std::chrono::duration<double>(now - at) / kRamp);
                 paintRoot(connection, screen->root, (level << 16) | (level << 8) | level);
@@ -219,7 +223,8 @@ int main(int argc, char** argv)
                 std::fflush(paintLog);
             }
             // On the monotonic clock, which a recording's timing log also uses.
-            std::printf("flash %d at %.4f s late %.1f ms\n", n, std::chrono::duration<double>(at.time_since_epoch()).count(), late);
+            std::printf("flash %d at %.4f s late %.1f ms\n", n,
+                        std::chrono::duration<double>(at.time_since_epoch()).count(), late);
             std::fflush(stdout);
             std::this_thread::sleep_until(at + 2 * kRamp);
             paintRoot(connection, screen->root, screen->black_pixel);
@@ -228,7 +233,7 @@ int main(int argc, char** argv)
 
     std::vector<int16_t> chunk(kChunk * 2);
     const int chunksPerSecond = kRate / kChunk;
-    const int beepChunks = kRate / 10 / kChunk;  // 100 ms
+    const int beepChunks = kRate / 10 / kChunk; // 100 ms
     const int64_t total = int64_t(count + 1) * chunksPerSecond;
     for (int64_t c = 0; c < total; ++c) {
         const int64_t inSecond = c % chunksPerSecond;

@@ -90,7 +90,8 @@ int main(int argc, char** argv)
                     recorder.pause();
                 }
             });
-        } else if ((phase == recording::RecordingPhase::pausing || phase == recording::RecordingPhase::saving) && run.isValid()) {
+        } else if ((phase == recording::RecordingPhase::pausing || phase == recording::RecordingPhase::saving)
+                   && run.isValid()) {
             std::printf("run %.3f\n", run.nsecsElapsed() / 1e9);
             std::printf("span %.3f\n", span.nsecsElapsed() / 1e9);
             run.invalidate();
@@ -99,16 +100,17 @@ int main(int argc, char** argv)
         }
     });
     int result = 1;
-    QObject::connect(&recorder, &recording::RegionRecorder::finished, &recorder, [&](std::optional<QString> file, std::optional<QString> message) {
-        if (file) {
-            std::printf("saved %s\n", qPrintable(*file));
-            result = 0;
-        } else {
-            std::printf("failed %s\n", qPrintable(message.value_or(QStringLiteral("(no message)"))));
-        }
-        std::fflush(stdout);
-        QTimer::singleShot(0, &app, &QApplication::quit);
-    });
+    QObject::connect(&recorder, &recording::RegionRecorder::finished, &recorder,
+                     [&](std::optional<QString> file, std::optional<QString> message) {
+                         if (file) {
+                             std::printf("saved %s\n", qPrintable(*file));
+                             result = 0;
+                         } else {
+                             std::printf("failed %s\n", qPrintable(message.value_or(QStringLiteral("(no message)"))));
+                         }
+                         std::fflush(stdout);
+                         QTimer::singleShot(0, &app, &QApplication::quit);
+                     });
     recorder.begin();
     app.exec();
     return result;

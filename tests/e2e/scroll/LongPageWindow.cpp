@@ -35,7 +35,8 @@ QImage renderBody(int width)
         p.fillRect(0, y, width, kRow, i % 2 ? QColor(246, 246, 250) : Qt::white);
         for (int b = 0; b < 6; ++b) {
             const bool on = (i >> b) & 1;
-            p.fillRect(8 + b * 12, y + 6, 10, 14, on ? QColor::fromHsv((i * 37 + b * 50) % 360, 200, 220) : QColor(220, 220, 220));
+            p.fillRect(8 + b * 12, y + 6, 10, 14,
+                       on ? QColor::fromHsv((i * 37 + b * 50) % 360, 200, 220) : QColor(220, 220, 220));
         }
         p.setPen(Qt::black);
         p.drawText(96, y + 18, QStringLiteral("Row %1 · the page goes on").arg(i));

@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     if (args.size() == 2 && args[1] == QStringLiteral("serve")) {
         FileManager manager;
         QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager, QDBusConnection::ExportAllSlots)
+        if (!bus.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager,
+                                QDBusConnection::ExportAllSlots)
             || !bus.registerService(QStringLiteral("org.freedesktop.FileManager1"))) {
             std::printf("could not register\n");
             return 1;

@@ -5,14 +5,13 @@
 //                                       "ready WINDOW", then "card I X Y W H" (screen pixels)
 //                                       once every thumbnail has arrived, then "thumbnails ready";
 //                                       reads commands from stdin: "save I", "screenshot PATH",
-//                                       "status", "quit", "cards" (the card lines again), "tick" (asleep or awake), "rows"
-//                                       (each open menu row: "row X Y W H TITLE"), "records",
-//                                       "append" (a capture lands), "discard I", "interactions",
-//                                       "index POSTER" (the card that shows the film of that poster).
-//                                       A drag over the screen is reported as the shelf sees it:
-//                                       "drop-mode 1 X Y W H" (the drop slot, screen pixels) when
-//                                       the shelf makes room for it, "drop-mode 0" when it ends,
-//                                       "drop-targeted 1|0" while it is over the shelf.
+//                                       "status", "quit", "cards" (the card lines again), "tick" (asleep or awake),
+//                                       "rows" (each open menu row: "row X Y W H TITLE"), "records", "append" (a
+//                                       capture lands), "discard I", "interactions", "index POSTER" (the card that
+//                                       shows the film of that poster). A drag over the screen is reported as the shelf
+//                                       sees it: "drop-mode 1 X Y W H" (the drop slot, screen pixels) when the shelf
+//                                       makes room for it, "drop-mode 0" when it ends, "drop-targeted 1|0" while it is
+//                                       over the shelf.
 //   vq-shelf-probe run FOLDER SHOTS hidden   the same without revealing: the pointer does it;
 //                                       "expanded 1|0" reports the shelf, "open ID" an opened item.
 //   vq-shelf-probe droptarget           a small window that takes dropped files: prints
@@ -221,7 +220,12 @@ void sayCards(const shelf::FilmShelfController& controller)
     for (qsizetype i = 0; i < cards.size(); ++i) {
         const QRect r = cards[i]->geometry();
         const QPoint global = cards[i]->mapToGlobal(QPoint(0, 0));
-        say(QStringLiteral("card %1 %2 %3 %4 %5").arg(i).arg(global.x()).arg(global.y()).arg(r.width()).arg(r.height()));
+        say(QStringLiteral("card %1 %2 %3 %4 %5")
+                .arg(i)
+                .arg(global.x())
+                .arg(global.y())
+                .arg(r.width())
+                .arg(r.height()));
     }
     const QWidget* handle = const_cast<shelf::FilmShelfController&>(controller).view().handle();
     const QPoint at = handle->mapToGlobal(QPoint(0, 0));
@@ -319,7 +323,8 @@ int main(int argc, char** argv)
                 sayCards(*controller);
                 say(QStringLiteral("cards done"));
             } else if (words[0] == QStringLiteral("tick")) {
-                say(controller->pointerTick().isAsleep() ? QStringLiteral("tick asleep") : QStringLiteral("tick awake"));
+                say(controller->pointerTick().isAsleep() ? QStringLiteral("tick asleep")
+                                                         : QStringLiteral("tick awake"));
             } else if (words[0] == QStringLiteral("append")) {
                 // A capture landing: stored, then the cards rebuilt, as the delivery does.
                 const QImage image = capture(int(controller->store().records().size()));
@@ -353,7 +358,11 @@ int main(int argc, char** argv)
                     for (const skin::MenuRowButton* row : top->findChildren<skin::MenuRowButton*>()) {
                         const QPoint at = row->mapToGlobal(QPoint(0, 0));
                         say(QStringLiteral("row %1 %2 %3 %4 %5")
-                                .arg(at.x()).arg(at.y()).arg(row->width()).arg(row->height()).arg(row->row().title));
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(row->width())
+                                .arg(row->height())
+                                .arg(row->row().title));
                     }
                 }
                 say(QStringLiteral("rows done"));
@@ -379,7 +388,8 @@ int main(int argc, char** argv)
             if (const auto slot = view.incomingSlotRect(view.width())) {
                 const QRect r = slot->toAlignedRect();
                 const QPoint at = view.mapToGlobal(r.topLeft());
-                dropMode = QStringLiteral("drop-mode 1 %1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height());
+                dropMode =
+                    QStringLiteral("drop-mode 1 %1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(r.width()).arg(r.height());
             }
         }
         if (dropMode != lastDropMode) {

@@ -56,11 +56,21 @@ public:
     void startCapture(const foundation::CaptureRequest& request) override
     {
         switch (request.kind) {
-        case foundation::CaptureMode::region: say("action 1"); break;
-        case foundation::CaptureMode::longShot: say("action 2"); break;
-        case foundation::CaptureMode::full: say("action 3"); break;
-        case foundation::CaptureMode::screenRuler: say("action 6"); break;
-        case foundation::CaptureMode::recordRegion: say("recording area"); break;  // no hot key asks for it
+        case foundation::CaptureMode::region:
+            say("action 1");
+            break;
+        case foundation::CaptureMode::longShot:
+            say("action 2");
+            break;
+        case foundation::CaptureMode::full:
+            say("action 3");
+            break;
+        case foundation::CaptureMode::screenRuler:
+            say("action 6");
+            break;
+        case foundation::CaptureMode::recordRegion:
+            say("recording area");
+            break; // no hot key asks for it
         }
     }
     void beginColorPicking() override { say("action 4"); }
@@ -91,7 +101,8 @@ skin::PirkMenuRows menuRows()
     skin::PirkMenuRows rows;
     const QStringList& titles = shortcutActionTitles();
     for (int i = 0; i < kShortcutActionCount; ++i) {
-        skin::PirkMenuRow row = skin::PirkMenuRow::command(titles[i], [i] { say(QString("row action-%1").arg(i + 1)); });
+        skin::PirkMenuRow row =
+            skin::PirkMenuRow::command(titles[i], [i] { say(QString("row action-%1").arg(i + 1)); });
         row.shortcutAction = i;
         rows.append(row);
     }

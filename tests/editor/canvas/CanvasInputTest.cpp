@@ -30,22 +30,34 @@ struct Recorder {
 
     void attach(ImageCanvas& canvas)
     {
-        QObject::connect(&canvas, &ImageCanvas::committed, [this](const QList<QPointF>& points, ToolId tool, const QColor&) {
-            committed = points;
-            log << QStringLiteral("commit %1 %2 %3").arg(toolDescriptor(tool).logName).arg(points.size()).arg(point(points.last()));
+        QObject::connect(&canvas, &ImageCanvas::committed,
+                         [this](const QList<QPointF>& points, ToolId tool, const QColor&) {
+                             committed = points;
+                             log << QStringLiteral("commit %1 %2 %3")
+                                        .arg(toolDescriptor(tool).logName)
+                                        .arg(points.size())
+                                        .arg(point(points.last()));
+                         });
+        QObject::connect(&canvas, &ImageCanvas::rulerChanged, [this](const QList<QPointF>& points) {
+            log << "ruler " + point(points.first()) + point(points.last());
         });
-        QObject::connect(&canvas, &ImageCanvas::rulerChanged, [this](const QList<QPointF>& points) { log << "ruler " + point(points.first()) + point(points.last()); });
-        QObject::connect(&canvas, &ImageCanvas::rulerCommitted, [this](QPointF a, QPointF b) { log << "measure " + point(a) + point(b); });
-        QObject::connect(&canvas, &ImageCanvas::colorPointed, [this](QPointF p, bool pick) { log << QStringLiteral("colour %1 %2").arg(point(p)).arg(pick); });
+        QObject::connect(&canvas, &ImageCanvas::rulerCommitted,
+                         [this](QPointF a, QPointF b) { log << "measure " + point(a) + point(b); });
+        QObject::connect(&canvas, &ImageCanvas::colorPointed, [this](QPointF p, bool pick) {
+            log << QStringLiteral("colour %1 %2").arg(point(p)).arg(pick);
+        });
         QObject::connect(&canvas, &ImageCanvas::colorPointerLeft, [this] { log << "colour exit"; });
-        QObject::connect(&canvas, &ImageCanvas::watermarkPointed, [this](int type, QPointF p) { log << QStringLiteral("watermark %1 %2").arg(type).arg(point(p)); });
+        QObject::connect(&canvas, &ImageCanvas::watermarkPointed, [this](int type, QPointF p) {
+            log << QStringLiteral("watermark %1 %2").arg(type).arg(point(p));
+        });
         canvas.setStitchPointerHandler([this](QMouseEvent*, QPointF p) {
             log << "stitch " + point(p);
             return false;
         });
         QObject::connect(&canvas, &ImageCanvas::rightClicked, [this] { log << "cancel"; });
         QObject::connect(&canvas, &ImageCanvas::focusRequested, [this] { log << "focus"; });
-        QObject::connect(&canvas, &ImageCanvas::penShapeSnapped, [this](const QString& name) { log << "snapped " + name; });
+        QObject::connect(&canvas, &ImageCanvas::penShapeSnapped,
+                         [this](const QString& name) { log << "snapped " + name; });
     }
 };
 
@@ -63,10 +75,16 @@ struct Pointer {
         QMouseEvent event(type, p, p, p, button, buttons, modifiers);
         QApplication::sendEvent(&canvas, &event);
     }
-    void press(QPointF p, Qt::MouseButton button = Qt::LeftButton) { send(QEvent::MouseButtonPress, p, button, button); }
+    void press(QPointF p, Qt::MouseButton button = Qt::LeftButton)
+    {
+        send(QEvent::MouseButtonPress, p, button, button);
+    }
     void drag(QPointF p, Qt::KeyboardModifiers m = {}) { send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, m); }
     void hover(QPointF p) { send(QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
-    void release(QPointF p, Qt::KeyboardModifiers m = {}) { send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, m); }
+    void release(QPointF p, Qt::KeyboardModifiers m = {})
+    {
+        send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton, m);
+    }
 };
 
 struct CanvasInput : ::testing::Test {
@@ -117,8 +135,9 @@ TEST_F(CanvasInput, EachToolTurnsAPressDragAndReleaseIntoItsCallbacks)
         {ToolId::mosaicMask, {"focus", "commit mosaic 2 (300,200)"}},
         {ToolId::textSelection, {"focus", "commit text 2 (300,200)"}},
         {ToolId::pen, {"focus", "commit pen 2 (300,200)"}},
-        {ToolId::ruler, {"focus", "ruler (100,100)(100,100)", "ruler (100,100)(300,200)", "ruler (100,100)(300,200)",
-                  "measure (100,100)(300,200)"}},
+        {ToolId::ruler,
+         {"focus", "ruler (100,100)(100,100)", "ruler (100,100)(300,200)", "ruler (100,100)(300,200)",
+          "measure (100,100)(300,200)"}},
         {ToolId::picker, {"focus", "colour (100,100) 1", "colour (300,200) 0"}},
         {ToolId::watermark, {"focus", "watermark 1 (100,100)", "watermark 6 (300,200)", "watermark 2 (300,200)"}},
         {ToolId::stitch, {"focus", "stitch (100,100)", "stitch (300,200)", "stitch (300,200)"}},
@@ -294,10 +313,10 @@ TEST(CanvasCursor, EachToolShowsItsCursor)
         Qt::CursorShape cursor;
     };
     const QList<Case> cases = {
-        {ToolId::view, false, false, Qt::ArrowCursor},  {ToolId::view, true, false, Qt::OpenHandCursor},
-        {ToolId::view, true, true, Qt::ClosedHandCursor}, {ToolId::stitch, true, false, Qt::OpenHandCursor},
-        {ToolId::textSelection, true, false, Qt::IBeamCursor},   {ToolId::arrow, true, false, Qt::CrossCursor},
-        {ToolId::pen, false, false, Qt::CrossCursor},  {ToolId::mosaicMask, false, false, Qt::CrossCursor},
+        {ToolId::view, false, false, Qt::ArrowCursor},         {ToolId::view, true, false, Qt::OpenHandCursor},
+        {ToolId::view, true, true, Qt::ClosedHandCursor},      {ToolId::stitch, true, false, Qt::OpenHandCursor},
+        {ToolId::textSelection, true, false, Qt::IBeamCursor}, {ToolId::arrow, true, false, Qt::CrossCursor},
+        {ToolId::pen, false, false, Qt::CrossCursor},          {ToolId::mosaicMask, false, false, Qt::CrossCursor},
         {ToolId::picker, false, false, Qt::CrossCursor},
     };
     for (const Case& c : cases) {
@@ -325,18 +344,23 @@ TEST(SnappedShape, ReshapesFromTheSnappedShapeWithinItsBounds)
     EXPECT_DOUBLE_EQ(std::get<PenCircle>(adjustSnappedShape(circle, {140, 100}, {160, 100})).radius, 60);
     EXPECT_DOUBLE_EQ(std::get<PenCircle>(adjustSnappedShape(circle, {140, 100}, {500, 100})).radius, 160);
     EXPECT_DOUBLE_EQ(std::get<PenCircle>(adjustSnappedShape(PenCircle{centre, 10}, {140, 100}, {100, 100})).radius, 6);
-    EXPECT_DOUBLE_EQ(std::get<PenCircle>(adjustSnappedShape(circle, {101, 100}, {124, 100})).radius, 80) << "anchor counts as 12";
+    EXPECT_DOUBLE_EQ(std::get<PenCircle>(adjustSnappedShape(circle, {101, 100}, {124, 100})).radius, 80)
+        << "anchor counts as 12";
     // Rectangles keep their centre; a square stays square; no side under 12.
-    const auto square = std::get<PenRectangle>(adjustSnappedShape(PenRectangle{QRectF(80, 80, 40, 40), true}, {140, 100}, {105, 100}));
+    const auto square =
+        std::get<PenRectangle>(adjustSnappedShape(PenRectangle{QRectF(80, 80, 40, 40), true}, {140, 100}, {105, 100}));
     EXPECT_EQ(square.rect, QRectF(94, 94, 12, 12));
-    const auto rect = std::get<PenRectangle>(adjustSnappedShape(PenRectangle{QRectF(60, 80, 80, 40), false}, {120, 100}, {140, 100}));
+    const auto rect =
+        std::get<PenRectangle>(adjustSnappedShape(PenRectangle{QRectF(60, 80, 80, 40), false}, {120, 100}, {140, 100}));
     EXPECT_EQ(rect.rect, QRectF(20, 60, 160, 80));
     // Ellipses turn with the pointer and snap to the axes within 8 degrees.
     const PenEllipse ellipse{centre, 60, 30, 0};
-    const auto turned = std::get<PenEllipse>(adjustSnappedShape(ellipse, {160, 100}, centre + QPointF(60 * std::cos(0.5), 60 * std::sin(0.5))));
+    const auto turned = std::get<PenEllipse>(
+        adjustSnappedShape(ellipse, {160, 100}, centre + QPointF(60 * std::cos(0.5), 60 * std::sin(0.5))));
     EXPECT_NEAR(turned.angle, 0.5, 1e-9);
     EXPECT_NEAR(turned.radiusX, 60, 1e-9);
-    const auto nearAxis = std::get<PenEllipse>(adjustSnappedShape(ellipse, {160, 100}, centre + QPointF(60 * std::cos(0.12), 60 * std::sin(0.12))));
+    const auto nearAxis = std::get<PenEllipse>(
+        adjustSnappedShape(ellipse, {160, 100}, centre + QPointF(60 * std::cos(0.12), 60 * std::sin(0.12))));
     EXPECT_DOUBLE_EQ(nearAxis.angle, 0);
     // Triangles turn and scale about their centroid, with no minimum.
     const PenTriangle triangle{{100, 70}, {126, 115}, {74, 115}};

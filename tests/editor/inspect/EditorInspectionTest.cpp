@@ -81,9 +81,18 @@ struct EditorInspectionModes : test::EditorWindowFixture {
         }
         ASSERT_GE(recognizer->partsHanded(), count);
     }
-    QStringList blockTexts() { QStringList texts; for (const TextBlock& b : tools().textBlocks()) texts.append(b.text); return texts; }
+    QStringList blockTexts()
+    {
+        QStringList texts;
+        for (const TextBlock& b : tools().textBlocks())
+            texts.append(b.text);
+        return texts;
+    }
     EditorInspection& tools() { return *editor->inspection(); }
-    QString copied() const { return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray())); }
+    QString copied() const
+    {
+        return QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(QByteArray()));
+    }
     QString badge() const { return editor->surface()->badge()->text(); }
     static void send(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
     {
@@ -108,7 +117,8 @@ TEST_F(EditorInspectionModes, TheRulerCopiesItsMeasurementOrAsksForADrag)
     EXPECT_EQ(badge(), QStringLiteral("先在图片上拖动测量"));
     EXPECT_TRUE(copied().isEmpty());
     double measured = 0;
-    QObject::connect(editor.get(), &Editor::measurementCaptured, [&](double, double, double d, double) { measured = d; });
+    QObject::connect(editor.get(), &Editor::measurementCaptured,
+                     [&](double, double, double d, double) { measured = d; });
     editor->surface()->canvas()->setPoints({QPointF(10, 10), QPointF(40, 50)});
     tools().rulerChanged();
     EXPECT_TRUE(tools().rulerOverlay()->isVisibleTo(editor->surface()));
@@ -199,7 +209,9 @@ TEST_F(EditorInspectionModes, TheSelectionBarSitsAboveItsTextFadesInAndGoesOnZoo
     settle();
     ImageCanvas* canvas = editor->surface()->canvas();
     const QRectF r = canvas->imageRect();
-    const auto view = [&](QPointF p) { return QPointF(r.x() + p.x() * r.width() / 400, r.y() + p.y() * r.height() / 300); };
+    const auto view = [&](QPointF p) {
+        return QPointF(r.x() + p.x() * r.width() / 400, r.y() + p.y() * r.height() / 300);
+    };
     send(canvas, QEvent::MouseButtonPress, view({10, 215}), Qt::LeftButton, Qt::LeftButton);
     send(canvas, QEvent::MouseMove, view({100, 230}), Qt::NoButton, Qt::LeftButton);
     send(canvas, QEvent::MouseMove, view({230, 245}), Qt::NoButton, Qt::LeftButton);
@@ -208,7 +220,8 @@ TEST_F(EditorInspectionModes, TheSelectionBarSitsAboveItsTextFadesInAndGoesOnZoo
     TextSelectionBar* bar = tools().selectionBar();
     ASSERT_TRUE(bar->isVisibleTo(editor->surface()));
     const QRectF now = canvas->imageRect();
-    const QPointF anchor = canvas->mapTo(editor->surface(), QPointF(now.x() + 120 * now.width() / 400, now.y() + 245 * now.height() / 300));
+    const QPointF anchor = canvas->mapTo(
+        editor->surface(), QPointF(now.x() + 120 * now.width() / 400, now.y() + 245 * now.height() / 300));
     EXPECT_EQ(now, r) << "laid out again";
     EXPECT_EQ(bar->geometry().bottom() + 1, std::lround(anchor.y() - 14)) << "above the selection's bottom";
     EXPECT_NEAR(bar->geometry().center().x(), anchor.x(), 2);
@@ -229,7 +242,7 @@ TEST_F(EditorInspectionModes, TheSelectionBarSitsAboveItsTextFadesInAndGoesOnZoo
 TEST(TextSelectionBarPlacement, AboveWhenThereIsRoomElseBelowAndASmallViewportFallsBack)
 {
     const QSizeF bar(180, 34);
-    const QRectF viewport(16, 52, 600, 400);  // area: 24...608 x 60...444
+    const QRectF viewport(16, 52, 600, 400); // area: 24...608 x 60...444
     struct Case {
         const char* name;
         QPointF anchor;

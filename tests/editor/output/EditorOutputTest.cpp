@@ -139,7 +139,8 @@ TEST(CardPresentation, FramesTheImageWithA64PixelMarginOnAPlate)
 
 TEST(CardPresentation, RefusesACardBeyondTheBitmapBounds)
 {
-    EXPECT_THROW(renderCardPresentation(QImage(39'900, 10, QImage::Format_ARGB32_Premultiplied), false), foundation::PirkError);
+    EXPECT_THROW(renderCardPresentation(QImage(39'900, 10, QImage::Format_ARGB32_Premultiplied), false),
+                 foundation::PirkError);
 }
 
 TEST(ShareFileName, CarriesTheTimeAndFourHexDigitsOfTheId)
@@ -159,7 +160,8 @@ TEST_F(EditorOutputTest, SaveWritesTheDisplayedImageAsANewShotIntoTheScreenshotF
     for (const QString& file : files) {
         EXPECT_TRUE(name.match(file).hasMatch()) << file.toStdString();
         const QImage written(QDir(folder).filePath(file));
-        EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), document.displayed().convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32),
+                  document.displayed().convertToFormat(QImage::Format_ARGB32));
     }
     EXPECT_EQ(host.last(), QStringLiteral("已保存到「Shots」"));
     EXPECT_FALSE(host.lastFailed());
@@ -251,7 +253,7 @@ TEST_F(EditorOutputTest, SaveAsWritesTheChosenFileAndReportsTheOwnersBookkeeping
 {
     QDir().mkpath(folder);
     const QString chosen = QDir(folder).filePath(QStringLiteral("Chosen.png"));
-    host.busy = true;  // save as does not wait for recognition
+    host.busy = true; // save as does not wait for recognition
     output.finishSaveAs(chosen);
     EXPECT_EQ(QImage(chosen).size(), document.displayed().size());
     EXPECT_EQ(host.last(), QStringLiteral("已保存"));
@@ -269,7 +271,7 @@ TEST_F(EditorOutputTest, SaveAsWritesTheChosenFileAndReportsTheOwnersBookkeeping
     output.finishSaveAs(home.file(QStringLiteral("missing/folder/x.png")));
     EXPECT_EQ(host.last(), QStringLiteral("保存失败"));
     const qsizetype shown = host.badges.size();
-    output.finishSaveAs({});  // a cancelled dialog
+    output.finishSaveAs({}); // a cancelled dialog
     EXPECT_EQ(host.badges.size(), shown);
 }
 
@@ -286,7 +288,8 @@ TEST_F(EditorOutputTest, TwoSharesLeaveOnlyTheSecondFileInAPrivateFolder)
     EXPECT_EQ(folderInfo.fileName(), QStringLiteral("Vorquell-Share"));
     EXPECT_EQ(QFile::permissions(folderInfo.absoluteFilePath()) & 0x7077,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_EQ(QDir(folderInfo.absoluteFilePath()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(second).fileName()});
+    EXPECT_EQ(QDir(folderInfo.absoluteFilePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(second).fileName()});
     EXPECT_EQ(QImage(second).size(), document.displayed().size());
     skin::PirkPopup::dismissOpenPopups();
 }
@@ -296,7 +299,8 @@ TEST_F(EditorOutputTest, TheSharePopupHandsTheFileToOtherPrograms)
     output.share();
     const QString file = output.shareFile();
     skin::PirkPopup::dismissOpenPopups();
-    const skin::PirkMenuRows rows = shareMenuRows(file, [this](const QString& text, bool failure) { host.showOutcome(text, failure); });
+    const skin::PirkMenuRows rows =
+        shareMenuRows(file, [this](const QString& text, bool failure) { host.showOutcome(text, failure); });
     ASSERT_EQ(rows.size(), 4);
     for (const skin::PirkMenuRow& row : rows) {
         row.action();
@@ -317,7 +321,8 @@ TEST_F(EditorOutputTest, AShareFolderThatIsNotOursIsRefused)
 {
     // Something else where the folder goes: sharing says so and writes nothing.
     QDir().mkpath(home.file(QStringLiteral("runtime/vorquell")));
-    QFile::setPermissions(home.file(QStringLiteral("runtime/vorquell")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(home.file(QStringLiteral("runtime/vorquell")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile squatter(home.file(QStringLiteral("runtime/vorquell/Vorquell-Share")));
     ASSERT_TRUE(squatter.open(QIODevice::WriteOnly));
     squatter.close();

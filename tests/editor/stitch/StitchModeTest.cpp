@@ -70,8 +70,9 @@ struct StitchModeTest : ::testing::Test {
     void SetUp() override
     {
         mode = std::make_unique<StitchMode>(&overlay, host);
-        QObject::connect(mode.get(), &StitchMode::preferenceChanged, mode.get(),
-                         [this](Direction, qint64, qint64, const skin::StitchBackgroundColor&) { ++preferenceReports; });
+        QObject::connect(
+            mode.get(), &StitchMode::preferenceChanged, mode.get(),
+            [this](Direction, qint64, qint64, const skin::StitchBackgroundColor&) { ++preferenceReports; });
         StitchRequest request;
         request.images = sources;
         mode->begin(QImage(100, 230, QImage::Format_ARGB32), request);
@@ -124,7 +125,7 @@ TEST_F(StitchModeTest, sliderDragPreviewsAndWritesOnceOnRelease)
     EXPECT_EQ(preferenceReports, 1);
     ASSERT_EQ(rebases.size(), 1);
     EXPECT_EQ(rebases[0].first.height(), 4 * 50 + 3 * 36);
-    mode->commitDrag();  // nothing pending any more
+    mode->commitDrag(); // nothing pending any more
     EXPECT_EQ(preferenceReports, 1);
 }
 
@@ -148,8 +149,8 @@ TEST_F(StitchModeTest, colourButtonCyclesAndStoresItsText)
         skin::StitchBackgroundColor next;
         QString text;
     } cases[] = {
-        {{18, 52, 86, 255}, skin::StitchBackgroundColor::white(), "#FFFFFF"},      // no preset: the first
-        {{0, 0, 0, 0}, skin::StitchBackgroundColor::white(), "#FFFFFF"},           // transparent wraps
+        {{18, 52, 86, 255}, skin::StitchBackgroundColor::white(), "#FFFFFF"}, // no preset: the first
+        {{0, 0, 0, 0}, skin::StitchBackgroundColor::white(), "#FFFFFF"}, // transparent wraps
         {{246, 243, 235, 255}, {76, 83, 94, 255}, "#4C535E"},
         {{76, 83, 94, 255}, {18, 20, 24, 255}, "#121418"},
         {{18, 20, 24, 255}, skin::StitchBackgroundColor::transparent(), "transparent"},
@@ -200,7 +201,7 @@ TEST_F(StitchModeTest, cancelFromTheShelfCallsItsCancelAndNeverRetracts)
     mode->setFromShelf(true);
     QObject::connect(mode.get(), &StitchMode::shelfStitchCancelled, mode.get(), [&cancels] { ++cancels; });
     QObject::connect(mode.get(), &StitchMode::retractDropped, mode.get(), [&retractsDropped] { ++retractsDropped; });
-    mode->setGap(20, false, true);  // a pending live change is not kept
+    mode->setGap(20, false, true); // a pending live change is not kept
     mode->cancel();
     EXPECT_EQ(cancels, 1);
     EXPECT_EQ(retractsDropped, 1);
@@ -235,7 +236,7 @@ TEST_F(StitchModeTest, finishFromTheShelfCopiesAndClosesWithoutCancelling)
 
 TEST_F(StitchModeTest, directionChangeRefitsAndSaysSo)
 {
-    mode->setDirection(Direction::vertical);  // already vertical, nothing pending
+    mode->setDirection(Direction::vertical); // already vertical, nothing pending
     EXPECT_TRUE(rebases.isEmpty());
     mode->setDirection(Direction::horizontal);
     ASSERT_EQ(rebases.size(), 1);
@@ -322,10 +323,11 @@ TEST(StitchReorder, floatingItemStaysInsideTheStitch)
 
 TEST_F(StitchModeTest, theToolbarShowsTheDraftsSpacingAndColourElseTheStoredOnes)
 {
-    mode->setGap(24, false, true);  // live: in the draft, not stored
+    mode->setGap(24, false, true); // live: in the draft, not stored
     host.sliders.clear();
     mode->syncControls();
-    EXPECT_EQ(host.sliders.value("stitchGap"), std::make_pair(24.0, QStringLiteral("拼图间距：24px · 拖动调节 / 右键选档（双击回 10px）")));
+    EXPECT_EQ(host.sliders.value("stitchGap"),
+              std::make_pair(24.0, QStringLiteral("拼图间距：24px · 拖动调节 / 右键选档（双击回 10px）")));
     EXPECT_EQ(host.sliders.value("stitchBorder").first, 0.0);
     ASSERT_TRUE(host.swatch);
     EXPECT_EQ(host.swatch->first, mode->draft()->backgroundColor.color());
@@ -337,7 +339,8 @@ TEST_F(StitchModeTest, theToolbarShowsTheDraftsSpacingAndColourElseTheStoredOnes
     StitchMode idle(&overlay, idleHost);
     idle.syncControls();
     EXPECT_EQ(idleHost.sliders.value("stitchGap").first, 30.0);
-    EXPECT_EQ(idleHost.sliders.value("stitchBorder"), std::make_pair(12.0, QStringLiteral("边框边距：12px · 拖动调节 / 右键选档（双击回 0px）")));
+    EXPECT_EQ(idleHost.sliders.value("stitchBorder"),
+              std::make_pair(12.0, QStringLiteral("边框边距：12px · 拖动调节 / 右键选档（双击回 0px）")));
     ASSERT_TRUE(idleHost.swatch);
     EXPECT_EQ(idleHost.swatch->first, skin::storedStitchBackgroundColor().color());
 }

@@ -19,7 +19,7 @@ const QColor kInk(0xE8, 0x36, 0x2C);
 
 struct Probe {
     QPoint at;
-    std::optional<QColor> colour;  // none: the fixture's own pixel
+    std::optional<QColor> colour; // none: the fixture's own pixel
 };
 
 struct PreviewCase {
@@ -50,8 +50,8 @@ TEST_P(ToolPreview, DrawsTheFigureAtItsPlaceAndLeavesTheRestOfTheImage)
     for (const Probe& probe : c.probes) {
         const QColor expected = probe.colour.value_or(QColor(fixture.pixel(probe.at)));
         EXPECT_TRUE(near(shown.pixel(probe.at), expected, probe.colour ? 40 : 2))
-            << c.name << " at " << probe.at.x() << "," << probe.at.y() << ": " << QColor(shown.pixel(probe.at)).name().toStdString()
-            << " instead of " << expected.name().toStdString();
+            << c.name << " at " << probe.at.x() << "," << probe.at.y() << ": "
+            << QColor(shown.pixel(probe.at)).name().toStdString() << " instead of " << expected.name().toStdString();
     }
 }
 
@@ -60,14 +60,30 @@ TEST_P(ToolPreview, DrawsTheFigureAtItsPlaceAndLeavesTheRestOfTheImage)
 INSTANTIATE_TEST_SUITE_P(
     Canvas, ToolPreview,
     ::testing::Values(
-        PreviewCase{"arrow", ToolId::arrow, {{20, 50}, {180, 50}}, {{{150, 50}, kInk}, {{172, 50}, kInk}, {{150, 42}, {}}, {{10, 50}, {}}}},
-        PreviewCase{"box", ToolId::box, {{40, 20}, {160, 80}}, {{{40, 50}, kInk}, {{100, 20}, kInk}, {{160, 79}, kInk}, {{100, 50}, {}}}},
-        PreviewCase{"pen", ToolId::pen, {{20, 20}, {100, 80}, {180, 20}}, {{{60, 50}, kInk}, {{140, 50}, kInk}, {{100, 40}, {}}}},
-        PreviewCase{"solid mask", ToolId::solidMask, {{150, 80}, {50, 20}}, {{{100, 50}, QColor(0x2C, 0x6C, 0xF2)}, {{45, 50}, {}}}},
+        PreviewCase{"arrow",
+                    ToolId::arrow,
+                    {{20, 50}, {180, 50}},
+                    {{{150, 50}, kInk}, {{172, 50}, kInk}, {{150, 42}, {}}, {{10, 50}, {}}}},
+        PreviewCase{"box",
+                    ToolId::box,
+                    {{40, 20}, {160, 80}},
+                    {{{40, 50}, kInk}, {{100, 20}, kInk}, {{160, 79}, kInk}, {{100, 50}, {}}}},
+        PreviewCase{"pen",
+                    ToolId::pen,
+                    {{20, 20}, {100, 80}, {180, 20}},
+                    {{{60, 50}, kInk}, {{140, 50}, kInk}, {{100, 40}, {}}}},
+        PreviewCase{"solid mask",
+                    ToolId::solidMask,
+                    {{150, 80}, {50, 20}},
+                    {{{100, 50}, QColor(0x2C, 0x6C, 0xF2)}, {{45, 50}, {}}}},
         PreviewCase{"one point draws nothing", ToolId::box, {{40, 20}}, {{{40, 20}, {}}, {{41, 21}, {}}}},
-        PreviewCase{"an arrow under 0.75 pixel draws nothing", ToolId::arrow, {{10, 10}, {10.5, 10.5}}, {{{10, 10}, {}}}},
+        PreviewCase{
+            "an arrow under 0.75 pixel draws nothing", ToolId::arrow, {{10, 10}, {10.5, 10.5}}, {{{10, 10}, {}}}},
         PreviewCase{"the ruler is the overlay's", ToolId::ruler, {{20, 50}, {180, 50}}, {{{100, 50}, {}}}},
-        PreviewCase{"a tool without a gesture of its own draws none", ToolId::stitch, {{20, 50}, {180, 50}}, {{{100, 50}, {}}}}),
+        PreviewCase{"a tool without a gesture of its own draws none",
+                    ToolId::stitch,
+                    {{20, 50}, {180, 50}},
+                    {{{100, 50}, {}}}}),
     [](const auto& info) {
         std::string name = info.param.name;
         for (char& ch : name) {

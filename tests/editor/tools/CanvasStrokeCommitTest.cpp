@@ -81,15 +81,11 @@ struct ClickCase {
 TEST_F(StrokeFixture, AClickMeansNothingExceptWithThePenAndTinyOrForeignGesturesAreIgnored)
 {
     const QList<ClickCase> cases = {
-        {ToolId::arrow, {{50, 50}, {50, 50}}, false},
-        {ToolId::box, {{50, 50}, {50, 50}}, false},
-        {ToolId::solidMask, {{50, 50}, {52, 51}}, false},  // |dx| + |dy| = 3
-        {ToolId::mosaicMask, {{50, 50}, {53, 50}}, false},
-        {ToolId::ruler, {{10, 10}, {90, 90}}, false},
-        {ToolId::stitch, {{10, 10}, {90, 90}}, false},
-        {ToolId::arrow, {{50, 50}}, false},
-        {ToolId::pen, {{50, 50}, {50, 50}}, true},
-        {ToolId::box, {{50, 50}, {52, 52}}, true},  // 4 exactly
+        {ToolId::arrow, {{50, 50}, {50, 50}}, false},      {ToolId::box, {{50, 50}, {50, 50}}, false},
+        {ToolId::solidMask, {{50, 50}, {52, 51}}, false}, // |dx| + |dy| = 3
+        {ToolId::mosaicMask, {{50, 50}, {53, 50}}, false}, {ToolId::ruler, {{10, 10}, {90, 90}}, false},
+        {ToolId::stitch, {{10, 10}, {90, 90}}, false},     {ToolId::arrow, {{50, 50}}, false},
+        {ToolId::pen, {{50, 50}, {50, 50}}, true},         {ToolId::box, {{50, 50}, {52, 52}}, true}, // 4 exactly
     };
     qsizetype undoEntries = 0;
     for (const ClickCase& c : cases) {
@@ -117,7 +113,8 @@ TEST_F(StrokeFixture, EachShapeIsOneUndoStepBurnedAtItsPlaceAndRecordedForTheScr
 
     ASSERT_TRUE(commit({{40, 20}, {160, 80}}, ToolId::box, boxScale(2.4)).committed);
     ASSERT_TRUE(document.state().shapePresentation);
-    EXPECT_TRUE(isSameImage(document.state().shapePresentation->base, opened)) << "the base is the image before the first shape";
+    EXPECT_TRUE(isSameImage(document.state().shapePresentation->base, opened))
+        << "the base is the image before the first shape";
     ASSERT_EQ(document.state().shapePresentation->shapes.size(), 2);
     EXPECT_DOUBLE_EQ(document.state().shapePresentation->shapes.last().strokeScale, 2.4);
     // 2.4 x 3 = 7.2 pixels wide, centred on x = 40.
@@ -139,7 +136,7 @@ TEST_F(StrokeFixture, EachShapeIsOneUndoStepBurnedAtItsPlaceAndRecordedForTheScr
 TEST_F(StrokeFixture, AMaskOverANotesBubbleOrLeaderBurnsItInAndUndoBringsTheNoteBack)
 {
     const annotations::NoteAnnotation bubble = noteAt({20, 20});
-    const annotations::NoteAnnotation leader = noteAt({130, 10}, QPointF(150, 90));  // its leader runs down to (150, 90)
+    const annotations::NoteAnnotation leader = noteAt({130, 10}, QPointF(150, 90)); // its leader runs down to (150, 90)
     const annotations::NoteAnnotation elsewhere = noteAt({20, 70});
     EditorState withNotes = document.state();
     withNotes.notes = {bubble, leader, elsewhere};
@@ -157,7 +154,8 @@ TEST_F(StrokeFixture, AMaskOverANotesBubbleOrLeaderBurnsItInAndUndoBringsTheNote
     EXPECT_TRUE(editor::test::near(document.state().source.pixel(22, 20), QColor(0x2C, 0x6C, 0xF2), 0));
     ASSERT_TRUE(masked.maskOperation);
     EXPECT_EQ(masked.maskOperation->rects, QList<QRectF>{QRectF(25, 22, 35, 8)});
-    EXPECT_FALSE(isSameImage(masked.maskOperation->before, opened)) << "the image before the mask holds the burned note";
+    EXPECT_FALSE(isSameImage(masked.maskOperation->before, opened))
+        << "the image before the mask holds the burned note";
 
     document.undo();
     EXPECT_EQ(document.state().notes.size(), 3) << "undo gives the editable note back";

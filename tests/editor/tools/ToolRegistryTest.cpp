@@ -23,10 +23,16 @@ TEST(ToolRegistry, EveryToolOnceAndFoundByItsButtonAndStrokeMenu)
         const char* button;
         std::optional<ToolId> tool;
     } buttons[] = {
-        {"arrow", ToolId::arrow}, {"rect", ToolId::box},     {"pen", ToolId::pen},    {"note", ToolId::note},
-        {"mosaic", ToolId::solidMask},  // the one mask button; the style picks the mask
-        {"picker", ToolId::picker}, {"text", ToolId::textSelection}, {"ruler", ToolId::ruler},
-        {"copy", std::nullopt},   {"", std::nullopt},
+        {"arrow", ToolId::arrow},
+        {"rect", ToolId::box},
+        {"pen", ToolId::pen},
+        {"note", ToolId::note},
+        {"mosaic", ToolId::solidMask}, // the one mask button; the style picks the mask
+        {"picker", ToolId::picker},
+        {"text", ToolId::textSelection},
+        {"ruler", ToolId::ruler},
+        {"copy", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : buttons) {
         const Tool* found = registry.byToolbarId(c.button);
@@ -65,7 +71,8 @@ TEST(ToolRegistry, TheToolbarShowsEachToolButtonAsTheRegistryDescribesIt)
         EXPECT_TRUE(skin::hasSymbol(d.symbol) || skin::hasCustomToolIcon(d.symbol)) << d.symbol.toStdString();
         EXPECT_EQ(skin::secondaryMenuAction(d.toolbarId).value_or(QString()), d.menuId);
         if (tool->hasStrokeScale()) {
-            EXPECT_NE(foundation::localized(d.nameKey), d.nameKey) << "the name in the width message lacks a translation";
+            EXPECT_NE(foundation::localized(d.nameKey), d.nameKey)
+                << "the name in the width message lacks a translation";
         }
     }
     foundation::overrideUILanguagesForTesting(std::nullopt);

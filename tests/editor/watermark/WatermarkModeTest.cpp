@@ -220,17 +220,18 @@ TEST_F(WatermarkModeTest, SizesColoursAndTextFollowTheContentKind)
     const annotations::WatermarkColor before = mode->draft()->content.color;
     mode->performToolbarAction(QStringLiteral("wmColor"));
     EXPECT_EQ(mode->draft()->content.color, before);
-    mode->logoMenuRows()[4].action();  // "大号" 2
+    mode->logoMenuRows()[4].action(); // "大号" 2
     EXPECT_TRUE(mode->draft()->content.hasLogo());
     EXPECT_EQ(mode->draft()->content.scale, 2);
-    mode->textMenuRows()[5].action();  // "超大" 4
+    mode->textMenuRows()[5].action(); // "超大" 4
     EXPECT_FALSE(mode->draft()->content.hasLogo());
     EXPECT_EQ(mode->draft()->content.text, "Vorquell");
     EXPECT_EQ(badges.last(), "水印大小：400%");
 
     mode->performToolbarAction(QStringLiteral("wmColor"));
     EXPECT_EQ(mode->draft()->content.color, annotations::watermarkColorPresets()[1].value);
-    EXPECT_EQ(preferences->value(annotations::kWatermarkColorSetting.key)->toString(), annotations::watermarkColorPresets()[1].value.hexString());
+    EXPECT_EQ(preferences->value(annotations::kWatermarkColorSetting.key)->toString(),
+              annotations::watermarkColorPresets()[1].value.hexString());
 
     promptAnswer = std::make_pair(QStringLiteral("   "), 1.0);
     mode->editText();
@@ -298,10 +299,11 @@ TEST(WatermarkTextPromptTest, ChipsChooseTheSizeAndKeysCloseThePrompt)
 {
     struct Case {
         double scale;
-        qsizetype selected;  // -1: none
+        qsizetype selected; // -1: none
         double returned;
     };
-    for (const Case& c : {Case{1.0, 1, 1.0}, Case{3.99, 3, 3.99}, Case{3, -1, 3}, Case{20, -1, 10}, Case{0.1, -1, 0.4}}) {
+    for (const Case& c :
+         {Case{1.0, 1, 1.0}, Case{3.99, 3, 3.99}, Case{3, -1, 3}, Case{20, -1, 10}, Case{0.1, -1, 0.4}}) {
         WatermarkTextPrompt prompt(QStringLiteral("Label"), c.scale);
         for (qsizetype i = 0; i < prompt.chips().size(); ++i) {
             EXPECT_EQ(prompt.chips()[i]->selected(), i == c.selected) << c.scale;
@@ -352,7 +354,8 @@ TEST(WatermarkTextPromptTest, EveryLanguagesTextsFitThePanel)
         buttons << prompt.cancelButton() << prompt.confirmButton();
         for (WatermarkPromptButton* button : buttons) {
             const bool chip = button->style() == WatermarkPromptButton::Style::chip;
-            const QFontMetricsF metrics(chip ? skin::interfaceFont(12, QFont::DemiBold) : skin::interfaceFont(14, QFont::DemiBold));
+            const QFontMetricsF metrics(chip ? skin::interfaceFont(12, QFont::DemiBold)
+                                             : skin::interfaceFont(14, QFont::DemiBold));
             EXPECT_LE(metrics.horizontalAdvance(button->text()) + 8, button->width()) << button->text().toStdString();
         }
     }

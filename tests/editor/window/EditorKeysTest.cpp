@@ -19,9 +19,15 @@ EditorKeyPress key(int k, QString characters = {}, std::function<void(EditorKeyP
     return press;
 }
 const auto ctrl = [](EditorKeyPress& p) { p.ctrl = true; };
-const auto ctrlShift = [](EditorKeyPress& p) { p.ctrl = true; p.shift = true; };
+const auto ctrlShift = [](EditorKeyPress& p) {
+    p.ctrl = true;
+    p.shift = true;
+};
 const auto meta = [](EditorKeyPress& p) { p.meta = true; };
-const auto metaShift = [](EditorKeyPress& p) { p.meta = true; p.shift = true; };
+const auto metaShift = [](EditorKeyPress& p) {
+    p.meta = true;
+    p.shift = true;
+};
 const auto alt = [](EditorKeyPress& p) { p.alt = true; };
 const auto shift = [](EditorKeyPress& p) { p.shift = true; };
 
@@ -48,7 +54,7 @@ TEST(EditorKeys, KeyDownTable)
     watermark.watermarkDraft = true;
     EditorKeyContext spaceHeld = watermark;
     spaceHeld.spacePreview = true;
-    EditorKeyPress physicalI = key(Qt::Key_G, "g");  // another layout's letter on the I key
+    EditorKeyPress physicalI = key(Qt::Key_G, "g"); // another layout's letter on the I key
     physicalI.physical = QLatin1Char('i');
     const Case cases[] = {
         {"Esc", key(Qt::Key_Escape), plain, EditorKeyAction::cancel},
@@ -110,9 +116,11 @@ TEST(EditorKeys, EscCascadeTakesOneLayerAtATime)
     c.noteBusy = true;
     c.watermarkDraft = true;
     c.stitchDraft = true;
-    const CancelStep order[] = {CancelStep::stitch,  CancelStep::watermark, CancelStep::noteDraft, CancelStep::inspection,
-                                CancelStep::stroke,  CancelStep::annotate,  CancelStep::manual,    CancelStep::close};
-    bool* layers[] = {&c.stitchDraft, &c.watermarkDraft, &c.noteBusy, nullptr, &c.unfinishedStroke, &c.annotating, &c.manual};
+    const CancelStep order[] = {CancelStep::stitch,     CancelStep::watermark, CancelStep::noteDraft,
+                                CancelStep::inspection, CancelStep::stroke,    CancelStep::annotate,
+                                CancelStep::manual,     CancelStep::close};
+    bool* layers[] = {&c.stitchDraft,      &c.watermarkDraft, &c.noteBusy, nullptr,
+                      &c.unfinishedStroke, &c.annotating,     &c.manual};
     for (int step = 0; step < 8; ++step) {
         EXPECT_EQ(cancelStep(c), order[step]) << step;
         if (step == 3) {

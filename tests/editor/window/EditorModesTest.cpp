@@ -30,19 +30,72 @@ TEST(EditorModes, ModeActiveButtonAndCanvasToolFollowThePrecedence)
 {
     const ModeCase cases[] = {
         {"preview", {}, EditorMode::preview, {}, ToolId::view},
-        {"stitch wins", with([](auto& i) { i.stitchDraft = true; i.annotating = true; i.stitchVertical = false; }),
-         EditorMode::stitch, {"stitchHorizontal"}, ToolId::stitch},
+        {"stitch wins",
+         with([](auto& i) {
+             i.stitchDraft = true;
+             i.annotating = true;
+             i.stitchVertical = false;
+         }),
+         EditorMode::stitch,
+         {"stitchHorizontal"},
+         ToolId::stitch},
         {"watermark", with([](auto& i) { i.watermarkDraft = true; }), EditorMode::watermark, {}, ToolId::watermark},
-        {"watermark while busy", with([](auto& i) { i.watermarkDraft = true; i.busy = true; }), EditorMode::watermark,
-         {"redact"}, ToolId::watermark},
-        {"annotate pen", with([](auto& i) { i.annotating = true; i.annotation = ToolId::pen; }), EditorMode::annotate, {"pen"}, ToolId::pen},
-        {"note tool", with([](auto& i) { i.annotating = true; i.annotation = ToolId::note; }), EditorMode::annotateNote, {"note"}, ToolId::note},
-        {"mosaic style", with([](auto& i) { i.annotating = true; i.annotation = ToolId::solidMask; i.mosaicStyle = true; }),
-         EditorMode::annotate, {"mosaic"}, ToolId::mosaicMask},
-        {"busy", with([](auto& i) { i.busy = true; i.manual = true; }), EditorMode::preview, {"redact"}, ToolId::view},
-        {"ruler", with([](auto& i) { i.inspection = InspectionMode::ruler; }), EditorMode::preview, {"ruler"}, ToolId::ruler},
-        {"text", with([](auto& i) { i.inspection = InspectionMode::text; }), EditorMode::preview, {"text"}, ToolId::textSelection},
-        {"picker", with([](auto& i) { i.inspection = InspectionMode::picker; }), EditorMode::preview, {"picker"}, ToolId::picker},
+        {"watermark while busy",
+         with([](auto& i) {
+             i.watermarkDraft = true;
+             i.busy = true;
+         }),
+         EditorMode::watermark,
+         {"redact"},
+         ToolId::watermark},
+        {"annotate pen",
+         with([](auto& i) {
+             i.annotating = true;
+             i.annotation = ToolId::pen;
+         }),
+         EditorMode::annotate,
+         {"pen"},
+         ToolId::pen},
+        {"note tool",
+         with([](auto& i) {
+             i.annotating = true;
+             i.annotation = ToolId::note;
+         }),
+         EditorMode::annotateNote,
+         {"note"},
+         ToolId::note},
+        {"mosaic style",
+         with([](auto& i) {
+             i.annotating = true;
+             i.annotation = ToolId::solidMask;
+             i.mosaicStyle = true;
+         }),
+         EditorMode::annotate,
+         {"mosaic"},
+         ToolId::mosaicMask},
+        {"busy",
+         with([](auto& i) {
+             i.busy = true;
+             i.manual = true;
+         }),
+         EditorMode::preview,
+         {"redact"},
+         ToolId::view},
+        {"ruler",
+         with([](auto& i) { i.inspection = InspectionMode::ruler; }),
+         EditorMode::preview,
+         {"ruler"},
+         ToolId::ruler},
+        {"text",
+         with([](auto& i) { i.inspection = InspectionMode::text; }),
+         EditorMode::preview,
+         {"text"},
+         ToolId::textSelection},
+        {"picker",
+         with([](auto& i) { i.inspection = InspectionMode::picker; }),
+         EditorMode::preview,
+         {"picker"},
+         ToolId::picker},
         {"manual", with([](auto& i) { i.manual = true; }), EditorMode::preview, {"manual"}, ToolId::solidMask},
         {"smart masks", with([](auto& i) { i.hasSmartRects = true; }), EditorMode::preview, {"redact"}, ToolId::view},
     };
@@ -57,8 +110,11 @@ TEST(EditorModes, ModeActiveButtonAndCanvasToolFollowThePrecedence)
 TEST(EditorModes, GroupsOfEachMode)
 {
     EXPECT_EQ(toolbarGroups(EditorMode::preview),
-              (vq::skin::ToolGroups{{"annot"}, {"redact", "manual"}, {"picker", "text", "ruler"}, {"undo", "wm"},
-                              {"copy", "save", "share", "options", "close"}}));
+              (vq::skin::ToolGroups{{"annot"},
+                                    {"redact", "manual"},
+                                    {"picker", "text", "ruler"},
+                                    {"undo", "wm"},
+                                    {"copy", "save", "share", "options", "close"}}));
     // The note tool moves "note" into a group of its own with its colour and size.
     EXPECT_EQ(toolbarGroups(EditorMode::annotate).size(), 4);
     EXPECT_EQ(toolbarGroups(EditorMode::annotate).first(), (QStringList{"arrow", "rect", "note", "pen", "ink"}));
@@ -82,7 +138,8 @@ TEST(EditorModes, EveryButtonOfTheEditorsModesNamesAToolOrAnAction)
                 for (const QString& each : reached) {
                     const bool tool = toolRegistry().byToolbarId(each) || toolRegistry().byStrokeMenuId(each);
                     const bool action = editorToolbarActionOf(each).has_value();
-                    EXPECT_TRUE(tool != action) << each.toStdString() << (tool ? " names a tool and an action" : " is not handled");
+                    EXPECT_TRUE(tool != action)
+                        << each.toStdString() << (tool ? " names a tool and an action" : " is not handled");
                 }
             }
         }
@@ -101,8 +158,14 @@ TEST(EditorModes, EnabledButtons)
     EXPECT_TRUE(buttonEnabled("undo", with([](auto& i) { i.cardPreview = true; })));
     EXPECT_TRUE(buttonEnabled("undo", with([](auto& i) { i.historyEmpty = false; })));
     EXPECT_FALSE(buttonEnabled("wmClear", with([](auto& i) { i.watermarkDraft = true; })));
-    EXPECT_TRUE(buttonEnabled("wmClear", with([](auto& i) { i.watermarkDraft = true; i.watermarkHasMark = true; })));
-    const EditorModeInputs logo = with([](auto& i) { i.watermarkDraft = true; i.watermarkIsLogo = true; });
+    EXPECT_TRUE(buttonEnabled("wmClear", with([](auto& i) {
+                                  i.watermarkDraft = true;
+                                  i.watermarkHasMark = true;
+                              })));
+    const EditorModeInputs logo = with([](auto& i) {
+        i.watermarkDraft = true;
+        i.watermarkIsLogo = true;
+    });
     EXPECT_FALSE(buttonEnabled("wmColor", logo));
     EXPECT_EQ(buttonTitle("wmColor", logo, {}, {}), "文字水印支持改色");
 }
@@ -117,7 +180,8 @@ TEST(EditorModes, TitlesThatFollowTheState)
     const TitleCase cases[] = {
         {"redact", {}, "智能打码 · 当前：黑色遮盖（右键或长按切换样式）"},
         {"redact", with([](auto& i) { i.busy = true; }), "取消智能识别"},
-        {"redact", with([](auto& i) { i.hasSmartRects = true; }), "取消智能打码 · 当前：黑色遮盖（右键或长按切换样式）"},
+        {"redact", with([](auto& i) { i.hasSmartRects = true; }),
+         "取消智能打码 · 当前：黑色遮盖（右键或长按切换样式）"},
         {"manual", with([](auto& i) { i.manual = true; }), "退出手动打码 · 当前：黑色遮盖（右键或长按切换样式）"},
         {"copy", {}, "复制图片"},
         {"copy", with([](auto& i) { i.inspection = InspectionMode::picker; }), "复制色号"},
@@ -125,7 +189,7 @@ TEST(EditorModes, TitlesThatFollowTheState)
         {"arrow", {}, "箭头（标准）· 再点切换粗细 / 右键或长按选档"},
         {"done", with([](auto& i) { i.stitchDraft = true; }), "完成拼图"},
         {"done", {}, "完成"},
-        {"save", {}, ""},  // keeps its default
+        {"save", {}, ""}, // keeps its default
     };
     for (const TitleCase& c : cases) {
         EXPECT_EQ(buttonTitle(c.id, c.in, "黑色遮盖", "标准"), c.title) << c.id.toStdString();
@@ -153,7 +217,10 @@ TEST(EditorModes, NoteSizeStepperBounds)
 TEST(EditorModes, NoteInteractionOnlyInPreviewOrWithTheNoteTool)
 {
     EXPECT_TRUE(noteInteractionEnabled({}));
-    EXPECT_TRUE(noteInteractionEnabled(with([](auto& i) { i.annotating = true; i.annotation = ToolId::note; })));
+    EXPECT_TRUE(noteInteractionEnabled(with([](auto& i) {
+        i.annotating = true;
+        i.annotation = ToolId::note;
+    })));
     EXPECT_FALSE(noteInteractionEnabled(with([](auto& i) { i.annotating = true; })));
     EXPECT_FALSE(noteInteractionEnabled(with([](auto& i) { i.cardPreview = true; })));
     EXPECT_FALSE(noteInteractionEnabled(with([](auto& i) { i.inspection = InspectionMode::text; })));

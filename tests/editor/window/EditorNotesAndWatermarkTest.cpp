@@ -42,7 +42,6 @@ using namespace vq::editor;
 namespace {
 
 struct EditorNotesAndWatermark : vq::editor::test::EditorWindowFixture {
-
     void SetUp() override { openEditor(plainPicture()); }
 
     ImageCanvas* canvas() const { return editor->surface()->canvas(); }
@@ -55,7 +54,8 @@ struct EditorNotesAndWatermark : vq::editor::test::EditorWindowFixture {
         const QPointF at(r.x() + pixel.x() * r.width() / 640, r.y() + pixel.y() * r.height() / 400);
         QMouseEvent press(QEvent::MouseButtonPress, at, canvas()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(canvas(), &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas()->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            {});
         QCoreApplication::sendEvent(canvas(), &release);
     }
 };
@@ -150,7 +150,8 @@ TEST_F(EditorNotesAndWatermark, TheWatermarkModeAppliesAsOneStepThatUndoRemoves)
     EXPECT_TRUE(mode->overlay()->flags().active);
     EXPECT_EQ(canvas()->tool(), ToolId::watermark);
     const qsizetype before = document()->history().size();
-    click(watermarkGuideCentre(annotations::WatermarkPosition::topRight, mode->overlay()->placement(), QSizeF(640, 400)));
+    click(
+        watermarkGuideCentre(annotations::WatermarkPosition::topRight, mode->overlay()->placement(), QSizeF(640, 400)));
     ASSERT_TRUE(mode->draft()->mark);
     EXPECT_EQ(document()->history().size(), before) << "nothing reaches the image before applying";
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
@@ -213,7 +214,8 @@ TEST_F(EditorNotesAndWatermark, TheNoteInputAndTheWatermarkPositionsReachTheAcce
     EXPECT_EQ(overlay->text(QAccessible::Name), "水印位置：四角或中心；鼠标涂抹代表铺满");
     QAccessibleActionInterface* actions = overlay->actionInterface();
     ASSERT_NE(actions, nullptr);
-    EXPECT_EQ(actions->actionNames(), QStringList({"左上水印", "右上水印", "左下水印", "右下水印", "居中水印", "铺满水印"}));
+    EXPECT_EQ(actions->actionNames(),
+              QStringList({"左上水印", "右上水印", "左下水印", "右下水印", "居中水印", "铺满水印"}));
     actions->doAction(QStringLiteral("右下水印"));
     ASSERT_TRUE(mode->draft()->mark);
     EXPECT_EQ(mode->draft()->mark->position, annotations::WatermarkPosition::bottomRight);
@@ -273,7 +275,8 @@ TEST_F(EditorNotesAndWatermark, ClosingKeepsTextTypedIntoAStoredNoteOrStaysOpenW
 
     // The session handed to the opener is what the card keeps once the window is gone.
     QList<annotations::NoteAnnotation> kept;
-    QObject::connect(editor.get(), &Editor::sessionChanged, [&](const EditorSession& session) { kept = session.state.notes; });
+    QObject::connect(editor.get(), &Editor::sessionChanged,
+                     [&](const EditorSession& session) { kept = session.state.notes; });
     notes.preview()->input()->setText(QStringLiteral("Hello world"));
     editor->dismiss();
     EXPECT_TRUE(editor->closing());
@@ -289,7 +292,8 @@ TEST_F(EditorNotesAndWatermark, ClosingDropsANewNotesDraft)
     QCoreApplication::sendEvent(notes.preview()->input(), &key);
     ASSERT_TRUE(notes.draft());
     bool stored = false;
-    QObject::connect(editor.get(), &Editor::sessionChanged, [&](const EditorSession& session) { stored = !session.state.notes.isEmpty(); });
+    QObject::connect(editor.get(), &Editor::sessionChanged,
+                     [&](const EditorSession& session) { stored = !session.state.notes.isEmpty(); });
     editor->dismiss();
     EXPECT_TRUE(editor->closing());
     EXPECT_FALSE(stored);

@@ -78,14 +78,17 @@ struct EditorPresentation : vq::editor::test::EditorWindowFixture {
 
     ImageCanvas* canvas() const { return editor->surface()->canvas(); }
     const EditorState& state() const { return editor->document()->state(); }
-    annotations::NoteOverlay* overlay(const char* name) const { return canvas()->findChild<annotations::NoteOverlay*>(QLatin1String(name)); }
+    annotations::NoteOverlay* overlay(const char* name) const
+    {
+        return canvas()->findChild<annotations::NoteOverlay*>(QLatin1String(name));
+    }
 
     static void mouse(QWidget* widget, QEvent::Type type, QPointF at, int clicks = 1)
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         const QEvent::Type sent = clicks == 2 && type == QEvent::MouseButtonPress ? QEvent::MouseButtonDblClick : type;
-        QMouseEvent event(sent, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
-                          Qt::NoModifier);
+        QMouseEvent event(sent, at, widget->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          held, Qt::NoModifier);
         QApplication::sendEvent(widget, &event);
     }
     void clickButton(const QString& id)
@@ -110,8 +113,8 @@ struct EditorPresentation : vq::editor::test::EditorWindowFixture {
         mouse(canvas(), QEvent::MouseButtonPress, onCanvas(from));
         for (int i = 1; i <= 8; ++i) {
             const QPointF at = from + (to - from) * (i / 8.0);
-            QMouseEvent move(QEvent::MouseMove, onCanvas(at), canvas()->mapToGlobal(onCanvas(at)), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
+            QMouseEvent move(QEvent::MouseMove, onCanvas(at), canvas()->mapToGlobal(onCanvas(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(canvas(), &move);
         }
         mouse(canvas(), QEvent::MouseButtonRelease, onCanvas(to));
@@ -264,7 +267,8 @@ TEST_F(EditorPresentation, AnAppliedWatermarkIsShownOnceAboveTheShapes)
     clickButton(QStringLiteral("wm"));
     WatermarkMode* mode = editor->watermarkMode();
     ASSERT_TRUE(mode->active());
-    clickImage(watermarkGuideCentre(annotations::WatermarkPosition::bottomRight, mode->overlay()->placement(), QSizeF(image.size())));
+    clickImage(watermarkGuideCentre(annotations::WatermarkPosition::bottomRight, mode->overlay()->placement(),
+                                    QSizeF(image.size())));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     editor->keys().handleKeyDown(&enter);
     ASSERT_FALSE(mode->active());
@@ -309,9 +313,11 @@ TEST_F(EditorPresentation, TheRulersWidthLabelStaysVisibleBesideItsSummary)
     };
     EXPECT_GT(labelPixels(box.top() + 9), 120) << "the width label inside the box";
     const inspection::RulerMeasurement& m = *ruler->measurement;
-    const QRectF summary = rulerLabelRect(inspection::measurementLabelText(QString(), 1, m.width, m.height, m.distance), inspection::RulerLabelSize::regular,
+    const QRectF summary = rulerLabelRect(inspection::measurementLabelText(QString(), 1, m.width, m.height, m.distance),
+                                          inspection::RulerLabelSize::regular,
                                           inspection::rulerSummaryLabelCentre(box, ruler->size()), ruler->size());
-    EXPECT_LT(qGray(shown.pixel(QPointF(summary.left() + 4, summary.center().y()).toPoint())), 80) << "the dark summary pill above it";
+    EXPECT_LT(qGray(shown.pixel(QPointF(summary.left() + 4, summary.center().y()).toPoint())), 80)
+        << "the dark summary pill above it";
 }
 
 namespace {
@@ -330,7 +336,7 @@ TEST(StatePresentation, WhenTheOverlaysShowAndWhatTheCanvasDraws)
 {
     EditorState masked;
     masked.source = filled({100, 60}, Qt::white);
-    masked.smartRects = {QRectF(90, 50, 20, 20)};  // over the bottom right corner
+    masked.smartRects = {QRectF(90, 50, 20, 20)}; // over the bottom right corner
     const QImage flat = filled({100, 60}, Qt::black);
 
     struct Case {

@@ -55,10 +55,7 @@ struct EditorTools : test::BasicEditorWindowFixture<CountingPreferences> {
 
     QString badge() const { return editor->surface()->badge()->text(); }
     EditorDocument& document() const { return *editor->document(); }
-    void draw(ToolId tool, QList<QPointF> points)
-    {
-        editor->commitCanvasStroke(points, tool, editor->ink().current());
-    }
+    void draw(ToolId tool, QList<QPointF> points) { editor->commitCanvasStroke(points, tool, editor->ink().current()); }
     QStringList popupTitles() const
     {
         QStringList titles;
@@ -98,16 +95,18 @@ TEST_F(EditorTools, AShapeToolClickedAgainWhileAnnotatingStepsItsWidthAndWraps)
     EXPECT_DOUBLE_EQ(editor->strokeScales().forTool(ToolId::arrow), 1.0);
     editor->performToolbarAction("annot");
     EXPECT_EQ(editor->surface()->canvas()->tool(), ToolId::arrow);
-    const QList<std::pair<double, QString>> steps = {{1.6, "箭头粗细：粗"}, {2.4, "箭头粗细：更粗"}, {0.65, "箭头粗细：细"}, {1.0, "箭头粗细：标准"}};
+    const QList<std::pair<double, QString>> steps = {
+        {1.6, "箭头粗细：粗"}, {2.4, "箭头粗细：更粗"}, {0.65, "箭头粗细：细"}, {1.0, "箭头粗细：标准"}};
     for (const auto& [scale, text] : steps) {
         editor->performToolbarAction("arrow");
         EXPECT_DOUBLE_EQ(editor->strokeScales().forTool(ToolId::arrow), scale);
         EXPECT_EQ(badge(), text);
-        EXPECT_DOUBLE_EQ(editor->surface()->canvas()->preview().strokeScales.forTool(ToolId::arrow), scale) << "the canvas draws with it";
+        EXPECT_DOUBLE_EQ(editor->surface()->canvas()->preview().strokeScales.forTool(ToolId::arrow), scale)
+            << "the canvas draws with it";
     }
     // A scale of no preset steps to 粗.
     editor->setStrokeScale(ToolId::box, 1.3);
-    editor->performToolbarAction("rect");  // picks the box
+    editor->performToolbarAction("rect"); // picks the box
     editor->performToolbarAction("rect");
     EXPECT_DOUBLE_EQ(editor->strokeScales().forTool(ToolId::box), 1.6);
     EXPECT_EQ(badge(), "方框粗细：粗");
@@ -142,17 +141,23 @@ TEST_F(EditorTools, ADrawnBoxIsOneUndoStepOnTheClipboardAndUndoRemovesIt)
     ImageCanvas* canvas = editor->surface()->canvas();
     // The drag on the canvas itself, where the viewport shows the image.
     const QRectF shown = canvas->imageRect();
-    const auto at = [&](QPointF p) { return shown.topLeft() + QPointF(p.x() * shown.width() / 400, p.y() * shown.height() / 300); };
-    QMouseEvent press(QEvent::MouseButtonPress, at({100, 80}), at({100, 80}), at({100, 80}), Qt::LeftButton, Qt::LeftButton, {});
-    QMouseEvent move(QEvent::MouseMove, at({300, 220}), at({300, 220}), at({300, 220}), Qt::NoButton, Qt::LeftButton, {});
-    QMouseEvent release(QEvent::MouseButtonRelease, at({300, 220}), at({300, 220}), at({300, 220}), Qt::LeftButton, Qt::NoButton, {});
+    const auto at = [&](QPointF p) {
+        return shown.topLeft() + QPointF(p.x() * shown.width() / 400, p.y() * shown.height() / 300);
+    };
+    QMouseEvent press(QEvent::MouseButtonPress, at({100, 80}), at({100, 80}), at({100, 80}), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, at({300, 220}), at({300, 220}), at({300, 220}), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QMouseEvent release(QEvent::MouseButtonRelease, at({300, 220}), at({300, 220}), at({300, 220}), Qt::LeftButton,
+                        Qt::NoButton, {});
     QApplication::sendEvent(canvas, &press);
     QApplication::sendEvent(canvas, &move);
     QApplication::sendEvent(canvas, &release);
     ASSERT_EQ(document().history().size(), 1);
     EXPECT_EQ(badge(), "已标注 · Ctrl+Z 可撤销");
     const QImage copied = QImage::fromData(*clipboard->read("image/png"));
-    EXPECT_TRUE(test::near(copied.pixel(100, 150), inkPalette().first().colour, 30)) << "the box's left side on the clipboard";
+    EXPECT_TRUE(test::near(copied.pixel(100, 150), inkPalette().first().colour, 30))
+        << "the box's left side on the clipboard";
     EXPECT_EQ(copied.pixel(200, 150), image.pixel(200, 150));
     EXPECT_TRUE(isSameImage(canvas->image(), document().displayed()));
     editor->undo();
@@ -234,8 +239,9 @@ TEST_F(EditorTools, ManualMaskingTogglesWithItsBadges)
 TEST_F(EditorTools, MaskMenusCheckTheStyleAndColourAndAChoiceIsStoredOnce)
 {
     editor->performToolbarAction("maskStyleMenu");
-    EXPECT_EQ(popupTitles(), (QStringList{"黑色遮盖", "像素马赛克", "—", "纯白遮盖", "浅灰遮盖", "深灰遮盖", "暖白遮盖", "红色遮盖",
-                                          "蓝色遮盖", "自定义颜色…"}));
+    EXPECT_EQ(popupTitles(),
+              (QStringList{"黑色遮盖", "像素马赛克", "—", "纯白遮盖", "浅灰遮盖", "深灰遮盖", "暖白遮盖", "红色遮盖",
+                           "蓝色遮盖", "自定义颜色…"}));
     EXPECT_EQ(checkedTitles(), QStringList{"黑色遮盖"});
     choose("像素马赛克");
     EXPECT_EQ(preferences->writes.value("redactionStyle"), 1);
@@ -289,8 +295,10 @@ TEST_F(EditorTools, TheColourPanelEditsItsTargetUntilItIsGivenUp)
 
     // Conversions: extended-range channels cut to the byte range; alpha decides transparency.
     EXPECT_EQ(maskColorFromColor(QColor::fromRgbF(1.4f, -0.2f, 0.5f)), (foundation::MaskColor{255, 0, 128}));
-    EXPECT_EQ(stitchBackgroundFromColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.03f)), skin::StitchBackgroundColor::transparent());
-    EXPECT_EQ(stitchBackgroundFromColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.05f)), (skin::StitchBackgroundColor{51, 102, 153, 255}));
+    EXPECT_EQ(stitchBackgroundFromColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.03f)),
+              skin::StitchBackgroundColor::transparent());
+    EXPECT_EQ(stitchBackgroundFromColor(QColor::fromRgbF(0.2f, 0.4f, 0.6f, 0.05f)),
+              (skin::StitchBackgroundColor{51, 102, 153, 255}));
 }
 
 TEST_F(EditorTools, APenSnapShowsTheShapesNameAndClosingStopsTheHold)

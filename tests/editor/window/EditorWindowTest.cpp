@@ -119,7 +119,7 @@ TEST_F(EditorWindow, OpensBesideItsAnchorWithinTheScreen)
     const QRectF anchor(10, 300, 50, 200);
     auto editor = open(pattern(300, 200), [&](EditorOpenOptions& o) { o.anchor = anchor; });
     const QRectF frame = yUpFrame(*editor);
-    EXPECT_EQ(frame.left(), anchor.right() + 14);  // to its right
+    EXPECT_EQ(frame.left(), anchor.right() + 14); // to its right
     EXPECT_EQ(frame.topLeft(), placeEditorWindow(frame.size(), QRectF(0, 0, qt.width(), qt.height()), anchor));
     EXPECT_GE(editor->window()->minimumHeight(), 240);
 }
@@ -171,7 +171,7 @@ TEST_F(EditorWindow, EscBacksOutOneLayerPerPressThenCloses)
     EXPECT_TRUE(editor->closing());
     EXPECT_EQ(closed, 1);
     EXPECT_FALSE(editor->window()->isVisible());
-    EXPECT_TRUE(clipboard->formats().isEmpty());  // Esc copies nothing
+    EXPECT_TRUE(clipboard->formats().isEmpty()); // Esc copies nothing
 }
 
 TEST_F(EditorWindow, ReturnCopiesThePNGAndClosesAndThePasteOutlivesTheWindow)
@@ -212,7 +212,7 @@ TEST_F(EditorWindow, MotionOnlyWithACompositorAndWithoutReducedMotion)
     auto editor = open(pattern(1600, 900), [](EditorOpenOptions& o) { o.motionSource = QRectF(10, 10, 80, 45); });
     EXPECT_TRUE(previewmotion::isRunning(editor->window()));
     EXPECT_EQ(previewmotion::panelCount(), 1);
-    EXPECT_DOUBLE_EQ(editor->window()->windowOpacity(), 0);  // keyed, invisible under the picture
+    EXPECT_DOUBLE_EQ(editor->window()->windowOpacity(), 0); // keyed, invisible under the picture
     clock->advance(0.3);
     EXPECT_FALSE(previewmotion::isRunning(editor->window()));
     EXPECT_EQ(previewmotion::panelCount(), 0);
@@ -256,7 +256,7 @@ TEST_F(EditorWindow, ACopyThatFailsIsReportedAndTheWindowStays)
     auto editor = open(pattern(100, 100), [](EditorOpenOptions& o) { o.copyOnOpen = true; });
     EXPECT_TRUE(editor->surface()->badge()->failure());
     EXPECT_EQ(editor->surface()->badge()->text(), "剪贴板写入失败，请重试复制");
-    EXPECT_TRUE(press(*editor, Qt::Key_Return));  // copy fails; Return still closes
+    EXPECT_TRUE(press(*editor, Qt::Key_Return)); // copy fails; Return still closes
     EXPECT_EQ(closed, 1);
 }
 
@@ -384,9 +384,8 @@ TEST_F(EditorWindow, AStitchOpensOnItsStandInAndItsGapSliderWritesOnceOnRelease)
     StitchRequest waiting;
     waiting.picture = pattern(60, 42);
     waiting.frames = {QRectF(0, 0, 300, 100), QRectF(0, 110, 300, 100)};
-    auto editor = open(QImage(300, 210, QImage::Format_ARGB32_Premultiplied), [&](EditorOpenOptions& o) {
-        o.stitch = waiting;
-    });
+    auto editor =
+        open(QImage(300, 210, QImage::Format_ARGB32_Premultiplied), [&](EditorOpenOptions& o) { o.stitch = waiting; });
     ImageCanvas* canvas = editor->surface()->canvas();
     ASSERT_TRUE(canvas->presentationBase());
     // Nothing is copied or finished on the stand-in.
@@ -401,11 +400,13 @@ TEST_F(EditorWindow, AStitchOpensOnItsStandInAndItsGapSliderWritesOnceOnRelease)
     editor->stitchComposed(composed, request);
     EXPECT_FALSE(canvas->presentationBase());
     EXPECT_EQ(editor->document()->displayed().cacheKey(), composed.cacheKey());
-    EXPECT_TRUE(clipboard->formats().contains(QStringLiteral("image/png"))) << "the composed stitch is on the clipboard";
+    EXPECT_TRUE(clipboard->formats().contains(QStringLiteral("image/png")))
+        << "the composed stitch is on the clipboard";
 
     int reports = 0;
-    QObject::connect(editor->stitchMode(), &StitchMode::preferenceChanged,
-                     [&reports](stitching::Direction, qint64, qint64, const skin::StitchBackgroundColor&) { ++reports; });
+    QObject::connect(
+        editor->stitchMode(), &StitchMode::preferenceChanged,
+        [&reports](stitching::Direction, qint64, qint64, const skin::StitchBackgroundColor&) { ++reports; });
     skin::HUDButton* gap = toolbarButton(*editor, QStringLiteral("stitchGap"));
     ASSERT_NE(gap, nullptr);
     const double y = gap->height() / 2.0;

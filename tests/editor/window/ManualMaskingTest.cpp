@@ -74,7 +74,8 @@ TEST_F(ManualMaskingTest, ADragThroughTheColourPanelRedrawsTheLastMaskAsOneUndoE
     drawMask();
     ASSERT_EQ(undoEntries(), 1);
     masking.panelReset();
-    for (const foundation::MaskColor colour : {foundation::MaskColor{255, 0, 0}, foundation::MaskColor{0, 255, 0}, foundation::MaskColor{0, 0, 255}}) {
+    for (const foundation::MaskColor colour :
+         {foundation::MaskColor{255, 0, 0}, foundation::MaskColor{0, 255, 0}, foundation::MaskColor{0, 0, 255}}) {
         masking.setColor(colour, false, true);
     }
     EXPECT_EQ(undoEntries(), 2) << "the whole drag is one step";
@@ -114,7 +115,7 @@ TEST_F(ManualMaskingTest, AfterAHistoryStepOrWhileNotEditableANewLookRedrawsNoth
     EXPECT_EQ(document.maskColor(), (foundation::MaskColor{255, 0, 0}));
     host.document = nullptr;
     host.editable = true;
-    masking.setStyle(MaskStyle::mosaic);  // the document is gone: nothing is touched
+    masking.setStyle(MaskStyle::mosaic); // the document is gone: nothing is touched
     EXPECT_FALSE(redactionStyleIsMosaic());
 }
 

@@ -51,7 +51,6 @@ using namespace vq::editor;
 namespace {
 
 struct SurfaceControls : vq::editor::test::EditorWindowFixture {
-
     void SetUp() override { openEditor(plainPicture()); }
 
     PreviewSurface* surface() const { return editor->surface(); }
@@ -142,7 +141,8 @@ TEST_F(SurfaceControls, TheWatermarkPreviewButtonTogglesTheCleanPreviewAndSpaceH
     EXPECT_TRUE(toolbarButton(QStringLiteral("wmText"))->title().contains(QStringLiteral("（100%）")));
     EXPECT_TRUE(toolbarButton(QStringLiteral("wmLogo"))->title().contains(QStringLiteral("（100%）")));
 
-    clickCanvas(watermarkGuideCentre(annotations::WatermarkPosition::topRight, mode->overlay()->placement(), QSizeF(640, 400)));
+    clickCanvas(
+        watermarkGuideCentre(annotations::WatermarkPosition::topRight, mode->overlay()->placement(), QSizeF(640, 400)));
     ASSERT_TRUE(mode->draft()->mark);
     QPushButton* preview = surface()->watermarkPreview();
     ASSERT_TRUE(preview->isVisible());
@@ -189,8 +189,9 @@ TEST_F(SurfaceControls, TheRulerCopyButtonCopiesSaysCopiedAndComesBack)
     EXPECT_TRUE(surface()->zoom()->isVisible());
 
     std::vector<double> captured;
-    QObject::connect(editor.get(), &Editor::measurementCaptured,
-                     [&](double w, double h, double, double) { captured = {w, h}; });
+    QObject::connect(editor.get(), &Editor::measurementCaptured, [&](double w, double h, double, double) {
+        captured = {w, h};
+    });
     dragCanvas(QPointF(100, 100), QPointF(400, 140));
     ASSERT_EQ(captured.size(), 2u) << "a finished drag reaches the island";
     EXPECT_NEAR(captured[0], 300, 2);
@@ -221,8 +222,8 @@ TEST_F(SurfaceControls, TheRulerHintShortensWithTheRoomAndANarrowSurfaceDropsThe
     bare.setRulerMode(true);
     const double zw = bare.zoom()->fitButtonWidth() + 116;
     struct Case {
-        bool wide;  // 600 or more: the zoom row at the left, the hint after it
-        int room;   // from the hint's left edge to 10 before the copy button
+        bool wide; // 600 or more: the zoom row at the left, the hint after it
+        int room; // from the hint's left edge to 10 before the copy button
         const char* hint;
     };
     const Case cases[] = {

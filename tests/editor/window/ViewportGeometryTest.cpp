@@ -47,7 +47,7 @@ TEST(ViewportGeometry, ZoomIsClampedAndKeepsThePointUnderThePointer)
     g.setZoom(0.001);
     EXPECT_DOUBLE_EQ(g.magnification(), 0.02);
     g = viewport(QSize(2000, 1000), QSizeF(800, 600));
-    g.setZoom(1);  // overflowing both ways, so nothing is held centred
+    g.setZoom(1); // overflowing both ways, so nothing is held centred
     const QPointF pixel(1100, 400);
     const QPointF before = g.imageRectInView().topLeft() + pixel * g.magnification();
     g.setZoom(g.magnification() * wheelZoomFactor(1, false), pixel);
@@ -58,7 +58,7 @@ TEST(ViewportGeometry, ZoomIsClampedAndKeepsThePointUnderThePointer)
     // Ctrl+0 fits and follows again.
     EXPECT_TRUE(g.fitToWindow());
     EXPECT_TRUE(g.followsFit());
-    EXPECT_FALSE(g.fitToWindow());  // nothing left to change: no report
+    EXPECT_FALSE(g.fitToWindow()); // nothing left to change: no report
 }
 
 TEST(ViewportGeometry, PanOnlyWhenTheImageOverflows)
@@ -67,14 +67,14 @@ TEST(ViewportGeometry, PanOnlyWhenTheImageOverflows)
     EXPECT_FALSE(g.canPan());
     const QPointF fitted = g.boundsOrigin();
     g.panBy(50, 50);
-    EXPECT_EQ(g.boundsOrigin(), fitted);  // nothing to pan: stays centred
+    EXPECT_EQ(g.boundsOrigin(), fitted); // nothing to pan: stays centred
     g.setZoom(1);
     EXPECT_TRUE(g.canPan());
     const QPointF origin = g.boundsOrigin();
-    g.panBy(-30, 20);  // the image follows the pointer
+    g.panBy(-30, 20); // the image follows the pointer
     EXPECT_EQ(g.boundsOrigin(), origin + QPointF(30, -20));
     g.panBy(-100000, -100000);
-    EXPECT_EQ(g.boundsOrigin(), QPointF(500, 500));  // held inside the image
+    EXPECT_EQ(g.boundsOrigin(), QPointF(500, 500)); // held inside the image
     // Overflowing by half a point or less is not pannable.
     ViewportGeometry edge = viewport(QSize(1001, 100), QSizeF(1000.5, 500));
     edge.setZoom(1);
@@ -86,7 +86,7 @@ TEST(ViewportGeometry, PercentTextAndWheelFactor)
     EXPECT_EQ(zoomPercentText(0.125), "13%");
     EXPECT_EQ(zoomPercentText(2), "200%");
     EXPECT_EQ(zoomPercentText(1), "100%");
-    EXPECT_GT(wheelZoomFactor(1, false), 1);  // up zooms in
+    EXPECT_GT(wheelZoomFactor(1, false), 1); // up zooms in
     EXPECT_LT(wheelZoomFactor(-1, false), 1);
     EXPECT_DOUBLE_EQ(wheelZoomFactor(10, true), wheelZoomFactor(1, false));
 }

@@ -45,7 +45,7 @@ TEST(AudioLevel, BlocksReadAtMostAboutTwoHundredFiftySixSamplesOfTheFirstChannel
     }
     EXPECT_NEAR(audioLevel(sparse.data(), sparse.size()), 0.6957, 0.0005);
     // 256 16-bit samples: every one is read.
-    std::vector<std::int16_t> full(256, 3277);  // 0.1
+    std::vector<std::int16_t> full(256, 3277); // 0.1
     EXPECT_NEAR(audioLevel(full.data(), full.size()), 0.6957, 0.001);
     // Interleaved stereo: the right channel is not read.
     std::vector<std::int16_t> stereo(512);
@@ -65,9 +65,10 @@ TEST(AudioLevel, SmoothingRisesFastAndFallsSlowly)
         AudioLevelSource source;
         double stored, x, expected;
     };
-    for (const Case& c : {Case{AudioLevelSource::system, 0, 1, 0.7}, Case{AudioLevelSource::system, 1, 0, 0.74},
-                          Case{AudioLevelSource::microphone, 0, 1, 0.72}, Case{AudioLevelSource::microphone, 1, 0, 0.72},
-                          Case{AudioLevelSource::system, 0.5, 0.5, 0.5}}) {
+    for (const Case& c :
+         {Case{AudioLevelSource::system, 0, 1, 0.7}, Case{AudioLevelSource::system, 1, 0, 0.74},
+          Case{AudioLevelSource::microphone, 0, 1, 0.72}, Case{AudioLevelSource::microphone, 1, 0, 0.72},
+          Case{AudioLevelSource::system, 0.5, 0.5, 0.5}}) {
         EXPECT_NEAR(smoothAudioLevel(c.source, c.stored, c.x), c.expected, 1e-9);
     }
 }
@@ -77,8 +78,8 @@ TEST(AudioLevel, DecayAfterTheLastUpdate)
     struct Case {
         double age, factor;
     };
-    for (const Case& c : {Case{-1, 1}, Case{0, 1}, Case{0.119, 1}, Case{0.12, 1}, Case{0.3, 0.5263}, Case{0.5, 0},
-                          Case{2, 0}}) {
+    for (const Case& c :
+         {Case{-1, 1}, Case{0, 1}, Case{0.119, 1}, Case{0.12, 1}, Case{0.3, 0.5263}, Case{0.5, 0}, Case{2, 0}}) {
         EXPECT_NEAR(audioLevelDecay(c.age), c.factor, 0.0005) << "age " << c.age;
     }
 }

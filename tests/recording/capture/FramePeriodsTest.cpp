@@ -10,10 +10,10 @@ using namespace std::chrono_literals;
 TEST(FramePeriods, StampsAFrameWhereItsPixelsWereRead)
 {
     const FramePeriods::Clock::time_point origin{100s};
-    const FramePeriods periods(origin, 60);  // a period is 16.67 ms
+    const FramePeriods periods(origin, 60); // a period is 16.67 ms
     struct Case {
         const char* name;
-        std::chrono::microseconds requested;  // from the origin
+        std::chrono::microseconds requested; // from the origin
         std::chrono::microseconds answered;
         int64_t earliest;
         int64_t period;

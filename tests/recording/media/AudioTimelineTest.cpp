@@ -11,8 +11,8 @@ namespace {
 struct Chunk {
     std::optional<int64_t> stamp;
     int frames;
-    int64_t silence;  // expected
-    int skip;         // expected
+    int64_t silence; // expected
+    int skip; // expected
 };
 
 struct TimelineCase {
@@ -30,10 +30,12 @@ TEST(AudioTimeline, PlacesChunksOnTheirStamps)
         {"unstamped chunks follow each other", {{{}, 960, 0, 0}, {{}, 960, 0, 0}}, 1920},
         {"sound from before the first frame is cut", {{-300, 960, 0, 300}, {660, 960, 0, 0}}, 1620},
         {"a chunk wholly before the first frame places nothing",
-         {{-2000, 960, 0, 960}, {-1040, 960, 0, 960}, {-80, 960, 0, 80}}, 880},
+         {{-2000, 960, 0, 960}, {-1040, 960, 0, 960}, {-80, 960, 0, 80}},
+         880},
         {"late sound starts after silence", {{4800, 960, 4800, 0}}, 5760},
         {"jitter within the tolerance never tears the sound",
-         {{0, 960, 0, 0}, {1300, 960, 0, 0}, {2300, 960, 0, 0}, {2500, 960, 0, 0}}, 3840},
+         {{0, 960, 0, 0}, {1300, 960, 0, 0}, {2300, 960, 0, 0}, {2500, 960, 0, 0}},
+         3840},
         {"a lost chunk is filled with silence", {{0, 960, 0, 0}, {1920, 960, 960, 0}}, 2880},
         {"a track running ahead drops what overlaps", {{0, 960, 0, 0}, {300, 960, 0, 660}}, 1260},
         {"an unstamped chunk after stamped ones follows on", {{100, 960, 100, 0}, {{}, 960, 0, 0}}, 2020},

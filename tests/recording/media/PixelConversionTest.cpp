@@ -24,8 +24,8 @@ Planes swscaleReference(const std::vector<uint8_t>& bgrx, int width, int height)
 {
     Planes out{std::vector<uint8_t>(size_t(width) * height), std::vector<uint8_t>(size_t(width) * height / 4),
                std::vector<uint8_t>(size_t(width) * height / 4)};
-    SwsContext* context = sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                         nullptr, nullptr, nullptr);
+    SwsContext* context = sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height, AV_PIX_FMT_YUV420P,
+                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
     const uint8_t* source[1] = {bgrx.data()};
     const int sourceStride[1] = {width * 4};
     uint8_t* planes[3] = {out.y.data(), out.u.data(), out.v.data()};
@@ -43,8 +43,10 @@ int largestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     for (size_t i = 0; i < a.size(); ++i) {
         const int x = int(i % size_t(width)), y = int(i / size_t(width));
         const int blockEdge = chroma ? 4 : 8;
-        const bool edge = chroma && (x < 18 && (x % blockEdge == 0 || x % blockEdge == blockEdge - 1 || y % blockEdge == 0
-                                                || y % blockEdge == blockEdge - 1 || x >= 15));
+        const bool edge = chroma
+            && (x < 18
+                && (x % blockEdge == 0 || x % blockEdge == blockEdge - 1 || y % blockEdge == 0
+                    || y % blockEdge == blockEdge - 1 || x >= 15));
         if (!edge) {
             worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
         }
@@ -61,14 +63,15 @@ TEST(PixelConversion, MatchesLibswscaleOnColoursAndGradients)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             uint8_t* p = &bgrx[(size_t(y) * width + x) * 4];
-            if (x < 32) {  // flat primaries, black and white in 2x2 blocks
-                static const uint8_t colours[6][3] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 0, 0}, {255, 255, 255}, {40, 120, 200}};
+            if (x < 32) { // flat primaries, black and white in 2x2 blocks
+                static const uint8_t colours[6][3] = {{0, 0, 255}, {0, 255, 0},     {255, 0, 0},
+                                                      {0, 0, 0},   {255, 255, 255}, {40, 120, 200}};
                 const auto& c = colours[(y / 8 + x / 8) % 6];
                 p[0] = c[0], p[1] = c[1], p[2] = c[2];
-            } else {  // smooth gradients
+            } else { // smooth gradients
                 p[0] = uint8_t(x * 2), p[1] = uint8_t(y * 3), p[2] = uint8_t(255 - x - y);
             }
-            p[3] = uint8_t(x * 37);  // the unused byte changes nothing
+            p[3] = uint8_t(x * 37); // the unused byte changes nothing
         }
     }
     Planes ours{std::vector<uint8_t>(size_t(width) * height), std::vector<uint8_t>(size_t(width) * height / 4),
@@ -83,7 +86,7 @@ TEST(PixelConversion, MatchesLibswscaleOnColoursAndGradients)
     EXPECT_LE(largestDifference(ours.u, reference.u, width / 2, true), 3);
     EXPECT_LE(largestDifference(ours.v, reference.v, width / 2, true), 3);
     // Limited range: black and white at 16 and 235.
-    EXPECT_EQ(ours.y[size_t(24) * width + 0], 16);  // row 24, column 0: colour index 3 (black)
+    EXPECT_EQ(ours.y[size_t(24) * width + 0], 16); // row 24, column 0: colour index 3 (black)
     EXPECT_EQ(ours.y[size_t(32) * width + 0], 235);
 }
 
@@ -98,7 +101,8 @@ TEST(PixelConversion, WideLoopsMatchThePlainLoopsAtEveryWidth)
         for (uint8_t& byte : bgrx) {
             byte = uint8_t(std::rand());
         }
-        Planes wide{std::vector<uint8_t>(size_t(yStride) * height, 0xAB), std::vector<uint8_t>(size_t(cStride) * height / 2, 0xAB),
+        Planes wide{std::vector<uint8_t>(size_t(yStride) * height, 0xAB),
+                    std::vector<uint8_t>(size_t(cStride) * height / 2, 0xAB),
                     std::vector<uint8_t>(size_t(cStride) * height / 2, 0xAB)};
         Planes plain = wide;
         convertBGRXToI420(bgrx.data(), stride, width, 0, height, wide.y.data(), yStride, wide.u.data(), cStride,

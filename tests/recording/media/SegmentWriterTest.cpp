@@ -72,7 +72,7 @@ TEST(SegmentWriter, SoundLandsWhereItWasCapturedAndEndsWithThePicture)
     const QString path = dir.filePath("segment_000.mp4");
     auto writer = SegmentWriter::open(smallSegment(path, 2));
     uint32_t seed = 1;
-    for (int f = 0; f < 60; ++f) {  // 2 s of picture
+    for (int f = 0; f < 60; ++f) { // 2 s of picture
         writeNoiseFrame(*writer, f, seed);
     }
     // Track 0: captured from before the first frame (cut there), then a loud burst at 1 s.
@@ -151,7 +151,7 @@ TEST(SegmentWriter, SoundThatComesLateNeitherHoldsTheFirstFragmentNorLosesItsPla
     const QString path = dir.filePath("segment_000.mp4");
     auto writer = SegmentWriter::open(smallSegment(path, 2));
     uint32_t seed = 5;
-    for (int f = 0; f < 20; ++f) {  // two thirds of a second, no sound on either track
+    for (int f = 0; f < 20; ++f) { // two thirds of a second, no sound on either track
         writeNoiseFrame(*writer, f, seed);
     }
     // The input: the sound source stays silent for a while as the picture goes on.
@@ -168,7 +168,7 @@ TEST(SegmentWriter, SoundThatComesLateNeitherHoldsTheFirstFragmentNorLosesItsPla
     EXPECT_EQ(test::streamCount(killedInfo, "audio"), 2);
     EXPECT_GE(test::streamEnd(killedInfo, "video"), 0.25);
 
-    test::writeStampedTone(*writer, 0, 0.5, 0.1, true);  // the late sound, captured at 0.5 s
+    test::writeStampedTone(*writer, 0, 0.5, 0.1, true); // the late sound, captured at 0.5 s
     for (int f = 21; f < 30; ++f) {
         writeNoiseFrame(*writer, f, seed);
     }
@@ -191,7 +191,7 @@ TEST(SegmentWriter, AFullDiskIsReportedWithinAFragmentAndKeepsTheWholeOnes)
     // The file may not grow past the limit: writes beyond it fail (EFBIG) as on a full disk.
     constexpr rlim_t kLimit = 400 * 1024;
     const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit previous {};
+    rlimit previous{};
     getrlimit(RLIMIT_FSIZE, &previous);
     rlimit limited = previous;
     limited.rlim_cur = kLimit;

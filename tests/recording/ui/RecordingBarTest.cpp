@@ -133,7 +133,8 @@ TEST_F(RecordingBarLook, SetUpRecordingAndPausedInBothLooks)
             const QColor middle = image.pixelColor(image.width() / 2, 4);
             EXPECT_EQ(dark ? middle.lightness() < 80 : middle.lightness() > 200, true) << name.toStdString();
             if (!folder.isEmpty()) {
-                image.save(QString::fromLocal8Bit(folder) + "/recording-bar-" + name + (dark ? "-dark" : "-light") + ".png");
+                image.save(QString::fromLocal8Bit(folder) + "/recording-bar-" + name + (dark ? "-dark" : "-light")
+                           + ".png");
             }
         }
     };
@@ -172,10 +173,13 @@ TEST_F(RecordingBarLook, EveryLanguageReadsWholeAtBothScales)
             const QString where = QStringLiteral("%1 %2").arg(QLatin1String(language), QLatin1String(phase));
             SCOPED_TRACE(where.toStdString());
             const double mark = c.statusPauseMark ? 17 : 0;
-            EXPECT_TRUE(whole(skin::interfaceFont(13.5, QFont::DemiBold), c.statusText, layout.status.adjusted(mark, 0, 0, 0)))
+            EXPECT_TRUE(
+                whole(skin::interfaceFont(13.5, QFont::DemiBold), c.statusText, layout.status.adjusted(mark, 0, 0, 0)))
                 << c.statusText.toStdString();
-            EXPECT_TRUE(whole(skin::interfaceFont(11), recorder->summaryText(), layout.summary)) << recorder->summaryText().toStdString();
-            const QString destination = foundation::localized(QStringLiteral("保存到：{0}"), {QFileInfo(recorder->destination()).fileName()});
+            EXPECT_TRUE(whole(skin::interfaceFont(11), recorder->summaryText(), layout.summary))
+                << recorder->summaryText().toStdString();
+            const QString destination =
+                foundation::localized(QStringLiteral("保存到：{0}"), {QFileInfo(recorder->destination()).fileName()});
             EXPECT_TRUE(whole(skin::interfaceFont(10), destination, layout.destination)) << destination.toStdString();
             for (const double scale : {1.0, 1.5}) {
                 QImage image(QSizeF(QSizeF(bar.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);

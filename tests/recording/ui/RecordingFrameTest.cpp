@@ -89,10 +89,10 @@ TEST(RecordingFrameStyle, StrokeInsetAndLookPerState)
         bool dashed, spins;
     };
     const Case cases[] = {
-        {false, false, false, false, 2.0, 4.5, 0.26, 0.95, false, false},  // set up
-        {false, true, false, false, 2.4, 4.3, 0.32, 1.0, false, true},     // live
-        {false, false, true, false, 2.0, 4.5, 0.24, 0.78, true, false},    // paused
-        {false, true, false, true, 2.4, 4.3, 0.32, 1.0, false, false},     // live, reduced motion
+        {false, false, false, false, 2.0, 4.5, 0.26, 0.95, false, false}, // set up
+        {false, true, false, false, 2.4, 4.3, 0.32, 1.0, false, true}, // live
+        {false, false, true, false, 2.0, 4.5, 0.24, 0.78, true, false}, // paused
+        {false, true, false, true, 2.4, 4.3, 0.32, 1.0, false, false}, // live, reduced motion
         {true, true, false, false, 2.8, 2.4, 0.32, 1.0, false, true},
         {true, false, false, false, 2.2, 2.1, 0.26, 0.95, false, false},
     };
@@ -170,8 +170,8 @@ TEST(RecordingFrameRaster, LooksAsTheStrokedRing)
                     raster.emplace(*style, size, ratio, fullScreen ? 0.0 : kRecordingBorderMargin);
                 }
                 for (const double angle : angles) {
-                    SCOPED_TRACE(testing::Message() << look.name << (fullScreen ? " full screen" : " area")
-                                                    << " ratio " << ratio << " angle " << angle);
+                    SCOPED_TRACE(testing::Message() << look.name << (fullScreen ? " full screen" : " area") << " ratio "
+                                                    << ratio << " angle " << angle);
                     QImage kept((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
                     kept.setDevicePixelRatio(ratio);
                     kept.fill(Qt::transparent);

@@ -62,14 +62,14 @@ TEST_F(CaptureArrivalTest, ACaptureIsKeptAndGreetedAndAFullShelfSaysSo)
         qint64 evicted;
         bool reachedCapacity;
         double hold;
-        const char* status;  // also the outcome's notice
+        const char* status; // also the outcome's notice
     } cases[] = {
         {"ninth", 0, false, 3.0, ""},
         {"tenth", 0, true, 3.6, "挂架已满 10/10 · 再新增将自动顶掉最早一项"},
         {"eleventh", 1, false, 3.8, "挂架已满 10 项 · 已自动顶掉最早 1 项"},
     };
     for (const Case& c : cases) {
-        m_clock->advance(10);  // the last reveal and status are over
+        m_clock->advance(10); // the last reveal and status are over
         const QImage image = test::filledImage(60, 40 + int(&c - cases), Qt::darkCyan);
         const CaptureArrivalOutcome outcome = accept(image);
         ASSERT_TRUE(outcome.kept) << c.name;
@@ -122,7 +122,7 @@ TEST_F(CaptureArrivalTest, CapturesAreAdoptedInTheOrderTheyCame)
     auto firstOutcome = send(first, false, foundation::pngData(first));
     auto secondOutcome = send(second);
     ASSERT_EQ(jobs.size(), 2);
-    jobs[1]();  // the later write finishes first
+    jobs[1](); // the later write finishes first
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
     }
@@ -135,7 +135,7 @@ TEST_F(CaptureArrivalTest, CapturesAreAdoptedInTheOrderTheyCame)
     EXPECT_EQ(records[0].id, (*secondOutcome)->id) << "the later capture is the newest";
     EXPECT_EQ(records[1].id, (*firstOutcome)->id);
     EXPECT_EQ(rgb(m_controller->store().loadImage(records[1].id)), rgb(first));
-    m_controller->store().waitForIndex();  // the index's own temporary file goes once it is in place
+    m_controller->store().waitForIndex(); // the index's own temporary file goes once it is in place
     const QStringList leftovers = QDir(folder()).entryList({QStringLiteral(".partial-*")}, QDir::Files | QDir::Hidden);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
 }
@@ -150,10 +150,11 @@ TEST_F(CaptureArrivalTest, CapturesAreDatedOnTheStoresClock)
         m_clock->advance(1);
     }
     EXPECT_DOUBLE_EQ(m_controller->store().records().first().created, referenceDateNow() - 1);
-    const QUuid imported = m_controller->store().appendImage(test::filledImage(8, 8), true, std::nullopt, referenceDateNow());
+    const QUuid imported =
+        m_controller->store().appendImage(test::filledImage(8, 8), true, std::nullopt, referenceDateNow());
     m_clock->advance(1);
     accept(test::filledImage(8, 8));
-    accept(test::filledImage(8, 8));  // the eleventh record evicts the first capture
+    accept(test::filledImage(8, 8)); // the eleventh record evicts the first capture
     const QList<FilmRecord> records = m_controller->store().records();
     EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const FilmRecord& r) { return r.id == imported; }));
 }

@@ -20,7 +20,7 @@ void send(QWidget& target, QEvent::Type type, QPointF at, Qt::MouseButton button
           quint64 timestamp = 0)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton
-                                  : type == QEvent::MouseMove        ? Qt::MouseButtons(Qt::LeftButton)
+        : type == QEvent::MouseMove                                  ? Qt::MouseButtons(Qt::LeftButton)
                                                                      : Qt::MouseButtons(button);
     const QPointF inWindow = target.mapTo(target.window(), at);
     QMouseEvent event(type, at, inWindow, target.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : button,
@@ -59,7 +59,7 @@ TEST_F(RoundButtonPress, APressIsAClickOrAHoldByHowLongItLastsAndWhereItWent)
         const char* name;
         bool heard;
         double heldFor;
-        QPointF away;  // where the pointer went meanwhile; (13, 13) stays in
+        QPointF away; // where the pointer went meanwhile; (13, 13) stays in
         QPointF release;
         QStringList expected;
     };
@@ -109,7 +109,7 @@ TEST_F(RoundButtonPress, AfterAHoldTheDragAndReleaseAreReportedInWindowCoordinat
 TEST_F(RoundButtonPress, TheEventTimesDecideWhenTheMainThreadIsLate)
 {
     hearHold();
-    m_pointer->setButtons(false, false);  // the desktop has seen the release already
+    m_pointer->setButtons(false, false); // the desktop has seen the release already
     send(*m_button, QEvent::MouseButtonPress, {13, 13}, Qt::LeftButton, 1000);
     m_clock->advance(0.5);
     EXPECT_TRUE(calls.isEmpty()) << "the release on its way decides";
@@ -118,7 +118,7 @@ TEST_F(RoundButtonPress, TheEventTimesDecideWhenTheMainThreadIsLate)
 
     calls.clear();
     send(*m_button, QEvent::MouseButtonPress, {13, 13}, Qt::LeftButton, 5000);
-    send(*m_button, QEvent::MouseButtonRelease, {13, 13}, Qt::LeftButton, 5400);  // before the timer ran
+    send(*m_button, QEvent::MouseButtonRelease, {13, 13}, Qt::LeftButton, 5400); // before the timer ran
     EXPECT_EQ(calls, (QStringList{"hold", "ended 63,33"}));
 }
 
@@ -174,7 +174,8 @@ TEST_F(CapturePickerPress, HoldingOpensThePickerAndReleasingOnAnOptionChoosesIt)
     holdCapture();
     ASSERT_TRUE(v.capturePickerOpen());
     EXPECT_TRUE(capture.pickerActive()) << "its ring shows the picker is its own";
-    EXPECT_EQ(v.captureOptionModes(), (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::recordRegion}));
+    EXPECT_EQ(v.captureOptionModes(),
+              (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::recordRegion}));
     ShelfActionButton& record = *v.captureOptionButtons()[1];
 
     send(capture, QEvent::MouseMove, onCapture(record));

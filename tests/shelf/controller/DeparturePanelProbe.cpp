@@ -20,7 +20,11 @@ namespace {
 
 class Target final : public QWidget {
 protected:
-    void mousePressEvent(QMouseEvent*) override { std::printf("TARGET-CLICK\n"); std::fflush(stdout); }
+    void mousePressEvent(QMouseEvent*) override
+    {
+        std::printf("TARGET-CLICK\n");
+        std::fflush(stdout);
+    }
 };
 
 } // namespace

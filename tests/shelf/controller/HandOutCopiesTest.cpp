@@ -85,7 +85,7 @@ TEST_F(HandOut, TheFolderStaysUnderItsCap)
 
     const QString fileA = copies.fileFor(a);
     const QString fileB = copies.fileFor(b);
-    copies.fileFor(a);  // a is used again: b is now the oldest
+    copies.fileFor(a); // a is used again: b is now the oldest
     const QString fileC = copies.fileFor(c);
     EXPECT_FALSE(QFileInfo::exists(fileB));
     EXPECT_FALSE(QFileInfo::exists(fileA)) << "600 + 500 is still over 1000";

@@ -50,8 +50,8 @@ protected:
     {
         const QPointF at = QRectF(handle().rect()).center() + offset;
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, at, handle().mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          held, Qt::NoModifier);
+        QMouseEvent event(type, at, at, handle().mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
         event.setTimestamp(timestamp);
         QCoreApplication::sendEvent(&handle(), &event);
     }
@@ -142,7 +142,7 @@ TEST_F(HandleDrags, ALongPressIsDecidedByTheTimesOfThePressAndItsRelease)
 {
     struct Case {
         const char* what;
-        quint64 release;  // the press is at 5000
+        quint64 release; // the press is at 5000
         double readReleaseAfter;
         bool hide;
     };
@@ -152,7 +152,7 @@ TEST_F(HandleDrags, ALongPressIsDecidedByTheTimesOfThePressAndItsRelease)
         {"long release read before the late timer", 5560, 0.3, true},
         {"quick release read before the timer", 5540, 0.3, false},
     };
-    m_pointer->setButtons(false, false);  // the desktop has seen every release by the time of the timer
+    m_pointer->setButtons(false, false); // the desktop has seen every release by the time of the timer
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         calls.clear();

@@ -29,14 +29,22 @@ TEST(HandleHintUsage, StoredCountsAreReadLeniently)
     const Case cases[] = {
         {"nothing stored", QVariant(), {}, false},
         {"not a dictionary", QVariant(QStringLiteral("3")), {}, false},
-        {"negative read as 0, text skipped", QVariantMap{{"quiet", -2}, {"collapse", QStringLiteral("3")}},
-         {{"quiet", 0}}, false},
-        {"every gesture three times, whatever the number type", allThree,
-         {{"collapse", 3}, {"quiet", 3}, {"dragAll", 3}, {"contextMenu", 3}}, true},
-        {"a count of 7 is used up", QVariantMap{{"collapse", 7}, {"quiet", 3}, {"dragAll", 4}, {"contextMenu", 3}},
-         {{"collapse", 7}, {"quiet", 3}, {"dragAll", 4}, {"contextMenu", 3}}, true},
-        {"one gesture missing", QVariantMap{{"collapse", 3}, {"quiet", 3}, {"dragAll", 3}}, 
-         {{"collapse", 3}, {"quiet", 3}, {"dragAll", 3}}, false},
+        {"negative read as 0, text skipped",
+         QVariantMap{{"quiet", -2}, {"collapse", QStringLiteral("3")}},
+         {{"quiet", 0}},
+         false},
+        {"every gesture three times, whatever the number type",
+         allThree,
+         {{"collapse", 3}, {"quiet", 3}, {"dragAll", 3}, {"contextMenu", 3}},
+         true},
+        {"a count of 7 is used up",
+         QVariantMap{{"collapse", 7}, {"quiet", 3}, {"dragAll", 4}, {"contextMenu", 3}},
+         {{"collapse", 7}, {"quiet", 3}, {"dragAll", 4}, {"contextMenu", 3}},
+         true},
+        {"one gesture missing",
+         QVariantMap{{"collapse", 3}, {"quiet", 3}, {"dragAll", 3}},
+         {{"collapse", 3}, {"quiet", 3}, {"dragAll", 3}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +108,7 @@ TEST_F(HandleHints, EachGestureIsCountedWhereItHappens)
     EXPECT_EQ(count("dragAll"), 1) << "a cancelled drag is not counted";
 
     const QUuid gesture = QUuid::createUuid();
-    m_controller->setCardInteraction(gesture, true);  // a card gesture keeps the shelf up
+    m_controller->setCardInteraction(gesture, true); // a card gesture keeps the shelf up
     Q_EMIT handle.activated();
     EXPECT_EQ(count("collapse"), 0) << "the click did not leave the shelf collapsed";
     m_controller->setCardInteraction(gesture, false);

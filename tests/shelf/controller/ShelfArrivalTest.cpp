@@ -17,7 +17,8 @@ protected:
     const FilmCard* hangOne()
     {
         const qsizetype before = m_controller->store().records().size();
-        m_controller->setImageLoader([](const ShelfImageSource&, const CancelToken*) { return test::filledImage(40, 30); });
+        m_controller->setImageLoader(
+            [](const ShelfImageSource&, const CancelToken*) { return test::filledImage(40, 30); });
         m_controller->importSource(ShelfImageSource::fromData("bytes"));
         const FilmCard* hung = nullptr;
         EXPECT_TRUE(test::waitUntil([&] {

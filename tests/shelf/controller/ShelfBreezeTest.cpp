@@ -42,7 +42,8 @@ TEST(BreezeWind, RampsInOverHalfASecondWithEachCardBehindItsNeighbour)
     }
     // Half way up the ramp, half the angle.
     EXPECT_NEAR(breezeWindAngle(0.275, 0),
-                0.5 * 1.45 * (0.62 + 0.38 * std::sin(0.143)) * (0.72 * std::sin(0.50875) + 0.28 * std::sin(1.9 * 0.50875 + 0.6)) * kDegree,
+                0.5 * 1.45 * (0.62 + 0.38 * std::sin(0.143))
+                    * (0.72 * std::sin(0.50875) + 0.28 * std::sin(1.9 * 0.50875 + 0.6)) * kDegree,
                 1e-12);
     double largest = 0;
     for (double s = 0; s < 30; s += 0.01) {
@@ -175,7 +176,8 @@ TEST_F(Breeze, WhatKeepsTheCardsStill)
         {"reduced motion", [](FilmShelfController& c) { c.overrideReducedMotion(true); }},
         {"select mode", [](FilmShelfController& c) { c.selection().enterSelectMode(); }},
         {"the manage menu", [](FilmShelfController& c) { c.manageMenu().openManage(); }},
-        {"a pressed card", [](FilmShelfController& c) { c.setCardInteraction(c.view().cards()[0]->record().id, true); }},
+        {"a pressed card",
+         [](FilmShelfController& c) { c.setCardInteraction(c.view().cards()[0]->record().id, true); }},
         {"paused", [](FilmShelfController& c) { c.setPaused(true); }},
     };
     for (const auto& [what, prevent] : cases) {
@@ -218,7 +220,7 @@ TEST_F(Breeze, HiddenTheShelfRunsNothingAndTheNextSwayBeginsSooner)
 
     // Shown again: the first sway waits 0.15 s from the first idle pass, later ones 0.25 s.
     m_controller->reveal(60);
-    m_pointer->move({721, 300});  // what brings the shelf back wakes the tick too
+    m_pointer->move({721, 300}); // what brings the shelf back wakes the tick too
     const double introduced = delayToSway();
     m_controller->stopBreeze();
     const double later = delayToSway();

@@ -64,7 +64,8 @@ QByteArray readFile(const QString& path)
 class ShelfController : public test::StoreFixture {
 protected:
     ShelfController()
-        : m_screens(std::make_shared<platform::FakeScreens>()), m_clipboard(std::make_shared<platform::FakeClipboard>()),
+        : m_screens(std::make_shared<platform::FakeScreens>()),
+          m_clipboard(std::make_shared<platform::FakeClipboard>()),
           m_workspace(std::make_shared<platform::FakeWorkspace>()), m_screensGuard(m_screens),
           m_clipboardGuard(m_clipboard), m_workspaceGuard(m_workspace),
           m_soundGuard(std::make_shared<platform::FakeSoundOutput>()),
@@ -90,10 +91,7 @@ protected:
 
     QString status() const { return m_controller->view().statusPill()->stringValue(); }
     // The import ended and what it hung is reported: that waits for the index on disk.
-    bool importReported()
-    {
-        return !m_controller->isImporting() && m_controller->store().waitForIndex();
-    }
+    bool importReported() { return !m_controller->isImporting() && m_controller->store().waitForIndex(); }
     ShelfWindow& window() { return m_controller->window(); }
 
     std::shared_ptr<platform::FakeScreens> m_screens;
@@ -140,7 +138,7 @@ TEST_F(ShelfController, OpensTheStoreAndKeepsTheEnabledSwitch)
 
 TEST_F(ShelfController, AStoreThatCannotOpenLeavesNothingBehind)
 {
-    FilmStore otherProgram(folder());  // holds the store
+    FilmStore otherProgram(folder()); // holds the store
     const auto before = QApplication::topLevelWidgets().size();
     EXPECT_THROW(open(), foundation::PirkError);
     EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
@@ -162,10 +160,12 @@ TEST_F(ShelfController, CardsComeOldestFirstWithThumbnailsLoadedOffTheMainThread
     ASSERT_TRUE(waitUntil([&] { return !m_controller->view().cards()[2]->thumbnail().isNull(); }));
     const qint64 key = m_controller->view().cards()[2]->thumbnail().cacheKey();
 
-    QObject::connect(m_controller.get(), &FilmShelfController::recordsChanged, [&](const QSet<QUuid>& ids) { reported = ids; });
+    QObject::connect(m_controller.get(), &FilmShelfController::recordsChanged,
+                     [&](const QSet<QUuid>& ids) { reported = ids; });
     m_controller->reloadCards();
     EXPECT_EQ(reported.size(), 3);
-    EXPECT_EQ(m_controller->view().cards()[2]->thumbnail().cacheKey(), key) << "an unchanged record reuses its thumbnail";
+    EXPECT_EQ(m_controller->view().cards()[2]->thumbnail().cacheKey(), key)
+        << "an unchanged record reuses its thumbnail";
 
     // An edit raises the revision: the next reload decodes a new thumbnail.
     m_controller->store().updateImage(records[2].id, filledImage(1920, 1080, Qt::blue), std::nullopt);
@@ -180,7 +180,8 @@ TEST_F(ShelfController, RevealAndCollapseTransitions)
     storeThree();
     open();
     QList<bool> expanded;
-    QObject::connect(m_controller.get(), &FilmShelfController::expandedChanged, [&](bool value) { expanded.append(value); });
+    QObject::connect(m_controller.get(), &FilmShelfController::expandedChanged,
+                     [&](bool value) { expanded.append(value); });
     const double start = m_clock->uptime();
 
     m_controller->reveal(5.5);
@@ -240,13 +241,15 @@ TEST_F(ShelfController, RevealStateTransitions)
         std::function<void(FilmShelfController&)> event;
         bool revealed;
         bool latch;
-        bool visibleAtOnce;  // the panel right after the event (fades take 0.12 s)
+        bool visibleAtOnce; // the panel right after the event (fades take 0.12 s)
     };
     const QUuid first = records[0].id;
     const Transition transitions[] = {
         {"reveal", false, [](FilmShelfController& c) { c.reveal(2.0); }, true, false, true},
-        {"handle on a collapsed shelf", false, [](FilmShelfController& c) { Q_EMIT c.view().collapseRequested(); }, true, false, true},
-        {"handle on a revealed shelf", true, [](FilmShelfController& c) { Q_EMIT c.view().collapseRequested(); }, false, true, true},
+        {"handle on a collapsed shelf", false, [](FilmShelfController& c) { Q_EMIT c.view().collapseRequested(); },
+         true, false, true},
+        {"handle on a revealed shelf", true, [](FilmShelfController& c) { Q_EMIT c.view().collapseRequested(); }, false,
+         true, true},
         {"handle while a card is pressed", true,
          [first](FilmShelfController& c) {
              c.setCardInteraction(first, true);
@@ -278,7 +281,8 @@ TEST_F(ShelfController, RevealStateTransitions)
         {"opening an image", true, [first](FilmShelfController& c) { c.openRecord(first, true); }, false, false, true},
         {"pause", true, [](FilmShelfController& c) { c.setPaused(true); }, false, true, false},
         {"suspend", true, [](FilmShelfController& c) { c.suspend(); }, true, false, false},
-        {"copying an image", false, [first](FilmShelfController& c) { c.itemActions().copyRecord(first); }, true, false, false},
+        {"copying an image", false, [first](FilmShelfController& c) { c.itemActions().copyRecord(first); }, true, false,
+         false},
         {"the shell collapses", true,
          [](FilmShelfController& c) {
              c.setRevealState(ShelfRevealState::collapsed(true));
@@ -353,7 +357,8 @@ TEST_F(ShelfController, SuspendPauseAndRestore)
     m_preferences.setValue(QStringLiteral("vorQuell.stitchGapPx"), 20);
     m_preferences.setValue(QStringLiteral("filmShelfCollapsed"), true);
     m_controller->restoreDefaults(false);
-    for (const char* key : {"vorQuell.darkShelfCord", "vorQuell.shelfPaused", "vorQuell.stitchGapPx", "filmShelfCollapsed"}) {
+    for (const char* key :
+         {"vorQuell.darkShelfCord", "vorQuell.shelfPaused", "vorQuell.stitchGapPx", "filmShelfCollapsed"}) {
         EXPECT_FALSE(m_preferences.contains(QString::fromLatin1(key))) << key;
     }
     EXPECT_FALSE(m_controller->view().darkAppearance());
@@ -483,7 +488,7 @@ TEST_F(ShelfController, CopyPutsTheStoredPNGOnTheClipboard)
     const QList<FilmRecord> records = storeThree();
     open();
     const double now = m_clock->uptime();
-    m_controller->view().cards()[0]->click();  // the card's button action copies
+    m_controller->view().cards()[0]->click(); // the card's button action copies
     EXPECT_EQ(m_clipboard->read(QStringLiteral("image/png")), readFile(path(records[0].posterFileName())));
     EXPECT_EQ(status(), QStringLiteral("已复制 · Ctrl+V 粘贴"));
     EXPECT_EQ(m_controller->selectedID(), records[0].id);
@@ -587,10 +592,11 @@ TEST_F(ShelfController, OpenHandsTheImageOverAndCollapses)
     QUuid editedId;
     shelf::ShelfOpening edited;
     bool recalled = false;
-    QObject::connect(m_controller.get(), &FilmShelfController::editRequested, [&](const QUuid& id, const shelf::ShelfOpening& opening) {
-        editedId = id;
-        edited = opening;
-    });
+    QObject::connect(m_controller.get(), &FilmShelfController::editRequested,
+                     [&](const QUuid& id, const shelf::ShelfOpening& opening) {
+                         editedId = id;
+                         edited = opening;
+                     });
     QObject::connect(m_controller.get(), &FilmShelfController::recallRequested,
                      [&](const QUuid&, const shelf::ShelfOpening&) { recalled = true; });
     m_controller->openRecord(records[2].id, true);
@@ -634,8 +640,10 @@ TEST_F(ShelfController, OpenOnAnUnreadableImageOpensNothingAndKeepsTheShelf)
         SCOPED_TRACE(c.name);
         open();
         int opened = 0;
-        QObject::connect(m_controller.get(), &FilmShelfController::editRequested, [&](const QUuid&, const shelf::ShelfOpening&) { ++opened; });
-        QObject::connect(m_controller.get(), &FilmShelfController::recallRequested, [&](const QUuid&, const shelf::ShelfOpening&) { ++opened; });
+        QObject::connect(m_controller.get(), &FilmShelfController::editRequested,
+                         [&](const QUuid&, const shelf::ShelfOpening&) { ++opened; });
+        QObject::connect(m_controller.get(), &FilmShelfController::recallRequested,
+                         [&](const QUuid&, const shelf::ShelfOpening&) { ++opened; });
         m_controller->focusCard(records[2].id);
         m_controller->reveal(3.0);
         const qsizetype kept = m_controller->store().records().size();
@@ -791,7 +799,7 @@ TEST_F(ShelfController, ImportedFilesHangWithTheirTexts)
 TEST_F(ShelfController, AnImportIsReportedOnlyOnceItsIndexIsOnDisk)
 {
     open();
-    std::atomic<int> indexFsync{0};  // 0 holds it, 1 lets it through, 2 fails it
+    std::atomic<int> indexFsync{0}; // 0 holds it, 1 lets it through, 2 fails it
     setFileFaultHook([&indexFsync](const char* operation, const QString& target) {
         if (QByteArray(operation) != "fsync" || !target.endsWith(QStringLiteral("/index.json"))) {
             return 0;
@@ -889,7 +897,8 @@ TEST_F(ShelfController, OneImportAtATimeAndWebFailuresReadAlike)
     });
     m_controller->importSource(ShelfImageSource::fromData("bytes"));
     EXPECT_EQ(status(), QStringLiteral("正在收取图片…"));
-    m_controller->importSource(ShelfImageSource::fromFileURL(QUrl::fromLocalFile(writePng(m_home.file(QStringLiteral("b.png"))))));
+    m_controller->importSource(
+        ShelfImageSource::fromFileURL(QUrl::fromLocalFile(writePng(m_home.file(QStringLiteral("b.png"))))));
     EXPECT_EQ(status(), QStringLiteral("正在收取上一项内容，请稍候")) << "the second source is dropped";
     release = true;
     ASSERT_TRUE(waitUntil([&] { return importReported(); }));

@@ -125,7 +125,7 @@ TEST_F(CardGestures, ClickOrHoldIsDecidedByTheTimesOfThePressAndItsRelease)
         const char* what;
         quint64 press;
         quint64 release;
-        double readReleaseAfter;  // main-thread seconds from press to release
+        double readReleaseAfter; // main-thread seconds from press to release
         bool buttonDownAtTimer;
         bool hold;
     };
@@ -184,7 +184,7 @@ TEST_F(CardGestures, ADragPastFivePointsHandsOutTheFileAndAMoveDiscardsTheFilm)
         return Qt::MoveAction;
     });
     send(QEvent::MouseButtonPress, {60, 60});
-    send(QEvent::MouseMove, {63, 64});  // exactly 5 pt: not yet
+    send(QEvent::MouseMove, {63, 64}); // exactly 5 pt: not yet
     EXPECT_TRUE(urls.isEmpty());
     send(QEvent::MouseMove, {64, 64});
     ASSERT_EQ(urls, QList<QUrl>{QUrl::fromLocalFile(exportPath)});
@@ -203,7 +203,7 @@ TEST_F(CardGestures, APressDipsTheCardADragLiftsItAndACancelledDragSettlesItBack
     bool liftedWhileOut = false;
     pointer().setDragRunner([&](const QMimeData&, Qt::DropActions) {
         liftedWhileOut = m_card.isDraggingOut() && m_card.hasMotion(CardMotion::Key::arrival)
-                         && !m_card.hasMotion(CardMotion::Key::press);
+            && !m_card.hasMotion(CardMotion::Key::press);
         return Qt::IgnoreAction;
     });
     send(QEvent::MouseButtonPress, {60, 60});
@@ -226,7 +226,8 @@ TEST_F(CardGestures, AFilmKeptByReferenceIsOnlyEverCopiedOut)
     card.resize(120, 160);
     bool removed = false;
     QObject::connect(&card, &FilmCard::removeRequested, [&](const FilmRecord&) { removed = true; });
-    card.setExportProvider([](const FilmRecord& r) { return std::optional<QUrl>(QUrl::fromLocalFile(*r.externalSourcePath)); });
+    card.setExportProvider(
+        [](const FilmRecord& r) { return std::optional<QUrl>(QUrl::fromLocalFile(*r.externalSourcePath)); });
     Qt::DropActions allowed;
     CardPointer::of(card)->setDragRunner([&](const QMimeData& mime, Qt::DropActions offered) {
         allowed = offered;
@@ -252,11 +253,12 @@ TEST_F(CardGestures, ACardGoneDuringItsDragOutEndsTheInteractionItBegan)
     auto* card = new FilmCard(makeRecord(), test::filledImage(40, 30), 1);
     card->resize(120, 160);
     QStringList heard;
-    QObject::connect(card, &FilmCard::interactionChanged,
-                     [&](const FilmRecord&, bool on) { heard << (on ? QStringLiteral("busy") : QStringLiteral("idle")); });
+    QObject::connect(card, &FilmCard::interactionChanged, [&](const FilmRecord&, bool on) {
+        heard << (on ? QStringLiteral("busy") : QStringLiteral("idle"));
+    });
     card->setExportProvider([this](const FilmRecord&) { return std::optional<QUrl>(QUrl::fromLocalFile(exportPath)); });
     CardPointer::of(*card)->setDragRunner([&](const QMimeData&, Qt::DropActions) {
-        delete card;  // its record left the shelf while the drag ran
+        delete card; // its record left the shelf while the drag ran
         return Qt::CopyAction;
     });
     {
@@ -300,7 +302,7 @@ QStringList titles(const skin::PirkMenuRows& rows)
     QStringList out;
     for (const skin::PirkMenuRow& row : rows) {
         out << (row.kind == skin::PirkMenuRow::Kind::separator ? QStringLiteral("—") : row.title)
-                   + (row.disabled ? QStringLiteral(" (off)") : QString());
+                + (row.disabled ? QStringLiteral(" (off)") : QString());
     }
     return out;
 }
@@ -314,11 +316,16 @@ TEST_F(CardGestures, TheMenuRowsFollowWhatTheItemIs)
         QStringList symbols;
     };
     const QList<Case> cases{
-        {"image", [](FilmRecord&) {}, {"预览图片", "标注图片", "复制图片", "保存这张图片", "转为 PDF", "丢弃这张胶片"},
+        {"image",
+         [](FilmRecord&) {},
+         {"预览图片", "标注图片", "复制图片", "保存这张图片", "转为 PDF", "丢弃这张胶片"},
          {"eye", "pencil.tip.crop.circle", "doc.on.doc", "square.and.arrow.down", "doc.richtext", "trash"}},
-        {"folder", [](FilmRecord& r) { r.mediaKind = QStringLiteral("folder"); },
-         {"打开文件夹", "在访达中显示", "复制文件夹", "丢弃"}, {"folder", "magnifyingglass", "doc.on.doc", "trash"}},
-        {"file", [](FilmRecord& r) { r.mediaKind = QStringLiteral("file"); },
+        {"folder",
+         [](FilmRecord& r) { r.mediaKind = QStringLiteral("folder"); },
+         {"打开文件夹", "在访达中显示", "复制文件夹", "丢弃"},
+         {"folder", "magnifyingglass", "doc.on.doc", "trash"}},
+        {"file",
+         [](FilmRecord& r) { r.mediaKind = QStringLiteral("file"); },
          {"打开文件", "在访达中显示", "复制文件", "保存副本", "丢弃"},
          {"arrow.up.forward.app", "folder", "doc.on.doc", "square.and.arrow.down", "trash"}},
         {"pdf",
@@ -326,16 +333,20 @@ TEST_F(CardGestures, TheMenuRowsFollowWhatTheItemIs)
              r.mediaKind = QStringLiteral("file");
              r.payloadExtension = QStringLiteral("pdf");
          },
-         {"PDF 转为图片挂上架", "导出全部页为图片", "—", "打开文件", "在访达中显示", "复制文件", "保存副本", "丢弃"}, {}},
-        {"unsaved recording", [](FilmRecord& r) { r.mediaKind = QStringLiteral("video"); },
-         {"播放录屏", "复制录屏文件", "保存这段录屏", "丢弃"}, {}},
+         {"PDF 转为图片挂上架", "导出全部页为图片", "—", "打开文件", "在访达中显示", "复制文件", "保存副本", "丢弃"},
+         {}},
+        {"unsaved recording",
+         [](FilmRecord& r) { r.mediaKind = QStringLiteral("video"); },
+         {"播放录屏", "复制录屏文件", "保存这段录屏", "丢弃"},
+         {}},
         {"saved imported video",
          [](FilmRecord& r) {
              r.mediaKind = QStringLiteral("video");
              r.imported = true;
              r.savedFilePath = QStringLiteral("/tmp/v.mp4");
          },
-         {"播放视频", "在访达中显示", "复制视频文件", "保存这段视频", "丢弃"}, {}},
+         {"播放视频", "在访达中显示", "复制视频文件", "保存这段视频", "丢弃"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,7 +384,8 @@ TEST(ShelfMenus, RowsOfTheManageAndHandleMenus)
 {
     ShelfMenuActions actions;
     actions.undoDiscard = actions.saveAll = actions.discardAll = actions.copyAll = actions.clearSelection = [] {};
-    actions.enterSelectMode = actions.stitchVertical = actions.stitchHorizontal = actions.compare = actions.airDrop = [] {};
+    actions.enterSelectMode = actions.stitchVertical = actions.stitchHorizontal = actions.compare =
+        actions.airDrop = [] {};
     struct Case {
         const char* name;
         ShelfMenuState state;
@@ -381,30 +393,46 @@ TEST(ShelfMenus, RowsOfTheManageAndHandleMenus)
         QStringList rows;
     };
     const QList<Case> cases{
-        {"select mode, 3 chosen, undo pending", {3, 3, 3, true, true, "/p"}, false,
-         {"撤销上次丢弃（30秒内）", "—", "所选 3 张竖向拼图", "所选 3 张横向拼图", "开始对比（3 张）", "隔空投送所选 3 张",
-          "退出选择", "—", "全部保存", "全部丢弃（不保存）"}},
-        {"select mode, 5 chosen", {5, 5, 5, true, false, "/p"}, false,
-         {"所选 5 张竖向拼图", "所选 5 张横向拼图", "隔空投送所选 5 张", "退出选择", "—", "全部保存", "全部丢弃（不保存）"}},
-        {"select mode, 1 chosen", {2, 2, 1, true, false, "/p"}, false,
+        {"select mode, 3 chosen, undo pending",
+         {3, 3, 3, true, true, "/p"},
+         false,
+         {"撤销上次丢弃（30秒内）", "—", "所选 3 张竖向拼图", "所选 3 张横向拼图", "开始对比（3 张）",
+          "隔空投送所选 3 张", "退出选择", "—", "全部保存", "全部丢弃（不保存）"}},
+        {"select mode, 5 chosen",
+         {5, 5, 5, true, false, "/p"},
+         false,
+         {"所选 5 张竖向拼图", "所选 5 张横向拼图", "隔空投送所选 5 张", "退出选择", "—", "全部保存",
+          "全部丢弃（不保存）"}},
+        {"select mode, 1 chosen",
+         {2, 2, 1, true, false, "/p"},
+         false,
          {"所选 1 张竖向拼图 (off)", "所选 1 张横向拼图 (off)", "隔空投送所选 1 张", "退出选择", "—", "全部保存",
           "全部丢弃（不保存）"}},
-        {"only a video", {0, 1, 0, false, false, "/p"}, false,
+        {"only a video",
+         {0, 1, 0, false, false, "/p"},
+         false,
          {"选择图片（拼图 / 对比） (off)", "竖向拼成长图（0 张） (off)", "横向并排拼图（0 张） (off)", "—", "全部保存",
           "全部丢弃（不保存）"}},
-        {"empty shelf", {0, 0, 0, false, false, "/p"}, false,
+        {"empty shelf",
+         {0, 0, 0, false, false, "/p"},
+         false,
          {"选择图片（拼图 / 对比） (off)", "竖向拼成长图（0 张） (off)", "横向并排拼图（0 张） (off)", "—",
           "全部保存 (off)", "全部丢弃（不保存） (off)"}},
-        {"handle, only a video", {0, 1, 0, false, false, "/p"}, true,
+        {"handle, only a video",
+         {0, 1, 0, false, false, "/p"},
+         true,
          {"复制全部图片（0 张） (off)", "全部保存", "—", "全部丢弃（不保存）"}},
-        {"handle, undo pending", {2, 2, 0, false, true, "/p"}, true,
+        {"handle, undo pending",
+         {2, 2, 0, false, true, "/p"},
+         true,
          {"撤销上次丢弃（30秒内）", "—", "复制全部图片（2 张）", "全部保存", "—", "全部丢弃（不保存）"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(titles(c.handle ? handleMenuRows(c.state, actions) : manageMenuRows(c.state, actions)), c.rows);
     }
-    const skin::PirkMenuRows save = manageMenuRows({1, 1, 0, false, false, "/home/u/Pictures/Vorquell/Screenshots"}, actions);
+    const skin::PirkMenuRows save =
+        manageMenuRows({1, 1, 0, false, false, "/home/u/Pictures/Vorquell/Screenshots"}, actions);
     EXPECT_EQ(save[4].help, "保存到 /home/u/Pictures/Vorquell/Screenshots；未改动的已保存内容不会重复保存。");
     // An operation this build does not offer leaves its row disabled rather than dead.
     EXPECT_TRUE(manageMenuRows({3, 3, 0, false, false, "/p"}, {})[0].disabled);
@@ -430,9 +458,9 @@ TEST(HangerSnaps, StraightStringsAlternateTheirWhipAndLeaningOnesWhipAgainstThei
 {
     const QSizeF picture(80, 60);
     const QList<HangerSnap> straight = hangerSnapsFor({{QRectF(10, 40, 100, 150), picture, 0},
-                                                      {QRectF(120, 40, 100, 150), picture, 0.003},
-                                                      {QRectF(230, 40, 100, 150), picture, 0}},
-                                                     200);
+                                                       {QRectF(120, 40, 100, 150), picture, 0.003},
+                                                       {QRectF(230, 40, 100, 150), picture, 0}},
+                                                      200);
     ASSERT_EQ(straight.size(), 3);
     EXPECT_EQ(straight[0].swing, 1);
     EXPECT_EQ(straight[1].swing, -1);
@@ -440,9 +468,8 @@ TEST(HangerSnaps, StraightStringsAlternateTheirWhipAndLeaningOnesWhipAgainstThei
     EXPECT_DOUBLE_EQ(straight[0].clipOffsetX, 60 - 200);
     EXPECT_DOUBLE_EQ(straight[0].endY, 43 - 21 + 22);
 
-    const QList<HangerSnap> leaning = hangerSnapsFor({{QRectF(0, 0, 100, 150), picture, 0.1},
-                                                     {QRectF(0, 0, 100, 150), picture, -0.1}},
-                                                    50);
+    const QList<HangerSnap> leaning =
+        hangerSnapsFor({{QRectF(0, 0, 100, 150), picture, 0.1}, {QRectF(0, 0, 100, 150), picture, -0.1}}, 50);
     EXPECT_NEAR(leaning[0].endOffsetX, -22 * std::sin(0.1), 1e-9);
     EXPECT_EQ(leaning[0].swing, 1);
     EXPECT_EQ(leaning[1].swing, -1);
@@ -462,7 +489,7 @@ TEST_F(DiscardAndUndo, DiscardOpensAThirtySecondUndoThatBringsTheFilmAndItsFileB
 
     Q_EMIT card(1)->removeRequested(card(1)->record());
     EXPECT_EQ(m_controller->store().records().size(), 2);
-    m_controller->store().flushIndex();  // files go once the index that no longer names them is in place
+    m_controller->store().flushIndex(); // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(poster));
     EXPECT_EQ(status(), "已移除 1 项 · 30秒内点 ⋯ 也可撤销");
     EXPECT_TRUE(m_controller->view().statusPill()->offersUndo()) << "the undo chip";

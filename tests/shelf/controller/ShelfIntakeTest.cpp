@@ -63,8 +63,8 @@ protected:
     ShelfIntake()
         : m_screensGuard(std::make_shared<platform::FakeScreens>()),
           m_clipboardGuard(std::make_shared<platform::FakeClipboard>()),
-          m_workspaceGuard(std::make_shared<platform::FakeWorkspace>()),
-          m_soundGuard(m_sound), m_hapticsGuard(std::make_shared<platform::FakeHaptics>()), m_pointerGuard(m_pointer)
+          m_workspaceGuard(std::make_shared<platform::FakeWorkspace>()), m_soundGuard(m_sound),
+          m_hapticsGuard(std::make_shared<platform::FakeHaptics>()), m_pointerGuard(m_pointer)
     {
     }
 
@@ -108,7 +108,7 @@ TEST_F(ShelfIntake, ABurstOfEditsIsWrittenOnceAsTheLastImageAfterAQuietMoment)
     }
     // The card shows the last edit at once, before any file is written.
     EXPECT_EQ(c.view().cards().first()->thumbnail().pixelColor(5, 5), QColor(Qt::yellow));
-    m_clock->advance(0.11);  // 0.21 s after the third edit
+    m_clock->advance(0.11); // 0.21 s after the third edit
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(writes, 0);
@@ -135,7 +135,7 @@ TEST_F(ShelfIntake, AnEditOfWhatIsNoImageChangesNothing)
         EXPECT_FALSE(c.store().hasPendingImage(id));
     }
     for (const auto& player : m_sound->players()) {
-        EXPECT_FALSE(player->started());  // not even the failure sound
+        EXPECT_FALSE(player->started()); // not even the failure sound
     }
 }
 
@@ -186,7 +186,7 @@ TEST_F(ShelfIntake, AnEditLostInACrashLeavesTheIndexDescribingThePictureOnDisk)
         ASSERT_TRUE(store.updateImage(record.id, filledImage(80, 60, Qt::green), std::nullopt));
         ASSERT_EQ(store.record(record.id)->width, 80);
         settleIndex();
-        m_store.reset();  // the end of the run before the edit's picture was written
+        m_store.reset(); // the end of the run before the edit's picture was written
     }
     FilmStore& store = reopen();
     ASSERT_EQ(store.records().size(), 1);
@@ -271,7 +271,7 @@ TEST_F(ShelfDrop, ADragThatLeavesBrieflyKeepsItsHighlightAndOneThatStaysAwayLose
     view().scheduleDropExit();
     m_clock->advance(0.19);
     EXPECT_FALSE(view().dropTargeted());
-    EXPECT_TRUE(view().acceptingDrop());  // drop mode stays until the drag ends
+    EXPECT_TRUE(view().acceptingDrop()); // drop mode stays until the drag ends
 
     view().endDropTargeting();
     EXPECT_FALSE(view().acceptingDrop());
@@ -304,13 +304,13 @@ TEST_F(ShelfDrop, DeliversOneItemAsAnImageAndSeveralAsABatch)
     struct Case {
         const QMimeData* data;
         bool sourcesHandler;
-        int images;   // imageDropped signals
-        int batch;    // items handed to sourcesDropped
+        int images; // imageDropped signals
+        int batch; // items handed to sourcesDropped
     };
     const QList<Case> cases{
-        {files.get(), false, 1, 0},  // only the first of two is delivered
+        {files.get(), false, 1, 0}, // only the first of two is delivered
         {files.get(), true, 0, 2},
-        {&one, true, 1, 0},  // one item goes to imageDropped even with a batch listener
+        {&one, true, 1, 0}, // one item goes to imageDropped even with a batch listener
     };
     // The view alone: the shelf's own import stays out of it.
     QObject::disconnect(&view(), &FilmShelfView::imageDropped, m_controller.get(), nullptr);
@@ -318,7 +318,7 @@ TEST_F(ShelfDrop, DeliversOneItemAsAnImageAndSeveralAsABatch)
     for (const Case& c : cases) {
         int images = 0;
         qsizetype batch = 0;
-        QObject listener;  // only this case's listeners, which go with it
+        QObject listener; // only this case's listeners, which go with it
         QObject::connect(&view(), &FilmShelfView::imageDropped, &listener, [&](const ShelfImageSource&) { ++images; });
         if (c.sourcesHandler) {
             QObject::connect(&view(), &FilmShelfView::sourcesDropped, &listener,
@@ -359,10 +359,7 @@ protected:
         mime->setUrls(urls);
         return mime;
     }
-    QStringList partialFiles()
-    {
-        return entries().filter(QRegularExpression(QStringLiteral("^\\.partial-")));
-    }
+    QStringList partialFiles() { return entries().filter(QRegularExpression(QStringLiteral("^\\.partial-"))); }
 };
 
 TEST_F(PhotoDrop, PhotosAreStoredWholeWithTheirFilesBehindTheirCards)
@@ -523,7 +520,7 @@ TEST_F(ShelfIntake, AFinishedRecordingIsReportedOnlyOnceItsIndexIsOnDisk)
     QDir().mkpath(QFileInfo(saved).path());
     ASSERT_TRUE(test::writeTestVideo(saved, 64, 48, 6, 10));
     FilmShelfController& c = open();
-    std::atomic<int> indexFsync{0};  // 0 holds it, 1 lets it through, 2 fails it
+    std::atomic<int> indexFsync{0}; // 0 holds it, 1 lets it through, 2 fails it
     setFileFaultHook([&indexFsync](const char* operation, const QString& target) {
         if (QByteArray(operation) != "fsync" || !target.endsWith(QStringLiteral("/index.json"))) {
             return 0;
@@ -639,7 +636,7 @@ TEST_F(ShelfIntake, ReceivedImagesHangUpToTenAndSayHowTheyWereKept)
 TEST_F(ShelfIntake, ReceivedImagesLeaveDownloadsOnlyOnceTheirIndexIsOnDisk)
 {
     FilmShelfController& controller = open();
-    std::atomic<int> indexFsync{0};  // 0 holds it, 1 lets it through, 2 fails it
+    std::atomic<int> indexFsync{0}; // 0 holds it, 1 lets it through, 2 fails it
     setFileFaultHook([&indexFsync](const char* operation, const QString& target) {
         if (QByteArray(operation) != "fsync" || !target.endsWith(QStringLiteral("/index.json"))) {
             return 0;
@@ -692,9 +689,10 @@ TEST(CaptureModes, ThePickerOffersTheOtherModesInCyclicOrder)
         M current;
         QList<M> offered;
     };
-    for (const Case& c : {Case{true, M::region, {M::longShot, M::recordRegion}}, Case{true, M::longShot, {M::recordRegion, M::region}},
-                          Case{true, M::recordRegion, {M::region, M::longShot}}, Case{false, M::region, {M::longShot}},
-                          Case{false, M::longShot, {M::region}}, Case{false, M::recordRegion, {M::longShot}}}) {
+    for (const Case& c :
+         {Case{true, M::region, {M::longShot, M::recordRegion}}, Case{true, M::longShot, {M::recordRegion, M::region}},
+          Case{true, M::recordRegion, {M::region, M::longShot}}, Case{false, M::region, {M::longShot}},
+          Case{false, M::longShot, {M::region}}, Case{false, M::recordRegion, {M::longShot}}}) {
         EXPECT_EQ(captureModeAlternatives(c.recording, c.current), c.offered) << int(c.current) << c.recording;
     }
 }
@@ -706,11 +704,12 @@ TEST_F(ShelfIntake, ChoosingAModeStoresItAndAPickerFollowsIt)
     c.captureButton().openPicker();
     FilmShelfView& v = c.view();
     ASSERT_TRUE(v.capturePickerOpen());
-    EXPECT_EQ(v.captureOptionModes(), (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::recordRegion}));
+    EXPECT_EQ(v.captureOptionModes(),
+              (QList<ShelfCaptureMode>{ShelfCaptureMode::longShot, ShelfCaptureMode::recordRegion}));
     EXPECT_TRUE(v.pasteButton()->isHidden());
     EXPECT_TRUE(v.manageButton()->isHidden());
 
-    Q_EMIT v.captureOptionButtons()[1]->triggered();  // record
+    Q_EMIT v.captureOptionButtons()[1]->triggered(); // record
     EXPECT_FALSE(v.capturePickerOpen());
     EXPECT_EQ(m_preferences.stringValue(ShelfSettings::captureMode.key), QStringLiteral("record"));
     EXPECT_EQ(v.captureButton()->symbol(), QStringLiteral("record.circle"));
@@ -798,7 +797,7 @@ TEST_F(ShelfIntake, ACaptureClickCollapsesStoresTheModeAndAsksForIt)
     FilmShelfController& c = open();
     c.captureButton().setSupportsRegionRecording(false);
     c.reveal(10);
-    c.captureButton().captureWithCurrentMode();  // nobody listening: still collapses and stores
+    c.captureButton().captureWithCurrentMode(); // nobody listening: still collapses and stores
     EXPECT_FALSE(c.isRevealed());
     EXPECT_EQ(m_preferences.stringValue(ShelfSettings::captureMode.key), QStringLiteral("region"));
     int regions = 0;

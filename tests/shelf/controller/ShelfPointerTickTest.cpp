@@ -55,15 +55,15 @@ TEST(ShelfPointerGeometryTest, BandsBoxesAndZonesOfAPlainScreen)
         bool inBand, away, hotBox, dropZone, nearVisibleTop;
     };
     const Case cases[] = {
-        {{720, 900}, true, false, false, true, true},    // top edge, centre
-        {{720, 876}, true, false, true, true, true},     // lower edge of the band, also the hot box's top
-        {{960, 890}, true, false, false, true, true},    // 240 from the middle: still the centre
-        {{961, 890}, true, true, false, true, true},     // one point further
-        {{720, 860}, false, true, true, true, true},     // under the panel: the hot box
-        {{720, 740}, false, true, false, true, true},    // 136 under the visible top: drop zone's edge
+        {{720, 900}, true, false, false, true, true}, // top edge, centre
+        {{720, 876}, true, false, true, true, true}, // lower edge of the band, also the hot box's top
+        {{960, 890}, true, false, false, true, true}, // 240 from the middle: still the centre
+        {{961, 890}, true, true, false, true, true}, // one point further
+        {{720, 860}, false, true, true, true, true}, // under the panel: the hot box
+        {{720, 740}, false, true, false, true, true}, // 136 under the visible top: drop zone's edge
         {{720, 739}, false, true, false, false, true},
-        {{720, 735}, false, true, false, false, false},  // more than 140 under the visible top
-        {{230, 880}, true, true, false, false, true},    // far left: |x - 720| > max(489.6, 340)
+        {{720, 735}, false, true, false, false, false}, // more than 140 under the visible top
+        {{230, 880}, true, true, false, false, true}, // far left: |x - 720| > max(489.6, 340)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x() << "," << c.p.y());
@@ -109,7 +109,7 @@ TEST_F(PointerTick, ThePointerAtTheTopRevealsAfterTheHoverIntentAndLeavingCollap
     open();
     EXPECT_EQ(m_controller->currentTickInterval(), 0.08);
     m_pointer->moveTo({720, 900});
-    m_clock->advance(0.25);  // three ticks: the first starts the intent
+    m_clock->advance(0.25); // three ticks: the first starts the intent
     EXPECT_FALSE(revealed());
     m_clock->advance(0.08);
     EXPECT_TRUE(revealed()) << "0.18 s after the pointer began asking";
@@ -131,11 +131,11 @@ TEST_F(PointerTick, WhereThePointerAsksForTheShelf)
         bool reveals;
     };
     const Case cases[] = {
-        {{720, 900}, false, true},   // top centre
-        {{720, 860}, false, true},   // the hot box under the panel
-        {{100, 900}, false, false},  // the top corner
-        {{720, 800}, false, false},  // under the hot box
-        {{720, 900}, true, false},   // the shell suppresses
+        {{720, 900}, false, true}, // top centre
+        {{720, 860}, false, true}, // the hot box under the panel
+        {{100, 900}, false, false}, // the top corner
+        {{720, 800}, false, false}, // under the hot box
+        {{720, 900}, true, false}, // the shell suppresses
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x() << "," << c.p.y() << " suppressed " << c.suppress);
@@ -229,7 +229,7 @@ TEST_F(PointerTick, RestingAwayFromTheTopGoesQuietThenSleepsUntilThePointerComes
 
     m_pointer->move({720, 500});
     EXPECT_TRUE(tick().isAsleep()) << "motion far from the top does not wake it";
-    m_pointer->move({720, 840});  // within 44 pt of the usable top
+    m_pointer->move({720, 840}); // within 44 pt of the usable top
     EXPECT_FALSE(tick().isAsleep());
     EXPECT_EQ(m_controller->currentTickInterval(), 0.08) << "woken, then the first tick finds the pointer near";
 }
@@ -333,7 +333,8 @@ TEST_F(PointerTick, TheOpenShelfStaysWhileSomethingIsUnderWay)
         std::function<void()> begin;
         std::function<void()> end;
     } cases[] = {
-        {"a card is pressed", [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, true); },
+        {"a card is pressed",
+         [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, true); },
          [this] { m_controller->setCardInteraction(m_controller->view().cards()[0]->record().id, false); }},
         {"the manage menu is open", [this] { m_controller->manageMenu().openManage(); },
          [this] { m_controller->manageMenu().close(); }},
@@ -360,7 +361,7 @@ TEST_F(PointerTick, TheOpenShelfStaysWhileSomethingIsUnderWay)
                  QThreadPool::globalInstance()->waitForDone(10);
                  QCoreApplication::processEvents();
              }
-             m_controller->store().waitForIndex();  // the card is announced once its index is on disk
+             m_controller->store().waitForIndex(); // the card is announced once its index is on disk
              QCoreApplication::processEvents();
          }},
     };
@@ -372,10 +373,10 @@ TEST_F(PointerTick, TheOpenShelfStaysWhileSomethingIsUnderWay)
         ASSERT_TRUE(revealed());
         c.begin();
         m_pointer->moveTo({720, 300});
-        m_clock->advance(4.0);  // past an import's own hold of 3 s and the grace
+        m_clock->advance(4.0); // past an import's own hold of 3 s and the grace
         EXPECT_TRUE(revealed());
         c.end();
-        m_clock->advance(4.5);  // past the hold of a card just hung, then the grace
+        m_clock->advance(4.5); // past the hold of a card just hung, then the grace
         EXPECT_FALSE(revealed());
         m_controller.reset();
     }
@@ -453,7 +454,7 @@ TEST_F(PointerTick, TheLastCardsUndoChipStaysForTheDiscardStatus)
         ASSERT_TRUE(revealed());
         click(*m_controller->view().cards()[0]->removeButton());
         ASSERT_TRUE(m_controller->store().records().isEmpty());
-        m_pointer->moveTo({720, 300});  // off the shelf: it closes up
+        m_pointer->moveTo({720, 300}); // off the shelf: it closes up
         m_clock->advance(1.5);
         EXPECT_FALSE(m_controller->removalCompaction().frame()) << "closed up";
         EXPECT_TRUE(revealed());
@@ -492,7 +493,7 @@ TEST_F(PointerTick, EscapeEndsSelectModeWhereverThePointerIs)
     ASSERT_TRUE(m_controller->selection().isActive());
     EXPECT_TRUE(m_controller->window().escapeGrabbed());
 
-    m_pointer->moveTo({100, 200});  // far below the shelf, which select mode keeps revealed
+    m_pointer->moveTo({100, 200}); // far below the shelf, which select mode keeps revealed
     m_clock->advance(1.0);
     ASSERT_TRUE(revealed());
     grab->press(platform::kEscapeKeyCode, 0);

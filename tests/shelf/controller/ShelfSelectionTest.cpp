@@ -32,10 +32,7 @@ using test::waitUntil;
 
 class ShelfSelection : public test::StoreFixture {
 protected:
-    ShelfSelection()
-    {
-        m_screens->setMouseLocation({720, 450});
-    }
+    ShelfSelection() { m_screens->setMouseLocation({720, 450}); }
 
     // Image records oldest first (the store keeps newest first), of these widths.
     QList<FilmRecord> storeImages(const QList<int>& widths)
@@ -136,7 +133,8 @@ TEST_F(ShelfSelection, stitchUsesTheChoiceInOrderElseEveryImageOldestFirst)
     const QList<FilmRecord> r = storeImages({400, 410, 420});
     QList<FilmShelfController::StitchPreview> opened;
     QList<FilmShelfController::StitchPreview> previews;
-    m_controller->stitching().setPreviewOpener([&opened](const FilmShelfController::StitchPreview& p) { opened.append(p); });
+    m_controller->stitching().setPreviewOpener(
+        [&opened](const FilmShelfController::StitchPreview& p) { opened.append(p); });
     QObject::connect(m_controller.get(), &FilmShelfController::stitchComposed,
                      [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); });
 
@@ -186,7 +184,8 @@ TEST_F(ShelfSelection, aStitchThatCannotBeReadOrIsCancelledHangsNothing)
     m_controller->stitching().setPreviewOpener([](const FilmShelfController::StitchPreview&) {});
     QObject::connect(m_controller.get(), &FilmShelfController::stitchComposed,
                      [&previews](const FilmShelfController::StitchPreview& p) { previews.append(p); });
-    QObject::connect(m_controller.get(), &FilmShelfController::stitchFailed, [&failed](const QUuid& id) { failed.append(id); });
+    QObject::connect(m_controller.get(), &FilmShelfController::stitchFailed,
+                     [&failed](const QUuid& id) { failed.append(id); });
 
     // Cancelled while composing: the composition is dropped when it arrives.
     const auto cancelled = m_controller->stitching().stitch(stitching::Direction::vertical);
@@ -219,7 +218,7 @@ TEST_F(ShelfSelection, aStitchIsShownHungOnlyOnceItIsOnDisk)
         const QList<FilmCard*> cards = m_controller->view().cards();
         return std::any_of(cards.cbegin(), cards.cend(), [&id](FilmCard* card) { return card->record().id == id; });
     };
-    std::atomic<int> indexFsync{0};  // 0 holds it, 1 lets it through, 2 fails it
+    std::atomic<int> indexFsync{0}; // 0 holds it, 1 lets it through, 2 fails it
     std::atomic<bool> pictureFails{false};
     setFileFaultHook([&](const char* operation, const QString& target) {
         if (QByteArray(operation) == "write" && target.endsWith(QStringLiteral(".png"))) {
@@ -265,7 +264,8 @@ TEST_F(ShelfSelection, aStitchIsShownHungOnlyOnceItIsOnDisk)
         const auto stitched = m_controller->stitching().stitch(stitching::Direction::vertical);
         ASSERT_TRUE(stitched);
         m_clock->advance(DeferredImageWrites::kAfterStitch);
-        ASSERT_TRUE(waitUntil([&] { return status() == QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失"); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return status() == QStringLiteral("展示架未能写入磁盘，刚挂入的内容可能在重启后丢失"); }));
         EXPECT_NE(m_controller->selectedID(), *stitched);
         EXPECT_EQ(m_controller->store().hasPendingImage(*stitched), c.pictureFails) << "left for the quit flush";
     }

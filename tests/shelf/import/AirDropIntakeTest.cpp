@@ -40,7 +40,7 @@ struct FakeFile {
     QString inodeKey;
     qint64 modifiedNs = 0;
     QByteArray bytes;
-    std::optional<qint64> reportedSize;  // the size lstat gives, when not the bytes' own
+    std::optional<qint64> reportedSize; // the size lstat gives, when not the bytes' own
     QHash<QString, QByteArray> attributes;
     std::optional<QVariantMap> properties;
 };
@@ -51,11 +51,11 @@ public:
     bool hasFolder = true;
     int listError = 0;
     int watchError = 0;
-    QList<FakeFile> files;  // in listing order
+    QList<FakeFile> files; // in listing order
     std::function<void()> onChange;
     QStringList trashed;
     mutable int listings = 0;
-    mutable QHash<QString, int> looks;  // origin checks per name
+    mutable QHash<QString, int> looks; // origin checks per name
 
     FakeFile& add(const QString& name, qint64 modifiedNs, const QByteArray& quarantine = kAirDropQuarantine,
                   const QByteArray& bytes = smallPng())
@@ -113,7 +113,8 @@ public:
         if (!file) {
             return std::nullopt;
         }
-        return AirDropFileStatus{file->inodeKey, file->reportedSize.value_or(file->bytes.size()), file->modifiedNs, true};
+        return AirDropFileStatus{file->inodeKey, file->reportedSize.value_or(file->bytes.size()), file->modifiedNs,
+                                 true};
     }
     std::optional<QByteArray> read(const QString& path) const override
     {
@@ -156,18 +157,18 @@ protected:
         monitor = std::make_unique<AirDropShelfMonitor>(
             downloads, [this] { return keepInFinder; }, [this] { ++turnedOff; },
             [this](std::function<void()> work) { queue.push_back(std::move(work)); });
-        importing = QObject::connect(monitor.get(), &AirDropShelfMonitor::imagesArrived,
-                                     [this](const QList<QPair<QString, QImage>>& items, bool,
-                                            const AirDropShelfMonitor::HungPaths& done) {
-            QStringList names;
-            QSet<QString> hung;
-            for (const auto& [path, image] : items) {
-                names.append(path.section(u'/', -1));
-                hung.insert(path);
-            }
-            batches.append(names);
-            done(hung);
-        });
+        importing = QObject::connect(
+            monitor.get(), &AirDropShelfMonitor::imagesArrived,
+            [this](const QList<QPair<QString, QImage>>& items, bool, const AirDropShelfMonitor::HungPaths& done) {
+                QStringList names;
+                QSet<QString> hung;
+                for (const auto& [path, image] : items) {
+                    names.append(path.section(u'/', -1));
+                    hung.insert(path);
+                }
+                batches.append(names);
+                done(hung);
+            });
     }
     ~AirDropIntake() override
     {
@@ -246,18 +247,22 @@ TEST(AirDropOriginTest, ClassifiesByQuarantineThenPropertiesThenWhereFroms)
     const QVariantMap sharing{{kQuarantineAgentName, QStringLiteral("sharingd")}};
     const QVariantMap browser{{kQuarantineAgentBundle, QStringLiteral("org.mozilla.firefox")}};
     const Case cases[] = {
-        {"a browser's quarantine wins over where-froms", kBrowserQuarantine, std::nullopt, whereFroms({"Phone"}), AirDropOrigin::other},
+        {"a browser's quarantine wins over where-froms", kBrowserQuarantine, std::nullopt, whereFroms({"Phone"}),
+         AirDropOrigin::other},
         {"the agent in other letter case", "0081;1;SharingD;", std::nullopt, std::nullopt, AirDropOrigin::airDrop},
         {"no agent, flags 0083", "0083;1;;", sharing, std::nullopt, AirDropOrigin::other},
         {"no agent, flags 0082: the properties answer", "0082;1;;", sharing, std::nullopt, AirDropOrigin::airDrop},
-        {"only NUL and blanks: the properties answer", QByteArray("\0 \t\r\n", 5), browser, std::nullopt, AirDropOrigin::other},
+        {"only NUL and blanks: the properties answer", QByteArray("\0 \t\r\n", 5), browser, std::nullopt,
+         AirDropOrigin::other},
         {"not UTF-8: the properties answer", "\xff\xfe;1;sharingd;", browser, std::nullopt, AirDropOrigin::other},
         {"nothing at all", std::nullopt, std::nullopt, std::nullopt, AirDropOrigin::unknown},
         {"blank where-froms", std::nullopt, std::nullopt, whereFroms({"", "  "}), AirDropOrigin::unknown},
         {"a device name", std::nullopt, std::nullopt, whereFroms({"Ana's Phone"}), AirDropOrigin::airDrop},
-        {"any web address", std::nullopt, std::nullopt, whereFroms({"Phone", "https://x.test/a.png"}), AirDropOrigin::other},
+        {"any web address", std::nullopt, std::nullopt, whereFroms({"Phone", "https://x.test/a.png"}),
+         AirDropOrigin::other},
         {"a data address", std::nullopt, std::nullopt, whereFroms({"DATA:image/png;base64,AA"}), AirDropOrigin::other},
-        {"where-froms not a list of texts", std::nullopt, std::nullopt, "<plist><dict/></plist>", AirDropOrigin::unknown},
+        {"where-froms not a list of texts", std::nullopt, std::nullopt, "<plist><dict/></plist>",
+         AirDropOrigin::unknown},
         {"where-froms not a property list", std::nullopt, std::nullopt, "\x01\x02garbage", AirDropOrigin::unknown},
     };
     for (const Case& c : cases) {
@@ -364,7 +369,7 @@ TEST_F(AirDropIntake, AFileStillBeingWrittenIsHungOnceWhole)
     const QByteArray whole = foundation::pngData(picture);
     struct Case {
         const char* what;
-        QByteArray first;  // what the writer leaves before its pause
+        QByteArray first; // what the writer leaves before its pause
     };
     const Case cases[] = {
         {"half of it", whole.left(whole.size() / 2)},
@@ -378,13 +383,13 @@ TEST_F(AirDropIntake, AFileStillBeingWrittenIsHungOnceWhole)
         startWatching();
         downloads->add("x.png", 1, kAirDropQuarantine, c.first);
         touch();
-        advance(8.0);  // the writer pauses far longer than the tries last
+        advance(8.0); // the writer pauses far longer than the tries last
         EXPECT_TRUE(batches.isEmpty());
         EXPECT_TRUE(downloads->trashed.isEmpty()) << "nothing half-written leaves Downloads";
         FakeFile& file = *downloads->find("x.png");
         file.bytes = whole;
         file.modifiedNs = 2;
-        touch();  // its writer lets go of it
+        touch(); // its writer lets go of it
         advance(1.0);
         EXPECT_EQ(batches, QList<QStringList>{{"x.png"}});
         EXPECT_EQ(downloads->trashed, QStringList{"x.png"});
@@ -410,7 +415,7 @@ TEST_F(AirDropIntake, TakesWhatArrivesAfterTheStartInTheFileManagersOrder)
 {
     downloads->add("old.png", 1);
     startWatching();
-    downloads->find("old.png")->modifiedNs = 50;  // changed later: still not received now
+    downloads->find("old.png")->modifiedNs = 50; // changed later: still not received now
     downloads->add("photo 10.png", 7);
     downloads->add("photo 2.png", 7);
     downloads->add("limit.png", 8).reportedSize = 32'000'000;
@@ -444,7 +449,7 @@ TEST_F(AirDropIntake, KeepInFinderLeavesTheFilesAndUnhungFilesStay)
     QObject::disconnect(importing);
     QObject::connect(monitor.get(), &AirDropShelfMonitor::imagesArrived,
                      [](const QList<QPair<QString, QImage>>&, bool, const AirDropShelfMonitor::HungPaths& done) {
-                         done({});  // the shelf took none
+                         done({}); // the shelf took none
                      });
     downloads->add("b.png", 2);
     touch();
@@ -458,7 +463,7 @@ TEST_F(AirDropIntake, AStopDropsWhatItsSessionHadUnderWay)
     downloads->add("a.png", 1);
     touch();
     // The scan runs and hands its batch to the main thread; the stop comes before it arrives.
-    advance(0.2);  // seen once: it must hold still a moment
+    advance(0.2); // seen once: it must hold still a moment
     clock->advance(0.3);
     while (!queue.empty()) {
         auto work = std::move(queue.front());
@@ -505,7 +510,7 @@ TEST_F(AirDropIntake, AFolderThatMayNotBeReadSwitchesTheIntakeOff)
     advance(0.2);
     EXPECT_EQ(std::make_tuple(monitor->isRunning(), turnedOff, denied, prompts), std::make_tuple(false, 1, 1, 0));
 
-    downloads->listError = EIO;  // any other failure stops quietly; the switch stays on
+    downloads->listError = EIO; // any other failure stops quietly; the switch stays on
     startWatching();
     EXPECT_EQ(std::make_tuple(monitor->isRunning(), turnedOff, denied), std::make_tuple(false, 1, 1));
 
@@ -517,10 +522,10 @@ TEST_F(AirDropIntake, AFolderThatMayNotBeReadSwitchesTheIntakeOff)
     // A failure that arrives after a later start is no longer this session's.
     downloads->watchError = EACCES;
     monitor->start();
-    queue.front()();  // the first start's worker fails...
+    queue.front()(); // the first start's worker fails...
     queue.pop_front();
     downloads->watchError = 0;
-    monitor->start();  // ...but a newer start came first
+    monitor->start(); // ...but a newer start came first
     settle();
     EXPECT_EQ(std::make_tuple(monitor->isRunning(), turnedOff, denied), std::make_tuple(true, 2, 2));
 
@@ -533,15 +538,15 @@ TEST_F(AirDropIntake, AListingStillPendingAfterAMomentLetsTheOwnerGetOutOfTheWay
 {
     int prompts = 0;
     QObject::connect(monitor.get(), &AirDropShelfMonitor::waitingForSystemPrompt, [&prompts] { ++prompts; });
-    monitor->start();  // the worker is held: its listing has not come back
+    monitor->start(); // the worker is held: its listing has not come back
     clock->advance(0.15);
     EXPECT_EQ(prompts, 1);
     settle();
     monitor->start();
-    settle();  // listed at once
+    settle(); // listed at once
     clock->advance(0.15);
     monitor->start();
-    monitor->stop();  // stopped within the moment
+    monitor->stop(); // stopped within the moment
     clock->advance(0.15);
     EXPECT_EQ(prompts, 1);
 }

@@ -70,7 +70,7 @@ TEST(FilePoster, MiddleTruncation)
 TEST(FilePoster, FoldersFilesAndPDFs)
 {
     vq::test::TempHome home;
-    const QString folder = home.file("stuff.pdf");  // a folder whose name ends in .pdf
+    const QString folder = home.file("stuff.pdf"); // a folder whose name ends in .pdf
     QDir().mkpath(folder);
     for (const char* name : {"a", "b", "c", ".hidden1", ".hidden2"}) {
         touch(folder + "/" + name);
@@ -121,15 +121,18 @@ QByteArray thumbnailPng(const QImage& image, const QByteArray& uri, qint64 mtime
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     QByteArray chunks;
-    for (const auto& [key, value] : {std::pair<QByteArray, QByteArray>{"Thumb::URI", uri}, {"Thumb::MTime", QByteArray::number(mtime)}}) {
+    for (const auto& [key, value] :
+         {std::pair<QByteArray, QByteArray>{"Thumb::URI", uri}, {"Thumb::MTime", QByteArray::number(mtime)}}) {
         const QByteArray body = "tEXt" + key + '\0' + value;
         const quint32 length = quint32(body.size() - 4);
         const quint32 crc = crc32Of(body);
-        for (int shift : {24, 16, 8, 0}) chunks += char(length >> shift);
+        for (int shift : {24, 16, 8, 0})
+            chunks += char(length >> shift);
         chunks += body;
-        for (int shift : {24, 16, 8, 0}) chunks += char(crc >> shift);
+        for (int shift : {24, 16, 8, 0})
+            chunks += char(crc >> shift);
     }
-    png.insert(8 + 25, chunks);  // after the signature and IHDR
+    png.insert(8 + 25, chunks); // after the signature and IHDR
     return png;
 }
 

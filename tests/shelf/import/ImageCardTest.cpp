@@ -47,15 +47,17 @@ QByteArray encoded(const QImage& image, const char* format)
 // its second directory when one is given (at the offset given, or right after the directory).
 QByteArray withOrientation(QByteArray jpeg, char orientation, const QByteArray& thumbnail = {}, int offset = -1)
 {
-    const auto u32 = [](quint32 v) { return QByteArray(1, char(v >> 24)) + char(v >> 16 & 0xff) + char(v >> 8 & 0xff) + char(v & 0xff); };
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);       // big-endian header, first directory at 8
-    tiff += QByteArray("\0\x01", 2);                 // one entry:
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);  // Orientation, SHORT, one value
+    const auto u32 = [](quint32 v) {
+        return QByteArray(1, char(v >> 24)) + char(v >> 16 & 0xff) + char(v >> 8 & 0xff) + char(v & 0xff);
+    };
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8); // big-endian header, first directory at 8
+    tiff += QByteArray("\0\x01", 2); // one entry:
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, one value
     tiff += QByteArray("\0", 1) + orientation + QByteArray(2, '\0');
     if (thumbnail.isEmpty()) {
-        tiff += QByteArray(4, '\0');  // no further directory
+        tiff += QByteArray(4, '\0'); // no further directory
     } else {
-        tiff += u32(26);  // the thumbnail's directory, two entries: where it is and its length
+        tiff += u32(26); // the thumbnail's directory, two entries: where it is and its length
         tiff += QByteArray("\0\x02", 2);
         tiff += QByteArray("\x02\x01\0\x04\0\0\0\x01", 8) + u32(offset < 0 ? 56 : quint32(offset));
         tiff += QByteArray("\x02\x02\0\x04\0\0\0\x01", 8) + u32(quint32(thumbnail.size()));
@@ -94,18 +96,26 @@ TEST(ImageCard, TheCardIsTheShelfThumbnailOfTheDecodedImage)
         QByteArray bytes;
         QSize image;
         QSize card;
-        QSize thumbnail;  // makeShelfThumbnail's of the decoded image
+        QSize thumbnail; // makeShelfThumbnail's of the decoded image
     };
     const Case cases[] = {
         {"wide JPEG", encoded(marked(2000, 1000), "JPEG"), {2000, 1000}, {512, 256}, {512, 256}},
         {"tall JPEG: the top strip", encoded(marked(400, 2000), "JPEG"), {400, 2000}, {320, 256}, {320, 256}},
         {"small JPEG: the image itself", encoded(marked(300, 200), "JPEG"), {300, 200}, {300, 200}, {300, 200}},
         {"PNG", foundation::pngData(marked(2000, 1000)), {2000, 1000}, {512, 256}, {512, 256}},
-        {"JPEG turned by its orientation", withOrientation(encoded(marked(1200, 700), "JPEG"), 6), {700, 1200}, {299, 512}, {299, 512}},
+        {"JPEG turned by its orientation",
+         withOrientation(encoded(marked(1200, 700), "JPEG"), 6),
+         {700, 1200},
+         {299, 512},
+         {299, 512}},
         // An eighth of these still fills a card on a display of scale two: read at that size.
         {"large JPEG: an eighth", encoded(marked(3200, 2400), "JPEG"), {3200, 2400}, {400, 300}, {512, 384}},
         {"large JPEG, sides not in eighths", encoded(marked(3203, 2405), "JPEG"), {3203, 2405}, {400, 300}, {512, 384}},
-        {"large turned JPEG: an eighth", withOrientation(encoded(marked(3200, 2400), "JPEG"), 6), {2400, 3200}, {300, 400}, {384, 512}},
+        {"large turned JPEG: an eighth",
+         withOrientation(encoded(marked(3200, 2400), "JPEG"), 6),
+         {2400, 3200},
+         {300, 400},
+         {384, 512}},
     };
     for (const Case& c : cases) {
         const DecodedImage decoded = decodeImageDataWithCard(c.bytes);
@@ -158,7 +168,8 @@ TEST(ImageCard, ALargeEnoughExifThumbnailGivesTheCardTurnedAsThePhoto)
         const bool turned = orientation >= 5;
         ASSERT_EQ(plain.size(), turned ? QSize(300, 400) : QSize(400, 300)) << int(orientation);
         QPointF mark;
-        for (const QPointF corner : {QPointF(0.05, 0.05), QPointF(0.95, 0.05), QPointF(0.05, 0.95), QPointF(0.95, 0.95)}) {
+        for (const QPointF corner :
+             {QPointF(0.05, 0.05), QPointF(0.95, 0.05), QPointF(0.05, 0.95), QPointF(0.95, 0.95)}) {
             if (markAt(plain, corner) == 'r') {
                 mark = corner;
             }
@@ -218,7 +229,9 @@ TEST(ImageCard, ResolvedImageFilesCarryTheirCard)
     EXPECT_EQ(resolved.thumbnail.size(), QSize(512, 288));
     EXPECT_EQ(resolved.uprightPng, png) << "the bytes that were decoded, kept for the poster";
 
-    const ShelfImageLoaderFunction other = [](const ShelfImageSource&, const CancelToken*) { return marked(1000, 100); };
+    const ShelfImageLoaderFunction other = [](const ShelfImageSource&, const CancelToken*) {
+        return marked(1000, 100);
+    };
     const ResolvedShelfImport viaOther = resolveImport(source, other);
     EXPECT_EQ(viaOther.thumbnail.size(), QSize(512, 51)) << "another loader's image gets its card too";
     EXPECT_TRUE(viaOther.uprightPng.isEmpty());

@@ -89,7 +89,7 @@ TEST(DecodeImageData, AnImageCutShortIsRefused)
     struct Case {
         const char* what;
         QByteArray whole;
-        bool lastBytesCount;  // losing its last 3 bytes loses pixels (a PNG loses only its end chunk's check)
+        bool lastBytesCount; // losing its last 3 bytes loses pixels (a PNG loses only its end chunk's check)
     };
     const Case cases[] = {
         {"jpeg", encode(noise, "jpeg"), true},  {"progressive jpeg", progressive, true},
@@ -124,7 +124,7 @@ TEST(DecodeImageData, OrientationIsAppliedAndPluginFormatsRead)
     image.setPixel(0, 0, qRgb(255, 0, 0));
     const QImage turned = decodeImageData(encode(image, "jpeg", QImageIOHandler::TransformationRotate90));
     EXPECT_EQ(turned.size(), QSize(20, 40));
-    for (const char* format : {"webp", "tiff", "bmp"}) {  // Qt writes no GIF
+    for (const char* format : {"webp", "tiff", "bmp"}) { // Qt writes no GIF
         const QByteArray bytes = encode(image, format);
         ASSERT_FALSE(bytes.isEmpty()) << format << " has no writer";
         EXPECT_EQ(decodeImageData(bytes).size(), QSize(40, 20)) << format;
@@ -137,13 +137,15 @@ TEST(DecodeImageData, OrientationIsAppliedAndPluginFormatsRead)
 TEST(DecodeImageData, OnlyTheOutsideFormatsAreDecoded)
 {
     // A minimal GIF (Qt writes none): one pixel.
-    const QByteArray gif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
+    const QByteArray gif =
+        QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b");
     EXPECT_EQ(decodeImageData(gif).size(), QSize(1, 1));
 
     QImage image(16, 8, QImage::Format_RGB32);
     image.fill(Qt::green);
     for (const QByteArray& format : QImageWriter::supportedImageFormats()) {
-        if (QByteArrayList{"png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff", "heic", "heif"}.contains(format)) {
+        if (QByteArrayList{"png", "jpg", "jpeg", "gif", "bmp", "webp", "tif", "tiff", "heic", "heif"}.contains(
+                format)) {
             continue;
         }
         const QByteArray bytes = encode(image, format.constData());
@@ -158,8 +160,8 @@ TEST(DecodeImageData, OnlyTheOutsideFormatsAreDecoded)
     secret.write(encode(image, "png"));
     secret.close();
     const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-                           "width='64' height='64'><image xlink:href='" + home.file("secret.png").toUtf8()
-        + "' width='64' height='64'/></svg>";
+                           "width='64' height='64'><image xlink:href='"
+        + home.file("secret.png").toUtf8() + "' width='64' height='64'/></svg>";
     EXPECT_EQ(refusal(svg), kUnreadable);
     EXPECT_EQ(refusal("<?xml version='1.0'?>\n" + svg), kUnreadable);
     EXPECT_THROW(decodeImageDataWithCard(svg), foundation::PirkError);
@@ -169,15 +171,15 @@ TEST(DecodeImageData, OnlyTheOutsideFormatsAreDecoded)
 // size that counts is that of the picture that would be decoded. Refused without decoding it.
 TEST(DecodeImageData, AnIconCannotHideALargePicture)
 {
-    QImage huge(14'000, 14'000, QImage::Format_Mono);  // a 1-bit picture keeps the fixture small
+    QImage huge(14'000, 14'000, QImage::Format_Mono); // a 1-bit picture keeps the fixture small
     huge.fill(0);
     const QByteArray png = encode(huge, "png");
     ASSERT_FALSE(png.isEmpty());
     QByteArray ico;
     QDataStream out(&ico, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
-    out << quint16(0) << quint16(1) << quint16(1);                  // an icon file of one picture
-    out << quint8(0) << quint8(0) << quint8(0) << quint8(0);        // 256 x 256, as the entry says
+    out << quint16(0) << quint16(1) << quint16(1); // an icon file of one picture
+    out << quint8(0) << quint8(0) << quint8(0) << quint8(0); // 256 x 256, as the entry says
     out << quint16(1) << quint16(32) << quint32(png.size()) << quint32(22);
     ico.append(png);
     EXPECT_EQ(refusal(ico), kUnreadable);
@@ -202,7 +204,7 @@ TEST(DecodeImageData, HeicThroughLibheif)
     std::fill(pixels, pixels + stride * 32, 200);
     heif_context_encode_image(context, picture, encoder, nullptr, nullptr);
     QByteArray bytes;
-    heif_writer writer {};
+    heif_writer writer{};
     writer.writer_api_version = 1;
     writer.write = [](heif_context*, const void* data, size_t size, void* out) {
         static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), qsizetype(size));

@@ -98,13 +98,19 @@ TEST(ImportResolution, SpecialFilesAndMissingOnes)
     const QString special = QStringLiteral("不支持挂入这种特殊文件");
     const QString missing = QStringLiteral("找不到这个文件或文件夹");
     const std::pair<QString, QString> cases[] = {
-        {home.file("app.sock"), special}, {home.file("pipe"), special},       {QStringLiteral("/dev/null"), special},
-        {home.file("link.png"), special}, {home.file("dangling.png"), missing}, {home.file("absent.png"), missing},
+        {home.file("app.sock"), special},
+        {home.file("pipe"), special},
+        {QStringLiteral("/dev/null"), special},
+        {home.file("link.png"), special},
+        {home.file("dangling.png"), missing},
+        {home.file("absent.png"), missing},
         {home.file("Photo.heic.icloud"), QStringLiteral("该文件还在 iCloud 云端，已开始自动下载，稍后再拖入")},
         // Kernel tables look like regular files (and folders): a copy would store the program's
         // own environment or a snapshot of the system.
-        {QStringLiteral("/proc/self/environ"), special}, {QStringLiteral("/proc/version"), special},
-        {QStringLiteral("/proc/1"), special},            {QStringLiteral("/sys/devices/system/cpu/online"), special},
+        {QStringLiteral("/proc/self/environ"), special},
+        {QStringLiteral("/proc/version"), special},
+        {QStringLiteral("/proc/1"), special},
+        {QStringLiteral("/sys/devices/system/cpu/online"), special},
     };
     for (const auto& [path, message] : cases) {
         EXPECT_EQ(refusal(fileSource(path)), message) << path.toStdString();
@@ -134,13 +140,15 @@ TEST(ImportResolution, Batches)
         return defaultImageLoader()(source, cancel);
     };
     const QByteArray png = foundation::pngData(QImage(2, 2, QImage::Format_RGB32));
-    EXPECT_THROW(resolveImports({ShelfImageSource::fromData(png), ShelfImageSource::fromData(png), ShelfImageSource::fromData(png)},
+    EXPECT_THROW(resolveImports({ShelfImageSource::fromData(png), ShelfImageSource::fromData(png),
+                                 ShelfImageSource::fromData(png)},
                                 loader, &token),
                  ImportCancelled);
     EXPECT_EQ(calls, 2);
 
     // The loader's refusal of bytes reaches the caller unchanged.
-    EXPECT_EQ(refusal(ShelfImageSource::fromData("")), QStringLiteral("无法读取这张图片，请复制图片本身；单张最多 32 MB、1 亿像素"));
+    EXPECT_EQ(refusal(ShelfImageSource::fromData("")),
+              QStringLiteral("无法读取这张图片，请复制图片本身；单张最多 32 MB、1 亿像素"));
 }
 
 } // namespace

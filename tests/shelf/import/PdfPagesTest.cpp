@@ -71,7 +71,8 @@ TEST(PdfPages, ExportNamesLimitsAndBrokenFiles)
     vq::test::TempHome home;
     const QString path = home.file("long.pdf");
     test::writeBytes(path, test::minimalPdf(QList<test::PdfPage>(250, test::PdfPage{60, 80, 0})));
-    const ExportedPages pages = exportPDFPageImages(path, home.file("export"), QStringLiteral("Report: Q1/Q2.pdf"), 200, 40);
+    const ExportedPages pages =
+        exportPDFPageImages(path, home.file("export"), QStringLiteral("Report: Q1/Q2.pdf"), 200, 40);
     EXPECT_EQ(pages.folder, home.file("export/Report- Q1-Q2_pages"));
     EXPECT_EQ(pages.written, 200);
     EXPECT_EQ(pages.pageCount, 250);
@@ -82,12 +83,15 @@ TEST(PdfPages, ExportNamesLimitsAndBrokenFiles)
     EXPECT_EQ(modeOf(pages.folder + "/" + files.first()), 0600);
 
     int calls = 0;
-    const RenderedPages rendered = renderPDFPages(path, 3, [&](int index, int count, const QImage& image, const QByteArray& png) {
-        EXPECT_EQ(index, calls++);
-        EXPECT_EQ(count, 250);
-        EXPECT_FALSE(image.isNull());
-        EXPECT_TRUE(png.startsWith("\x89PNG"));
-    }, 40);
+    const RenderedPages rendered = renderPDFPages(
+        path, 3,
+        [&](int index, int count, const QImage& image, const QByteArray& png) {
+            EXPECT_EQ(index, calls++);
+            EXPECT_EQ(count, 250);
+            EXPECT_FALSE(image.isNull());
+            EXPECT_TRUE(png.startsWith("\x89PNG"));
+        },
+        40);
     EXPECT_EQ(rendered.rendered, 3);
 
     // Locked and damaged documents fail with the message, before any folder is made.
@@ -99,7 +103,10 @@ TEST(PdfPages, ExportNamesLimitsAndBrokenFiles)
     for (const char* name : {"locked.pdf", "damaged.pdf", "empty.pdf", "missing.pdf"}) {
         const QString broken = home.file(name);
         EXPECT_EQ(refusal([&] { exportPDFPageImages(broken, home.file("never"), {}, 5, 40); }), kUnreadable) << name;
-        EXPECT_EQ(refusal([&] { renderPDFPages(broken, 5, [](int, int, const QImage&, const QByteArray&) {}, 40); }),
+        EXPECT_EQ(refusal([&] {
+                      renderPDFPages(
+                          broken, 5, [](int, int, const QImage&, const QByteArray&) {}, 40);
+                  }),
                   kUnreadable)
             << name;
     }
@@ -109,8 +116,8 @@ TEST(PdfPages, ExportNamesLimitsAndBrokenFiles)
 TEST(PdfPages, FileStems)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Report: Q1/Q2.pdf", "Report- Q1-Q2"}, {"   .pdf", "PDF"}, {"..pdf", "PDF"}, {"notes", "notes"},
-        {" spaced name.PDF ", "spaced name"},   {"", "PDF"},       {"a.b.pdf", "a.b"},
+        {"Report: Q1/Q2.pdf", "Report- Q1-Q2"}, {"   .pdf", "PDF"}, {"..pdf", "PDF"},   {"notes", "notes"},
+        {" spaced name.PDF ", "spaced name"},   {"", "PDF"},        {"a.b.pdf", "a.b"},
     };
     for (const auto& [name, stem] : cases) {
         EXPECT_EQ(pdfFileStem(QString::fromUtf8(name)), QString::fromUtf8(stem)) << name;

@@ -80,7 +80,8 @@ QByteArray pageHeader(qint32 index, double widthPt, double heightPt, qint32 widt
 }
 
 // A stand-in for the helper: prints `output`, then runs `then` (a shell line).
-QString fakeHelper(const vq::test::TempHome& home, const QString& name, const QByteArray& output, const QByteArray& then)
+QString fakeHelper(const vq::test::TempHome& home, const QString& name, const QByteArray& output,
+                   const QByteArray& then)
 {
     test::writeBytes(home.file(name + ".out"), output);
     const QString script = home.file(name + ".sh");
@@ -123,7 +124,11 @@ TEST(PdfReader, ADocumentThatHangsTheReaderIsStoppedAtTheLimit)
     ASSERT_TRUE(QFile::copy(QStringLiteral(VQ_SHELF_FIXTURES "/reader-spins.pdf"), path));
     ScopedPdfReadLimits limits(quickLimits());
 
-    EXPECT_EQ(refusal([&] { renderPDFPages(path, 2, [](int, int, const QImage&, const QByteArray&) {}, 200); }), kUnreadable);
+    EXPECT_EQ(refusal([&] {
+                  renderPDFPages(
+                      path, 2, [](int, int, const QImage&, const QByteArray&) {}, 200);
+              }),
+              kUnreadable);
     EXPECT_EQ(refusal([&] { exportPDFPageImages(path, home.file("out"), {}, 2, 200); }), kUnreadable);
     EXPECT_FALSE(QFileInfo::exists(home.file("out"))) << "nothing made for a document that never opened";
     const poster::Output poster = poster::makePoster(path, false);
@@ -150,7 +155,8 @@ TEST(PdfReader, AHelperThatMisbehavesGivesTheErrorAndIsStopped)
         {"crashes", onePage, "kill -SEGV $$"},
     };
     for (const Case& c : cases) {
-        ScopedPdfReadLimits limits(quickLimits(fakeHelper(home, QString::fromLatin1(c.name).replace(u' ', u'-'), c.output, c.then)));
+        ScopedPdfReadLimits limits(
+            quickLimits(fakeHelper(home, QString::fromLatin1(c.name).replace(u' ', u'-'), c.output, c.then)));
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(readingError(home.file("any.pdf")), kUnreadable) << c.name;
@@ -174,7 +180,7 @@ TEST(PdfReader, TheHelperRunsConfined)
     ASSERT_GE(fd, 0);
     const QString report = home.file("report");
     const QByteArray probe = "{ ulimit -v; ulimit -c; for f in /proc/$$/fd/*; do readlink \"$f\"; done; } > '"
-                           + report.toUtf8() + "'; exit 2";
+        + report.toUtf8() + "'; exit 2";
     PdfReadLimits limits = quickLimits(fakeHelper(home, "probe", {}, probe));
     limits.memoryBytes = qint64(512) << 20;
     ScopedPdfReadLimits guard(limits);

@@ -63,8 +63,8 @@ void receive(const QString& folder, const QString& name, const QByteArray& quara
     const QString partial = folder + "/." + name + ".partial";
     ASSERT_TRUE(QImage(48, 32, QImage::Format_RGB32).save(partial, "PNG"));
     if (!quarantine.isEmpty()) {
-        ASSERT_EQ(::lsetxattr(QFile::encodeName(partial).constData(), "user.com.apple.quarantine", quarantine.constData(),
-                              size_t(quarantine.size()), 0),
+        ASSERT_EQ(::lsetxattr(QFile::encodeName(partial).constData(), "user.com.apple.quarantine",
+                              quarantine.constData(), size_t(quarantine.size()), 0),
                   0)
             << std::strerror(errno);
     }
@@ -86,8 +86,8 @@ TEST(RealDownloadsFolder, TakesWhatArrivesFromADeviceAndTrashesItUnderShelfOnly)
     const QByteArray probe = QFile::encodeName(downloads + "/.probe");
     ASSERT_TRUE(QFile(downloads + "/.probe").open(QIODevice::WriteOnly));
     if (::lsetxattr(probe.constData(), "user.vorquell-probe", "1", 1, 0) != 0) {
-        GTEST_SKIP() << "the file system under " << downloads.toStdString()
-                     << " keeps no user attributes (" << std::strerror(errno) << "); the origin cannot be written";
+        GTEST_SKIP() << "the file system under " << downloads.toStdString() << " keeps no user attributes ("
+                     << std::strerror(errno) << "); the origin cannot be written";
     }
     QFile::remove(downloads + "/.probe");
 
@@ -100,19 +100,21 @@ TEST(RealDownloadsFolder, TakesWhatArrivesFromADeviceAndTrashesItUnderShelfOnly)
     QMutex lock;
     QStringList taken;
     {
-        AirDropShelfMonitor monitor(makeLocalAirDropFolderAccess(), [] { return false; }, [] {});
-        QObject::connect(&monitor, &AirDropShelfMonitor::imagesArrived, [&](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
-                                     const AirDropShelfMonitor::HungPaths& done) {
-            EXPECT_FALSE(keepInFinder);
-            QSet<QString> hung;
-            for (const auto& [path, image] : items) {
-                EXPECT_EQ(image.size(), QSize(48, 32));
-                QMutexLocker locker(&lock);
-                taken.append(QFileInfo(path).fileName());
-                hung.insert(path);
-            }
-            done(hung);
-        });
+        AirDropShelfMonitor monitor(
+            makeLocalAirDropFolderAccess(), [] { return false; }, [] {});
+        QObject::connect(&monitor, &AirDropShelfMonitor::imagesArrived,
+                         [&](const QList<QPair<QString, QImage>>& items, bool keepInFinder,
+                             const AirDropShelfMonitor::HungPaths& done) {
+                             EXPECT_FALSE(keepInFinder);
+                             QSet<QString> hung;
+                             for (const auto& [path, image] : items) {
+                                 EXPECT_EQ(image.size(), QSize(48, 32));
+                                 QMutexLocker locker(&lock);
+                                 taken.append(QFileInfo(path).fileName());
+                                 hung.insert(path);
+                             }
+                             done(hung);
+                         });
         monitor.start();
         EXPECT_TRUE(settlesTo([] { return g_watching.load(); }));
 
@@ -131,8 +133,8 @@ TEST(RealDownloadsFolder, TakesWhatArrivesFromADeviceAndTrashesItUnderShelfOnly)
         const QString halves = downloads + "/in-halves.png";
         QFile writer(halves);
         ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-        ASSERT_EQ(::lsetxattr(QFile::encodeName(halves).constData(), "user.com.apple.quarantine", fromDevice.constData(),
-                              size_t(fromDevice.size()), 0),
+        ASSERT_EQ(::lsetxattr(QFile::encodeName(halves).constData(), "user.com.apple.quarantine",
+                              fromDevice.constData(), size_t(fromDevice.size()), 0),
                   0);
         writer.write(whole.left(whole.size() / 2));
         writer.close();

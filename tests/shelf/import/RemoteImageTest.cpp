@@ -47,15 +47,28 @@ public:
     ~LoopbackServer()
     {
         QMetaObject::invokeMethod(
-            &m_context, [this] { delete m_server; m_server = nullptr; }, Qt::BlockingQueuedConnection);
+            &m_context,
+            [this] {
+                delete m_server;
+                m_server = nullptr;
+            },
+            Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
 
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     quint16 port() const { return m_port; }
-    QByteArray lastHost() const { QMutexLocker lock(&m_mutex); return m_lastHost; }
-    int closedSlowConnections() const { QMutexLocker lock(&m_mutex); return m_closedSlow; }
+    QByteArray lastHost() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lastHost;
+    }
+    int closedSlowConnections() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_closedSlow;
+    }
 
 private:
     void start()
@@ -105,7 +118,8 @@ private:
             socket->disconnectFromHost();
         };
         if (path == "/ok.png") {
-            send(head("200 OK", {"Content-Type: image/png", "Content-Length: " + QByteArray::number(png.size())}) + png);
+            send(head("200 OK", {"Content-Type: image/png", "Content-Length: " + QByteArray::number(png.size())})
+                 + png);
         } else if (path == "/caps") {
             send(head("200 OK", {"Content-Type: IMAGE/PNG"}) + png);
         } else if (path == "/untyped") {
@@ -118,7 +132,7 @@ private:
             send(head("200 OK", {"Content-Type: image/png", "Content-Length: " + QByteArray::number(kCap + 1)}));
         } else if (path == "/exact" || path == "/over") {
             QByteArray body = png;
-            body.append(QByteArray(kCap - png.size() + (path == "/over" ? 1 : 0), '\0'));  // PNG readers stop at IEND
+            body.append(QByteArray(kCap - png.size() + (path == "/over" ? 1 : 0), '\0')); // PNG readers stop at IEND
             send(head("200 OK", {"Content-Type: image/png"}) + body);
         } else if (path == "/to-private") {
             send(head("302 Found", {"Location: http://10.1.2.3/x.png", "Content-Length: 0"}));
@@ -156,7 +170,8 @@ RemoteFetchPolicy loopbackPolicy()
         return address == QHostAddress(QHostAddress::LocalHost) || isPublicAddress(address);
     };
     policy.resolve = [](const QString& host) {
-        return host == u"images.example" ? QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)} : QList<QHostAddress>();
+        return host == u"images.example" ? QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)}
+                                         : QList<QHostAddress>();
     };
     return policy;
 }
@@ -166,22 +181,45 @@ using test::refusal;
 TEST(RemoteURLSafety, RefusedAndAcceptedAddresses)
 {
     const char* refused[] = {
-        "http://localhost./a.png",   "http://printer.local/a.png", "http://127.0.0.1/a.png",
-        "http://127.1/a.png",        "http://0x7f000001/a.png",    "http://10.1.2.3/",
-        "http://100.64.0.1/",        "http://169.254.1.1/",        "http://172.31.255.255/",
-        "http://192.0.0.8/",         "http://192.168.0.1/",        "http://198.19.0.1/",
-        "http://224.0.0.1/",         "http://255.255.255.255/",    "http://[::]/",
-        "http://[::1]/",             "http://[fd00::1]/",          "http://[fe80::1%25eth0]/",
-        "http://[ff02::1]/",         "http://[::ffff:192.168.1.1]/", "https://user@example.com/a.png",
-        "https://user:pw@example.com/", "ftp://example.com/a.png", "file:///etc/passwd",
-        "http://box.internal/",      "http://router.home.arpa/",   "http://a.localhost/",
+        "http://localhost./a.png",
+        "http://printer.local/a.png",
+        "http://127.0.0.1/a.png",
+        "http://127.1/a.png",
+        "http://0x7f000001/a.png",
+        "http://10.1.2.3/",
+        "http://100.64.0.1/",
+        "http://169.254.1.1/",
+        "http://172.31.255.255/",
+        "http://192.0.0.8/",
+        "http://192.168.0.1/",
+        "http://198.19.0.1/",
+        "http://224.0.0.1/",
+        "http://255.255.255.255/",
+        "http://[::]/",
+        "http://[::1]/",
+        "http://[fd00::1]/",
+        "http://[fe80::1%25eth0]/",
+        "http://[ff02::1]/",
+        "http://[::ffff:192.168.1.1]/",
+        "https://user@example.com/a.png",
+        "https://user:pw@example.com/",
+        "ftp://example.com/a.png",
+        "file:///etc/passwd",
+        "http://box.internal/",
+        "http://router.home.arpa/",
+        "http://a.localhost/",
     };
     for (const char* text : refused) {
         EXPECT_FALSE(isSafeRemoteURL(QUrl(QString::fromLatin1(text)))) << text;
     }
     const char* accepted[] = {
-        "http://172.32.0.1/", "http://192.0.1.1/", "http://198.20.0.1/", "http://100.128.0.1/",
-        "http://[::ffff:8.8.8.8]/", "http://[fec0::1]/", "https://images.example.com/a.png",
+        "http://172.32.0.1/",
+        "http://192.0.1.1/",
+        "http://198.20.0.1/",
+        "http://100.128.0.1/",
+        "http://[::ffff:8.8.8.8]/",
+        "http://[fec0::1]/",
+        "https://images.example.com/a.png",
     };
     for (const char* text : accepted) {
         EXPECT_TRUE(isSafeRemoteURL(QUrl(QString::fromLatin1(text)))) << text;
@@ -202,7 +240,7 @@ TEST(RemoteImage, ResponsesAndTheirRefusals)
     const RemoteFetchPolicy policy = loopbackPolicy();
     auto load = [&](const QString& path) {
         return loader::loadImage(ShelfImageSource::fromRemoteURL(QUrl(server.base() + path)), LoopbackServer::kCap,
-                                           nullptr, policy);
+                                 nullptr, policy);
     };
     EXPECT_EQ(load("/ok.png").size(), QSize(8, 6));
     EXPECT_EQ(load("/caps").size(), QSize(8, 6)) << "a type in capitals is accepted";
@@ -221,9 +259,7 @@ TEST(RemoteImage, ResponsesAndTheirRefusals)
         EXPECT_EQ(refusal([&] { load(QString::fromLatin1(path)); }), QString::fromUtf8(message)) << path;
     }
     // With the program's own rules the loopback server is out of reach.
-    EXPECT_EQ(refusal([&] {
-                  loader::loadImage(ShelfImageSource::fromRemoteURL(QUrl(server.base() + "/ok.png")));
-              }),
+    EXPECT_EQ(refusal([&] { loader::loadImage(ShelfImageSource::fromRemoteURL(QUrl(server.base() + "/ok.png"))); }),
               QStringLiteral("请拖入网页图片本身"));
 }
 
@@ -234,12 +270,14 @@ TEST(RemoteImage, NamesAreCheckedByTheAddressTheyResolveTo)
     // A public-looking name that resolves to the loopback address is refused before any request.
     RemoteFetchPolicy strict = loopbackPolicy();
     strict.addressAllowed = [](const QHostAddress& address) { return isPublicAddress(address); };
-    EXPECT_EQ(refusal([&] { loader::loadImage(ShelfImageSource::fromRemoteURL(byName), LoopbackServer::kCap, nullptr, strict); }),
+    EXPECT_EQ(refusal([&] {
+                  loader::loadImage(ShelfImageSource::fromRemoteURL(byName), LoopbackServer::kCap, nullptr, strict);
+              }),
               QStringLiteral("请拖入网页图片本身"));
     EXPECT_TRUE(server.lastHost().isEmpty());
     // Allowed, the request goes to the checked address and still names the host.
-    const QImage image = loader::loadImage(ShelfImageSource::fromRemoteURL(byName), LoopbackServer::kCap, nullptr,
-                                                     loopbackPolicy());
+    const QImage image =
+        loader::loadImage(ShelfImageSource::fromRemoteURL(byName), LoopbackServer::kCap, nullptr, loopbackPolicy());
     EXPECT_EQ(image.size(), QSize(8, 6));
     EXPECT_EQ(server.lastHost(), QStringLiteral("images.example:%1").arg(server.port()).toLatin1());
 }
@@ -250,7 +288,7 @@ TEST(RemoteImage, CancellingASlowBodyEndsTheDownloadAndItsConnection)
     CancelToken token;
     QTimer::singleShot(200, [&token] { token.cancel(); });
     EXPECT_THROW(loader::loadImage(ShelfImageSource::fromRemoteURL(QUrl(server.base() + "/slow")), 1'000'000'000,
-                                             &token, loopbackPolicy()),
+                                   &token, loopbackPolicy()),
                  ImportCancelled);
     // The connection is closed once the call is over: wait for the server to see it.
     QDeadlineTimer deadline(20'000);

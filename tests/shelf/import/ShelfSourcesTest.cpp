@@ -94,20 +94,26 @@ TEST(ShelfSources, PasteRulesInOrder)
              b.files = {QUrl("file:///home/u/Pictures/./x/../a.png")};
              b.whole.datas[pasteboardType::png] = "png";
          },
-         ShelfImageSource::fromFileURL(file), {}},
+         ShelfImageSource::fromFileURL(file),
+         {}},
         {"PNG before TIFF",
          [](FakeBoard& b) {
              b.whole.datas[pasteboardType::tiff] = "tiff";
              b.whole.datas[pasteboardType::png] = "png";
          },
-         ShelfImageSource::fromData("png"), {}},
-        {"empty PNG is skipped", [](FakeBoard& b) {
+         ShelfImageSource::fromData("png"),
+         {}},
+        {"empty PNG is skipped",
+         [](FakeBoard& b) {
              b.whole.datas[pasteboardType::png] = "";
              b.whole.datas[pasteboardType::gif] = "gif";
          },
-         ShelfImageSource::fromData("gif"), {}},
-        {"exactly 32,000,000 bytes", [&](FakeBoard& b) { b.whole.datas[pasteboardType::png] = exactLimit; },
-         ShelfImageSource::fromData(exactLimit), {}},
+         ShelfImageSource::fromData("gif"),
+         {}},
+        {"exactly 32,000,000 bytes",
+         [&](FakeBoard& b) { b.whole.datas[pasteboardType::png] = exactLimit; },
+         ShelfImageSource::fromData(exactLimit),
+         {}},
         {"one byte over, even with a smaller TIFF",
          [&](FakeBoard& b) {
              b.whole.datas[pasteboardType::png] = overLimit;
@@ -116,32 +122,40 @@ TEST(ShelfSources, PasteRulesInOrder)
          std::nullopt, kTooLarge},
         {"https text is trimmed",
          [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "  https://example.com/a.png \n"; },
-         ShelfImageSource::fromRemoteURL(QUrl("https://example.com/a.png")), {}},
-        {"ftp is not taken", [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "ftp://example.com/a.png"; },
-         std::nullopt, kNothing},
+         ShelfImageSource::fromRemoteURL(QUrl("https://example.com/a.png")),
+         {}},
+        {"ftp is not taken",
+         [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "ftp://example.com/a.png"; }, std::nullopt,
+         kNothing},
         {"mail address is not taken", [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "mailto:a@b.c"; },
          std::nullopt, kNothing},
         {"capital data URL",
          [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "DATA:IMAGE/PNG;BASE64,aGVsbG8="; },
-         ShelfImageSource::fromData("hello"), {}},
+         ShelfImageSource::fromData("hello"),
+         {}},
         {"data URL without Base64 marker",
          [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "data:image/svg+xml,<svg/>"; }, std::nullopt,
          kEmbedded},
         {"data URL with broken Base64",
          [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "data:image/png;base64,a*b="; }, std::nullopt,
          kEmbedded},
-        {"data URL of text is no URL", [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "data:text/plain;base64,aGk="; },
-         std::nullopt, kNothing},
+        {"data URL of text is no URL",
+         [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "data:text/plain;base64,aGk="; }, std::nullopt,
+         kNothing},
         {"empty Base64 gives empty data",
          [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "data:image/png;base64,"; },
-         ShelfImageSource::fromData(""), {}},
-        {"file URL text", [](FakeBoard& b) { b.whole.strings[pasteboardType::url] = "file:///tmp/../tmp/b.txt"; },
-         ShelfImageSource::fromFileURL(QUrl::fromLocalFile("/tmp/b.txt")), {}},
+         ShelfImageSource::fromData(""),
+         {}},
+        {"file URL text",
+         [](FakeBoard& b) { b.whole.strings[pasteboardType::url] = "file:///tmp/../tmp/b.txt"; },
+         ShelfImageSource::fromFileURL(QUrl::fromLocalFile("/tmp/b.txt")),
+         {}},
         {"nothing", [](FakeBoard&) {}, std::nullopt, kNothing},
         {"file URL without a path", [](FakeBoard& b) { b.whole.strings[pasteboardType::plainText] = "file:"; },
          std::nullopt, kNothing},
-        {"file URL of another host", [](FakeBoard& b) { b.whole.strings[pasteboardType::url] = "file://server/share/a.png"; },
-         std::nullopt, kNothing},
+        {"file URL of another host",
+         [](FakeBoard& b) { b.whole.strings[pasteboardType::url] = "file://server/share/a.png"; }, std::nullopt,
+         kNothing},
     };
     for (const Case& c : cases) {
         FakeBoard board;
@@ -170,7 +184,7 @@ TEST(ShelfSources, OverlongTextIsSkippedUnread)
 
 TEST(ShelfSources, DropRules)
 {
-    {  // 70 files give the first 64; a path offered twice counts once
+    { // 70 files give the first 64; a path offered twice counts once
         FakeBoard board;
         for (int i = 0; i < 70; ++i) {
             board.files.append(QUrl::fromLocalFile(QStringLiteral("/data/f%1.png").arg(i)));
@@ -189,7 +203,7 @@ TEST(ShelfSources, DropRules)
         ASSERT_EQ(sources.size(), 2);
         EXPECT_EQ(sources[1].url, QUrl::fromLocalFile("/data/b.png"));
     }
-    {  // an oversized PNG in a drop is skipped for the item's TIFF; bad data URLs are passed over
+    { // an oversized PNG in a drop is skipped for the item's TIFF; bad data URLs are passed over
         FakeBoard board;
         auto first = board.addItem();
         first->datas[pasteboardType::png] = QByteArray(kMaxImageBytes + 1, 'p');
@@ -203,7 +217,7 @@ TEST(ShelfSources, DropRules)
         EXPECT_EQ(sources[1], ShelfImageSource::fromRemoteURL(QUrl("https://example.com/pic.webp")));
         EXPECT_EQ(sources[2], ShelfImageSource::fromData("GIF"));
     }
-    {  // a drop that finds nothing falls back to the paste rules and their refusal
+    { // a drop that finds nothing falls back to the paste rules and their refusal
         FakeBoard board;
         board.addItem()->strings[pasteboardType::plainText] = "data:image/svg+xml,<svg/>";
         board.whole.strings[pasteboardType::plainText] = "data:image/svg+xml,<svg/>";

@@ -32,8 +32,13 @@ bool isRed(QRgb pixel)
 TEST(VideoProbe, PosterTime)
 {
     const std::pair<double, double> cases[] = {
-        {2.0, 0.1}, {3.0, 0.15}, {600.0, 0.15}, {0.0, 0.0}, {-1.0, 0.0},
-        {std::numeric_limits<double>::quiet_NaN(), 0.0}, {std::numeric_limits<double>::infinity(), 0.15},
+        {2.0, 0.1},
+        {3.0, 0.15},
+        {600.0, 0.15},
+        {0.0, 0.0},
+        {-1.0, 0.0},
+        {std::numeric_limits<double>::quiet_NaN(), 0.0},
+        {std::numeric_limits<double>::infinity(), 0.15},
     };
     for (const auto& [duration, expected] : cases) {
         EXPECT_DOUBLE_EQ(videoPosterTime(duration), expected) << duration;
@@ -118,7 +123,8 @@ TEST(VideoProbe, PlaylistsCannotReachFurther)
     ASSERT_TRUE(test::writeTestVideo(home.file("inner.mp4"), 64, 48, 5, 25));
     QFile list(home.file("list.mp4"));
     ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-    list.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/x.ts\n#EXTINF:1,\ninner.mp4\n#EXT-X-ENDLIST\n");
+    list.write("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/"
+               "x.ts\n#EXTINF:1,\ninner.mp4\n#EXT-X-ENDLIST\n");
     list.close();
     QFile concat(home.file("concat.mov"));
     ASSERT_TRUE(concat.open(QIODevice::WriteOnly));

@@ -46,12 +46,13 @@ protected:
         FilmRecord record = FilmStore::importRecord(item);
         record.created = 10 + store.records().size();
         const QString folder = store.folder();
-        store.insertArriving(record, [folder, item, record, asked, fails]() -> std::shared_ptr<FilmStore::PreparedImport> {
-            if (asked) {
-                ++*asked;
-            }
-            return fails ? nullptr : FilmStore::prepareImport(folder, item, record);
-        });
+        store.insertArriving(record,
+                             [folder, item, record, asked, fails]() -> std::shared_ptr<FilmStore::PreparedImport> {
+                                 if (asked) {
+                                     ++*asked;
+                                 }
+                                 return fails ? nullptr : FilmStore::prepareImport(folder, item, record);
+                             });
         return record.id;
     }
     static QStringList hidden(const QStringList& names)
@@ -79,7 +80,7 @@ TEST_F(ArrivingImport, IsHeldAtOnceAndIndexedOnlyWithItsFiles)
     EXPECT_TRUE(store.isArriving(id));
     EXPECT_EQ(asked, 0) << "the files are asked for only when needed";
     EXPECT_EQ(indexedIds(), QList<QUuid>{earlier}) << "no index names a record whose files are not there";
-    store.markCompared({earlier});  // a later change writes the index without it too
+    store.markCompared({earlier}); // a later change writes the index without it too
     EXPECT_EQ(indexedIds(), QList<QUuid>{earlier});
 
     EXPECT_EQ(store.settleArriving(id), FilmStore::Arrival::stored);
@@ -100,7 +101,10 @@ TEST_F(ArrivingImport, WhatNeedsItsFilesSettlesItFirst)
     const QList<std::pair<const char*, Use>> uses{
         {"its image", [](FilmStore& s, const QUuid& id) { EXPECT_EQ(s.loadImage(id).size(), QSize(60, 40)); }},
         {"its file", [](FilmStore& s, const QUuid& id) { EXPECT_TRUE(s.payloadURL(id).has_value()); }},
-        {"an edit", [](FilmStore& s, const QUuid& id) { EXPECT_TRUE(s.updateImage(id, filledImage(6, 4), std::nullopt).has_value()); }},
+        {"an edit",
+         [](FilmStore& s, const QUuid& id) {
+             EXPECT_TRUE(s.updateImage(id, filledImage(6, 4), std::nullopt).has_value());
+         }},
         {"a discard", [](FilmStore& s, const QUuid& id) { EXPECT_EQ(s.discard({id}), 1); }},
     };
     for (const auto& [what, use] : uses) {
@@ -145,7 +149,7 @@ TEST_F(ArrivingImport, TheStoresEndStoresWhatIsStillArriving)
     FilmStore& store = openStore();
     int asked = 0;
     const QUuid id = insertArriving(store, photo("g.jpg", Qt::blue), &asked);
-    m_store.reset();  // the quit
+    m_store.reset(); // the quit
     EXPECT_EQ(asked, 1);
     FilmStore& again = reopen();
     ASSERT_NE(again.record(id), nullptr);

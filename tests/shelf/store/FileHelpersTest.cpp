@@ -41,8 +41,9 @@ TEST(UniqueDestination, NumbersTakenNames)
     }
     QDir(dir).mkdir("folder.app");
     const std::pair<const char*, const char*> cases[] = {
-        {"fresh.png", "fresh.png"},         {"shot.png", "shot-3.png"},       {"notes", "notes-2"},
-        {"archive.tar.gz", "archive.tar-2.gz"}, {".profile", ".profile-2"}, {"folder.app", "folder-2.app"},
+        {"fresh.png", "fresh.png"}, {"shot.png", "shot-3.png"},
+        {"notes", "notes-2"},       {"archive.tar.gz", "archive.tar-2.gz"},
+        {".profile", ".profile-2"}, {"folder.app", "folder-2.app"},
     };
     for (const auto& [name, expected] : cases) {
         EXPECT_EQ(uniqueDestinationURL(dir, name), dir + "/" + expected) << name;

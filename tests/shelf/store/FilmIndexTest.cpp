@@ -42,9 +42,21 @@ std::vector<std::string> keysOf(const QByteArray& index, size_t element = 0)
 
 TEST(FilmIndex, WritesKeysInFieldOrderAndLeavesAbsentFieldsOut)
 {
-    const std::vector<std::string> all = {"id", "created", "width", "height", "revision", "savedRevision",
-                                          "savedFilePath", "compared", "mediaKind", "duration", "imported",
-                                          "originalFileName", "payloadExtension", "externalSourcePath", "fileSizeBytes"};
+    const std::vector<std::string> all = {"id",
+                                          "created",
+                                          "width",
+                                          "height",
+                                          "revision",
+                                          "savedRevision",
+                                          "savedFilePath",
+                                          "compared",
+                                          "mediaKind",
+                                          "duration",
+                                          "imported",
+                                          "originalFileName",
+                                          "payloadExtension",
+                                          "externalSourcePath",
+                                          "fileSizeBytes"};
     EXPECT_EQ(keysOf(encodeFilmIndex({fullRecord()})), all);
 
     FilmRecord bare;
@@ -60,7 +72,7 @@ TEST(FilmIndex, RoundTripsEveryFieldAtFullPrecision)
 {
     FilmRecord second = fullRecord();
     second.id = QUuid::createUuid();
-    second.created = 0.1 + 0.2;  // not representable in few digits
+    second.created = 0.1 + 0.2; // not representable in few digits
     const QList<FilmRecord> records = {fullRecord(), second};
     const QList<FilmRecord> decoded = decodeFilmIndex(encodeFilmIndex(records));
     EXPECT_EQ(decoded, records);

@@ -31,7 +31,7 @@ TEST(FilmRecord, OwnsTheFilesItsKindAndExtensionName)
     struct Case {
         const char* what;
         FilmRecord record;
-        QStringList files;  // suffixes after the UUID text
+        QStringList files; // suffixes after the UUID text
     };
     const Case cases[] = {
         {"capture", recordOf(std::nullopt, std::nullopt), {".png"}},
@@ -89,8 +89,8 @@ TEST(FilmRecord, DurationText)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const std::pair<std::optional<double>, const char*> cases[] = {
-        {59.9, "00:59"}, {3599.99, "59:59"}, {3600, "1:00:00"}, {400000, "99:59:59"}, {-1, "00:00"},
-        {inf, "00:00"}, {nan, "00:00"}, {std::nullopt, "00:00"}, {61, "01:01"}, {36000, "10:00:00"},
+        {59.9, "00:59"}, {3599.99, "59:59"}, {3600, "1:00:00"},       {400000, "99:59:59"}, {-1, "00:00"},
+        {inf, "00:00"},  {nan, "00:00"},     {std::nullopt, "00:00"}, {61, "01:01"},        {36000, "10:00:00"},
     };
     for (const auto& [duration, text] : cases) {
         FilmRecord record;

@@ -29,10 +29,7 @@ protected:
         }
         return store;
     }
-    QStringList stagingFolders() const
-    {
-        return QDir(folder()).entryList({".discard-*"}, QDir::Dirs | QDir::Hidden);
-    }
+    QStringList stagingFolders() const { return QDir(folder()).entryList({".discard-*"}, QDir::Dirs | QDir::Hidden); }
 };
 
 TEST_F(FilmStoreDiscard, UndoRestoresTheFormerOrder)
@@ -46,7 +43,7 @@ TEST_F(FilmStoreDiscard, UndoRestoresTheFormerOrder)
     EXPECT_EQ(idsOf(store.records()), (QList<QUuid>{before[0], before[2], before[4]}));
     ASSERT_EQ(stagingFolders().size(), 1);
     const QString staging = path(stagingFolders().first());
-    store.flushIndex();  // files go once the index that no longer names them is in place
+    store.flushIndex(); // files go once the index that no longer names them is in place
     for (const FilmRecord& record : {second, fourth}) {
         EXPECT_FALSE(QFile::exists(path(record.posterFileName())));
         EXPECT_TRUE(QFile::exists(staging + "/" + record.posterFileName()));
@@ -55,7 +52,7 @@ TEST_F(FilmStoreDiscard, UndoRestoresTheFormerOrder)
 
     EXPECT_EQ(store.undoDiscard(), 2);
     EXPECT_EQ(idsOf(store.records()), before);
-    store.flushIndex();  // the staging folder goes once the restored index is in place
+    store.flushIndex(); // the staging folder goes once the restored index is in place
     EXPECT_TRUE(stagingFolders().isEmpty());
     EXPECT_FALSE(store.canUndoDiscard());
     EXPECT_EQ(idsOf(reopen().records()), before);
@@ -135,7 +132,7 @@ TEST_F(FilmStoreDiscard, RecordsAddedOrEditedSinceTheDiscardAreKept)
     FilmStore& store = filled(3);
     const QList<QUuid> before = idsOf(store.records());
     store.discard({before[0], before[2]});
-    const QUuid added = store.appendImage(filledImage(6, 6), false, std::nullopt, 50);  // older than all three
+    const QUuid added = store.appendImage(filledImage(6, 6), false, std::nullopt, 50); // older than all three
     store.updateImage(before[1], filledImage(9, 9), std::nullopt);
 
     EXPECT_EQ(store.undoDiscard(), 2);
@@ -170,7 +167,7 @@ TEST_F(FilmStoreDiscard, UndoIntoAFullStoreKeepsTheFirstTen)
     // The eight added lead; of the former order only before[0] and before[1] still fit.
     EXPECT_EQ(store.undoDiscard(), 1);
     EXPECT_EQ(idsOf(store.records()), added + QList<QUuid>({before[0], before[1]}));
-    store.flushIndex();  // files and staging go once the index that no longer names them is in place
+    store.flushIndex(); // files and staging go once the index that no longer names them is in place
     EXPECT_TRUE(stagingFolders().isEmpty());
     EXPECT_EQ(entries().size(), 11);
 }
@@ -184,7 +181,7 @@ TEST_F(FilmStoreDiscard, OnlyTheLastBatchCanComeBack)
     EXPECT_EQ(stagingFolders().size(), 1);
     EXPECT_EQ(store.undoDiscard(), 1);
     EXPECT_EQ(idsOf(store.records()), (QList<QUuid>{before[1], before[2]}));
-    store.flushIndex();  // files go once the index that no longer names them is in place
+    store.flushIndex(); // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(path(before[0].toString(QUuid::WithoutBraces).toUpper() + ".png")));
 }
 
@@ -215,7 +212,8 @@ TEST_F(FilmStoreDiscard, AFailedDiscardLeavesEverythingInPlace)
     const QStringList filesBefore = entries();
     const char* failures[] = {"mkdir", "link", "write"};
     for (const char* failing : failures) {
-        setFileFaultHook([failing](const char* operation, const QString&) { return QByteArray(operation) == failing ? EIO : 0; });
+        setFileFaultHook(
+            [failing](const char* operation, const QString&) { return QByteArray(operation) == failing ? EIO : 0; });
         EXPECT_THROW(store.discard({before[0].id, before[2].id}), foundation::PirkError) << failing;
         EXPECT_EQ(store.records(), before) << failing;
         EXPECT_EQ(entries(), filesBefore) << failing;
@@ -228,13 +226,13 @@ TEST_F(FilmStoreDiscard, AFailedUndoKeepsTheBatchForAnotherTry)
     FilmStore& store = filled(3);
     const QList<QUuid> before = idsOf(store.records());
     store.discard({before[0], before[2]});
-    store.flushIndex();  // the discarded films' files are in the staging folder only
+    store.flushIndex(); // the discarded films' files are in the staging folder only
     const QList<FilmRecord> afterDiscard = store.records();
     const QStringList filesAfterDiscard = entries();
 
     int links = 0;
     setFileFaultHook([&links](const char* operation, const QString&) {
-        return QByteArray(operation) == "link" && ++links == 2 ? EMLINK : 0;  // the second link back fails
+        return QByteArray(operation) == "link" && ++links == 2 ? EMLINK : 0; // the second link back fails
     });
     EXPECT_THROW(store.undoDiscard(), foundation::PirkError);
     EXPECT_EQ(store.records(), afterDiscard);
@@ -255,7 +253,7 @@ TEST_F(FilmStoreDiscard, UndoCopesWithFilesAnEarlierSweepLeft)
     FilmStore& store = filled(2);
     const QList<QUuid> before = idsOf(store.records());
     setFileFaultHook([](const char* operation, const QString&) { return QByteArray(operation) == "list" ? EIO : 0; });
-    EXPECT_EQ(store.discard({before[0]}), 1);  // its sweep fails: the poster stays beside its staged link
+    EXPECT_EQ(store.discard({before[0]}), 1); // its sweep fails: the poster stays beside its staged link
     setFileFaultHook({});
     EXPECT_EQ(store.undoDiscard(), 1);
     EXPECT_EQ(idsOf(store.records()), before);

@@ -59,7 +59,7 @@ TEST_F(FilmStoreEdits, AStaleEncodingNeverOverwritesANewerEdit)
     const QByteArray firstPng = foundation::pngData(first);
     store.updateImage(id, second, std::nullopt);
 
-    store.commitEncodedImage(id, first, firstPng);  // finished late
+    store.commitEncodedImage(id, first, firstPng); // finished late
     EXPECT_EQ(posterColor(store, id), QColor(Qt::white));
     EXPECT_EQ(store.loadImage(id).pixelColor(0, 0), QColor(Qt::green));
 
@@ -158,7 +158,7 @@ TEST_F(FilmStoreEdits, RemovalWritesThePendingEditThenDeletesTheFiles)
     store.remove(gone);
     EXPECT_EQ(idsOf(store.records()), QList<QUuid>{keep});
     EXPECT_FALSE(store.hasPendingImage(gone));
-    store.flushIndex();  // files go once the index that no longer names them is in place
+    store.flushIndex(); // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(path(poster)));
     EXPECT_NO_THROW(store.remove(QUuid::createUuid()));
 }

@@ -74,7 +74,7 @@ TEST_F(FilmStoreInsert, AppendImageStoresThePosterAndTheRecord)
     const QUuid pastedId = store.appendImage(filledImage(8, 8, Qt::green), true, handedPng, 200);
 
     ASSERT_EQ(idsOf(store.records()), (QList<QUuid>{pastedId, capturedId}));
-    const FilmRecord captured = store.records()[1];  // a copy: reopening destroys the store's records
+    const FilmRecord captured = store.records()[1]; // a copy: reopening destroys the store's records
     EXPECT_EQ(captured.created, 123.5);
     EXPECT_EQ(captured.width, 64);
     EXPECT_EQ(captured.height, 48);
@@ -103,9 +103,9 @@ TEST_F(FilmStoreInsert, EvictedFilesGoWithTheNextAppend)
     ASSERT_TRUE(QFile::exists(path(oldest.posterFileName())));
     store.appendImage(filledImage(4, 4), false, std::nullopt, 50);
     EXPECT_EQ(store.lastAppendOutcome()->evictedCount, 1);
-    store.flushIndex();  // files go once the index that no longer names them is in place
+    store.flushIndex(); // files go once the index that no longer names them is in place
     EXPECT_FALSE(QFile::exists(path(oldest.posterFileName())));
-    EXPECT_EQ(entries().size(), 11);  // ten posters and the index
+    EXPECT_EQ(entries().size(), 11); // ten posters and the index
 }
 
 TEST_F(FilmStoreInsert, AFailedIndexWriteChangesNothing)

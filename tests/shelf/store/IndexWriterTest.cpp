@@ -104,7 +104,7 @@ TEST_F(FilmStoreIndexFlush, NothingIsLostAtQuit)
         for (int i = 0; i < 12; ++i) {
             ids.prepend(store.appendImage(test::filledImage(4, 4), false, std::nullopt, 100 + i));
         }
-        m_store.reset();  // as at quit: no flush asked for
+        m_store.reset(); // as at quit: no flush asked for
     }
     ids.resize(FilmStore::kCapacity);
     const QList<FilmRecord> onDisk = decodeFilmIndex(readFile(path("index.json")));

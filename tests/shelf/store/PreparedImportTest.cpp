@@ -60,9 +60,10 @@ TEST_F(PreparedImport, FilesWaitHiddenUntilAdoptedThenBecomeTheRecord)
     auto prepared = FilmStore::prepareImport(store.folder(), imageItem(photo, image));
     EXPECT_TRUE(store.records().isEmpty());
     for (const QString& name : entries()) {
-        EXPECT_TRUE(before.contains(name) || name.startsWith('.')) << "only hidden files before adoption: " << name.toStdString();
+        EXPECT_TRUE(before.contains(name) || name.startsWith('.'))
+            << "only hidden files before adoption: " << name.toStdString();
     }
-    store.pruneOrphans();  // another change of the store meanwhile must not sweep them away
+    store.pruneOrphans(); // another change of the store meanwhile must not sweep them away
     const QUuid id = store.adoptImport(*prepared, 77);
     prepared.reset();
 
@@ -89,7 +90,7 @@ TEST_F(PreparedImport, AnUprightPngKeepsTheBytesThatWereDecoded)
     const QByteArray decoded = foundation::pngData(image);
     ResolvedShelfImport item = imageItem(source("shot.png", decoded), image);
     item.uprightPng = decoded;
-    source("shot.png", foundation::pngData(filledImage(9, 9, Qt::red)));  // replaced after it was read
+    source("shot.png", foundation::pngData(filledImage(9, 9, Qt::red))); // replaced after it was read
     const auto prepared = FilmStore::prepareImport(store.folder(), item);
     const FilmRecord& record = *store.record(store.adoptImport(*prepared, 1));
     EXPECT_EQ(readAll(path(record.posterFileName())), decoded);
@@ -108,7 +109,7 @@ TEST_F(PreparedImport, NothingStaysWhenDroppedOrRefused)
     const QString photo = source("a.jpg", jpegOf(image));
     const QStringList before = entries();
 
-    FilmStore::prepareImport(store.folder(), imageItem(photo, image));  // a stale import's result
+    FilmStore::prepareImport(store.folder(), imageItem(photo, image)); // a stale import's result
     EXPECT_EQ(entries(), before);
 
     auto prepared = FilmStore::prepareImport(store.folder(), imageItem(photo, image));
@@ -119,7 +120,8 @@ TEST_F(PreparedImport, NothingStaysWhenDroppedOrRefused)
     EXPECT_TRUE(store.records().isEmpty());
 
     setFileFaultHook({});
-    EXPECT_THROW(FilmStore::prepareImport(store.folder(), imageItem(m_home.file("in/missing.jpg"), image)), foundation::PirkError);
+    EXPECT_THROW(FilmStore::prepareImport(store.folder(), imageItem(m_home.file("in/missing.jpg"), image)),
+                 foundation::PirkError);
     EXPECT_EQ(entries(), before) << "a payload that cannot be copied takes the poster with it";
 }
 

@@ -30,7 +30,8 @@ QImage randomImage(std::mt19937& random)
     image.fill(QColor::fromRgb(random() & 0xFFFFFF));
     QPainter painter(&image);
     for (int i = 0; i < 20; ++i) {
-        painter.fillRect(int(random() % image.width()), int(random() % image.height()), 40, 40, QColor::fromRgb(random() & 0xFFFFFF));
+        painter.fillRect(int(random() % image.width()), int(random() % image.height()), 40, 40,
+                         QColor::fromRgb(random() & 0xFFFFFF));
     }
     return image;
 }

@@ -20,7 +20,7 @@ using FilmStoreCrash = test::StoreFixture;
 // the change under way then, if any.
 struct Reported {
     QList<QUuid> last;
-    QByteArray change;  // "append", "discard", ...; empty when none was under way
+    QByteArray change; // "append", "discard", ...; empty when none was under way
     QList<QUuid> changeIds;
 };
 
@@ -152,7 +152,8 @@ TEST_F(FilmStoreCrash, KeepsEveryReportedChangeThroughAKill)
         } catch (const foundation::PirkError& error) {
             FAIL() << "round " << round << ": the store no longer opens: " << error.message().toStdString();
         }
-        const QStringList leftovers = QDir(folder()).entryList({".partial-*", ".discard-*"}, QDir::AllEntries | QDir::Hidden);
+        const QStringList leftovers =
+            QDir(folder()).entryList({".partial-*", ".discard-*"}, QDir::AllEntries | QDir::Hidden);
         ASSERT_TRUE(leftovers.isEmpty()) << leftovers.join(", ").toStdString();
         m_store.reset();
     }

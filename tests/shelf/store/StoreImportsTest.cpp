@@ -108,7 +108,8 @@ TEST_F(StoreImports, FilesFoldersAndTheCopyLimit)
         GTEST_SKIP() << "this file system clones; the copy limit does not apply";
     }
     sparseFile(source("huge.bin"), FilmStore::kCopyLimit + 1);
-    const FilmRecord huge = *store.record(store.importFile(source("huge.bin"), posterOutput(false, FilmStore::kCopyLimit + 1), false));
+    const FilmRecord huge =
+        *store.record(store.importFile(source("huge.bin"), posterOutput(false, FilmStore::kCopyLimit + 1), false));
     EXPECT_EQ(huge.externalSourcePath, source("huge.bin"));
     EXPECT_FALSE(huge.payloadExtension);
     sparseFile(source("movie.mkv"), FilmStore::kCopyLimit + 1);
@@ -128,7 +129,8 @@ TEST_F(StoreImports, RecordingsAreMovedInOrCopied)
     FilmStore& store = openStore();
     writeAll(source("saved.mp4"), "recording");
     writeAll(source("temporary.mp4"), "recording");
-    const FilmRecord moved = *store.record(store.appendRecording(source("saved.mp4"), media(), source("temporary.mp4")));
+    const FilmRecord moved =
+        *store.record(store.appendRecording(source("saved.mp4"), media(), source("temporary.mp4")));
     EXPECT_FALSE(QFile::exists(source("temporary.mp4")));
     EXPECT_EQ(readAll(path(moved.payloadFileName())), "recording");
     EXPECT_EQ(moved.savedFilePath, source("saved.mp4"));
@@ -140,7 +142,8 @@ TEST_F(StoreImports, RecordingsAreMovedInOrCopied)
     // A recording waiting on another file system (the runtime folder is often a tmpfs).
     QTemporaryDir shm(QStringLiteral("/dev/shm/vq-rec-XXXXXX"));
     writeAll(shm.filePath("take.mp4"), "from tmpfs");
-    const FilmRecord crossed = *store.record(store.appendRecording(source("saved.mp4"), media(), shm.filePath("take.mp4")));
+    const FilmRecord crossed =
+        *store.record(store.appendRecording(source("saved.mp4"), media(), shm.filePath("take.mp4")));
     EXPECT_EQ(readAll(path(crossed.payloadFileName())), "from tmpfs");
     EXPECT_FALSE(QFile::exists(shm.filePath("take.mp4")));
 }

@@ -23,9 +23,9 @@ QImage twoBands(int width, int height, int redRows)
 TEST(ShelfThumbnail, BoundsTheSizeAndKeepsTheTopOfTallImages)
 {
     const std::pair<QSize, QSize> cases[] = {
-        {{512, 512}, {512, 512}}, {{513, 10}, {512, 10}},   {{400, 300}, {400, 300}}, {{2048, 1536}, {512, 384}},
-        {{100, 190}, {100, 190}}, {{100, 191}, {100, 80}},  {{1, 100}, {1, 1}},       {{1000, 3000}, {320, 256}},
-        {{1, 1}, {1, 1}},         {{3000, 10}, {512, 2}},   {{2, 600}, {2, 1}},
+        {{512, 512}, {512, 512}}, {{513, 10}, {512, 10}},  {{400, 300}, {400, 300}}, {{2048, 1536}, {512, 384}},
+        {{100, 190}, {100, 190}}, {{100, 191}, {100, 80}}, {{1, 100}, {1, 1}},       {{1000, 3000}, {320, 256}},
+        {{1, 1}, {1, 1}},         {{3000, 10}, {512, 2}},  {{2, 600}, {2, 1}},
     };
     for (const auto& [in, out] : cases) {
         const QImage thumbnail = makeShelfThumbnail(filledImage(in.width(), in.height()));
@@ -66,10 +66,17 @@ FilmRecord sized(qint64 width, qint64 height, std::optional<QString> kind = std:
 TEST(PosterThumbnailPlan, TallImagesDecodeNarrowAndCrop)
 {
     const std::pair<FilmRecord, PosterThumbnailPlan> cases[] = {
-        {sized(1000, 3000), {960, true}},  {sized(100, 5000), {8192, true}}, {sized(1000, 1800), {512, false}},
-        {sized(0, 10), {3200, true}},      {sized(1000, 1901), {609, true}}, {sized(1000, 1000), {512, false}},
-        {sized(1000, 1100), {512, false}}, {sized(100, 191), {612, true}},   {sized(300, 600), {640, true}},
-        {sized(10, 3000, "video"), {512, false}}, {sized(10, 3000, "folder"), {512, false}},
+        {sized(1000, 3000), {960, true}},
+        {sized(100, 5000), {8192, true}},
+        {sized(1000, 1800), {512, false}},
+        {sized(0, 10), {3200, true}},
+        {sized(1000, 1901), {609, true}},
+        {sized(1000, 1000), {512, false}},
+        {sized(1000, 1100), {512, false}},
+        {sized(100, 191), {612, true}},
+        {sized(300, 600), {640, true}},
+        {sized(10, 3000, "video"), {512, false}},
+        {sized(10, 3000, "folder"), {512, false}},
     };
     for (const auto& [record, plan] : cases) {
         EXPECT_EQ(posterThumbnailPlan(record), plan) << record.width << "x" << record.height;
@@ -117,7 +124,7 @@ TEST(PosterFile, RefusesImagesBeyondTheBitmapBoundsBeforeDecoding)
     const char huge[] = {0, 0, char(0xC3), 0x50};
     png.replace(16, 4, huge, 4);
     png.replace(20, 4, huge, 4);
-    const quint32 crc = crc32(QByteArrayView(png).sliced(12, 17));  // chunk type and IHDR data
+    const quint32 crc = crc32(QByteArrayView(png).sliced(12, 17)); // chunk type and IHDR data
     const char crcBytes[] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
     png.replace(29, 4, crcBytes, 4);
     QFile file(home.file("huge.png"));

@@ -60,9 +60,13 @@ TEST_F(StatusBadges, RowsGrowUpFromTheBottomLeftAndStopAtTheTopLimit)
     };
     const Case cases[] = {
         {"wide film: one row", {170, 100}, false, {{8, 82, 36, 16}, {47.5, 82, 36, 16}, {87, 82, 36, 16}}},
-        {"narrow film: the third opens a row 19.5 higher", {96, 100}, false,
+        {"narrow film: the third opens a row 19.5 higher",
+         {96, 100},
+         false,
          {{8, 82, 36, 16}, {47.5, 82, 36, 16}, {8, 62.5, 36, 16}}},
-        {"a second row above the limit is dropped with what follows", {96, 45}, false,
+        {"a second row above the limit is dropped with what follows",
+         {96, 45},
+         false,
          {{8, 27, 36, 16}, {47.5, 27, 36, 16}}},
         {"a comparison number keeps badges 26 pt below the top", {96, 60}, true, {{8, 42, 36, 16}, {47.5, 42, 36, 16}}},
         {"27 pt high: the first row just fits", {96, 27}, false, {{8, 9, 36, 16}, {47.5, 9, 36, 16}}},
@@ -94,9 +98,13 @@ TEST_F(StatusBadges, KindsTextsAndTheCompactDuration)
     };
     const Case cases[] = {
         {"recording", recording, 170, {QStringLiteral("录屏 01:23")}},
-        {"saved recording, narrow: bare duration then saved", saved(recording), 120,
+        {"saved recording, narrow: bare duration then saved",
+         saved(recording),
+         120,
          {QStringLiteral("01:23"), QStringLiteral("已保存")}},
-        {"saved recording, wide: the full text", saved(recording), 140,
+        {"saved recording, wide: the full text",
+         saved(recording),
+         140,
          {QStringLiteral("录屏 01:23"), QStringLiteral("已保存")}},
         {"saved imported video: no saved badge, full text", saved(imported), 120, {QStringLiteral("视频 01:23")}},
         {"tall edited image", tall, 170, {QStringLiteral("长图"), QStringLiteral("已编辑")}},
@@ -149,8 +157,11 @@ TEST(Cord, RestsOnItsParabolaAndPlucksDecay)
         double expected;
     };
     const Decay decay[] = {
-        {0, -4}, {0.1, -4 * std::exp(-0.72) * std::cos(0.65 * M_PI)}, {0.3, -4 * std::exp(-2.16) * std::cos(1.95 * M_PI)},
-        {0.42, 0}, {1, 0},
+        {0, -4},
+        {0.1, -4 * std::exp(-0.72) * std::cos(0.65 * M_PI)},
+        {0.3, -4 * std::exp(-2.16) * std::cos(1.95 * M_PI)},
+        {0.42, 0},
+        {1, 0},
     };
     for (const Decay& d : decay) {
         EXPECT_NEAR(pluckDisplacementAt(-4, d.t), d.expected, 1e-12) << d.t;
@@ -165,12 +176,10 @@ TEST(RoundActionButton, EffectScaleSnapsAndIgnoresTinyChanges)
         std::optional<double> result;
     };
     const Case cases[] = {
-        {1, 1.0003, std::nullopt},   // snaps to 1, which it already is
-        {1.02, 1.0003, 1.0},         // snaps back to exactly 1
-        {1.0002, 1.0004, 1.0},       // a snap to 1 is never ignored
-        {1, 1.001, 1.001},
-        {1.001, 1.0013, std::nullopt},
-        {1.001, 1.0015, 1.0015},
+        {1, 1.0003, std::nullopt}, // snaps to 1, which it already is
+        {1.02, 1.0003, 1.0}, // snaps back to exactly 1
+        {1.0002, 1.0004, 1.0}, // a snap to 1 is never ignored
+        {1, 1.001, 1.001},         {1.001, 1.0013, std::nullopt}, {1.001, 1.0015, 1.0015},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(snapFxScale(c.current, c.requested), c.result) << c.current << " -> " << c.requested;

@@ -120,9 +120,12 @@ TEST_F(ShelfDrawingPixels, ChoosingShowsTheNumberedCircleAndDimsWhatCannotBeChos
 TEST_F(ShelfDrawingPixels, BadgesUseTheirLooksFill)
 {
     for (bool dark : {false, true}) {
-        StatusBadge badge{QStringLiteral("已保存"), QRectF(4, 4, 60, 16), QStringLiteral("checkmark"),
-                              dark ? QColor(92, 214, 168) : QColor(36, 134, 98),
-                              dark ? QColor(216, 244, 234) : QColor(34, 102, 78), false};
+        StatusBadge badge{QStringLiteral("已保存"),
+                          QRectF(4, 4, 60, 16),
+                          QStringLiteral("checkmark"),
+                          dark ? QColor(92, 214, 168) : QColor(36, 134, 98),
+                          dark ? QColor(216, 244, 234) : QColor(34, 102, 78),
+                          false};
         QImage image = canvas({70, 24});
         image.fill(dark ? Qt::black : Qt::white);
         {
@@ -178,7 +181,8 @@ TEST_F(ShelfDrawingPixels, StatusPillWidths)
 {
     EXPECT_EQ(statusPillPreferredWidth({QStringLiteral("已"), false, false}, 400).second, 64);
     EXPECT_EQ(statusPillPreferredWidth({QStringLiteral("已"), false, true}, 400).second, 120);
-    const auto [width, preferred] = statusPillPreferredWidth({QStringLiteral("已移除 3 项 · 30秒内点 ⋯ 也可撤销"), true, true}, 150);
+    const auto [width, preferred] =
+        statusPillPreferredWidth({QStringLiteral("已移除 3 项 · 30秒内点 ⋯ 也可撤销"), true, true}, 150);
     EXPECT_EQ(width, 150);
     EXPECT_GT(preferred, 150);
 }
@@ -201,7 +205,9 @@ TEST_F(ShelfDrawingPixels, UndoRingIsColourfulAndNeverFainterThanPointEight)
     const QColor strong = at(ring(0.95, true), onRing);
     const QColor floor = at(ring(0.3, true), onRing);
     const QColor plain = at(ring(0.95, false), onRing);
-    EXPECT_GT(std::max({strong.red(), strong.green(), strong.blue()}) - std::min({strong.red(), strong.green(), strong.blue()}), 60)
+    EXPECT_GT(std::max({strong.red(), strong.green(), strong.blue()})
+                  - std::min({strong.red(), strong.green(), strong.blue()}),
+              60)
         << "a saturated colour: " << strong.name().toStdString();
     EXPECT_TRUE(near(floor, at(ring(0.8, true), onRing), 1)) << "a breath below 0.8 draws at 0.8";
     EXPECT_TRUE(near(plain, Qt::white, 8)) << "no ring without the undo offer: " << plain.name().toStdString();

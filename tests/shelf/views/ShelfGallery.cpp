@@ -68,8 +68,9 @@ struct CardCase {
 CardLook cardLook(FilmRecord record, QImage thumbnail, double boxWidth, bool dark)
 {
     CardLook look;
-    const CardFit fit = cardThumbnailFit(record, thumbnail.isNull() ? std::nullopt : std::optional(QSizeF(thumbnail.size())),
-                                         2, boxWidth, kCardBoxHeight);
+    const CardFit fit =
+        cardThumbnailFit(record, thumbnail.isNull() ? std::nullopt : std::optional(QSizeF(thumbnail.size())), 2,
+                         boxWidth, kCardBoxHeight);
     look.film = QRectF((boxWidth - fit.frameSize.width()) / 2, 3, fit.frameSize.width(), fit.frameSize.height());
     look.imageSize = fit.imageSize;
     look.record = std::move(record);
@@ -337,7 +338,8 @@ QImage statusPage(bool dark)
     QImage image = page({420, 20 + (cases.size() + 3) * 46.0}, dark);
     QPainter painter(&image);
     for (qsizetype i = 0; i < cases.size(); ++i) {
-        const auto [width, preferred] = statusPillPreferredWidth(cases[i].look, cases[i].width > 0 ? cases[i].width : 400);
+        const auto [width, preferred] =
+            statusPillPreferredWidth(cases[i].look, cases[i].width > 0 ? cases[i].width : 400);
         const QRectF frame(20, 14 + i * 46.0, width, cases[i].look.hasUndo ? 28 : 26);
         drawStatusPillShadow(painter, frame, dark);
         painter.save();
@@ -405,7 +407,11 @@ QImage statusLanguagePage(const QString& language, bool dark, double scale, int&
         {QStringLiteral("30秒内可在 ⋯ 撤销"), {}, true, true, true},
     };
     const auto lookOf = [dark](const Status& status) {
-        return StatusPillLook{foundation::localized(status.key, status.arguments), status.ellipsis, status.undo, dark, false,
+        return StatusPillLook{foundation::localized(status.key, status.arguments),
+                              status.ellipsis,
+                              status.undo,
+                              dark,
+                              false,
                               status.pressed};
     };
     const QList<double> rooms{400.0, 190.0};
@@ -522,8 +528,8 @@ QImage shelfPage(bool dark)
     FilmShelfView view;
     view.resize(640, 214);
     QList<FilmCard*> cards;
-    const QList<FilmRecord> records = {filmRecord(2880, 1800), filmRecord(1000, 3000), filmRecord(1920, 1080, QStringLiteral("video")),
-                                       filmRecord(2880, 1800)};
+    const QList<FilmRecord> records = {filmRecord(2880, 1800), filmRecord(1000, 3000),
+                                       filmRecord(1920, 1080, QStringLiteral("video")), filmRecord(2880, 1800)};
     for (qsizetype i = 0; i < records.size(); ++i) {
         FilmRecord record = records[i];
         record.created = double(i);

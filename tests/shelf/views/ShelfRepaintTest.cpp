@@ -116,7 +116,7 @@ TEST_F(ShelfRepaint, AHiddenShelfKeepsItsPicturesOnlyAWhile)
     view.hide();
     m_clock->advance(HiddenPictureRelease::kKeepSeconds - 1);
     view.show();
-    view.hide();  // the keep time starts again from the last hiding
+    view.hide(); // the keep time starts again from the last hiding
     m_clock->advance(2);
     view.show();
     render();
@@ -297,8 +297,9 @@ TEST_F(ShelfRepaint, APillHiddenByADragTakesItsShadowAlong)
     painter.drawImage(QPointF(), fresh);
     painter.end();
     // Beside it, above and below: the shadow reaches past the pill on every side.
-    for (const QPointF& p : {QPointF(pill.left() - 1.5, pill.center().y()), QPointF(pill.right() + 1.5, pill.center().y()),
-                             QPointF(pill.center().x(), pill.top() - 1), belowPill}) {
+    for (const QPointF& p :
+         {QPointF(pill.left() - 1.5, pill.center().y()), QPointF(pill.right() + 1.5, pill.center().y()),
+          QPointF(pill.center().x(), pill.top() - 1), belowPill}) {
         EXPECT_EQ(at(screen, p), at(fresh, p)) << "no shadow left at " << p.x() << "," << p.y();
     }
 }

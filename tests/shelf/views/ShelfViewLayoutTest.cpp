@@ -200,7 +200,7 @@ TEST_F(ShelfViewLayout, CallbacksFireAsTheControlsAsk)
     EXPECT_FALSE(view.capturePickerOpen());
     Q_EMIT view.captureButton()->triggered();
     EXPECT_EQ(fired, QStringList{QStringLiteral("long-shot")});
-    Q_EMIT view.captureButton()->longPressed();  // neither picker nor toggle set: nothing but the dismissal
+    Q_EMIT view.captureButton()->longPressed(); // neither picker nor toggle set: nothing but the dismissal
     EXPECT_EQ(fired.size(), 1);
 }
 

@@ -65,7 +65,7 @@ TEST(ShelfWindow, GrabsEscapeWhileThePointerIsOverIt)
 
     QCoreApplication::sendEvent(&window, &enter);
     ASSERT_TRUE(window.escapeGrabbed());
-    grab->press(platform::kEscapeKeyCode, 0);  // another program has the keyboard
+    grab->press(platform::kEscapeKeyCode, 0); // another program has the keyboard
     EXPECT_EQ(escapes, 1);
     QCoreApplication::sendEvent(&window, &leave);
     EXPECT_FALSE(window.escapeGrabbed()) << "elsewhere Escape is the other programs' key";

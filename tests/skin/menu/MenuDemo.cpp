@@ -70,8 +70,8 @@ PirkMenuRows exportRows()
 PirkMenuRows statusRows()
 {
     auto sound = std::make_shared<bool>(true);
-    PirkMenuRow soundRow = PirkMenuRow::switchRow(
-        QStringLiteral("声音反馈"), QStringLiteral("截图和复制时播放提示音"), *sound, [sound] {
+    PirkMenuRow soundRow =
+        PirkMenuRow::switchRow(QStringLiteral("声音反馈"), QStringLiteral("截图和复制时播放提示音"), *sound, [sound] {
             *sound = !*sound;
             say(std::string("ACTION sound-") + (*sound ? "on" : "off"));
         });
@@ -101,7 +101,7 @@ PirkMenuRows statusRows()
 PirkMenuRows contextRows()
 {
     PirkMenuRows rows = statusRows();
-    rows.removeFirst();  // context menus carry no header
+    rows.removeFirst(); // context menus carry no header
     return rows;
 }
 

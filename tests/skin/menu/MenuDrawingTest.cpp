@@ -45,14 +45,14 @@ TEST_F(MenuDrawingTest, RowsRenderOncePerSizeScaleAndEnabledState)
     button.resize(304, 32);
     button.rasterize(1);
     EXPECT_EQ(button.rasterizations(), 2);
-    for (int i = 0; i < 5; ++i) {  // hovering swaps pictures only
+    for (int i = 0; i < 5; ++i) { // hovering swaps pictures only
         button.setHot(true);
         button.rasterize(1);
         button.setHot(false);
         button.rasterize(1);
     }
     EXPECT_EQ(button.rasterizations(), 2);
-    button.rasterize(2);  // another display's scale
+    button.rasterize(2); // another display's scale
     EXPECT_EQ(button.rasterizations(), 4);
     EXPECT_EQ(button.normalImage().size(), QSize(608, 64));
     button.setEnabled(false);
@@ -61,7 +61,7 @@ TEST_F(MenuDrawingTest, RowsRenderOncePerSizeScaleAndEnabledState)
     button.resize(320, 32);
     button.rasterize(2);
     EXPECT_EQ(button.rasterizations(), 8);
-    EXPECT_EQ(&button.shownImage(), &button.normalImage());  // disabled: never the hot picture
+    EXPECT_EQ(&button.shownImage(), &button.normalImage()); // disabled: never the hot picture
 }
 
 TEST_F(MenuDrawingTest, HighlightPillOnlyForEnabledHotRows)
@@ -69,9 +69,9 @@ TEST_F(MenuDrawingTest, HighlightPillOnlyForEnabledHotRows)
     MenuRowLook look{PirkMenuRow::command("Copy", {}), MenuStyle::classic, true, true, false, {}};
     const QImage hot = renderMenuRowImage(look, true, QSizeF(288, 30), 1);
     const QImage normal = renderMenuRowImage(look, false, QSizeF(288, 30), 1);
-    EXPECT_TRUE(test::near(pixel(hot, 270, 15), QColor(226, 232, 238)));  // classic light pill
+    EXPECT_TRUE(test::near(pixel(hot, 270, 15), QColor(226, 232, 238))); // classic light pill
     EXPECT_EQ(pixel(normal, 270, 15).alpha(), 0);
-    EXPECT_EQ(pixel(hot, 3, 15).alpha(), 0);  // inset by 6 from the sides
+    EXPECT_EQ(pixel(hot, 3, 15).alpha(), 0); // inset by 6 from the sides
 
     look.enabled = false;
     EXPECT_EQ(renderMenuRowImage(look, true, QSizeF(288, 30), 1), renderMenuRowImage(look, false, QSizeF(288, 30), 1));
@@ -90,7 +90,7 @@ TEST_F(MenuDrawingTest, TrashIsDestructiveOnlyInCompactMenus)
     EXPECT_GT(reddest(compactNormal), 120);
     EXPECT_GT(reddest(compactHot), 120);
     const QColor pill = pixel(compactHot, 150, 13);
-    EXPECT_GT(pill.red(), pill.green());  // a red pill
+    EXPECT_GT(pill.red(), pill.green()); // a red pill
 
     look.style = MenuStyle::modern;
     EXPECT_FALSE(isDestructiveRow(look));
@@ -101,15 +101,15 @@ TEST_F(MenuDrawingTest, SwatchesAreOpaqueOrCheckered)
 {
     auto swatchRow = [](QColor colour) {
         PirkMenuRow row = PirkMenuRow::colourChoice("c", colour, false, {});
-        row.symbol = "trash";  // the swatch is drawn instead
+        row.symbol = "trash"; // the swatch is drawn instead
         return MenuRowLook{row, MenuStyle::modern, true, true, false, {}};
     };
     // Circle of 11 at x 24, centred in 32: its middle at (29.5, 16).
     const QImage half = renderMenuRowImage(swatchRow(QColor(255, 0, 0, 128)), false, QSizeF(304, 32), 2);
     EXPECT_TRUE(test::near(half.pixelColor(59, 32), QColor(255, 0, 0)));
     const QImage clear = renderMenuRowImage(swatchRow(QColor(0, 0, 0, 0)), false, QSizeF(304, 32), 2);
-    EXPECT_TRUE(test::near(clear.pixelColor(54, 28), QColor(236, 240, 246, 240), 12));  // top-left square
-    EXPECT_TRUE(test::near(clear.pixelColor(64, 28), QColor(116, 124, 138, 240), 12));  // top-right square
+    EXPECT_TRUE(test::near(clear.pixelColor(54, 28), QColor(236, 240, 246, 240), 12)); // top-left square
+    EXPECT_TRUE(test::near(clear.pixelColor(64, 28), QColor(116, 124, 138, 240), 12)); // top-right square
 }
 
 TEST_F(MenuDrawingTest, CheckedRowsDrawTheirMarkAtTheRightAndDetailsMoveLeft)
@@ -128,7 +128,7 @@ TEST_F(MenuDrawingTest, MenuBackgroundsPerStyleAndPalette)
     PirkMenuView modern(rows, true, false);
     const QImage modernImage = test::renderOver(modern, Qt::black);
     EXPECT_TRUE(test::near(modernImage.pixelColor(5, 100), QColor(243, 244, 247)));
-    EXPECT_TRUE(test::near(modernImage.pixelColor(150, 80), Qt::white));  // the item card
+    EXPECT_TRUE(test::near(modernImage.pixelColor(150, 80), Qt::white)); // the item card
     EXPECT_GE(modern.backgroundDraws(), 1);
 
     PirkMenuView compactDark(rows, false, true);

@@ -43,7 +43,7 @@ TEST(MenuLayout, ATallMenuLowersItsRowsToFitBeforeItScrolls)
         rows.append(item("a"));
     }
     rows.append(PirkMenuRow::separator());
-    const double full = menuHeight(rows, MenuStyle::modern);  // 12 + 50 + 26 + 20 x 32 + 12 + 12
+    const double full = menuHeight(rows, MenuStyle::modern); // 12 + 50 + 26 + 20 x 32 + 12 + 12
     ASSERT_EQ(full, 752);
     struct Case {
         const char* name;
@@ -52,10 +52,8 @@ TEST(MenuLayout, ATallMenuLowersItsRowsToFitBeforeItScrolls)
         bool fits;
     };
     const Case cases[] = {
-        {"room enough", 800, false, true},
-        {"just enough", 752, false, true},
-        {"a little short", 700, true, true},
-        {"at the floor", 638, true, true},  // 12 + 50 + 21 + 20 x 26 + 12 + 12 = 627
+        {"room enough", 800, false, true}, {"just enough", 752, false, true}, {"a little short", 700, true, true},
+        {"at the floor", 638, true, true}, // 12 + 50 + 21 + 20 x 26 + 12 + 12 = 627
         {"too short", 500, true, false},
     };
     for (const Case& k : cases) {
@@ -91,11 +89,11 @@ TEST(MenuLayout, RowNeedCountsTitleAccessoryAndInsets)
     PirkMenuRow checked = item("abcd");
     checked.checked = true;
     PirkMenuRow shortDetail = item("abcd");
-    shortDetail.detail = "ab";  // 12 wide: counts as 36
+    shortDetail.detail = "ab"; // 12 wide: counts as 36
     PirkMenuRow longDetail = item("abcd");
-    longDetail.detail = QString(40, 'x');  // 240 wide: capped at 168
+    longDetail.detail = QString(40, 'x'); // 240 wide: capped at 168
     PirkMenuRow midDetail = item("abcd");
-    midDetail.detail = QString(10, 'x');  // 60 wide
+    midDetail.detail = QString(10, 'x'); // 60 wide
     PirkMenuRow shortcut = PirkMenuRow::shortcutRow("abcd", 0, "Ctrl+Alt+S", {});
     PirkMenuRow shortcutSwitch = shortcut;
     shortcutSwitch.toggle = true;
@@ -126,14 +124,15 @@ TEST(MenuLayout, RowNeedCountsTitleAccessoryAndInsets)
 TEST(MenuLayout, WidthKeepsBaseInChineseAndGrowsToTheCapElsewhere)
 {
     const PirkMenuRows shortRows{item("ab")};
-    const PirkMenuRows longRows{item(QString(30, 'x'))};     // modern: 195 + 70 = 265 < 304
-    const PirkMenuRows longerRows{item(QString(60, 'x'))};   // 390 + 70 = 460 > 440
+    const PirkMenuRows longRows{item(QString(30, 'x'))}; // modern: 195 + 70 = 265 < 304
+    const PirkMenuRows longerRows{item(QString(60, 'x'))}; // 390 + 70 = 460 > 440
     EXPECT_EQ(menuWidth(longerRows, MenuStyle::modern, false, fakeMeasure), 304);
     EXPECT_EQ(menuWidth(longerRows, MenuStyle::classic, false, fakeMeasure), 288);
     EXPECT_EQ(menuWidth(longRows, MenuStyle::modern, true, fakeMeasure), 304);
     EXPECT_EQ(menuWidth(longerRows, MenuStyle::modern, true, fakeMeasure), 440);
     EXPECT_EQ(menuWidth(shortRows, MenuStyle::compact, true, fakeMeasure), 164);
-    EXPECT_EQ(menuWidth({item(QString(20, 'x'))}, MenuStyle::compact, true, fakeMeasure), 164);  // 120 + 28 is under the base
+    EXPECT_EQ(menuWidth({item(QString(20, 'x'))}, MenuStyle::compact, true, fakeMeasure),
+              164); // 120 + 28 is under the base
     EXPECT_EQ(menuWidth({item(QString(30, 'x'))}, MenuStyle::compact, true, fakeMeasure), 180 + 28);
     // In the source language only compact menus measure.
     EXPECT_TRUE(menuMeasuresRows(MenuStyle::compact));
@@ -148,7 +147,7 @@ TEST(MenuLayout, EachShortcutRowReservesWhatItsOwnFieldTakes)
     PirkMenuRow plain = PirkMenuRow::shortcutRow("abcd", 2, "Ctrl+Alt+F", {});
     EXPECT_EQ(menuFieldGrowth(area, 186), 100);
     EXPECT_EQ(menuFieldGrowth(shelf, 180), 106);
-    EXPECT_EQ(menuFieldGrowth(area, 60), 0);  // never narrower than the narrowest
+    EXPECT_EQ(menuFieldGrowth(area, 60), 0); // never narrower than the narrowest
 
     // Only the rows whose combination needs it are wider; the others keep the narrowest field.
     const MenuFieldGrowths growths{{0, 100}, {6, 106}};
@@ -166,7 +165,8 @@ TEST(MenuLayout, EachShortcutRowReservesWhatItsOwnFieldTakes)
     EXPECT_EQ(frames.field, QRectF(404 - 18 - 186, 44, 186, 24));
     EXPECT_EQ(frames.reset.right(), frames.field.left() - 4);
     EXPECT_EQ(menuShortcutFrames(QRectF(0, 40, 410, 32), true, 106).field, QRectF(410 - 64 - 180, 44, 180, 24));
-    const double narrowTitle = menuRowLayout(area, MenuStyle::modern, true, QSizeF(404, 32), fakeMeasure, 0).title.width();
+    const double narrowTitle =
+        menuRowLayout(area, MenuStyle::modern, true, QSizeF(404, 32), fakeMeasure, 0).title.width();
     EXPECT_EQ(narrowTitle, 404 - 18 - 48 - 110 - 12);
     EXPECT_EQ(menuRowLayout(area, MenuStyle::modern, true, QSizeF(404, 32), fakeMeasure, 100).title.width(),
               narrowTitle - 100);
@@ -176,12 +176,12 @@ TEST(MenuLayout, RowLayoutReservesRoomForCheckmarkDetailSwitchAndField)
 {
     const QSizeF size(304, 32);
     PirkMenuRow detail = item("t");
-    detail.detail = "ab";  // 12 wide: at least 36
+    detail.detail = "ab"; // 12 wide: at least 36
     MenuRowLayout plain = menuRowLayout(detail, MenuStyle::modern, false, size, fakeMeasure);
     EXPECT_EQ(plain.title, QRectF(48, 7, 304 - 18 - 48 - 36 - 12, 18));
     EXPECT_EQ(plain.detail, QRectF(304 - 18 - 36, 7, 36, 18));
 
-    detail.checked = true;  // the checkmark takes 36 at the right edge
+    detail.checked = true; // the checkmark takes 36 at the right edge
     EXPECT_EQ(menuRowLayout(detail, MenuStyle::modern, false, size, fakeMeasure).detail.right(), 304 - 36);
     EXPECT_EQ(menuRowLayout(detail, MenuStyle::compact, false, QSizeF(164, 27), fakeMeasure).detail.right(), 164 - 28);
 
@@ -191,7 +191,8 @@ TEST(MenuLayout, RowLayoutReservesRoomForCheckmarkDetailSwitchAndField)
     EXPECT_EQ(withSwitch.detail.width(), 2);
 
     PirkMenuRow shortcut = PirkMenuRow::shortcutRow("t", 0, "Ctrl+Alt+S", {});
-    EXPECT_EQ(menuRowLayout(shortcut, MenuStyle::modern, true, size, fakeMeasure).title.width(), 304 - 18 - 48 - 110 - 12);
+    EXPECT_EQ(menuRowLayout(shortcut, MenuStyle::modern, true, size, fakeMeasure).title.width(),
+              304 - 18 - 48 - 110 - 12);
     PirkMenuRow symbol = item("t");
     symbol.symbol = "camera";
     EXPECT_EQ(menuRowLayout(symbol, MenuStyle::compact, false, QSizeF(164, 27), fakeMeasure).title.left(), 32);
@@ -223,8 +224,8 @@ TEST(MenuLayout, ControlFramesInARow)
 
 TEST(MenuLayout, HeaderLineWidths)
 {
-    EXPECT_EQ(menuHeaderLineWidth(304, false, std::nullopt), 304 - 96);  // ends 24 before the edge
-    EXPECT_EQ(menuHeaderLineWidth(304, false, 216.0), 136);               // ends 8 before the button
+    EXPECT_EQ(menuHeaderLineWidth(304, false, std::nullopt), 304 - 96); // ends 24 before the edge
+    EXPECT_EQ(menuHeaderLineWidth(304, false, 216.0), 136); // ends 8 before the button
     EXPECT_EQ(menuHeaderLineWidth(304, true, 216.0), 304 - 90);
     EXPECT_EQ(menuRecentButtonFrame(304, 12, 72), QRectF(216, 12, 72, 48));
     EXPECT_EQ(menuHeaderStatusFrame(12, 216), QRectF(72, 41, 136, 16));
@@ -267,7 +268,7 @@ TEST(MenuPlacement, SubmenuBesideItsParent)
 {
     const QRectF area(6, 6, 1908, 1068);
     const QRectF parent(100, 500, 304, 400);
-    const QRectF row(100, 700, 304, 32);  // top at 732
+    const QRectF row(100, 700, 304, 32); // top at 732
     EXPECT_EQ(placeSubmenuPanel(parent, row, {288, 200}, area), QRectF(407, 540, 288, 200));
     // No room on the right: 3 points left of the parent.
     const QRectF rightParent(1600, 500, 304, 400);

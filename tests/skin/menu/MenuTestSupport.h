@@ -17,7 +17,7 @@ public:
     ~MenuFixture();
 
     platform::FakeClock& clock() { return *m_clock; }
-    void playOther() { ++m_requests; }  // e.g. an action that plays `copy`
+    void playOther() { ++m_requests; } // e.g. an action that plays `copy`
     const QList<skin::MenuSound>& sounds() const { return m_sounds; }
     const QList<double>& reliefs() const { return m_reliefs; }
     void clearSounds() { m_sounds.clear(); }

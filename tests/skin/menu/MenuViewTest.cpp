@@ -106,10 +106,11 @@ TEST_F(MenuViewTest, ChoosingACommandClosesFirstAndTapsOnlyWithoutOtherFeedback)
 {
     auto view = makeView({
         PirkMenuRow::command("silent", log.note("silent")),
-        PirkMenuRow::command("copy", [this] {
-            log.events.append("copy");
-            fixture.playOther();
-        }),
+        PirkMenuRow::command("copy",
+                             [this] {
+                                 log.events.append("copy");
+                                 fixture.playOther();
+                             }),
         PirkMenuRow::command("bare", {}),
     });
     buttonTitled(*view, "silent")->click();
@@ -120,7 +121,7 @@ TEST_F(MenuViewTest, ChoosingACommandClosesFirstAndTapsOnlyWithoutOtherFeedback)
     buttonTitled(*view, "copy")->click();
     EXPECT_TRUE(fixture.sounds().isEmpty());
 
-    buttonTitled(*view, "bare")->click();  // no action: still closes and taps
+    buttonTitled(*view, "bare")->click(); // no action: still closes and taps
     EXPECT_EQ(log.events.last(), "close");
     EXPECT_EQ(fixture.sounds(), QList<MenuSound>{MenuSound::tap});
 }
@@ -149,13 +150,17 @@ TEST_F(MenuViewTest, SubmenuRowTapsAndAsksWithoutClosing)
 TEST_F(MenuViewTest, ToggleRowsFollowTheirRefreshAndSoundOnlyOnChange)
 {
     bool setting = false;
-    PirkMenuRow refused = PirkMenuRow::switchRow("refused", "h", false, [] {}, [] {
-        return PirkMenuRow::ToggleState{false, "refused", "h"};
-    });
+    PirkMenuRow refused = PirkMenuRow::switchRow(
+        "refused", "h", false, [] {},
+        [] {
+            return PirkMenuRow::ToggleState{false, "refused", "h"};
+        });
     PirkMenuRow free = PirkMenuRow::switchRow("free", "h", false, [&] { setting = !setting; });
-    PirkMenuRow renamed = PirkMenuRow::switchRow("renamed", "h", false, [&] { setting = !setting; }, [&] {
-        return PirkMenuRow::ToggleState{setting, "now on", "new help"};
-    });
+    PirkMenuRow renamed = PirkMenuRow::switchRow(
+        "renamed", "h", false, [&] { setting = !setting; },
+        [&] {
+            return PirkMenuRow::ToggleState{setting, "now on", "new help"};
+        });
     renamed.symbolForState = [](bool on) { return on ? QString("camera") : QString("trash"); };
     int headerCalls = 0;
     auto view = makeView({PirkMenuRow::header([&] {
@@ -166,7 +171,7 @@ TEST_F(MenuViewTest, ToggleRowsFollowTheirRefreshAndSoundOnlyOnChange)
     EXPECT_EQ(headerCalls, 1);
 
     MenuRowButton* refusedButton = buttonTitled(*view, "refused");
-    refusedButton->click();  // a click on the row flips the switch first
+    refusedButton->click(); // a click on the row flips the switch first
     EXPECT_FALSE(view->switchOf(refusedButton)->isOn());
     EXPECT_TRUE(fixture.sounds().isEmpty());
     EXPECT_EQ(headerCalls, 2);
@@ -184,7 +189,7 @@ TEST_F(MenuViewTest, ToggleRowsFollowTheirRefreshAndSoundOnlyOnChange)
     EXPECT_EQ(renamedButton->toolTip(), "new help");
     EXPECT_EQ(renamedButton->row().symbol, "camera");
     EXPECT_EQ(view->switchOf(renamedButton)->accessibleName(), "now on");
-    EXPECT_TRUE(log.events.isEmpty());  // switches keep the menu open
+    EXPECT_TRUE(log.events.isEmpty()); // switches keep the menu open
 }
 
 TEST_F(MenuViewTest, ADisabledToggleRowsSwitchDoesNotAct)
@@ -211,17 +216,17 @@ TEST_F(MenuViewTest, KeyboardWrapsSkipsDisabledRowsAndOpensSubmenus)
     MenuRowButton* asked = nullptr;
     QObject::connect(view.get(), &PirkMenuView::submenuRequested, [&](MenuRowButton* b) { asked = b; });
 
-    EXPECT_FALSE(view->handleKeyDown(MenuKey::choose));  // nothing highlighted: passed on
-    EXPECT_TRUE(view->handleKeyDown(MenuKey::up));       // none highlighted: the last
+    EXPECT_FALSE(view->handleKeyDown(MenuKey::choose)); // nothing highlighted: passed on
+    EXPECT_TRUE(view->handleKeyDown(MenuKey::up)); // none highlighted: the last
     EXPECT_EQ(view->highlighted()->row().title, "c");
     EXPECT_TRUE(view->handleKeyDown(MenuKey::right));
     EXPECT_EQ(asked, view->highlighted());
-    view->handleKeyDown(MenuKey::down);  // wraps to the first
+    view->handleKeyDown(MenuKey::down); // wraps to the first
     EXPECT_EQ(view->highlighted()->row().title, "a");
     asked = nullptr;
-    EXPECT_TRUE(view->handleKeyDown(MenuKey::right));  // no submenu: consumed, nothing opens
+    EXPECT_TRUE(view->handleKeyDown(MenuKey::right)); // no submenu: consumed, nothing opens
     EXPECT_EQ(asked, nullptr);
-    view->handleKeyDown(MenuKey::down);  // skips the disabled row
+    view->handleKeyDown(MenuKey::down); // skips the disabled row
     EXPECT_EQ(view->highlighted()->row().title, "c");
     view->handleKeyDown(MenuKey::up);
     EXPECT_TRUE(view->handleKeyDown(MenuKey::choose));
@@ -306,7 +311,7 @@ TEST_F(MenuViewTest, ModernHeaderShowsStatusAndRecentButton)
     view->handleKeyDown(MenuKey::choose);
     EXPECT_EQ(log.events, (QStringList{"close", "open"}));
     EXPECT_EQ(fixture.sounds(), QList<MenuSound>{MenuSound::toolSelect});
-    EXPECT_EQ(opened.size(), QSizeF(72, 48));  // the button's frame on the screen
+    EXPECT_EQ(opened.size(), QSizeF(72, 48)); // the button's frame on the screen
 }
 
 TEST_F(MenuViewTest, HeaderContentIsModernOnlyAndNeedsBothThumbnailAndOpener)
@@ -326,8 +331,8 @@ TEST_F(MenuViewTest, HeaderContentIsModernOnlyAndNeedsBothThumbnailAndOpener)
 
     auto modern = makeView({PirkMenuRow::header(content)});
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(modern->headerRecentButton(), nullptr);  // a thumbnail without an opener
-    EXPECT_EQ(modern->headerSecondLine(), "");          // the content's empty status, not the slogan
+    EXPECT_EQ(modern->headerRecentButton(), nullptr); // a thumbnail without an opener
+    EXPECT_EQ(modern->headerSecondLine(), ""); // the content's empty status, not the slogan
 
     auto bare = makeView({PirkMenuRow::header()});
     EXPECT_EQ(bare->headerStatusView(), nullptr);

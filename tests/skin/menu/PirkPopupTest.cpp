@@ -63,7 +63,7 @@ protected:
     void hover(PirkPopup& popup, int i)
     {
         MenuRowButton* button = row(popup, i);
-        button->select(button);  // what the pointer entering the row does
+        button->select(button); // what the pointer entering the row does
     }
 
     test::MenuFixture fixture;
@@ -132,7 +132,7 @@ TEST_F(PirkPopupTest, EscInASubmenuGoesBackAndEscInTheRootCloses)
     EXPECT_TRUE(key(*popup, Qt::Key_Right));
     PirkPopup* child = popup->submenuPopup();
     ASSERT_NE(child, nullptr);
-    EXPECT_EQ(child->menuView()->highlighted(), child->menuView()->buttons().first());  // keyboard moved in
+    EXPECT_EQ(child->menuView()->highlighted(), child->menuView()->buttons().first()); // keyboard moved in
 
     EXPECT_TRUE(key(*child, Qt::Key_Escape));
     EXPECT_EQ(popup->submenuPopup(), nullptr);
@@ -141,12 +141,12 @@ TEST_F(PirkPopupTest, EscInASubmenuGoesBackAndEscInTheRootCloses)
     EXPECT_EQ(popup->menuView()->highlighted(), row(*popup, 1));
     EXPECT_TRUE(row(*popup, 1)->isHot());
 
-    EXPECT_TRUE(key(*popup, Qt::Key_Left));  // Left in the root: consumed, nothing happens
+    EXPECT_TRUE(key(*popup, Qt::Key_Left)); // Left in the root: consumed, nothing happens
     EXPECT_FALSE(popup->isDismissed());
     EXPECT_TRUE(key(*popup, Qt::Key_Escape));
     EXPECT_TRUE(popup->isDismissed());
     EXPECT_EQ(dismissals, 1);
-    EXPECT_EQ(fixture.reliefs(), QList<double>{2.0});  // only the root schedules relief
+    EXPECT_EQ(fixture.reliefs(), QList<double>{2.0}); // only the root schedules relief
     popup->dismiss();
     EXPECT_EQ(dismissals, 1);
 }
@@ -155,9 +155,8 @@ TEST_F(PirkPopupTest, ChoosingInASubmenuClosesTheWholeChainBeforeTheActionRuns)
 {
     std::unique_ptr<PirkPopup> popup;
     bool chainClosedFirst = false;
-    PirkMenuRows checking{PirkMenuRow::command("check", [&] {
-        chainClosedFirst = popup->isDismissed() && popup->submenuPopup() == nullptr;
-    })};
+    PirkMenuRows checking{PirkMenuRow::command(
+        "check", [&] { chainClosedFirst = popup->isDismissed() && popup->submenuPopup() == nullptr; })};
     popup = present({PirkMenuRow::submenuRow("more", [checking] { return checking; })});
     popup->openSubmenu(row(*popup, 0), true);
     ASSERT_NE(popup->submenuPopup(), nullptr);
@@ -185,7 +184,7 @@ TEST_F(PirkPopupTest, ClicksOutsideTheMenuCloseItAndClicksInsideDoNot)
     input->press(platform::GlobalInputMonitor::Button::right);
     QCoreApplication::processEvents();
     EXPECT_TRUE(popup->isDismissed());
-    EXPECT_EQ(input->observerCount(), 0);  // the observation ends with the menu
+    EXPECT_EQ(input->observerCount(), 0); // the observation ends with the menu
 }
 
 TEST_F(PirkPopupTest, AMenuTallerThanTheScreenScrollsInsideIt)
@@ -214,9 +213,9 @@ TEST_F(PirkPopupTest, AMenuTallerThanTheScreenScrollsInsideIt)
     const QPoint lastRow = row(*popup, 39)->mapTo(popup->panel(), QPoint(0, 0));
     EXPECT_LT(lastRow.y() + 26, popup->panel()->height() + 1);
     auto* bar = qobject_cast<QScrollBar*>(popup->scrollBar());
-    EXPECT_GT(bar->value(), 0);  // the overlay bar follows the scrolling
+    EXPECT_GT(bar->value(), 0); // the overlay bar follows the scrolling
     EXPECT_EQ(bar->value(), area->verticalScrollBar()->value());
-    bar->setValue(0);  // and dragging it scrolls
+    bar->setValue(0); // and dragging it scrolls
     EXPECT_EQ(area->verticalScrollBar()->value(), 0);
 }
 
@@ -313,7 +312,7 @@ TEST_F(PirkPopupTest, APressInAnotherWindowOfTheProgramClosesTheMenuAndStillReac
         QCoreApplication::sendEvent(window, &event);
         QCoreApplication::processEvents();
     };
-    press(popup->submenuPopup()->panel()->windowHandle());  // the menu's own panels keep it open
+    press(popup->submenuPopup()->panel()->windowHandle()); // the menu's own panels keep it open
     EXPECT_FALSE(popup->isDismissed());
 
     struct Other : QWidget {
@@ -344,7 +343,7 @@ TEST_F(PirkPopupTest, WithoutACompositorThePanelIsShapedToTheMenuAndOpaqueWithin
             const test::ShapeFaults faults = test::shapeFaults(picture, popup.panel()->mask());
             EXPECT_EQ(faults.clearInside, 0);
             EXPECT_EQ(faults.drawnOutside, 0);
-            EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);  // the rounded corner is cut away
+            EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0); // the rounded corner is cut away
         }
     }
     compositing->setRunning(true);

@@ -62,7 +62,7 @@ void pressAt(HUDButton& button, QPointF point)
 
 enum class State { normal, hover, active, pressed, disabled };
 const QList<std::pair<State, const char*>> kStates = {
-    {State::normal, "normal"}, {State::hover, "hover"}, {State::active, "active"},
+    {State::normal, "normal"},   {State::hover, "hover"},       {State::active, "active"},
     {State::pressed, "pressed"}, {State::disabled, "disabled"},
 };
 
@@ -92,13 +92,20 @@ QImage buttonSheet(bool dark)
         for (qsizetype c = 0; c < kStates.size(); ++c) {
             HUDButton button(identifiers()[r]);
             switch (kStates[c].first) {
-            case State::normal: break;
-            case State::hover: enter(button); break;
-            case State::active: button.setActive(true); break;
+            case State::normal:
+                break;
+            case State::hover:
+                enter(button);
+                break;
+            case State::active:
+                button.setActive(true);
+                break;
             case State::pressed:
                 pressAt(button, QPointF(button.width() - 8, button.height() / 2));
                 break;
-            case State::disabled: button.setEnabled(false); break;
+            case State::disabled:
+                button.setEnabled(false);
+                break;
             }
             drawOnPill(painter, button, {labelWidth + cellWidth * c, y});
         }
@@ -119,12 +126,21 @@ QImage variantsSheet(bool dark)
         {"ink", [](HUDButton& b) { b.setSwatchColor(paletteAccentBlue(), HUDButton::SwatchField::ink); }},
         {"noteColor", [](HUDButton& b) { b.setSwatchColor(QColor(20, 20, 24), HUDButton::SwatchField::ink); }},
         {"noteColor", [](HUDButton& b) { b.setSwatchColor(QColor(255, 214, 10), HUDButton::SwatchField::ink); }},
-        {"maskBlack", [](HUDButton& b) {
+        {"maskBlack",
+         [](HUDButton& b) {
              b.setSwatchColor(QColor(0xE8, 0x36, 0x2C), HUDButton::SwatchField::maskColor);
              b.setMaskLabel("Red");
          }},
-        {"noteSize", [](HUDButton& b) { b.setStepperText("24px"); b.setStepperCanIncrease(false); }},
-        {"noteSize", [](HUDButton& b) { b.setStepperCanDecrease(false); pressAt(b, {50, 20}); }},
+        {"noteSize",
+         [](HUDButton& b) {
+             b.setStepperText("24px");
+             b.setStepperCanIncrease(false);
+         }},
+        {"noteSize",
+         [](HUDButton& b) {
+             b.setStepperCanDecrease(false);
+             pressAt(b, {50, 20});
+         }},
         {"wmSize", [](HUDButton& b) { b.setSliderValue(10); }},
         {"wmSize", [](HUDButton& b) { b.setSliderValue(0.4); }},
         {"wmMargin", [](HUDButton& b) { b.setSliderValue(0.001); }},
@@ -132,7 +148,10 @@ QImage variantsSheet(bool dark)
         {"stitchGap", [](HUDButton& b) { b.setSliderValue(40); }},
         {"stitchGap", [](HUDButton& b) { b.setSliderValue(80); }},
         {"stitchBorder", [](HUDButton& b) { b.setSliderValue(24); }},
-        {"stitchBorder", [](HUDButton& b) { pressAt(b, {90, 20}); }},
+        {"stitchBorder",
+         [](HUDButton& b) {
+             pressAt(b, {90, 20});
+         }},
     };
     const double rowHeight = 62;
     QImage image = canvas({420, 20 + rowHeight * variants.size()}, dark);
@@ -151,13 +170,24 @@ QImage pills(bool dark)
     const QList<std::pair<ToolGroups, double>> cases = {
         {{{"copy", "save"}, {"close"}}, 0},
         {{{"copy", "save"}, {"close"}}, 100},
-        {{{"arrow", "rect", "pen", "mosaic", "ink"}, {"note", "noteSize", "noteColor"}, {"undo"},
-          {"copy", "save", "share", "options"}, {"done"}}, 0},
-        {{{"arrow", "rect", "pen", "mosaic", "ink"}, {"note", "noteSize", "noteColor"}, {"undo"},
-          {"copy", "save", "share", "options"}, {"done"}}, 480},
+        {{{"arrow", "rect", "pen", "mosaic", "ink"},
+          {"note", "noteSize", "noteColor"},
+          {"undo"},
+          {"copy", "save", "share", "options"},
+          {"done"}},
+         0},
+        {{{"arrow", "rect", "pen", "mosaic", "ink"},
+          {"note", "noteSize", "noteColor"},
+          {"undo"},
+          {"copy", "save", "share", "options"},
+          {"done"}},
+         480},
         {{{"redact", "manual"}, {"style", "maskBlack", "maskMosaic"}, {"annotCancel", "done"}}, 0},
         {{{"wm", "wmLogo", "wmText"}, {"wmSize", "wmColor", "wmMargin"}, {"wmClear", "wmCancel", "done"}}, 0},
-        {{{"stitchVertical", "stitchHorizontal"}, {"stitchGap", "stitchBorder", "stitchColor"}, {"stitchCancel", "done"}}, 0},
+        {{{"stitchVertical", "stitchHorizontal"},
+          {"stitchGap", "stitchBorder", "stitchColor"},
+          {"stitchCancel", "done"}},
+         0},
         {{{"annot", "picker", "text", "ruler"}, {"copy", "save", "close"}}, 0},
     };
     QList<PillBar*> bars;

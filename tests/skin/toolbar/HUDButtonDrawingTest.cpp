@@ -73,20 +73,20 @@ TEST_F(HUDButtonDrawing, DisabledIconsAndLabelsAreDimmed)
     const int dim = peakLift(draw(mask), label);
     EXPECT_NEAR(idle, 0.64 * white, 12);
     EXPECT_NEAR(dim, 0.38 * white, 12);
-    EXPECT_GT(active, idle + 40);  // glyph edges never quite reach the full alpha
+    EXPECT_GT(active, idle + 40); // glyph edges never quite reach the full alpha
 }
 
 TEST_F(HUDButtonDrawing, BackgroundFollowsTheState)
 {
     HUDButton arrow("arrow");
-    EXPECT_EQ(lift(draw(arrow), 4, 20), 0);  // idle: no background
+    EXPECT_EQ(lift(draw(arrow), 4, 20), 0); // idle: no background
     arrow.setActive(true);
     const QImage active = draw(arrow);
     const int white = 255 - kCharcoal.green();
     EXPECT_NEAR(lift(active, 6, 20), 0.22 * white, 3);
-    EXPECT_NEAR(lift(active, 0, 20), 0.28 * white + 0.72 * 0.22 * white, 8);  // the border
+    EXPECT_NEAR(lift(active, 0, 20), 0.28 * white + 0.72 * 0.22 * white, 8); // the border
     EXPECT_EQ(at(active, 0, 0).alpha(), kCharcoal.alpha());
-    EXPECT_EQ(lift(active, 0, 0), 0);  // rounded corner stays outside
+    EXPECT_EQ(lift(active, 0, 0), 0); // rounded corner stays outside
 }
 
 TEST_F(HUDButtonDrawing, StitchingColourSwatches)
@@ -104,7 +104,7 @@ TEST_F(HUDButtonDrawing, StitchingColourSwatches)
     const QImage white = draw(swatch);
     EXPECT_TRUE(near(at(white, 20, 20), Qt::white, 2));
     EXPECT_TRUE(near(at(white, 17.5, 22.5), Qt::white, 2));
-    EXPECT_EQ(lift(white, 20, 11), 0);  // 12.5 across, nothing beyond
+    EXPECT_EQ(lift(white, 20, 11), 0); // 12.5 across, nothing beyond
 
     swatch.setSwatchColor(paletteAccentBlue(), HUDButton::SwatchField::ink);
     EXPECT_TRUE(near(at(draw(swatch), 20, 20), paletteAccentBlue(), 2));
@@ -115,10 +115,10 @@ TEST_F(HUDButtonDrawing, LetterChipContrastsWithItsInk)
     HUDButton chip("noteColor");
     // The chip is 24 x 22 centred: x 8...32, y 9...31. Sample a corner area away from the letter.
     chip.setSwatchColor(QColor(20, 20, 24), HUDButton::SwatchField::ink);
-    EXPECT_GT(at(draw(chip), 11, 28).green(), 200);  // light chip behind dark ink
+    EXPECT_GT(at(draw(chip), 11, 28).green(), 200); // light chip behind dark ink
     chip.setSwatchColor(QColor(255, 214, 10), HUDButton::SwatchField::ink);
     const QImage dark = draw(chip);
-    EXPECT_NEAR(at(dark, 11, 28).green(), 48, 8);  // dark chip behind light ink
+    EXPECT_NEAR(at(dark, 11, 28).green(), 48, 8); // dark chip behind light ink
     // The letter shows in the ink.
     bool inked = false;
     for (int y = 12; y < 29 && !inked; ++y) {
@@ -131,12 +131,12 @@ TEST_F(HUDButtonDrawing, LetterChipContrastsWithItsInk)
 
 TEST_F(HUDButtonDrawing, StitchGapKnobAndDetentMarks)
 {
-    HUDButton gap("stitchGap");  // 10 by default
+    HUDButton gap("stitchGap"); // 10 by default
     const QImage image = draw(gap);
     const QRectF track = sliderTrackRect("stitchGap", gap.size());
     const double y = 20;
     const double knobX = track.left() + track.width() * 0.25;
-    EXPECT_GT(lift(image, knobX, y), 200);  // the white knob at a quarter of the track
+    EXPECT_GT(lift(image, knobX, y), 200); // the white knob at a quarter of the track
     // Left of the knob the track is filled with the accent.
     EXPECT_TRUE(near(at(image, track.left() + 4, y), paletteAccentBlue(), 30));
     // Marks for 20 and 40 stand out of the plain track; between them only the track.
@@ -167,15 +167,15 @@ TEST_F(HUDButtonDrawing, WmSizeShowsItsResetMarkOnlyAwayFromTheKnob)
 
 TEST_F(HUDButtonDrawing, StepperSignsAndHover)
 {
-    HUDButton stepper("noteSize");  // 104 x 40; minus centred at (16, 20), plus at (88, 20)
+    HUDButton stepper("noteSize"); // 104 x 40; minus centred at (16, 20), plus at (88, 20)
     stepper.setStepperCanIncrease(false);
     QImage image = draw(stepper);
     // A stroke centred on a pixel edge spreads over two rows at 1x, so compare peaks.
-    const int minus = peakLift(image, QRect(12, 18, 2, 4)), plus = peakLift(image, QRect(84, 18, 2, 4));  // arms
+    const int minus = peakLift(image, QRect(12, 18, 2, 4)), plus = peakLift(image, QRect(84, 18, 2, 4)); // arms
     EXPECT_GT(minus, 150);
     EXPECT_NEAR(double(plus) / minus, 0.32 / 0.92, 0.08);
-    EXPECT_GT(peakLift(image, QRect(86, 15, 4, 2)), plus / 2);  // the plus has its vertical bar
-    EXPECT_LT(peakLift(image, QRect(14, 15, 4, 2)), 20);        // the minus has none
+    EXPECT_GT(peakLift(image, QRect(86, 15, 4, 2)), plus / 2); // the plus has its vertical bar
+    EXPECT_LT(peakLift(image, QRect(14, 15, 4, 2)), 20); // the minus has none
 
     // Hovering the unusable plus lights nothing; hovering the minus lights its part.
     mouseEnter(stepper, {95, 20});
@@ -193,7 +193,7 @@ TEST_F(HUDButtonDrawing, IdentifiersWithoutGlyphDrawNothing)
     for (const char* identifier : {"style", "laser"}) {
         HUDButton button(identifier);
         const QImage image = draw(button);
-        EXPECT_TRUE(inkBounds(image, 0).isValid());  // sanity: the backdrop is opaque
+        EXPECT_TRUE(inkBounds(image, 0).isValid()); // sanity: the backdrop is opaque
         EXPECT_EQ(peakLift(image, image.rect()), 0) << identifier;
         EXPECT_FALSE(hudIcon(identifier));
     }

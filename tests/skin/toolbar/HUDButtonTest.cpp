@@ -27,10 +27,12 @@ struct Reports {
     {
         QObject::connect(&b, &HUDButton::chosen, [this] { events << "click"; });
         QObject::connect(&b, &HUDButton::secondaryChosen, [this] { events << "secondary"; });
-        QObject::connect(&b, &HUDButton::hoverChanged, [this](HUDButton*, bool in) { events << (in ? "enter" : "leave"); });
+        QObject::connect(&b, &HUDButton::hoverChanged,
+                         [this](HUDButton*, bool in) { events << (in ? "enter" : "leave"); });
         QObject::connect(&b, &HUDButton::stepped, [this](int step) { events << QString("step %1").arg(step); });
         QObject::connect(&b, &HUDButton::sliderChanged, [this](double v) { events << QString("value %1").arg(v); });
-        QObject::connect(&b, &HUDButton::sliderDragChanged, [this](bool dragging) { events << (dragging ? "drag" : "end"); });
+        QObject::connect(&b, &HUDButton::sliderDragChanged,
+                         [this](bool dragging) { events << (dragging ? "drag" : "end"); });
     }
     void attachLongPress(HUDButton& b)
     {
@@ -97,17 +99,26 @@ TEST(HUDButtonAppearanceTable, BackgroundAndBorderByState)
         disabled{.enabled = false, .hot = true, .active = true}, dragging{.draggingSlider = true},
         hotDown{.hot = true, .highlighted = true};
     const Case cases[] = {
-        {"arrow", disabled, {0, 0, 0}},       {"wmSize", disabled, {0, 0, 0}},
-        {"wmSize", idle, {0.055, 0, 0}},      {"wmSize", hot, {0.085, 0, 0}},
+        {"arrow", disabled, {0, 0, 0}},
+        {"wmSize", disabled, {0, 0, 0}},
+        {"wmSize", idle, {0.055, 0, 0}},
+        {"wmSize", hot, {0.085, 0, 0}},
         {"stitchGap", dragging, {0.085, 0, 0}},
-        {"noteSize", idle, {0.055, 0.11, 0.75}}, {"noteSize", hot, {0.085, 0.11, 0.75}},
-        {"maskBlack", active, {0.12, 0, 0}},  {"maskMosaic", activeDown, {0.24, 0, 0}},
-        {"maskBlack", idle, {0, 0, 0}},       {"maskMosaic", hot, {0.10, 0, 0}},
-        {"done", idle, {0.13, 0.22, 0.9}},    {"done", hot, {0.22, 0.22, 0.9}},
+        {"noteSize", idle, {0.055, 0.11, 0.75}},
+        {"noteSize", hot, {0.085, 0.11, 0.75}},
+        {"maskBlack", active, {0.12, 0, 0}},
+        {"maskMosaic", activeDown, {0.24, 0, 0}},
+        {"maskBlack", idle, {0, 0, 0}},
+        {"maskMosaic", hot, {0.10, 0, 0}},
+        {"done", idle, {0.13, 0.22, 0.9}},
+        {"done", hot, {0.22, 0.22, 0.9}},
         {"done", hotDown, {0.30, 0.36, 0.9}},
-        {"arrow", active, {0.22, 0.28, 1.0}}, {"arrow", activeDown, {0.30, 0.28, 1.0}},
-        {"arrow", idle, {0, 0, 0}},           {"arrow", hot, {0.157, 0, 0}},
-        {"arrow", hotDown, {0.27, 0, 0}},     {"copy", down, {0.27, 0, 0}},
+        {"arrow", active, {0.22, 0.28, 1.0}},
+        {"arrow", activeDown, {0.30, 0.28, 1.0}},
+        {"arrow", idle, {0, 0, 0}},
+        {"arrow", hot, {0.157, 0, 0}},
+        {"arrow", hotDown, {0.27, 0, 0}},
+        {"copy", down, {0.27, 0, 0}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(hudButtonAppearance(c.identifier, c.state), c.look) << c.identifier;
@@ -131,7 +142,7 @@ TEST_F(HUDButtonTest, PlainClicksAndRightClicks)
     mouseRelease(copy, {30, 20});
     EXPECT_FALSE(copy.highlighted());
     mousePress(copy, {20, 20});
-    mouseRelease(copy, {60, 20});  // released outside: nothing
+    mouseRelease(copy, {60, 20}); // released outside: nothing
     mousePress(copy, {20, 20}, Qt::RightButton);
     EXPECT_EQ(r.events, QStringList({"click", "secondary"}));
 
@@ -217,13 +228,13 @@ TEST_F(HUDButtonTest, StepperReportsOnlyAReleaseOnThePressedAllowedPart)
     struct Case {
         bool canDecrease, canIncrease;
         double pressX, releaseX;
-        const char* expected;  // "" for nothing
+        const char* expected; // "" for nothing
     };
     // The stepper is 104 wide: minus below x 30, plus above x 74.
     const Case cases[] = {
-        {true, true, 10, 12, "step -1"},  {true, true, 90, 95, "step 1"},    {true, true, 50, 60, "step 0"},
-        {false, true, 10, 12, ""},        {true, false, 90, 95, ""},         {false, false, 50, 52, "step 0"},
-        {true, true, 10, 50, ""},         {true, true, 50, 120, ""},         {true, true, 90, 20, ""},
+        {true, true, 10, 12, "step -1"}, {true, true, 90, 95, "step 1"}, {true, true, 50, 60, "step 0"},
+        {false, true, 10, 12, ""},       {true, false, 90, 95, ""},      {false, false, 50, 52, "step 0"},
+        {true, true, 10, 50, ""},        {true, true, 50, 120, ""},      {true, true, 90, 20, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pressX << " -> " << c.releaseX << " " << c.canDecrease << c.canIncrease);
@@ -276,7 +287,7 @@ TEST_F(HUDButtonTest, HoverIsReportedOncePerEnterAndLeave)
     mouseLeave(arrow);
     EXPECT_EQ(r.events, QStringList({"enter", "leave"}));
     mouseEnter(arrow, {5, 5});
-    arrow.resetHover();  // silently
+    arrow.resetHover(); // silently
     EXPECT_FALSE(arrow.hot());
     EXPECT_EQ(r.events.size(), 3);
 }
@@ -312,20 +323,20 @@ TEST_F(HUDButtonTest, StitchGapDragReportsWholePixelsAndSnapsWithOneSoundPerDete
     Reports r;
     r.attach(gap);
 
-    mousePress(gap, {gapX(0.25), 20});  // on the 10 detent: snaps, value unchanged
+    mousePress(gap, {gapX(0.25), 20}); // on the 10 detent: snaps, value unchanged
     EXPECT_TRUE(gap.draggingSlider());
     EXPECT_EQ(adjustSounds(), 1);
     EXPECT_EQ(gap.lastSliderDetent(), 10);
-    mouseMove(gap, {gapX(0.25) + 0.5, 20});  // still within the detent: no second sound
+    mouseMove(gap, {gapX(0.25) + 0.5, 20}); // still within the detent: no second sound
     EXPECT_EQ(adjustSounds(), 1);
-    mouseMove(gap, {gapX(0.3), 20});  // 12
-    mouseMove(gap, {gapX(0.3) + 0.2, 20});  // 12.1 rounds to 12: dropped
-    mouseMove(gap, {gapX(0.5), 20});  // the 20 detent
+    mouseMove(gap, {gapX(0.3), 20}); // 12
+    mouseMove(gap, {gapX(0.3) + 0.2, 20}); // 12.1 rounds to 12: dropped
+    mouseMove(gap, {gapX(0.5), 20}); // the 20 detent
     EXPECT_EQ(adjustSounds(), 2);
     mouseMove(gap, {gapX(0.3), 20});
-    mouseMove(gap, {gapX(0.5), 20});  // back to 20: snaps and sounds again
+    mouseMove(gap, {gapX(0.5), 20}); // back to 20: snaps and sounds again
     EXPECT_EQ(adjustSounds(), 3);
-    mouseMove(gap, {200, 20});        // past the end
+    mouseMove(gap, {200, 20}); // past the end
     mouseRelease(gap, {200, 20});
     EXPECT_FALSE(gap.draggingSlider());
     EXPECT_EQ(r.events, QStringList({"drag", "value 12", "value 20", "value 12", "value 20", "value 80", "end"}));
@@ -367,7 +378,7 @@ TEST_F(HUDButtonTest, WatermarkSlidersReportEveryMoveAndDisablingEndsADrag)
     r.attach(size);
     const QRectF track = sliderTrackRect("wmSize", size.size());
     mousePress(size, {track.left() + track.width() * 0.8, 20});
-    mouseMove(size, {track.left() + track.width() * 0.8, 20});  // same value, reported again
+    mouseMove(size, {track.left() + track.width() * 0.8, 20}); // same value, reported again
     EXPECT_EQ(r.events.size(), 3);
     EXPECT_NEAR(size.sliderValue(), sliderValueAt("wmSize", 0.8), 1e-9);
     size.setEnabled(false);

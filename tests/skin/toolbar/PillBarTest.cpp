@@ -23,18 +23,18 @@ TEST(ToolbarLayoutFunctions, WidthsAndWrapping)
     EXPECT_EQ(toolbarPreferredWidth({{}, {}}), 24);
     EXPECT_EQ(toolbarPreferredWidth({{"copy", "save"}, {}, {"close"}}), 164);
 
-    const ToolGroups groups = {{"copy", "save"}, {"close"}, {"arrow", "rect", "pen"}};  // 84, 40, 128
+    const ToolGroups groups = {{"copy", "save"}, {"close"}, {"arrow", "rect", "pen"}}; // 84, 40, 128
     struct Case {
         double width;
-        QList<int> rowSizes;  // groups per row
+        QList<int> rowSizes; // groups per row
     };
     const Case cases[] = {
         {1000, {3}},
-        {24 + 84 + 16 + 40 + 16 + 128, {3}},  // exactly fits
+        {24 + 84 + 16 + 40 + 16 + 128, {3}}, // exactly fits
         {24 + 84 + 16 + 40 + 16 + 127, {2, 1}},
         {24 + 84 + 16 + 40, {2, 1}},
         {24 + 84 + 16 + 39, {1, 1, 1}},
-        {0, {1, 1, 1}},  // too narrow for anything: one group per row
+        {0, {1, 1, 1}}, // too narrow for anything: one group per row
     };
     for (const Case& c : cases) {
         const auto rows = wrapToolbarGroups(groups, c.width);
@@ -83,8 +83,8 @@ TEST_F(PillBarTest, OneRowOfTwoGroups)
     const QImage image = renderOver(bar, Qt::black);
     EXPECT_TRUE(near(image.pixelColor(100, 5), paletteCharcoal(), 2));
     EXPECT_GT(image.pixelColor(104, 30).green(), paletteCharcoal().green() + 25);
-    EXPECT_TRUE(near(image.pixelColor(104, 20), paletteCharcoal(), 2));  // the divider starts at 22
-    EXPECT_TRUE(near(image.pixelColor(0, 0), Qt::black, 2));              // outside the rounded corner
+    EXPECT_TRUE(near(image.pixelColor(104, 20), paletteCharcoal(), 2)); // the divider starts at 22
+    EXPECT_TRUE(near(image.pixelColor(0, 0), Qt::black, 2)); // outside the rounded corner
 }
 
 TEST_F(PillBarTest, NarrowWidthWrapsIntoRows)
@@ -95,10 +95,10 @@ TEST_F(PillBarTest, NarrowWidthWrapsIntoRows)
     bar.move(origin);
     bar.layoutButtons(100);
     EXPECT_EQ(bar.size(), QSize(108, 112));
-    EXPECT_EQ(bar.pos(), origin);  // resized in place
+    EXPECT_EQ(bar.pos(), origin); // resized in place
     EXPECT_TRUE(bar.separators().isEmpty());
     EXPECT_EQ(bar.buttons()[0]->geometry(), QRect(12, 12, 40, 40));
-    EXPECT_EQ(bar.buttons()[2]->geometry(), QRect(34, 60, 40, 40));  // second row, centred
+    EXPECT_EQ(bar.buttons()[2]->geometry(), QRect(34, 60, 40, 40)); // second row, centred
 
     bar.layoutButtons(1000);
     EXPECT_EQ(bar.size(), QSize(164, 64));
@@ -108,9 +108,9 @@ TEST_F(PillBarTest, EmptyGroupsAndButtonsOfOtherHeights)
 {
     PillBar bar;
     bar.setButtons({{"copy"}, {}, {"maskBlack", "maskMosaic"}}, nullptr, nullptr);
-    EXPECT_EQ(bar.separators().size(), 1);  // no double divider for the empty group
+    EXPECT_EQ(bar.separators().size(), 1); // no double divider for the empty group
     EXPECT_EQ(bar.width(), 24 + 40 + 16 + 65 + 4 + 62);
-    EXPECT_EQ(bar.buttons()[1]->geometry(), QRect(12 + 40 + 16, 16, 65, 32));  // centred in its row
+    EXPECT_EQ(bar.buttons()[1]->geometry(), QRect(12 + 40 + 16, 16, 65, 32)); // centred in its row
 
     bar.setButtons({}, nullptr, nullptr);
     EXPECT_EQ(bar.size(), QSize(24, 64));
@@ -134,7 +134,8 @@ TEST_F(PillBarTest, ButtonsAreKeptByIdentifier)
 
     // Equal groups: the same objects in the same places, with the new callbacks.
     QStringList laterTaps;
-    bar.setButtons({{"arrow", "rect", "pen"}, {"copy"}}, [&](const QString& id) { laterTaps << id; }, nullptr);
+    bar.setButtons(
+        {{"arrow", "rect", "pen"}, {"copy"}}, [&](const QString& id) { laterTaps << id; }, nullptr);
     EXPECT_EQ(bar.buttons(), first);
     for (qsizetype i = 0; i < first.size(); ++i) {
         EXPECT_EQ(first[i]->geometry(), frames[i]);
@@ -172,7 +173,8 @@ TEST_F(PillBarTest, ClicksAndRightClicksTapIdentifiers)
 {
     PillBar bar;
     QStringList taps;
-    bar.setButtons({{"pen", "maskMosaic", "noteSize"}}, [&](const QString& id) { taps << id; }, nullptr);
+    bar.setButtons(
+        {{"pen", "maskMosaic", "noteSize"}}, [&](const QString& id) { taps << id; }, nullptr);
     for (HUDButton* b : bar.buttons()) {
         mousePress(*b, {20, 20}, Qt::RightButton);
     }
@@ -191,7 +193,7 @@ TEST_F(PillBarTest, RebuildDropsHoverAndHoverIsForwarded)
     EXPECT_EQ(hovers, (QList<std::pair<QString, bool>>{{"save", true}}));
     bar.setButtons({{"save", "copy"}}, nullptr, hover);
     EXPECT_FALSE(bar.button("save")->hot());
-    EXPECT_EQ(hovers.size(), 1);  // dropped silently
+    EXPECT_EQ(hovers.size(), 1); // dropped silently
 }
 
 TEST_F(PillBarTest, RewiringReplacesTheTapsInsteadOfAddingToThem)
@@ -199,8 +201,10 @@ TEST_F(PillBarTest, RewiringReplacesTheTapsInsteadOfAddingToThem)
     PillBar bar;
     QStringList first;
     QStringList second;
-    bar.setButtons({{"copy", "arrow"}}, [&](const QString& id) { first << id; }, nullptr);
-    bar.setButtons({{"copy", "arrow"}}, [&](const QString& id) { second << id; }, nullptr);
+    bar.setButtons(
+        {{"copy", "arrow"}}, [&](const QString& id) { first << id; }, nullptr);
+    bar.setButtons(
+        {{"copy", "arrow"}}, [&](const QString& id) { second << id; }, nullptr);
     bar.button("copy")->choose();
     Q_EMIT bar.button("arrow")->secondaryChosen();
     EXPECT_TRUE(first.isEmpty());

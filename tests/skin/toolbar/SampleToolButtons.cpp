@@ -22,8 +22,11 @@ private:
     const QHash<QString, skin::ToolButtonDescriptor> m_table = {
         {"arrow", {foundation::textKey("箭头"), "hud.arrow", "arrowStrokeMenu", {}}},
         {"rect", {foundation::textKey("方框"), "rectangle", "rectStrokeMenu", {}}},
-        {"pen", {foundation::textKey("画笔 · 拖动绘制 / 停顿长按规整图形"), "pencil.and.scribble", "penStrokeMenu", {}}},
-        {"mosaic", {foundation::textKey("框选遮挡"), "hud.mask", "maskStyleMenu", foundation::textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}},
+        {"pen",
+         {foundation::textKey("画笔 · 拖动绘制 / 停顿长按规整图形"), "pencil.and.scribble", "penStrokeMenu", {}}},
+        {"mosaic",
+         {foundation::textKey("框选遮挡"), "hud.mask", "maskStyleMenu",
+          foundation::textKey("拖出矩形，遮住敏感内容；可选黑色或马赛克")}},
         {"note", {foundation::textKey("注释 · 先写后放"), "text.bubble", std::nullopt, {}}},
         {"picker", {foundation::textKey("吸色器 · I"), "eyedropper.halffull", std::nullopt, {}}},
         {"text", {foundation::textKey("选取文字 · T"), "text.viewfinder", std::nullopt, {}}},

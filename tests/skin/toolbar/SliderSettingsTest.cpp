@@ -12,7 +12,7 @@ TEST_F(SliderSettings, StoredValuesAreReadAndClamped)
 {
     struct Case {
         const char* key;
-        QVariant stored;  // invalid: absent
+        QVariant stored; // invalid: absent
         double (*read)();
         double expected;
     };
@@ -70,7 +70,7 @@ TEST(StitchBackgroundColorParse, AcceptsTransparentAndSixHexDigits)
         {"1E1E22", C{30, 30, 34, 255}},
         {"#1e1e22", C{30, 30, 34, 255}},
         {" #FFFFFF\t", C{255, 255, 255, 255}},
-        {"000000", C{0, 0, 0, 255}},  // opaque black is not transparent
+        {"000000", C{0, 0, 0, 255}}, // opaque black is not transparent
         {"FFF", std::nullopt},
         {"1E1E2G", std::nullopt},
         {"+1E1E2", std::nullopt},
@@ -95,6 +95,6 @@ TEST_F(SliderSettings, StoredStitchColourFallsBackToWhite)
     EXPECT_EQ(storedStitchBackgroundColor(), StitchBackgroundColor::transparent());
     preferences->setValue("vorQuell.stitchBgColor", QString("red"));
     EXPECT_EQ(storedStitchBackgroundColor(), StitchBackgroundColor::white());
-    preferences->setValue("vorQuell.stitchBgColor", qlonglong(7));  // not text at all
+    preferences->setValue("vorQuell.stitchBgColor", qlonglong(7)); // not text at all
     EXPECT_EQ(storedStitchBackgroundColor(), StitchBackgroundColor::white());
 }

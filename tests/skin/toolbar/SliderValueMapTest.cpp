@@ -13,14 +13,12 @@ TEST(SliderValueMap, ValuesAlongTheTrack)
         double value;
     };
     const Case cases[] = {
-        {"stitchGap", 0, 0},        {"stitchGap", 0.25, 10},     {"stitchGap", 0.5, 20},
-        {"stitchGap", 0.51, 21},    {"stitchGap", 0.0125, 1},    // 0.5 rounds away from zero
-        {"stitchGap", 0.75, 50},    {"stitchGap", 1, 80},        {"stitchGap", 7, 80},
-        {"stitchGap", -3, 0},
-        {"stitchBorder", 0.5, 30},  {"stitchBorder", 1, 120},    {"stitchBorder", 0.2, 12},
-        {"wmMargin", 0, 0.005},     {"wmMargin", 0.5, 0.08},     {"wmMargin", 1, 0.25},
-        {"wmMargin", 0.25, 0.0425},
-        {"wmSize", 0, 0.4},         {"wmSize", 0.35, 1.5},       {"wmSize", 1, 10},
+        {"stitchGap", 0, 0},       {"stitchGap", 0.25, 10},  {"stitchGap", 0.5, 20},     {"stitchGap", 0.51, 21},
+        {"stitchGap", 0.0125, 1}, // 0.5 rounds away from zero
+        {"stitchGap", 0.75, 50},   {"stitchGap", 1, 80},     {"stitchGap", 7, 80},       {"stitchGap", -3, 0},
+        {"stitchBorder", 0.5, 30}, {"stitchBorder", 1, 120}, {"stitchBorder", 0.2, 12},  {"wmMargin", 0, 0.005},
+        {"wmMargin", 0.5, 0.08},   {"wmMargin", 1, 0.25},    {"wmMargin", 0.25, 0.0425}, {"wmSize", 0, 0.4},
+        {"wmSize", 0.35, 1.5},     {"wmSize", 1, 10},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(sliderValueAt(c.slider, c.t), c.value, 1e-9) << c.slider << " at " << c.t;
@@ -60,7 +58,7 @@ TEST(SliderValueMap, TracksDetentsAndResetValues)
     EXPECT_EQ(sliderTrackRect("wmSize", {168, 40}), QRectF(34, 16, 72, 8));
     EXPECT_EQ(sliderTrackRect("wmMargin", {160, 40}), QRectF(34, 16, 68, 8));
     EXPECT_EQ(sliderTrackRect("stitchGap", {164, 40}), QRectF(34, 16, 74, 8));
-    EXPECT_EQ(sliderTrackRect("stitchBorder", {60, 20}).width(), 1);  // never collapses
+    EXPECT_EQ(sliderTrackRect("stitchBorder", {60, 20}).width(), 1); // never collapses
 
     const auto gap = sliderDetents("stitchGap");
     ASSERT_EQ(gap.size(), 4);
@@ -85,7 +83,7 @@ TEST(SliderValueMap, NearestDetentWithinTolerance)
 {
     const QList<SliderDetent> detents = {{0, 0}, {10, 0.25}, {20, 0.35}};
     EXPECT_EQ(nearestDetent(detents, 0.26, 0.03), 10);
-    EXPECT_EQ(nearestDetent(detents, 0.30, 0.05), 10);  // equally far: the earlier one
+    EXPECT_EQ(nearestDetent(detents, 0.30, 0.05), 10); // equally far: the earlier one
     EXPECT_EQ(nearestDetent(detents, 0.33, 0.03), 20);
     EXPECT_FALSE(nearestDetent(detents, 0.29, 0.03));
     EXPECT_FALSE(nearestDetent({}, 0.5, 1));
@@ -94,10 +92,10 @@ TEST(SliderValueMap, NearestDetentWithinTolerance)
 TEST(SliderValueMap, ValueTexts)
 {
     const std::tuple<const char*, double, const char*> cases[] = {
-        {"stitchGap", 10, "10px"},     {"stitchGap", 12.5, "13px"},   {"stitchGap", 300, "80px"},
-        {"stitchBorder", 300, "120px"}, {"stitchBorder", -2, "0px"},
-        {"wmMargin", 0.04, "4.0%"},    {"wmMargin", 0.001, "0.5%"},   {"wmMargin", 0.9, "25.0%"},
-        {"wmSize", 1.0, "100%"},       {"wmSize", 10, "1000%"},       {"wmSize", 0.1, "40%"},
+        {"stitchGap", 10, "10px"},      {"stitchGap", 12.5, "13px"}, {"stitchGap", 300, "80px"},
+        {"stitchBorder", 300, "120px"}, {"stitchBorder", -2, "0px"}, {"wmMargin", 0.04, "4.0%"},
+        {"wmMargin", 0.001, "0.5%"},    {"wmMargin", 0.9, "25.0%"},  {"wmSize", 1.0, "100%"},
+        {"wmSize", 10, "1000%"},        {"wmSize", 0.1, "40%"},
     };
     for (const auto& [slider, value, text] : cases) {
         EXPECT_EQ(sliderValueText(slider, value), text) << slider << " " << value;

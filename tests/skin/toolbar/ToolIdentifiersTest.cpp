@@ -25,13 +25,13 @@ TEST(ToolIdentifiers, KindAndSizeFollowFromTheIdentifier)
         QSizeF size;
     };
     const Case cases[] = {
-        {"maskBlack", ToolKind::maskBlack, {65, 32}},   {"maskMosaic", ToolKind::maskMosaic, {62, 32}},
-        {"wmSize", ToolKind::slider, {168, 40}},        {"wmMargin", ToolKind::slider, {160, 40}},
-        {"stitchGap", ToolKind::slider, {164, 40}},     {"stitchBorder", ToolKind::slider, {164, 40}},
-        {"noteSize", ToolKind::stepper, {104, 40}},     {"ink", ToolKind::swatch, {40, 40}},
-        {"wmColor", ToolKind::swatch, {40, 40}},        {"stitchColor", ToolKind::swatch, {40, 40}},
-        {"noteColor", ToolKind::letterChip, {40, 40}},  {"done", ToolKind::done, {40, 40}},
-        {"arrow", ToolKind::icon, {40, 40}},            {"nonsense", ToolKind::icon, {40, 40}},
+        {"maskBlack", ToolKind::maskBlack, {65, 32}},  {"maskMosaic", ToolKind::maskMosaic, {62, 32}},
+        {"wmSize", ToolKind::slider, {168, 40}},       {"wmMargin", ToolKind::slider, {160, 40}},
+        {"stitchGap", ToolKind::slider, {164, 40}},    {"stitchBorder", ToolKind::slider, {164, 40}},
+        {"noteSize", ToolKind::stepper, {104, 40}},    {"ink", ToolKind::swatch, {40, 40}},
+        {"wmColor", ToolKind::swatch, {40, 40}},       {"stitchColor", ToolKind::swatch, {40, 40}},
+        {"noteColor", ToolKind::letterChip, {40, 40}}, {"done", ToolKind::done, {40, 40}},
+        {"arrow", ToolKind::icon, {40, 40}},           {"nonsense", ToolKind::icon, {40, 40}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identifier);
@@ -83,16 +83,16 @@ TEST(ToolIdentifiers, EverySymbolNamedByAToolIsRegistered)
     EXPECT_GT(withSymbol, 0);
     EXPECT_EQ(toolSymbol("copy"), "doc.on.doc");
     EXPECT_EQ(toolSymbol("style"), "");
-    EXPECT_EQ(toolSymbol("done"), "");  // drawn by the toolbar itself
+    EXPECT_EQ(toolSymbol("done"), ""); // drawn by the toolbar itself
 }
 
 TEST(ToolIdentifiers, RightClicksTapDerivedMenuIdentifiers)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"wmLogo", "wmLogoMenu"},       {"wmText", "wmTextMenu"},       {"wmColor", "wmColorMenu"},
-        {"wmMargin", "wmMarginMenu"},   {"stitchGap", "stitchGapMenu"}, {"stitchBorder", "stitchBorderMenu"},
-        {"stitchColor", "stitchColorMenu"}, {"redact", "maskStyleMenu"}, {"manual", "maskStyleMenu"},
-        {"maskBlack", "maskColorMenu"}, {"ink", "inkColorMenu"},        {"noteColor", "noteColorMenu"},
+        {"wmLogo", "wmLogoMenu"},           {"wmText", "wmTextMenu"},       {"wmColor", "wmColorMenu"},
+        {"wmMargin", "wmMarginMenu"},       {"stitchGap", "stitchGapMenu"}, {"stitchBorder", "stitchBorderMenu"},
+        {"stitchColor", "stitchColorMenu"}, {"redact", "maskStyleMenu"},    {"manual", "maskStyleMenu"},
+        {"maskBlack", "maskColorMenu"},     {"ink", "inkColorMenu"},        {"noteColor", "noteColorMenu"},
         {"noteSize", "noteSizeMenu"},
     };
     for (const auto& [identifier, menu] : cases) {
@@ -108,7 +108,7 @@ TEST(ToolIdentifiers, ButtonsOfAUnitAboveComeFromTheDescriptorsItAdds)
 {
     EXPECT_FALSE(kIdentifiers.contains("pen"));
     test::addSampleToolButtons();
-    test::addSampleToolButtons();  // a second time adds nothing
+    test::addSampleToolButtons(); // a second time adds nothing
     const QStringList known = knownToolIdentifiers();
     EXPECT_EQ(known.mid(kIdentifiers.size()), sampleToolButtons().identifiers());
     EXPECT_EQ(toolTooltip("pen"), foundation::localized("画笔 · 拖动绘制 / 停顿长按规整图形"));
@@ -125,7 +125,8 @@ TEST(ToolIdentifiers, ButtonsOfAUnitAboveComeFromTheDescriptorsItAdds)
 TEST(ToolIdentifiers, SymbolsOfMenusAndToastsAreDrawn)
 {
     registerMenuSymbols();
-    for (const char* name : {"xmark.circle", "checkmark.circle", "doc.richtext", "eye.fill", "eye.slash.fill", "checkmark", "xmark"}) {
+    for (const char* name :
+         {"xmark.circle", "checkmark.circle", "doc.richtext", "eye.fill", "eye.slash.fill", "checkmark", "xmark"}) {
         ASSERT_TRUE(hasSymbol(QString::fromLatin1(name))) << name;
         const QImage image = symbolImage(QString::fromLatin1(name), 16, Qt::black, 2);
         ASSERT_FALSE(image.isNull()) << name;

@@ -60,7 +60,7 @@ TEST_F(AboutFixture, CopiesTheVersionAndShowsItForAMomentAfterTheLastClick)
     EXPECT_GE(pill->sizeHint().width(), 96);
 
     clock->advance(1.0);
-    QTest::mouseClick(pill, Qt::LeftButton);  // restarts the 1.25 s
+    QTest::mouseClick(pill, Qt::LeftButton); // restarts the 1.25 s
     clock->advance(1.0);
     EXPECT_TRUE(pill->showingCopied());
     clock->advance(0.3);

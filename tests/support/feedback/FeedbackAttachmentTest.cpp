@@ -66,9 +66,9 @@ QByteArray pngClaiming(quint32 width, quint32 height)
             png[at + i] = char(value >> (24 - 8 * i));
         }
     };
-    putBigEndian(16, width);  // IHDR's data follows the signature (8), length (4) and type (4)
+    putBigEndian(16, width); // IHDR's data follows the signature (8), length (4) and type (4)
     putBigEndian(20, height);
-    quint32 crc = 0xFFFFFFFFu;  // over the chunk's type and data, as the reader checks it
+    quint32 crc = 0xFFFFFFFFu; // over the chunk's type and data, as the reader checks it
     for (int i = 12; i < 12 + 4 + 13; ++i) {
         crc ^= quint8(png[i]);
         for (int bit = 0; bit < 8; ++bit) {
@@ -112,7 +112,7 @@ BugFeedbackAttachment attached(const BugFeedbackAttachment::Result& result)
 {
     EXPECT_TRUE(std::holds_alternative<BugFeedbackAttachment>(result));
     return std::holds_alternative<BugFeedbackAttachment>(result) ? std::get<BugFeedbackAttachment>(result)
-                                                                  : BugFeedbackAttachment{};
+                                                                 : BugFeedbackAttachment{};
 }
 
 std::optional<BugFeedbackAttachmentError> refusal(const BugFeedbackAttachment::Result& result)
@@ -147,8 +147,8 @@ TEST(FeedbackAttachment, SourcesAreRefusedForWhatTheyAre)
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(kFeedbackLargestSource + 1));
     big.close();
-    const QString svg = write(QStringLiteral("shape.svg"),
-                              R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>)");
+    const QString svg =
+        write(QStringLiteral("shape.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="9" height="9"/>)");
 
     struct Case {
         const char* name;
@@ -197,7 +197,8 @@ TEST(FeedbackAttachment, ALargePictureShrinksIntoItsBudgetAsAPlainJpeg)
     EXPECT_EQ(back.size(), QSize(a.width, a.height));
 
     // Noise that no step of the ladder squeezes under the smallest budget.
-    EXPECT_EQ(refusal(BugFeedbackAttachment::encode(noise(1200, 900), 1000)), BugFeedbackAttachmentError::cannotCompress);
+    EXPECT_EQ(refusal(BugFeedbackAttachment::encode(noise(1200, 900), 1000)),
+              BugFeedbackAttachmentError::cannotCompress);
 }
 
 TEST(FeedbackAttachment, TransparencyLandsOnWhite)
@@ -221,7 +222,7 @@ TEST(FeedbackAttachment, ATurnedPhotoArrivesUprightWithoutItsMetadata)
     QByteArray copy = a.data;
     QBuffer buffer(&copy);
     reader.setDevice(&buffer);
-    reader.setAutoTransform(false);  // what a viewer that ignores orientation shows
+    reader.setAutoTransform(false); // what a viewer that ignores orientation shows
     const QImage shown = reader.read();
     ASSERT_EQ(shown.size(), QSize(20, 40));
     EXPECT_GT(shown.pixelColor(10, 5).red(), 200) << "the left of the stored picture turns to the top";
@@ -229,7 +230,8 @@ TEST(FeedbackAttachment, ATurnedPhotoArrivesUprightWithoutItsMetadata)
 
     // A large turned photo is decoded no larger than 1440 on its longer side, scaled before the
     // turn and still upright.
-    const auto big = attached(BugFeedbackAttachment::fromData(turnedJpegWithMetadata(3000, 1500), kFeedbackImageBudget, kDecoder));
+    const auto big =
+        attached(BugFeedbackAttachment::fromData(turnedJpegWithMetadata(3000, 1500), kFeedbackImageBudget, kDecoder));
     EXPECT_EQ(QSize(big.width, big.height), QSize(720, 1440));
     const QImage bigShown = QImage::fromData(big.data, "jpeg");
     EXPECT_GT(bigShown.pixelColor(360, 200).red(), 200);
@@ -242,7 +244,8 @@ TEST(FeedbackAttachments, CountBudgetAndDuplicatesAreTheListsRules)
     list.decoder = kDecoder;
     const QByteArray one = encoded(gradient(300, 200, 1), "png");
     EXPECT_TRUE(list.addData(one));
-    EXPECT_EQ(list.statusText(), foundation::localized("{0}/{1} · 共 {2} KB", {1, 3, feedbackKilobytes(list.totalBytes())}));
+    EXPECT_EQ(list.statusText(),
+              foundation::localized("{0}/{1} · 共 {2} KB", {1, 3, feedbackKilobytes(list.totalBytes())}));
     EXPECT_FALSE(list.addData(one));
     ASSERT_TRUE(list.notice());
     EXPECT_EQ(list.notice()->text, QStringLiteral("该截图已添加"));
@@ -259,7 +262,7 @@ TEST(FeedbackAttachments, CountBudgetAndDuplicatesAreTheListsRules)
     EXPECT_FALSE(fuller.addImage(gradient(200, 100)));
     EXPECT_EQ(fuller.notice()->text, QStringLiteral("图片总大小不能超过 650 KB"));
     EXPECT_TRUE(fuller.notice()->error);
-    EXPECT_FALSE(fuller.insert(filler(24601, 1)));  // a record past the total is refused too
+    EXPECT_FALSE(fuller.insert(filler(24601, 1))); // a record past the total is refused too
 
     // Removing clears the notice and brings back the hint.
     fuller.remove(fuller.items().first().id);
@@ -316,7 +319,11 @@ TEST(FeedbackAttachments, APasteTakesImageFilesThenImageDataAndLeavesTextAlone)
         {"data with text, by the button", {{}, data, {}, QStringLiteral("hello")}, false, true, 1, {}},
         {"data alone, quietly", {{}, data, {}, {}}, true, true, 1, {}},
         {"text only, quietly", {{}, {}, {}, QStringLiteral("hello")}, true, false, 0, {}},
-        {"text only, by the button", {{}, {}, {}, QStringLiteral("hello")}, false, false, 0,
+        {"text only, by the button",
+         {{}, {}, {}, QStringLiteral("hello")},
+         false,
+         false,
+         0,
          QStringLiteral("剪贴板中没有图片")},
         {"an SVG file", {{dir.filePath(QStringLiteral("x.svg"))}, {}, {}, {}}, true, false, 0, {}},
     };

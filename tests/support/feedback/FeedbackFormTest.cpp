@@ -49,14 +49,15 @@ struct FormFixture : testing::Test {
     platform::ScopedService<platform::Preferences> g4{preferences};
     QStringList submitted;
     QStringList asked;
-    int answer = 2;  // back to the form
+    int answer = 2; // back to the form
 
     std::unique_ptr<BugFeedbackController> form(std::optional<QUrl> endpoint)
     {
         auto f = std::make_unique<BugFeedbackController>();
         f->setEndpointProvider([endpoint] { return endpoint; });
         f->setTlsConfiguration(test::TestCertificates::get().clientConfiguration());
-        QObject::connect(f.get(), &BugFeedbackController::submitted, f.get(), [this](const QString& text) { submitted << text; });
+        QObject::connect(f.get(), &BugFeedbackController::submitted, f.get(),
+                         [this](const QString& text) { submitted << text; });
         f->attachments().decoder = {decodedImageSize, decodeImageDataFitting};
         f->setFailureQuestion([this](const QString& text) {
             asked << text;
@@ -99,25 +100,26 @@ TEST_F(FormFixture, EveryTextOfTheFormIsShownWholeInEveryLanguage)
     for (const char* language : {"zh-Hans", "zh-Hant", "en", "de", "ja", "ko"}) {
         SCOPED_TRACE(language);
         foundation::overrideUILanguagesForTesting(QStringList{QString::fromLatin1(language)});
-        for (const auto& endpoint : {std::optional<QUrl>(), std::optional(QUrl(QStringLiteral("https://127.0.0.1:1/")))}) {
-        auto f = form(endpoint);
-        f->show();
-        QCoreApplication::processEvents();
-        for (QWidget* widget : f->findChildren<QWidget*>()) {
-            const auto* label = qobject_cast<QLabel*>(widget);
-            if (!widget->isVisible() || !(label || qobject_cast<QAbstractButton*>(widget))) {
-                continue;
+        for (const auto& endpoint :
+             {std::optional<QUrl>(), std::optional(QUrl(QStringLiteral("https://127.0.0.1:1/")))}) {
+            auto f = form(endpoint);
+            f->show();
+            QCoreApplication::processEvents();
+            for (QWidget* widget : f->findChildren<QWidget*>()) {
+                const auto* label = qobject_cast<QLabel*>(widget);
+                if (!widget->isVisible() || !(label || qobject_cast<QAbstractButton*>(widget))) {
+                    continue;
+                }
+                const QString text = label ? label->text() : static_cast<QAbstractButton*>(widget)->text();
+                const QRect shown(widget->mapTo(f.get(), QPoint(0, 0)), widget->size());
+                EXPECT_LE(shown.right(), f->width() - 1) << text.toStdString();
+                EXPECT_LE(shown.bottom(), f->height() - 1) << text.toStdString();
+                if (label && label->wordWrap()) {
+                    EXPECT_GE(widget->height(), label->heightForWidth(widget->width())) << text.toStdString();
+                } else {
+                    EXPECT_GE(widget->width(), widget->sizeHint().width()) << text.toStdString();
+                }
             }
-            const QString text = label ? label->text() : static_cast<QAbstractButton*>(widget)->text();
-            const QRect shown(widget->mapTo(f.get(), QPoint(0, 0)), widget->size());
-            EXPECT_LE(shown.right(), f->width() - 1) << text.toStdString();
-            EXPECT_LE(shown.bottom(), f->height() - 1) << text.toStdString();
-            if (label && label->wordWrap()) {
-                EXPECT_GE(widget->height(), label->heightForWidth(widget->width())) << text.toStdString();
-            } else {
-                EXPECT_GE(widget->width(), widget->sizeHint().width()) << text.toStdString();
-            }
-        }
         }
     }
     foundation::overrideUILanguagesForTesting(std::nullopt);
@@ -136,7 +138,8 @@ TEST_F(FormFixture, EveryTextOfTheFormIsShownWholeInEveryLanguage)
 
 TEST_F(FormFixture, AcceptedReportThanksAndCloses)
 {
-    LoopbackHttpsServer server([](const QByteArray&) { return httpResponse(201, "application/json", R"({"ok":true})"); });
+    LoopbackHttpsServer server(
+        [](const QByteArray&) { return httpResponse(201, "application/json", R"({"ok":true})"); });
     auto f = form(QUrl(QString::fromLatin1(server.url("/v1/feedback"))));
     f->show();
     f->setCategory(1);
@@ -171,13 +174,13 @@ TEST_F(FormFixture, FailureKeepsEverythingAndCopyHandsTheReportOn)
     EXPECT_TRUE(f->sendButton()->isEnabled());
     EXPECT_EQ(platform::readSetting(*preferences, SupportSettings::feedbackContact), "me@example.org");
 
-    answer = 1;  // copy
+    answer = 1; // copy
     f->send();
     waitUntilSent(*f);
     const QString copied = QString::fromUtf8(clipboard->read(QStringLiteral("text/plain")).value_or(""));
     EXPECT_TRUE(copied.contains(QStringLiteral("[问题反馈]\nThe shelf hides too early\n\n联系方式：me@example.org")));
     ASSERT_EQ(submitted.size(), 1);
-    EXPECT_EQ(submitted[0], foundation::localized("已复制反馈内容"));  // this build names no support address
+    EXPECT_EQ(submitted[0], foundation::localized("已复制反馈内容")); // this build names no support address
     EXPECT_FALSE(f->isVisible());
 }
 
@@ -203,7 +206,7 @@ TEST_F(FormFixture, AFailedSendAfterTheWindowClosedBringsTheFormBack)
     }
     ASSERT_TRUE(responded);
     QCoreApplication::processEvents();
-    clock->advance(30);  // the stalled answer runs out of time
+    clock->advance(30); // the stalled answer runs out of time
     waitUntilSent(*f);
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->messageView()->toPlainText(), QStringLiteral("Crash when the display changes"));
@@ -231,7 +234,7 @@ TEST_F(FormFixture, WithoutAnEndpointTheFormSaysSoAndItsButtonCopiesTheReport)
     EXPECT_TRUE(copied.contains(QStringLiteral("Please add WebP export")));
     EXPECT_TRUE(copied.contains(QStringLiteral("me@example.org")));
     ASSERT_EQ(submitted.size(), 1);
-    EXPECT_FALSE(submitted[0].endsWith(QStringLiteral("：")));  // no empty address named
+    EXPECT_FALSE(submitted[0].endsWith(QStringLiteral("："))); // no empty address named
     EXPECT_EQ(platform::readSetting(*preferences, SupportSettings::feedbackContact), "me@example.org");
 }
 
@@ -282,7 +285,8 @@ TEST_F(FormFixture, ADroppedPictureIsSentAsAJpegAndItsRemovalClearsTheNotice)
     QTemporaryDir dir;
     const QString shot = dir.filePath(QStringLiteral("shot.png"));
     picture(640, 400).save(shot, "png");
-    LoopbackHttpsServer server([](const QByteArray&) { return httpResponse(201, "application/json", R"({"ok":true})"); });
+    LoopbackHttpsServer server(
+        [](const QByteArray&) { return httpResponse(201, "application/json", R"({"ok":true})"); });
     auto f = form(QUrl(QString::fromLatin1(server.url("/v1/feedback"))));
     f->show();
 

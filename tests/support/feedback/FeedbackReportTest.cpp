@@ -45,8 +45,17 @@ QStringList keysInOrder(const QByteArray& json)
 
 BugDiagnosticsSnapshot snapshot()
 {
-    return {QStringLiteral("1.4.0"), QStringLiteral("140"), QStringLiteral("6.1.0"), QStringLiteral("x86_64"), 2,
-            QStringLiteral("en"), true, false, QStringLiteral("X11"), false, true};
+    return {QStringLiteral("1.4.0"),
+            QStringLiteral("140"),
+            QStringLiteral("6.1.0"),
+            QStringLiteral("x86_64"),
+            2,
+            QStringLiteral("en"),
+            true,
+            false,
+            QStringLiteral("X11"),
+            false,
+            true};
 }
 
 } // namespace
@@ -62,8 +71,8 @@ TEST(FeedbackEndpoint, ConfiguredUrlThenTheFeedsHost)
     const Case cases[] = {
         {"configured, trimmed", " https://f.example.org:8443/report?x=1\n", std::nullopt,
          "https://f.example.org:8443/report?x=1"},
-        {"configured http falls back to the feed", "http://f.example.org/r", "https://updates.vorquell.test:8443/feed.json",
-         "https://updates.vorquell.test:8443/v1/feedback"},
+        {"configured http falls back to the feed", "http://f.example.org/r",
+         "https://updates.vorquell.test:8443/feed.json", "https://updates.vorquell.test:8443/v1/feedback"},
         {"user information refused", "https://user:secret@f.example.org/r", std::nullopt, std::nullopt},
         {"user information in the feed refused", std::nullopt, "https://u:p@updates.example.org/feed", std::nullopt},
         {"feed on a subdomain", std::nullopt, "https://Updates.vorquell.test/a/feed.json?q#f",
@@ -95,7 +104,8 @@ TEST(FeedbackReport, PayloadKeysInOrderWithTheirLimits)
     input.attachments = {{QByteArray("\xff\xd8jpeg", 6), 640, 480}};
 
     const QByteArray json = feedbackPayloadJson(input);
-    EXPECT_EQ(keysInOrder(json), (QStringList{"category", "message", "contact", "device", "diagnostics", "attachments"}));
+    EXPECT_EQ(keysInOrder(json),
+              (QStringList{"category", "message", "contact", "device", "diagnostics", "attachments"}));
     const QJsonObject o = QJsonDocument::fromJson(json).object();
     EXPECT_EQ(o.value(u"category").toString(), "feature");
     EXPECT_EQ(o.value(u"message").toString(), QString(3000, QLatin1Char('m')));
@@ -191,7 +201,8 @@ TEST(FeedbackReport, MailBodyAndSummary)
     EXPECT_EQ(feedbackMailBody(1, QStringLiteral("  Please add a timer  "), QStringLiteral(" "), std::nullopt, 2),
               QStringLiteral("[功能建议]\nPlease add a timer\n(已附带 2 张截图)"));
     EXPECT_EQ(feedbackMailBody(0, QStringLiteral("It crashes"), QStringLiteral(" me@example.org "), snapshot(), 0),
-              QStringLiteral("[问题反馈]\nIt crashes\n\n联系方式：me@example.org\n环境信息：") + diagnosticsSummary(snapshot()));
+              QStringLiteral("[问题反馈]\nIt crashes\n\n联系方式：me@example.org\n环境信息：")
+                  + diagnosticsSummary(snapshot()));
     EXPECT_EQ(diagnosticsSummary(snapshot()),
               QStringLiteral("Vorquell 1.4.0 (140) · Linux 6.1.0 · x86_64 · 2 台显示器 · X11 · 无合成器 · 托盘可用"));
 }

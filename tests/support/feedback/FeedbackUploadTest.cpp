@@ -32,12 +32,13 @@ struct Send {
 
     void start(std::optional<QUrl> endpoint, BugFeedbackInput input)
     {
-        upload = std::make_unique<FeedbackUpload>(std::move(endpoint), std::move(input),
-                                                  [this](std::optional<BugFeedbackError> result) {
-                                                      done = true;
-                                                      outcome = result;
-                                                  },
-                                                  test::TestCertificates::get().clientConfiguration());
+        upload = std::make_unique<FeedbackUpload>(
+            std::move(endpoint), std::move(input),
+            [this](std::optional<BugFeedbackError> result) {
+                done = true;
+                outcome = result;
+            },
+            test::TestCertificates::get().clientConfiguration());
         upload->start();
     }
 
@@ -79,11 +80,12 @@ TEST(FeedbackUpload, PostsTheReportAndReadsTheAnswer)
         {"server error", httpResponse(500, "application/json", R"({"ok":true})"), BugFeedbackError::serverFailure},
         {"redirect not followed", httpResponse(307, "", "", "Location: /elsewhere"), BugFeedbackError::serverFailure},
         // An answer past the cap is not read to its end, announced or not.
-        {"oversized", httpResponse(200, "application/json", R"({"ok":true})" + QByteArray(FeedbackUpload::kMaximumAnswer, ' ')),
+        {"oversized",
+         httpResponse(200, "application/json", R"({"ok":true})" + QByteArray(FeedbackUpload::kMaximumAnswer, ' ')),
          BugFeedbackError::serverFailure},
         {"oversized, unannounced",
-         httpResponse(200, "application/json", R"({"ok":true})" + QByteArray(4 * FeedbackUpload::kMaximumAnswer, ' '), {},
-                      false),
+         httpResponse(200, "application/json", R"({"ok":true})" + QByteArray(4 * FeedbackUpload::kMaximumAnswer, ' '),
+                      {}, false),
          BugFeedbackError::serverFailure},
     };
     for (const Case& c : cases) {
@@ -105,13 +107,14 @@ TEST(FeedbackUpload, PostsTheReportAndReadsTheAnswer)
 
 TEST(FeedbackUpload, RefusesLocallyBeforeAnyRequest)
 {
-    LoopbackHttpsServer server([](const QByteArray&) { return httpResponse(200, "application/json", R"({"ok":true})"); });
+    LoopbackHttpsServer server(
+        [](const QByteArray&) { return httpResponse(200, "application/json", R"({"ok":true})"); });
     const QUrl endpoint(QString::fromLatin1(server.url("/v1/feedback")));
     {
         Send send;
         BugFeedbackInput tooShort = report();
         tooShort.message = QStringLiteral("abc ");
-        send.start(std::nullopt, tooShort);  // too short wins over the missing endpoint
+        send.start(std::nullopt, tooShort); // too short wins over the missing endpoint
         EXPECT_TRUE(send.done);
         EXPECT_EQ(send.outcome, BugFeedbackError::messageTooShort);
     }
@@ -155,12 +158,11 @@ TEST(FeedbackUpload, SlowUntrustedOrAbsentServersAreNetworkFailures)
     // Without the test CA the server is not trusted: nothing is read by it.
     LoopbackHttpsServer good([](const QByteArray&) { return httpResponse(200, "application/json", R"({"ok":true})"); });
     Send untrusting;
-    untrusting.upload = std::make_unique<FeedbackUpload>(
-        QUrl(QString::fromLatin1(good.url("/v1/feedback"))), report(),
-        [&](std::optional<BugFeedbackError> result) {
-            untrusting.done = true;
-            untrusting.outcome = result;
-        });
+    untrusting.upload = std::make_unique<FeedbackUpload>(QUrl(QString::fromLatin1(good.url("/v1/feedback"))), report(),
+                                                         [&](std::optional<BugFeedbackError> result) {
+                                                             untrusting.done = true;
+                                                             untrusting.outcome = result;
+                                                         });
     untrusting.upload->start();
     untrusting.waitUntilDone();
     EXPECT_EQ(untrusting.outcome, BugFeedbackError::networkFailure);
@@ -181,18 +183,20 @@ TEST(FeedbackUpload, TheAuthoritiesNamedBySslCertFileAreTrustedBesideTheSystems)
         ~Restore() { value.isEmpty() ? qunsetenv("SSL_CERT_FILE") : qputenv("SSL_CERT_FILE", value); }
     } restore{before};
 
-    LoopbackHttpsServer server([](const QByteArray&) { return httpResponse(201, "application/json", R"({"ok":true})"); });
+    LoopbackHttpsServer server(
+        [](const QByteArray&) { return httpResponse(201, "application/json", R"({"ok":true})"); });
     for (const bool named : {true, false}) {
         qputenv("SSL_CERT_FILE", (named ? pem : dir.filePath(QStringLiteral("missing.pem"))).toLocal8Bit());
         const QSslConfiguration tls = exchangeTlsConfiguration();
         EXPECT_EQ(tls.caCertificates().contains(test::TestCertificates::get().authority), named);
         Send send;
-        send.upload = std::make_unique<FeedbackUpload>(QUrl(QString::fromLatin1(server.url("/v1/feedback"))), report(),
-                                                       [&](std::optional<BugFeedbackError> result) {
-                                                           send.done = true;
-                                                           send.outcome = result;
-                                                       },
-                                                       tls);
+        send.upload = std::make_unique<FeedbackUpload>(
+            QUrl(QString::fromLatin1(server.url("/v1/feedback"))), report(),
+            [&](std::optional<BugFeedbackError> result) {
+                send.done = true;
+                send.outcome = result;
+            },
+            tls);
         send.upload->start();
         send.waitUntilDone();
         EXPECT_EQ(send.outcome, named ? std::nullopt : std::optional(BugFeedbackError::networkFailure)) << named;

@@ -20,7 +20,8 @@ namespace {
 
 HelpShortcutRows rows()
 {
-    return {{QStringLiteral("框选截图"), QStringLiteral("Ctrl+Alt+S")}, {QStringLiteral("滚动长截图"), QStringLiteral("未设置")}};
+    return {{QStringLiteral("框选截图"), QStringLiteral("Ctrl+Alt+S")},
+            {QStringLiteral("滚动长截图"), QStringLiteral("未设置")}};
 }
 
 } // namespace
@@ -49,12 +50,14 @@ TEST(HelpWindow, ManualCarriesTheLiveValues)
 // button or menu row is renamed in Help too, in every language.
 TEST(HelpWindow, NamesComeFromTheInterfaceTexts)
 {
-    foundation::installLocalizationTableForTesting(QStringLiteral("xx"), {{QStringLiteral("框选截图"), QStringLiteral("<area>")},
-                                                             {QStringLiteral("继续编辑"), QStringLiteral("<edit>")},
-                                                             {QStringLiteral("长图"), QStringLiteral("<tall>")},
-                                                             {QStringLiteral("选择图片（拼图 / 对比）"), QStringLiteral("<choose>")},
-                                                             {QStringLiteral("屏幕像素标尺"), QStringLiteral("<ruler>")},
-                                                             {QStringLiteral("截图设置"), QStringLiteral("<settings>")}});
+    foundation::installLocalizationTableForTesting(
+        QStringLiteral("xx"),
+        {{QStringLiteral("框选截图"), QStringLiteral("<area>")},
+         {QStringLiteral("继续编辑"), QStringLiteral("<edit>")},
+         {QStringLiteral("长图"), QStringLiteral("<tall>")},
+         {QStringLiteral("选择图片（拼图 / 对比）"), QStringLiteral("<choose>")},
+         {QStringLiteral("屏幕像素标尺"), QStringLiteral("<ruler>")},
+         {QStringLiteral("截图设置"), QStringLiteral("<settings>")}});
     foundation::overrideUILanguagesForTesting(QStringList{QStringLiteral("xx")});
     QString all;
     for (const HelpSection& section : helpManual(rows(), QStringLiteral("Shots"), QStringLiteral("Clips"))) {
@@ -63,7 +66,8 @@ TEST(HelpWindow, NamesComeFromTheInterfaceTexts)
         }
     }
     foundation::overrideUILanguagesForTesting(std::nullopt);
-    for (const char* name : {"「<area>」", "「<edit>」", "「<tall>」", "「<choose>」", "「<ruler>」", "截图 → <settings>」"}) {
+    for (const char* name :
+         {"「<area>」", "「<edit>」", "「<tall>」", "「<choose>」", "「<ruler>」", "截图 → <settings>」"}) {
         EXPECT_TRUE(all.contains(QString::fromUtf8(name))) << name;
     }
 }
@@ -104,11 +108,11 @@ TEST(HelpWindow, SwitchesSectionsAndKeepsTheScrollOnRepaint)
     QScrollBar* bar = help.content()->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 40);
     bar->setValue(40);
-    preferences->setValue(SupportSettings::darkTheme.key, true);  // repaints dark in place
+    preferences->setValue(SupportSettings::darkTheme.key, true); // repaints dark in place
     EXPECT_EQ(bar->value(), 40);
     EXPECT_EQ(help.palette().color(QPalette::Window), QColor(0x1C, 0x1E, 0x23));
 
-    help.renderSection(9, true);  // out of range: nothing
+    help.renderSection(9, true); // out of range: nothing
     EXPECT_EQ(help.selectedSection(), 2);
     EXPECT_EQ(bar->value(), 40);
 }
@@ -146,7 +150,8 @@ TEST(SupportGallery, WritesTheWindowsInBothLooksAndLanguages)
         foundation::overrideUILanguagesForTesting(QStringList{language});
         for (bool dark : {false, true}) {
             preferences->setValue(SupportSettings::darkTheme.key, dark);
-            const QString suffix = QLatin1Char('-') + language + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+            const QString suffix =
+                QLatin1Char('-') + language + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
             ProductAboutController about(true, false);
             about.show();
             EXPECT_TRUE(about.grab().save(folder + QStringLiteral("/about") + suffix));
@@ -158,7 +163,7 @@ TEST(SupportGallery, WritesTheWindowsInBothLooksAndLanguages)
             form.show();
             form.messageView()->setPlainText(QStringLiteral("拼图后粘贴出的是旧图 / A stitch pastes the old picture"));
             form.attachments().addImage(shot);
-            QCoreApplication::processEvents();  // the new thumbnail shows from the event loop
+            QCoreApplication::processEvents(); // the new thumbnail shows from the event loop
             EXPECT_TRUE(form.grab().save(folder + QStringLiteral("/feedback") + suffix));
         }
     }
