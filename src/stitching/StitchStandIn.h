@@ -1,7 +1,7 @@
 #pragma once
 
 #include "skin/toolbar/StitchBackgroundColor.h"
-#include "stitching/ShelfImageStitcher.h"
+#include "stitching/StitchLayout.h"
 
 #include <QImage>
 #include <QList>

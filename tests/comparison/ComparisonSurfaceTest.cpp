@@ -33,6 +33,7 @@
 #include "skin/toolbar/HUDButton.h"
 #include "skin/toolbar/PillBar.h"
 #include "support/TempHome.h"
+#include "editor/DocumentEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -54,14 +55,6 @@ using vq::editor::ToolId;
 using namespace vq::comparison;
 
 namespace {
-
-// Puts a state in place as an edit would, showing the picture the document shows already.
-void putState(editor::EditorDocument& document, const std::function<void(editor::EditorState&)>& change)
-{
-    editor::EditorState state = document.state();
-    change(state);
-    document.commit(state, document.displayed(), false);
-}
 
 QImage filled(int width, int height, QColor colour)
 {
@@ -202,7 +195,7 @@ TEST(PaneHistory, TwentyEntriesAndTheByteBudgetButNeverFewerThanOne)
     // 2880 x 1800 at 11,520 bytes a row: the fifth entry passes 96,000,000 bytes.
     editor::EditorDocument large(filled(2880, 1800, Qt::white), kPaneHistoryBytes);
     for (int i = 0; i < 5; ++i) {
-        putState(large, [&](editor::EditorState& s) { s = stateOf(filled(2880, 1800, Qt::white)); });
+        editor::test::putState(large, [&](editor::EditorState& s) { s = stateOf(filled(2880, 1800, Qt::white)); });
         large.pushUndo();
     }
     EXPECT_EQ(large.history().size(), 4);

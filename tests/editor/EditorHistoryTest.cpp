@@ -3,6 +3,7 @@
 #include "foundation/PirkError.h"
 #include "platform/Preferences.h"
 #include "platform/Services.h"
+#include "editor/DocumentEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,6 @@ using namespace vq;
 using namespace vq::editor;
 
 namespace {
-
-// Puts a state in place as an edit would, showing the picture the document shows already.
-void putState(EditorDocument& document, const std::function<void(EditorState&)>& change)
-{
-    EditorState state = document.state();
-    change(state);
-    document.commit(state, document.displayed(), false);
-}
 
 // An image whose rows take exactly `bytes` in all; Mono pixels are never touched, so the
 // large ones cost address space only.
@@ -140,11 +133,11 @@ TEST_F(DocumentFixture, UndoBackToTheEntryStateShowsTheEntryImageWithoutRenderin
 
 TEST_F(DocumentFixture, EntryTestComparesTheSourceByIdentityAndIgnoresShapes)
 {
-    putState(document, [&](EditorState& s) {
+    editor::test::putState(document, [&](EditorState& s) {
         s.shapePresentation = ShapePresentation{smallImage(qRgb(1, 1, 1)), {}, {}};
     });
     EXPECT_TRUE(document.isAtEntryState());
-    putState(document, [&](EditorState& s) { s.source = opened.copy(); });
+    editor::test::putState(document, [&](EditorState& s) { s.source = opened.copy(); });
     EXPECT_FALSE(document.isAtEntryState()) << "equal pixels, another image";
 }
 
@@ -167,9 +160,9 @@ TEST_F(DocumentFixture, AFailedRenderLeavesStateAndStacksAsTheyWere)
     commitMask({1, 1, 5, 5});
     commitMask({20, 10, 5, 5});
     // Another state can no longer be rendered (its source is beyond the bitmap limits).
-    putState(document, [&](EditorState& s) { s.source = QImage(40'001, 2, QImage::Format_Mono); });
+    editor::test::putState(document, [&](EditorState& s) { s.source = QImage(40'001, 2, QImage::Format_Mono); });
     document.pushUndo();
-    putState(document, [&](EditorState& s) { s.source = opened; });
+    editor::test::putState(document, [&](EditorState& s) { s.source = opened; });
     const QImage shown = document.displayed();
 
     const auto outcome = document.undo();
@@ -208,7 +201,7 @@ TEST_F(DocumentFixture, UndoFirstLeavesACardPreviewWithoutTouchingTheHistory)
 TEST_F(DocumentFixture, RestoringTheOriginalCanBeUndoneAndRevertAllGoesBackToTheEntry)
 {
     commitMask({1, 1, 5, 5});
-    putState(document, [&](EditorState& s) { s.smartStyle = MaskStyle::mosaic; });
+    editor::test::putState(document, [&](EditorState& s) { s.smartStyle = MaskStyle::mosaic; });
     const auto restored = document.restoreOriginal();
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->badge, QStringLiteral("已恢复未打码的原图"));

@@ -17,6 +17,7 @@
 #include "support/KeptPictures.h"
 
 #include "TextFixtureSupport.h"
+#include "editor/DocumentEdits.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -33,14 +34,6 @@ using namespace vq;
 using namespace vq::editor;
 
 namespace {
-
-// Puts a state in place as an edit would, showing the picture the document shows already.
-void putRedactionState(EditorDocument& document, const std::function<void(EditorState&)>& change)
-{
-    EditorState state = document.state();
-    change(state);
-    document.commit(state, document.displayed(), false);
-}
 
 QImage plain(int width, int height)
 {
@@ -331,7 +324,7 @@ TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)
     QImage mosaic = bitmapHolding(base);
     drawMosaicMasks(mosaic, rects, base);
     document.pushUndo();
-    putRedactionState(document, [&](EditorState& s) { s.source = mosaic; });
+    editor::test::putState(document, [&](EditorState& s) { s.source = mosaic; });
     QList<QImage> copied;
     document.setPasteboardWriter([&copied](const QImage& image) { copied.append(image); });
     std::optional<MaskOperation> last = MaskOperation{base, rects, mosaic};
@@ -348,7 +341,7 @@ TEST(MaskRestyle, RedrawsTheLastManualStrokeOnlyWhileItIsTheSource)
     EXPECT_EQ(copied.size(), 1);
 
     // Another edit replaced the source: nothing to redraw, nothing pushed.
-    putRedactionState(document, [&](EditorState& s) { s.source = base.copy(); });
+    editor::test::putState(document, [&](EditorState& s) { s.source = base.copy(); });
     ASSERT_TRUE(redrawMasks(document, last, MaskStyle::mosaic, red, true, &redrew));
     EXPECT_FALSE(redrew);
     EXPECT_EQ(document.history().entries().size(), 2);
@@ -360,7 +353,7 @@ TEST(MaskRestyle, SmartMasksTakeTheNewStyleAndColour)
     platform::ScopedService<platform::Preferences> guard{preferences};
     EditorDocument document(plain(100, 60));
     document.setPasteboardWriter([](const QImage&) {});
-    putRedactionState(document, [&](EditorState& s) { s.smartRects = {QRectF(20, 20, 30, 10)}; });
+    editor::test::putState(document, [&](EditorState& s) { s.smartRects = {QRectF(20, 20, 30, 10)}; });
     std::optional<MaskOperation> none;
     ASSERT_TRUE(redrawMasks(document, none, MaskStyle::black, foundation::MaskColor{0, 0, 255}, true));
     EXPECT_EQ(document.state().smartMaskColor, (foundation::MaskColor{0, 0, 255}));

@@ -4,7 +4,7 @@
 #include "platform/Preferences.h"
 #include "platform/Services.h"
 #include "skin/toolbar/SliderSettings.h"
-#include "stitching/ShelfImageStitcher.h"
+#include "stitching/StitchLayout.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stitching/ShelfImageStitcher.h"
+#include "stitching/StitchLayout.h"
 
 #include <QImage>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Preferences.h"
-#include "stitching/ShelfImageStitcher.h"
+#include "stitching/StitchLayout.h"
 
 #include <QImage>
 #include <QList>

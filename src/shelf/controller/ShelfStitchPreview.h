@@ -1,7 +1,7 @@
 #pragma once
 
 #include "skin/toolbar/StitchBackgroundColor.h"
-#include "stitching/ShelfImageStitcher.h"
+#include "stitching/StitchLayout.h"
 #include "stitching/StitchStandIn.h"
 
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "foundation/PirkError.h"
-#include "stitching/ShelfImageStitcher.h"
+#include "stitching/StitchLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "stitching/ShelfImageStitcher.h"
+#include "stitching/StitchLayout.h"
 
 #include "foundation/Localized.h"
 #include "foundation/PirkError.h"
