@@ -182,9 +182,7 @@ public:
         if (longestSide < 1 || longer <= longestSide) {
             return;
         }
-        const double scale = double(longestSide) / longer;
-        QSize scaled(std::max(1, int(std::lround(m_size.width() * scale))),
-                     std::max(1, int(std::lround(m_size.height() * scale))));
+        QSize scaled = fittedSize(m_size, longestSide);
         if (m_reader.transformation() & QImageIOHandler::TransformationRotate90) {
             scaled.transpose(); // the reader scales the stored pixels before it turns them upright
         }
@@ -260,10 +258,7 @@ QImage decodeImageDataFitting(const QByteArray& bytes, int longestSide)
         if (longer <= longestSide) {
             return image;
         }
-        const double scale = double(longestSide) / longer;
-        return image.scaled(std::max(1, int(std::lround(image.width() * scale))),
-                            std::max(1, int(std::lround(image.height() * scale))), Qt::IgnoreAspectRatio,
-                            Qt::SmoothTransformation);
+        return image.scaled(fittedSize(image.size(), longestSide), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     CheckedReader reader(bytes, format);
     reader.fitWithin(longestSide);
@@ -311,9 +306,7 @@ QImage exifCard(const QByteArray& bytes, QSize stored, PosterThumbnailPlan plan,
         return {};
     }
     if (longer > plan.largestSide) {
-        const double scale = double(plan.largestSide) / longer;
-        reader.setScaledSize(QSize(std::max(1, int(std::lround(size.width() * scale))),
-                                   std::max(1, int(std::lround(size.height() * scale)))));
+        reader.setScaledSize(fittedSize(size, plan.largestSide));
     }
     const QImage decoded = turnedUpright(reader.read(), turn);
     if (decoded.isNull()) {

@@ -33,12 +33,6 @@ QSize checkedSize(QImageReader& reader)
     return size;
 }
 
-QSize fittedSize(QSize size, int longestSide)
-{
-    const double scale = double(longestSide) / std::max(size.width(), size.height());
-    return {std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale)))};
-}
-
 // A JPEG read at an eighth of its size costs about a third of a quarter-size read and needs no
 // resampling after it. Taken when that size still holds what a card shows: the card is at most
 // 184 points on its longer side when hovered, so this keeps it sharp on a display of scale two.
@@ -58,6 +52,12 @@ std::optional<QSize> eighthDecodeSize(QImageReader& reader, QSize size, int long
 }
 
 } // namespace
+
+QSize fittedSize(QSize size, int longestSide)
+{
+    const double scale = double(longestSide) / std::max(size.width(), size.height());
+    return {std::max(1, int(std::lround(size.width() * scale))), std::max(1, int(std::lround(size.height() * scale)))};
+}
 
 PosterThumbnailPlan posterThumbnailPlan(const FilmRecord& record)
 {

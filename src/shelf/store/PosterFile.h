@@ -26,6 +26,8 @@ PosterThumbnailPlan imageThumbnailPlan(qint64 width, qint64 height);
 QImage readPosterImage(const QString& path);
 // The poster's pixel size read from its header only; invalid when it cannot be read.
 QSize readPosterSize(const QString& path);
+// size scaled so that its longer side is longestSide, the aspect kept (at least 1x1).
+QSize fittedSize(QSize size, int longestSide);
 
 // Decodes the poster file at the plan's size, cuts the top strip when asked, and returns an
 // RGBA bitmap; null on any failure. Callable from any thread, so callers may run it off the
