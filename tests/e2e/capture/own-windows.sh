@@ -37,6 +37,17 @@ check_capture() {  # name command...
     rm -f "$shots/$name-diff.png"
 }
 press() { xdotool key ctrl+alt+f; }
+# stop_wm: stops the window manager at a moment it does not hold the X server grabbed (it grabs
+# it while it frames a window): stopped inside a grab it would freeze every client, the test's
+# own xdotool too. The server answering a request while it is stopped is the proof.
+stop_wm() {
+  while :; do
+    kill -STOP "$VQ_WM_PID"
+    timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && return
+    kill -CONT "$VQ_WM_PID"
+    timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+  done
+}
 # The window manager stopped before the key and running again 0.4 s after the capture began to
 # wait (longer than a fixed wait would allow): the frames it put around the program's windows
 # stay until then, and the picture must not be taken before they go.
@@ -44,7 +55,7 @@ press_with_wm_stopped() {
     local taken waits
     taken=$(count "capture toast:")
     waits=$(count "waiting for own windows to leave the screen")
-    kill -STOP "$VQ_WM_PID"
+    stop_wm
     xdotool key ctrl+alt+f
     wait_for "waiting for own windows to leave the screen" $((waits + 1))
     local until=$(( ${EPOCHREALTIME/./} + 400000 ))
@@ -76,7 +87,7 @@ check_capture window-manager-stopped press_with_wm_stopped
 "$bin" >"$work/fourth.log" 2>&1
 wait_for "status menu shown" 4
 failed=$(count "capture failed:")
-kill -STOP "$VQ_WM_PID"
+stop_wm
 xdotool key ctrl+alt+f
 wait_for "no picture taken"
 wait_for "capture failed:" $((failed + 1))
