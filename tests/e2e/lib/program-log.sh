@@ -1,7 +1,11 @@
 # Waiting on what the real program logs. The sourcing script sets $log (the program's output)
 # and $pid (the program).
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
-count() { grep -c -- "$1" "$log" 2>/dev/null || true; }
+# How often the line was logged; a log that is not there is a fault of the test, said at once.
+count() {
+  [ -f "$log" ] || fail "the program's log $log is missing"
+  grep -c -- "$1" "$log" || true
+}
 # wait_for TEXT [N]: waits until the line was logged N times in total; fails at once if the
 # program ends first.
 wait_for() { wait_until "'$1' (x${2:-1})" _logged "$1" "${2:-1}"; }
