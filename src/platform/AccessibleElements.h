@@ -21,8 +21,10 @@ struct AccessibleElement {
 };
 
 // The accessible elements that other applications publish (their panels, lists, text areas),
-// read on the desktop's accessibility bus. Every call waits at most `timeout` seconds for the
-// application's answer; an application that does not answer in time gives nothing. Main thread.
+// read on the desktop's accessibility bus. Every lookup waits at most `timeout` seconds for the
+// application's answer; an application that does not answer in time gives nothing. available()
+// on the main thread; the lookups block while they wait, so they are made on a worker thread
+// (any one, several at once).
 class AccessibleElements {
 public:
     virtual ~AccessibleElements() = default;

@@ -104,6 +104,14 @@ AtspiAccessibleElements::~AtspiAccessibleElements()
     }
 }
 
+std::optional<QDBusConnection> AtspiAccessibleElements::bus() const
+{
+    if (m_state != State::connected) {
+        return std::nullopt;
+    }
+    return m_bus;
+}
+
 bool AtspiAccessibleElements::available()
 {
     if (m_state == State::idle) {
@@ -150,14 +158,21 @@ void AtspiAccessibleElements::connectToBus()
 
 std::optional<AccessibleElement> AtspiAccessibleElements::application(qint64 pid, double timeout)
 {
-    if (const auto known = m_applications.constFind(pid); known != m_applications.cend()) {
-        return *known;
+    {
+        const QMutexLocker locked(&m_applicationsLock);
+        if (const auto known = m_applications.constFind(pid); known != m_applications.cend()) {
+            return *known;
+        }
+    }
+    const std::optional<QDBusConnection> bus = this->bus();
+    if (!bus) {
+        return std::nullopt;
     }
     QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"),
                                                       QStringLiteral("/org/a11y/atspi/accessible/root"),
                                                       kAtspiAccessible, QStringLiteral("GetChildren"));
     // The registry lists every application: a little more time than one element gets.
-    const QDBusMessage reply = m_bus->call(ask, QDBus::Block, milliseconds(timeout) * 4);
+    const QDBusMessage reply = bus->call(ask, QDBus::Block, milliseconds(timeout) * 4);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
     }
@@ -167,9 +182,10 @@ std::optional<AccessibleElement> AtspiAccessibleElements::application(qint64 pid
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
             QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
         owner << app.service;
-        const QDBusMessage answer = m_bus->call(owner, QDBus::Block, milliseconds(timeout));
+        const QDBusMessage answer = bus->call(owner, QDBus::Block, milliseconds(timeout));
         if (answer.type() == QDBusMessage::ReplyMessage && !answer.arguments().isEmpty()
             && answer.arguments().constFirst().toLongLong() == pid) {
+            const QMutexLocker locked(&m_applicationsLock);
             m_applications.insert(pid, app);
             return app;
         }
@@ -183,7 +199,11 @@ std::optional<AccessibleElement> AtspiAccessibleElements::childAt(const Accessib
     QDBusMessage ask = QDBusMessage::createMethodCall(element.service, element.path, kAtspiComponent,
                                                       QStringLiteral("GetAccessibleAtPoint"));
     ask << pixel.x() << pixel.y() << kScreenCoordinates;
-    const QDBusMessage reply = m_bus->call(ask, QDBus::Block, milliseconds(timeout));
+    const std::optional<QDBusConnection> bus = this->bus();
+    if (!bus) {
+        return std::nullopt;
+    }
+    const QDBusMessage reply = bus->call(ask, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
     }
@@ -192,7 +212,8 @@ std::optional<AccessibleElement> AtspiAccessibleElements::childAt(const Accessib
 
 std::optional<AccessibleElement> AtspiAccessibleElements::elementAt(qint64 pid, QPoint pixel, double timeout)
 {
-    if (!available()) {
+    const std::optional<QDBusConnection> bus = this->bus();
+    if (!bus) {
         return std::nullopt;
     }
     const std::optional<AccessibleElement> app = application(pid, timeout);
@@ -203,8 +224,9 @@ std::optional<AccessibleElement> AtspiAccessibleElements::elementAt(qint64 pid, 
     // is asked for its child there, and so on down (some toolkits answer one level at a time).
     QDBusMessage children =
         QDBusMessage::createMethodCall(app->service, app->path, kAtspiAccessible, QStringLiteral("GetChildren"));
-    const QDBusMessage reply = m_bus->call(children, QDBus::Block, milliseconds(timeout));
+    const QDBusMessage reply = bus->call(children, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        const QMutexLocker locked(&m_applicationsLock);
         m_applications.remove(pid); // it may have left the bus; found again next time
         return std::nullopt;
     }
@@ -236,13 +258,14 @@ std::optional<AccessibleElement> AtspiAccessibleElements::elementAt(qint64 pid, 
 
 std::optional<QRect> AtspiAccessibleElements::extents(const AccessibleElement& element, double timeout)
 {
-    if (!m_bus) {
+    const std::optional<QDBusConnection> bus = this->bus();
+    if (!bus) {
         return std::nullopt;
     }
     QDBusMessage ask =
         QDBusMessage::createMethodCall(element.service, element.path, kAtspiComponent, QStringLiteral("GetExtents"));
     ask << kScreenCoordinates;
-    const QDBusMessage reply = m_bus->call(ask, QDBus::Block, milliseconds(timeout));
+    const QDBusMessage reply = bus->call(ask, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
     }
@@ -266,12 +289,13 @@ std::optional<QRect> AtspiAccessibleElements::extents(const AccessibleElement& e
 
 std::optional<AccessibleRole> AtspiAccessibleElements::role(const AccessibleElement& element, double timeout)
 {
-    if (!m_bus) {
+    const std::optional<QDBusConnection> bus = this->bus();
+    if (!bus) {
         return std::nullopt;
     }
     QDBusMessage ask =
         QDBusMessage::createMethodCall(element.service, element.path, kAtspiAccessible, QStringLiteral("GetRoleName"));
-    const QDBusMessage reply = m_bus->call(ask, QDBus::Block, milliseconds(timeout));
+    const QDBusMessage reply = bus->call(ask, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
     }
@@ -280,13 +304,14 @@ std::optional<AccessibleRole> AtspiAccessibleElements::role(const AccessibleElem
 
 std::optional<AccessibleElement> AtspiAccessibleElements::parent(const AccessibleElement& element, double timeout)
 {
-    if (!m_bus) {
+    const std::optional<QDBusConnection> bus = this->bus();
+    if (!bus) {
         return std::nullopt;
     }
     QDBusMessage ask = QDBusMessage::createMethodCall(
         element.service, element.path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     ask << kAtspiAccessible << QStringLiteral("Parent");
-    const QDBusMessage reply = m_bus->call(ask, QDBus::Block, milliseconds(timeout));
+    const QDBusMessage reply = bus->call(ask, QDBus::Block, milliseconds(timeout));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
     }

@@ -4,13 +4,17 @@
 
 #include <QDBusConnection>
 #include <QHash>
+#include <QMutex>
 #include <QObject>
+
+#include <atomic>
 
 namespace vq::platform {
 
 // The accessibility bus of the desktop (AT-SPI over D-Bus). Its address is asked of the session
 // bus once, without waiting; where no bus answers the lookups give nothing, said once in the log.
-// An application is found by the process id of its connection to the bus, remembered.
+// An application is found by the process id of its connection to the bus, remembered. The
+// connection is made on the main thread; the lookups may come from any thread once it is.
 class AtspiAccessibleElements final : public QObject, public AccessibleElements {
     Q_OBJECT
 public:
@@ -27,12 +31,16 @@ private:
     enum class State { idle, asking, connected, absent };
     void connectToBus();
     void giveUp(const QString& why);
+    // The connection, once made; on any thread.
+    std::optional<QDBusConnection> bus() const;
     std::optional<AccessibleElement> application(qint64 pid, double timeout);
     std::optional<AccessibleElement> childAt(const AccessibleElement& element, QPoint pixel, double timeout);
 
-    State m_state = State::idle;
+    std::atomic<State> m_state = State::idle;
     QString m_connectionName;
+    // Written once, on the main thread, before m_state says connected.
     std::optional<QDBusConnection> m_bus;
+    mutable QMutex m_applicationsLock;
     QHash<qint64, AccessibleElement> m_applications;
 };
 

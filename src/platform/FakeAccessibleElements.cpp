@@ -1,11 +1,39 @@
 #include "platform/FakeAccessibleElements.h"
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
 
 namespace vq::platform {
 
+void FakeAccessibleElements::hold()
+{
+    const QMutexLocker locked(&m_holdLock);
+    m_held = true;
+}
+
+void FakeAccessibleElements::letGo()
+{
+    const QMutexLocker locked(&m_holdLock);
+    m_held = false;
+    m_released.wakeAll();
+}
+
+void FakeAccessibleElements::waitWhileHeld()
+{
+    QMutexLocker locked(&m_holdLock);
+    ++m_waiting;
+    // Bounded, so that a caller that waits for the answer on its own thread fails instead of hanging.
+    const QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (m_held && !deadline.hasExpired()) {
+        m_released.wait(&m_holdLock, deadline);
+    }
+    --m_waiting;
+}
+
 std::optional<AccessibleElement> FakeAccessibleElements::elementAt(qint64 pid, QPoint pixel, double timeout)
 {
+    waitWhileHeld();
     ++m_lookups;
     ++m_calls;
     m_lastTimeout = timeout;

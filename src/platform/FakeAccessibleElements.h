@@ -4,11 +4,16 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
+#include <QWaitCondition>
+
+#include <atomic>
 
 namespace vq::platform {
 
 // An in-memory tree of elements per process. elementAt answers the innermost element whose
-// extents hold the pixel; every call is counted.
+// extents hold the pixel; every call is counted. Held, elementAt waits until let go, as a slow
+// application does. The trees are set before lookups run; the counts and the hold on any thread.
 class FakeAccessibleElements final : public AccessibleElements {
 public:
     struct Node {
@@ -32,14 +37,24 @@ public:
     int calls() const { return m_calls; }
     double lastTimeout() const { return m_lastTimeout; }
 
+    // While held, every elementAt waits (waiting() of them) until letGo.
+    void hold();
+    void letGo();
+    int waiting() const { return m_waiting; }
+
 private:
     const Node* find(const AccessibleElement& element);
+    void waitWhileHeld();
 
     bool m_available = true;
     QHash<qint64, QList<Node>> m_trees;
-    int m_lookups = 0;
-    int m_calls = 0;
-    double m_lastTimeout = 0;
+    std::atomic<int> m_lookups = 0;
+    std::atomic<int> m_calls = 0;
+    std::atomic<double> m_lastTimeout = 0;
+    QMutex m_holdLock;
+    QWaitCondition m_released;
+    bool m_held = false;
+    std::atomic<int> m_waiting = 0;
 };
 
 } // namespace vq::platform

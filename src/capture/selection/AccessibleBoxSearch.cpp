@@ -1,49 +1,35 @@
 #include "capture/selection/AccessibleBoxSearch.h"
 
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <cmath>
 
 namespace vq::capture {
 
-AccessibleBoxSearch::AccessibleBoxSearch(std::shared_ptr<platform::AccessibleElements> elements, QPoint displayOrigin,
-                                         double scale, bool launchedWithOptions)
-    : m_elements(std::move(elements)), m_origin(displayOrigin), m_scale(scale > 0 ? scale : 1.0),
-      m_launchedWithOptions(launchedWithOptions)
-{
-}
+namespace {
 
-std::optional<QRectF> AccessibleBoxSearch::find(qint64 pid, QRectF window, QPointF p)
+// On a pool thread: reads nothing of the search, only what it was handed.
+std::optional<QRectF> walkElements(platform::AccessibleElements& elements, QPoint origin, double scale, qint64 pid,
+                                   QRectF window, QPointF p)
 {
-    if (pid <= 0 || !m_elements || m_launchedWithOptions || !m_elements->available()) {
-        return std::nullopt;
-    }
-    const auto column = qint64(std::floor(p.x() / kCellSide));
-    const auto row = qint64(std::floor(p.y() / kCellSide));
-    if (m_cache && m_cache->pid == pid && m_cache->column == column && m_cache->row == row) {
-        return m_cache->box;
-    }
-    const std::optional<QRectF> box = walk(pid, window, p);
-    m_cache = Cached{pid, column, row, box};
-    return box;
-}
-
-std::optional<QRectF> AccessibleBoxSearch::walk(qint64 pid, QRectF window, QPointF p)
-{
-    const QPoint pixel(m_origin.x() + int(std::floor(p.x() * m_scale)),
-                       m_origin.y() + int(std::floor(p.y() * m_scale)));
-    std::optional<platform::AccessibleElement> element = m_elements->elementAt(pid, pixel, kTimeout);
+    using Search = AccessibleBoxSearch;
+    const QPoint pixel(origin.x() + int(std::floor(p.x() * scale)), origin.y() + int(std::floor(p.y() * scale)));
+    std::optional<platform::AccessibleElement> element = elements.elementAt(pid, pixel, Search::kTimeout);
     const double area = std::max(window.width() * window.height(), 1.0);
     std::optional<QRectF> remembered;
-    for (int step = 0; element && step < kMaxElements; ++step) {
-        if (const std::optional<QRect> extents = m_elements->extents(*element, kTimeout);
-            extents && extents->width() >= 110 * m_scale && extents->height() >= 72 * m_scale) {
-            const QRectF points((extents->x() - m_origin.x()) / m_scale, (extents->y() - m_origin.y()) / m_scale,
-                                extents->width() / m_scale, extents->height() / m_scale);
+    for (int step = 0; element && step < Search::kMaxElements; ++step) {
+        if (const std::optional<QRect> extents = elements.extents(*element, Search::kTimeout);
+            extents && extents->width() >= 110 * scale && extents->height() >= 72 * scale) {
+            const QRectF points((extents->x() - origin.x()) / scale, (extents->y() - origin.y()) / scale,
+                                extents->width() / scale, extents->height() / scale);
             const QRectF r = points.toAlignedRect().toRectF().intersected(window);
             const bool candidate = !r.isEmpty() && r.width() >= 110 && r.height() >= 72
                 && (r.width() <= window.width() - 6 || r.height() <= window.height() - 6)
                 && r.width() * r.height() / area <= 0.94 && r.contains(p);
             if (candidate) {
-                const std::optional<platform::AccessibleRole> role = m_elements->role(*element, kTimeout);
+                const std::optional<platform::AccessibleRole> role = elements.role(*element, Search::kTimeout);
                 const bool whole =
                     role == platform::AccessibleRole::window || role == platform::AccessibleRole::application;
                 if (!whole) {
@@ -54,11 +40,70 @@ std::optional<QRectF> AccessibleBoxSearch::walk(qint64 pid, QRectF window, QPoin
                 }
             }
         }
-        if (step + 1 < kMaxElements) {
-            element = m_elements->parent(*element, kTimeout);
+        if (step + 1 < Search::kMaxElements) {
+            element = elements.parent(*element, Search::kTimeout);
         }
     }
     return remembered;
+}
+
+} // namespace
+
+AccessibleBoxSearch::AccessibleBoxSearch(std::shared_ptr<platform::AccessibleElements> elements, QPoint displayOrigin,
+                                         double scale, bool launchedWithOptions)
+    : m_elements(std::move(elements)), m_origin(displayOrigin), m_scale(scale > 0 ? scale : 1.0),
+      m_launchedWithOptions(launchedWithOptions)
+{
+}
+
+// A walk still on its way goes on by itself and its answer, with its watcher, goes nowhere.
+AccessibleBoxSearch::~AccessibleBoxSearch() = default;
+
+std::optional<QRectF> AccessibleBoxSearch::find(qint64 pid, QRectF window, QPointF p)
+{
+    if (pid <= 0 || !m_elements || m_launchedWithOptions || !m_elements->available()) {
+        return std::nullopt;
+    }
+    const Cell cell{pid, qint64(std::floor(p.x() / kCellSide)), qint64(std::floor(p.y() / kCellSide))};
+    if (m_cacheCell == cell) {
+        m_wanted.reset(); // the pointer came back: what was asked on the way is no longer wanted
+        return m_cacheBox;
+    }
+    m_wanted = Request{cell, window, p};
+    if (!m_running) {
+        start(*m_wanted);
+    }
+    return std::nullopt;
+}
+
+void AccessibleBoxSearch::start(const Request& request)
+{
+    m_running = request.cell;
+    auto* watcher = new QFutureWatcher<std::optional<QRectF>>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, cell = request.cell] {
+        watcher->deleteLater();
+        walked(cell, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(), [elements = m_elements, origin = m_origin, scale = m_scale, request] {
+            return walkElements(*elements, origin, scale, request.cell.pid, request.window, request.p);
+        }));
+}
+
+void AccessibleBoxSearch::walked(const Cell& cell, std::optional<QRectF> box)
+{
+    m_running.reset();
+    if (!m_wanted) {
+        return; // the pointer has gone back to the cell already known
+    }
+    if (m_wanted->cell != cell) {
+        start(*m_wanted); // stale: the pointer's latest cell is asked instead
+        return;
+    }
+    m_wanted.reset();
+    m_cacheCell = cell;
+    m_cacheBox = box;
+    Q_EMIT answered();
 }
 
 } // namespace vq::capture

@@ -243,6 +243,30 @@ void SelectionModel::setBoxSnapMode(bool on, std::optional<QPointF> pointer)
     changed();
 }
 
+void SelectionModel::setAccessibleBoxSearch(std::unique_ptr<AccessibleBoxSearch> search)
+{
+    m_accessibleBoxes = std::move(search);
+    if (m_accessibleBoxes) {
+        connect(m_accessibleBoxes.get(), &AccessibleBoxSearch::answered, this, &SelectionModel::accessibleBoxAnswered);
+    }
+}
+
+// The application has said what lies under the pointer's latest cell: the box is looked for anew.
+void SelectionModel::accessibleBoxAnswered()
+{
+    if (!(recordingMode() || measurementMode()) || !windowCaptureMode() || !boxSnapMode() || !rulerPointer
+        || !hoveredWindow) {
+        return;
+    }
+    const std::optional<QRectF> box = detectBox(*rulerPointer);
+    if (box == hoveredBoxRect) {
+        return;
+    }
+    hoveredBoxRect = box;
+    qCDebug(lcCapture) << "box from the window's elements:" << box.value_or(QRectF());
+    changed();
+}
+
 std::optional<QRectF> SelectionModel::detectBox(QPointF point)
 {
     SelectionDetector* detector = ensureBoxDetector();

@@ -63,7 +63,8 @@ public:
     using DetectorFactory = std::function<std::unique_ptr<SelectionDetector>(const QImage&, QSizeF)>;
     void setDetectorFactory(DetectorFactory factory) { m_makeDetector = std::move(factory); }
     // Boxes inside a window from its application's accessible elements (none: pixels alone).
-    void setAccessibleBoxSearch(std::unique_ptr<AccessibleBoxSearch> search) { m_accessibleBoxes = std::move(search); }
+    // Their answers come later: the box shown meanwhile is the pixels' (or the window).
+    void setAccessibleBoxSearch(std::unique_ptr<AccessibleBoxSearch> search);
     void setSnapTick(std::function<void()> tick) { m_playSnapTick = std::move(tick); }
     void setTextCopier(std::function<bool(const QString&)> copier) { m_copyText = std::move(copier); }
     void setLabelMeasure(std::function<double(const QString&, double fontSize)> measure)
@@ -163,6 +164,7 @@ Q_SIGNALS:
 
 private:
     void changed();
+    void accessibleBoxAnswered();
     void reportSelect(std::optional<QRectF> rect);
     void reportMeasurement(double width, double height, double distance);
     QList<QRectF> snapCandidates() const;

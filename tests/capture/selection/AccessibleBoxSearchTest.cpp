@@ -2,7 +2,14 @@
 
 #include "platform/FakeAccessibleElements.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vq;
 using namespace vq::capture;
@@ -30,10 +37,37 @@ QList<Node> editorTree()
     };
 }
 
+bool waitUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer deadline(std::chrono::seconds(20));
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// What find gives once the application has answered for p's cell.
+std::optional<QRectF> settled(AccessibleBoxSearch& search, qint64 pid, QRectF window, QPointF p)
+{
+    search.find(pid, window, p);
+    EXPECT_TRUE(waitUntil([&] { return !search.asking(); }));
+    return search.find(pid, window, p);
+}
+
 struct Search {
     std::shared_ptr<platform::FakeAccessibleElements> elements = std::make_shared<platform::FakeAccessibleElements>();
     AccessibleBoxSearch search{elements, QPoint(0, 0), 1.0, false};
-    Search() { elements->setTree(kPid, editorTree()); }
+    int answers = 0;
+    Search()
+    {
+        elements->setTree(kPid, editorTree());
+        QObject::connect(&search, &AccessibleBoxSearch::answered, [this] { ++answers; });
+    }
+    std::optional<QRectF> settled(QPointF p) { return ::settled(search, kPid, kWindow, p); }
 };
 
 } // namespace
@@ -55,7 +89,7 @@ TEST(AccessibleBoxSearch, TakesTheFirstLargeBoxUpFromThePointer)
     };
     for (const auto& c : cases) {
         Search s;
-        EXPECT_EQ(s.search.find(kPid, kWindow, c.at), c.box) << c.why;
+        EXPECT_EQ(s.settled(c.at), c.box) << c.why;
     }
 
     // With a sidebar too low the list (small, but a box) is what remains.
@@ -63,7 +97,7 @@ TEST(AccessibleBoxSearch, TakesTheFirstLargeBoxUpFromThePointer)
     QList<Node> tree = editorTree();
     tree[3].extents = QRect(100, 130, 200, 60); // too low to be a box
     narrow.elements->setTree(kPid, tree);
-    EXPECT_EQ(narrow.search.find(kPid, kWindow, {120, 175}), QRectF(100, 160, 130, 90));
+    EXPECT_EQ(narrow.settled({120, 175}), QRectF(100, 160, 130, 90));
     EXPECT_DOUBLE_EQ(narrow.elements->lastTimeout(), 0.035);
 }
 
@@ -79,7 +113,7 @@ TEST(AccessibleBoxSearch, PlacesBoxesOnTheDisplayAtItsScale)
                       });
     // The second display starts at desktop pixel 1920 and shows two pixels per point.
     AccessibleBoxSearch search(elements, QPoint(1920, 0), 2.0, false);
-    EXPECT_EQ(search.find(kPid, QRectF(100, 100, 800, 600), {150, 150}), QRectF(100, 100, 300, 350));
+    EXPECT_EQ(settled(search, kPid, QRectF(100, 100, 800, 600), {150, 150}), QRectF(100, 100, 300, 350));
 }
 
 // The lookup is bounded: a pointer that stays in one 6-point cell asks once; at most 14
@@ -88,12 +122,12 @@ TEST(AccessibleBoxSearch, PlacesBoxesOnTheDisplayAtItsScale)
 TEST(AccessibleBoxSearch, AsksLittle)
 {
     Search s;
-    s.search.find(kPid, kWindow, {120, 175});
-    s.search.find(kPid, kWindow, {123.5, 179.9});
+    s.settled({120, 175});
+    s.settled({123.5, 179.9});
     EXPECT_EQ(s.elements->lookups(), 1);
-    s.search.find(kPid, kWindow, {126, 175});
+    s.settled({126, 175});
     EXPECT_EQ(s.elements->lookups(), 2);
-    s.search.find(kPid + 1, kWindow, {126, 175}); // another application under the same cell
+    settled(s.search, kPid + 1, kWindow, {126, 175}); // another application under the same cell
     EXPECT_EQ(s.elements->lookups(), 3);
 
     // A chain of 20 tiny elements under a large one: the large one is the 21st, never reached.
@@ -104,7 +138,7 @@ TEST(AccessibleBoxSearch, AsksLittle)
     }
     Search deep;
     deep.elements->setTree(kPid, chain);
-    EXPECT_EQ(deep.search.find(kPid, kWindow, {300, 300}), std::nullopt);
+    EXPECT_EQ(deep.settled({300, 300}), std::nullopt);
     EXPECT_LE(deep.elements->calls(), 1 + 14 + 13); // the lookup, 14 extents, 13 parents
 
     Search closed;
@@ -115,5 +149,56 @@ TEST(AccessibleBoxSearch, AsksLittle)
     Search options;
     AccessibleBoxSearch withOptions(options.elements, QPoint(0, 0), 1.0, true);
     EXPECT_EQ(withOptions.find(kPid, kWindow, {120, 175}), std::nullopt);
+    EXPECT_FALSE(withOptions.asking());
     EXPECT_EQ(options.elements->calls(), 0);
+}
+
+// An application slow to answer holds nothing up: find answers at once and the event loop goes
+// on while the walk waits. Only the pointer's latest cell is walked next; an answer for a cell
+// the pointer has left is dropped, also when it went back to the cell already known.
+TEST(AccessibleBoxSearch, ASlowApplicationBlocksNothingAndTheLatestCellWins)
+{
+    const QRectF sidebar(100, 130, 200, 570), content(300, 130, 600, 570);
+    Search s;
+    s.elements->hold();
+    EXPECT_EQ(s.search.find(kPid, kWindow, {120, 175}), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return s.elements->waiting() == 1; }));
+    bool ticked = false;
+    QTimer::singleShot(0, [&] { ticked = true; });
+    EXPECT_TRUE(waitUntil([&] { return ticked; }));
+    EXPECT_EQ(s.search.find(kPid, kWindow, {500, 600}), std::nullopt);
+    EXPECT_EQ(s.search.find(kPid, kWindow, {400, 400}), std::nullopt); // the latest
+    s.elements->letGo();
+    ASSERT_TRUE(waitUntil([&] { return s.answers == 1; }));
+    EXPECT_FALSE(s.search.asking());
+    EXPECT_EQ(s.elements->lookups(), 2) << "the first cell and the latest, not the one between";
+    EXPECT_EQ(s.search.find(kPid, kWindow, {400, 400}), content);
+    EXPECT_EQ(s.settled({120, 175}), sidebar) << "the first cell's answer was dropped: asked again";
+    EXPECT_EQ(s.elements->lookups(), 3);
+    EXPECT_EQ(s.answers, 2);
+
+    s.elements->hold();
+    EXPECT_EQ(s.search.find(kPid, kWindow, {500, 600}), std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return s.elements->waiting() == 1; }));
+    EXPECT_EQ(s.search.find(kPid, kWindow, {121, 176}), sidebar); // back in the known cell
+    s.elements->letGo();
+    ASSERT_TRUE(waitUntil([&] { return !s.search.asking(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.answers, 2);
+    EXPECT_EQ(s.search.find(kPid, kWindow, {120, 175}), sidebar);
+}
+
+// A search dropped while its walk waits (the overlay closed) hears nothing of the answer.
+TEST(AccessibleBoxSearch, GoesWhileItsWalkWaits)
+{
+    auto elements = std::make_shared<platform::FakeAccessibleElements>();
+    elements->setTree(kPid, editorTree());
+    elements->hold();
+    auto search = std::make_unique<AccessibleBoxSearch>(elements, QPoint(0, 0), 1.0, false);
+    search->find(kPid, kWindow, {120, 175});
+    ASSERT_TRUE(waitUntil([&] { return elements->waiting() == 1; }));
+    search.reset();
+    elements->letGo();
+    EXPECT_TRUE(waitUntil([&] { return elements->waiting() == 0 && elements->calls() > 1; }));
+    QCoreApplication::processEvents();
 }

@@ -2,6 +2,10 @@
 #include "capture/selection/SelectionModel.h"
 #include "platform/FakeAccessibleElements.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -443,10 +447,23 @@ TEST(SelectionWindowMode, OptionAsksTheWindowsApplicationForItsBoxes)
         owned.window = platform::CaptureWindow{};
         owned.window->owner = platform::CaptureWindowOwner{pid, QStringLiteral("Editor")};
         Overlay o(Mode::measurement, {owned});
-        o.model.setAccessibleBoxSearch(std::make_unique<AccessibleBoxSearch>(elements, QPoint(0, 0), 1.0, false));
+        auto search = std::make_unique<AccessibleBoxSearch>(elements, QPoint(0, 0), 1.0, false);
+        const AccessibleBoxSearch* asking = search.get();
+        o.model.setAccessibleBoxSearch(std::move(search));
         o.model.keyDown(OverlayKey::space, false, {}, QPointF(200, 200));
         o.model.flagsChanged({false, true}, QPointF(200, 200));
+        int changes = 0;
+        QObject::connect(&o.model, &SelectionModel::appearanceChanged, [&] { ++changes; });
+        // The window is anchored until its application answers, and its answer is drawn.
+        EXPECT_EQ(o.model.anchorRect(), QRectF(100, 100, 400, 300)) << pid;
+        const QDeadlineTimer deadline(std::chrono::seconds(20));
+        while (asking->asking() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        QCoreApplication::processEvents();
         EXPECT_EQ(o.model.anchorRect(), pid == 31 ? QRectF(100, 100, 200, 300) : QRectF(100, 100, 400, 300)) << pid;
+        EXPECT_EQ(changes, pid == 31 ? 1 : 0) << pid;
     }
 }
 

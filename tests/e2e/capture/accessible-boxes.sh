@@ -3,7 +3,8 @@
 # the real program, over a window whose sidebar and content area show no edge in their pixels:
 # without an accessibility bus the box is the whole window, and the program says once that it
 # has no bus; with a private bus (the toolkit's accessibility on) the box is the sidebar the
-# window's application publishes. A screenshot of the anchored sidebar is kept.
+# window's application publishes, once it has answered, and the content area once the pointer is
+# there. A screenshot of the anchored sidebar is kept.
 #   accessible-boxes.sh <vorquell> <panels window> <folder for screenshots>
 set -uo pipefail
 bin="$1"; panels="$2"; shots="$3"
@@ -64,9 +65,13 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 start_panels
 wait_for "launched"
 wait_for "accessibility bus connected"
 box_under 1
-grep "box mode on" "$log" | tail -1 | grep -q "QRectF(300,200 260x600)" \
-  || fail "the box is not the sidebar: $(grep 'box mode on' "$log" | tail -1)"
+# The application answers off the overlay's thread: the window meanwhile, then the sidebar.
+wait_for "box from the window's elements: QRectF(300,200 260x600)"
 wait_for "overlay painted .*260x600 px"
 import -window root "$shots/accessible-box-sidebar.png"
+# Alt still held, the pointer moves on to the content area: its box follows.
+xdotool mousemove 700 400 mousemove 800 500
+wait_for "box from the window's elements: QRectF(560,200 640x600)"
+wait_for "overlay painted .*640x600 px"
 leave_chooser 1
 echo "ok"
