@@ -133,6 +133,9 @@ void IslandPanel::animate(const QRectF& to, double alpha, double duration, bool 
 void IslandPanel::hideNow()
 {
     stopAnimation();
+    if (m_visible) {
+        qCDebug(lcIsland) << "island hidden";
+    }
     setVisible(false);
     m_view->setHovered(false);
     m_view->setState(HiddenState{});
