@@ -43,6 +43,18 @@ QGradientStops spectrumStops()
     return stops;
 }
 
+// Runs work on the pool and done on the main thread while the owner lives. The worker never looks
+// at the owner: it posts to the application, which outlives every task, and the owner, held
+// weakly, is reached on the main thread if it is still there.
+void offMainThen(ScrollingControls& owner, std::function<void()> work, std::function<void()> done)
+{
+    auto back = foundation::weakly(owner, [done = std::move(done)](ScrollingControls&) { done(); });
+    QThreadPool::globalInstance()->start([work = std::move(work), back = std::move(back)]() mutable {
+        work();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(back), Qt::QueuedConnection);
+    });
+}
+
 // rect (top-down points on a display whose y-up global frame is screen) in global y-up points.
 QRectF globalRegion(const QRectF& screen, const QRectF& rect)
 {
@@ -129,10 +141,17 @@ public:
         rule.processID = QCoreApplication::applicationPid();
         QPointer<capture::CaptureController> controller = m_controller;
         auto finished = std::make_shared<std::function<void(QImage, std::exception_ptr)>>(std::move(done));
-        auto grab = [this, screen, display, rect, rule, controller, clear, done = finished]() mutable {
+        // The grab may wait for the screen to clear past the end of this host (a cancel while the
+        // island hides): it holds only the owner, weakly, never the host.
+        auto grab = [owner = QPointer<ScrollingControls>(&m_owner), screen, display, rect, rule, controller, clear,
+                     done = finished]() mutable {
+            if (!owner) {
+                return;
+            }
             auto image = std::make_shared<QImage>();
             auto thrown = std::make_shared<std::exception_ptr>();
-            runOffMain(
+            offMainThen(
+                *owner,
                 [image, thrown, screen, display, rect, rule] {
                     try {
                         *image = capture::captureScreenRegion(platform::service<platform::ScreenCapture>(), display,
@@ -158,13 +177,7 @@ public:
 
     void runOffMain(std::function<void()> work, std::function<void()> done) override
     {
-        // The worker never looks at the owner: it posts to the application, which outlives every
-        // task, and the owner, held weakly, is reached on the main thread if it is still there.
-        auto back = foundation::weakly(m_owner, [done = std::move(done)](ScrollingControls&) { done(); });
-        QThreadPool::globalInstance()->start([work = std::move(work), back = std::move(back)]() mutable {
-            work();
-            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(back), Qt::QueuedConnection);
-        });
+        offMainThen(m_owner, std::move(work), std::move(done));
     }
 
     int speedIndex() const override { return static_cast<int>(m_owner.m_speed); }
