@@ -29,7 +29,6 @@ struct Case {
     double scale;
     QPointF offset; // the layer's translation, as the cord's picture sets it
     double displacement;
-    bool whole; // cut into pieces (else filled whole, as the transform does not meet pixels)
 };
 
 QImage render(const Case& c, const QPainterPath& cord, bool piecewise)
@@ -57,11 +56,11 @@ QImage render(const Case& c, const QPainterPath& cord, bool piecewise)
 TEST(PolylineFill, PiecesPaintWhatTheWholeOutlinePaints)
 {
     const Case cases[] = {
-        {"scale 1", 1, {-4, -2}, -4.2, true},
-        {"scale 2", 2, {-4, -2}, 6.0, true},
-        {"scale 3, a deep pluck", 3, {-10, 0}, 12.0, true},
-        {"scale 1.5", 1.5, {-4, -2}, -4.2, false},
-        {"half a point off", 2, {-4.5, -2}, -4.2, false},
+        {"scale 1", 1, {-4, -2}, -4.2},
+        {"scale 2", 2, {-4, -2}, 6.0},
+        {"scale 2, half a point over", 2, {-4.5, -2}, -4.2},
+        {"scale 3, a deep pluck", 3, {-10, 0}, 12.0},
+        {"scale 1.5 (cuts between pixels: filled whole)", 1.5, {-4, -2}, -4.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +80,7 @@ TEST(PolylineFill, AShortLineIsFilledWhole)
     QPainterPath line(QPointF(10, 10));
     line.lineTo(16, 11);
     line.lineTo(22, 10);
-    const Case c{"short", 2, {0, 0}, 0, true};
+    const Case c{"short", 2, {0, 0}, 0};
     EXPECT_EQ(render(c, line, true), render(c, line, false));
 }
 
