@@ -1,6 +1,7 @@
 #include "shelf/views/Cord.h"
 
 #include "shelf/views/PictureCache.h"
+#include "shelf/views/PolylineFill.h"
 #include "shelf/views/ShadowCache.h"
 #include "shelf/views/ShelfPaint.h"
 
@@ -214,19 +215,26 @@ void drawCordLayer(QPainter& p, const CordLook& look, const CordPaths& paths, co
     const double cordWidth = ic ? 2.3 : 2.0;
     const double hangerWidth = ic ? 2.0 : 1.7;
     p.setRenderHint(QPainter::Antialiasing);
-    // The strokes' outlines, made once for the shadow and the ink. The plucked cord is a
-    // polyline of nearly straight joins: mitred, they look the same as round ones at a
-    // fraction of the cost.
-    QPainterPathStroker stroker;
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(paths.cord.elementCount() > 4 ? Qt::MiterJoin : Qt::RoundJoin);
-    stroker.setWidth(cordWidth);
-    const QPainterPath cordOutline = stroker.createStroke(paths.cord);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    stroker.setWidth(hangerWidth);
-    const QPainterPath hangerOutline = stroker.createStroke(paths.hangers);
+    // The strokes' outlines, made once for the shadow and the ink; the plucked cord's is filled
+    // piece by piece (fillStrokedPolyline). The plucked cord is a polyline of nearly straight
+    // joins: mitred, they look the same as round ones at a fraction of the cost.
+    const bool plucked = paths.cord.elementCount() > 4;
+    QPainterPathStroker cordStroker;
+    cordStroker.setCapStyle(Qt::RoundCap);
+    cordStroker.setJoinStyle(plucked ? Qt::MiterJoin : Qt::RoundJoin);
+    cordStroker.setWidth(cordWidth);
+    const QPainterPath cordOutline = plucked ? QPainterPath() : cordStroker.createStroke(paths.cord);
+    QPainterPathStroker hangerStroker;
+    hangerStroker.setCapStyle(Qt::RoundCap);
+    hangerStroker.setJoinStyle(Qt::RoundJoin);
+    hangerStroker.setWidth(hangerWidth);
+    const QPainterPath hangerOutline = hangerStroker.createStroke(paths.hangers);
     const auto fillAll = [&](QPainter& q, const QColor& colour) {
-        q.fillPath(cordOutline, colour);
+        if (plucked) {
+            fillStrokedPolyline(q, paths.cord, cordStroker, colour);
+        } else {
+            q.fillPath(cordOutline, colour);
+        }
         q.fillPath(hangerOutline, colour);
     };
 
