@@ -55,7 +55,7 @@ for size in 1920x1080 3840x2160 5120x2880; do
     wait_shelf_takes_pointer $((WIDTH / 2)) $((HEIGHT / 2))
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     start=$(now)
-    xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
+    double_click_card
     wait_for "editor first frame" "$i"
     ours+=($(( $(logged_at "editor first frame" "$i") - start )))
     xdotool key Escape
