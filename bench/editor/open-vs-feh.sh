@@ -57,7 +57,8 @@ for size in 1920x1080 3840x2160 5120x2880; do
     start=$(now)
     double_click_card
     wait_for "editor first frame" "$i"
-    ours+=($(( $(logged_at "editor first frame" "$i") - start )))
+    # From the second click, as a person's double click opens on it.
+    ours+=($(( $(logged_at "editor first frame" "$i") - start - double_click_gap_ms )))
     xdotool key Escape
     wait_for "editor closed" "$i"
     wait_until "the editor window to go" editor_gone
