@@ -10,7 +10,8 @@ count() {
 # program ends first.
 wait_for() { wait_until "'$1' (x${2:-1})" _logged "$1" "${2:-1}"; }
 _logged() {
-  [ "$(count "$1")" -ge "$2" ] && return 0
+  # The program's shell redirection makes the log a moment after the script goes on.
+  [ -f "$log" ] && [ "$(count "$1")" -ge "$2" ] && return 0
   kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$1'"
   return 1
 }
