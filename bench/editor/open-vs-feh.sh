@@ -55,9 +55,10 @@ for size in 1920x1080 3840x2160 5120x2880; do
     wait_shelf_takes_pointer $((WIDTH / 2)) $((HEIGHT / 2))
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     start=$(now)
-    xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
+    double_click_card
     wait_for "editor first frame" "$i"
-    ours+=($(( $(logged_at "editor first frame" "$i") - start )))
+    # From the second click, as a person's double click opens on it.
+    ours+=($(( $(logged_at "editor first frame" "$i") - start - double_click_gap_ms )))
     xdotool key Escape
     wait_for "editor closed" "$i"
     wait_until "the editor window to go" editor_gone

@@ -52,8 +52,7 @@ xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
 wait_shelf_down; shelf=$window
 eval "$(xdotool getwindowgeometry --shell "$shelf")"
 wait_shelf_takes_pointer $((WIDTH / 2)) $((HEIGHT / 2))
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
+double_click_card $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 wait_for "editor first frame"
 # Drawing and the toolbar wait for the image itself, decoded after the first frame.
 wait_for "editor image ready"

@@ -32,8 +32,7 @@ open_card() {
     wait_shelf_down; shelf=$window
     eval "$(xdotool getwindowgeometry --shell "$shelf")"
     wait_shelf_takes_pointer $((WIDTH / 2)) $((HEIGHT / 2))
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-    xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
+    double_click_card $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 }
 
 "$bin" >"$log" 2>&1 & pid=$!

@@ -70,7 +70,7 @@ comparison_lines=$(grep -c "comparison badge\|comparison copied\|comparison save
 shelf_down
 card_centre 0
 wait_shelf_takes_pointer $((cx - px)) $((cy - py))
-xdotool mousemove "$cx" "$cy" mousedown 1 mouseup 1 mousedown 1 mouseup 1
+double_click_card "$cx" "$cy"
 wait_for "editor first frame"
 # Drawing and the toolbar wait for the image itself, decoded after the first frame.
 wait_for "editor image ready"

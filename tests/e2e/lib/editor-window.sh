@@ -31,8 +31,8 @@ open_from_card() {
     xdotool mousemove $((screen_w / 2)) 0 mousemove_relative -- 1 0
     wait_shelf_down; shelf=$window
     eval "$(xdotool getwindowgeometry --shell "$shelf")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-    xdotool mousedown 1 mouseup 1 mousedown 1 mouseup 1
+    wait_shelf_takes_pointer $((WIDTH / 2)) $((HEIGHT / 2))
+    double_click_card $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     wait_for "editor first frame" "$1"
     # The window shows the card's picture first; editing waits for the image.
     wait_for "editor image ready" "$1"

@@ -10,7 +10,8 @@ count() {
 # program ends first.
 wait_for() { wait_until "'$1' (x${2:-1})" _logged "$1" "${2:-1}"; }
 _logged() {
-  [ "$(count "$1")" -ge "$2" ] && return 0
+  # The program's shell redirection makes the log a moment after the script goes on.
+  [ -f "$log" ] && [ "$(count "$1")" -ge "$2" ] && return 0
   kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$1'"
   return 1
 }
@@ -38,4 +39,27 @@ _shelf_region_holds() {
   done
   kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for the shelf"
   return 1
+}
+
+# double_click_card [X Y]: a double click on the shelf card under the pointer (moved to X,Y
+# first when given) in a person's rhythm: the second click double_click_gap_ms after the first.
+# Four events sent in one go land behind the window manager's click-to-focus hold of the first
+# press; when the hold ends after the second press but before the second release, the X server
+# drops that press and the program never hears it (about one double click in a thousand beside
+# load). Waiting for the program to hear the first click instead is no person's rhythm either: a
+# busy program hears it late, and the second click comes too late for a double click. Two single
+# clicks fail at once, saying so.
+double_click_gap_ms=80
+double_click_card() {
+  [ $# -lt 2 ] || xdotool mousemove "$1" "$2"
+  local presses releases
+  presses=$(count "card press"); releases=$(count "card release")
+  xdotool click --repeat 2 --delay "$double_click_gap_ms" 1
+  wait_for "card release" $((releases + 2))
+  if [ "$(count "card press")" -gt $((presses + 1)) ]; then
+    local first second
+    first=$(grep "card press" "$log" | sed -n "$((presses + 1))p" | sed -E 's/.*card press ([0-9]+).*/\1/')
+    second=$(grep "card press" "$log" | sed -n "$((presses + 2))p" | sed -E 's/.*card press ([0-9]+).*/\1/')
+    fail "the second click came $((second - first)) ms after the first: two clicks, not a double click"
+  fi
 }

@@ -78,7 +78,7 @@ _screen_unchanged() {
 }
 
 # lines_in FILE TEXT [N]: FILE holds at least N (default 1) lines with TEXT (a fixed string).
-lines_in() { [ "$(grep -cF -- "$2" "$1" 2>/dev/null || true)" -ge "${3:-1}" ]; }
+lines_in() { local n; n=$(grep -cF -- "$2" "$1" 2>/dev/null); [ "${n:-0}" -ge "${3:-1}" ]; }
 # wait_line FILE TEXT [N]: waits until FILE (a program's output) holds N lines with TEXT; fails
 # at once if the program in $pid, when the script has set one, ends first.
 wait_line() { wait_until "${3:-1} x '$2' in $(basename "$1")" _has_line "$1" "$2" "${3:-1}"; }
