@@ -1,17 +1,18 @@
 # Waiting on what the real program logs. The sourcing script sets $log (the program's output)
 # and $pid (the program).
 source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
-# How often the line was logged; a log that is not there is a fault of the test, said at once.
+# How often the line was logged (0 while the log is not there yet).
 count() {
-  [ -f "$log" ] || fail "the program's log $log is missing"
-  grep -c -- "$1" "$log" || true
+  local n
+  n=$(grep -c -- "$1" "$log" 2>/dev/null) || true
+  echo "${n:-0}"
 }
 # wait_for TEXT [N]: waits until the line was logged N times in total; fails at once if the
 # program ends first.
 wait_for() { wait_until "'$1' (x${2:-1})" _logged "$1" "${2:-1}"; }
 _logged() {
   # The program's shell redirection makes the log a moment after the script goes on.
-  [ -f "$log" ] && [ "$(count "$1")" -ge "$2" ] && return 0
+  [ "$(count "$1")" -ge "$2" ] && return 0
   kill -0 "$pid" 2>/dev/null || fail "the program ended while waiting for '$1'"
   return 1
 }
