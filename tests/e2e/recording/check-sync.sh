@@ -2,7 +2,9 @@
 # Picture and sound in step: while the real capture stream records the screen with the system
 # sound and the microphone (both the null sink's monitor here), the root window flashes and a beep
 # sounds at the same moment, four times. In the saved file every flash and the beep of
-# each sound track lie within one video frame of each other.
+# each sound track lie within one video frame of each other, once the beep is placed where the
+# sound server played it (a starved helper's beep may sound late); a beep the helper could not time
+# is set aside, and at least three of the four must be timed.
 #   check-sync.sh PROBE FLASH_BEEP [QUALITY]
 set -euo pipefail
 source "$(dirname "$0")/../lib/wait.sh"
@@ -96,7 +98,7 @@ for n in sorted(untimed):
     print(f"flash {n} set aside: {untimed[n]}")
 timed = [n for n in range(1, 5) if n in delay]
 assert len(timed) >= 3, f"only flashes {timed} have a beep the helper could time"
-print("beeps heard from their flashes:", ", ".join(f"{1000 * delay[n]:+.1f} ms" for n in timed))
+print("beeps heard from their flashes:", ", ".join(f"{n}: {1000 * delay[n]:+.1f} ms" for n in timed))
 for track in (0, 1):
     # Placed as a player places them: sample 0 is time 0, whatever the encoder's priming.
     raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-copyts", "-i", path, "-map", f"0:a:{track}",
@@ -129,7 +131,7 @@ for track in (0, 1):
 
     offsets = [offset(n) for n in timed] if beeps else []
     print(f"track {track}: beeps at", ", ".join(f"{b:.3f} ({n / 48:.0f} ms)" for b, n in zip(beeps, heard)),
-          "; sound minus picture:", ", ".join(f"{o * 1000:+.1f} ms" for o, _ in offsets))
+          "; sound minus picture:", ", ".join(f"{n}: {o * 1000:+.1f} ms" for n, (o, _) in zip(timed, offsets)))
     assert len(beeps) == 4, f"track {track}: {len(beeps)} beeps heard"
     for b, n in zip(beeps, heard):
         assert 50 <= n / 48 <= 110, f"track {track}: the beep at {b:.3f} s sounds for {n / 48:.0f} ms, not 100"
