@@ -298,7 +298,8 @@ int main(int argc, char** argv)
         sound->write(chunk);
         if (beepStarts) {
             predicted = asked.playsAt(asked.written);
-            std::fprintf(stderr, "beep %d at %.4f s: %.1f ms queued, sink %.1f ms, %s, %d underflows\n", ++beeps,
+            ++beeps;
+            std::fprintf(stderr, "beep %d at %.4f s: %.1f ms queued, sink %.1f ms, %s, %d underflows\n", beeps,
                          seconds(predicted),
                          std::chrono::duration<double, std::milli>(playTime(asked.written - asked.taken)).count(),
                          std::chrono::duration<double, std::milli>(asked.sinkLatency).count(),
@@ -326,7 +327,7 @@ int main(int argc, char** argv)
         }
     }
     if (beepStart >= 0) {
-        untimed(beeps, "the stream never played again");
+        untimed(beeps, "the stream did not play on long enough to time it");
     }
     sound->drain();
     {
