@@ -4,7 +4,8 @@
 # sounds at the same moment, four times. In the saved file every flash and the beep of
 # each sound track lie within one video frame of each other, once the beep is placed where the
 # sound server played it (a starved helper's beep may sound late); a beep the helper could not time
-# is set aside, and at least three of the four must be timed.
+# or whose flash the file places only loosely is set aside, and at least three of the four must
+# be left.
 #   check-sync.sh PROBE FLASH_BEEP [QUALITY]
 set -euo pipefail
 source "$(dirname "$0")/../lib/wait.sh"
@@ -96,8 +97,13 @@ assert len(flashes) == 4, f"{len(flashes)} flashes seen"
 assert all(flashes), "a flash shows no level its helper painted"
 for n in sorted(untimed):
     print(f"flash {n} set aside: {untimed[n]}")
-timed = [n for n in range(1, 5) if n in delay]
-assert len(timed) >= 3, f"only flashes {timed} have a beep the helper could time"
+# A level that stood longer than a frame (the X server or the helper held off the processor) places
+# its flash too loosely to show anything.
+for n, f in enumerate(flashes, 1):
+    if f[0] - f[1] > frame:
+        print(f"flash {n} set aside: its level stood {1000 * (f[0] - f[1]):.1f} ms, longer than a frame")
+timed = [n for n in range(1, 5) if n in delay and flashes[n - 1][0] - flashes[n - 1][1] <= frame]
+assert len(timed) >= 3, f"only flashes {timed} are placed closely and have a beep the helper could time"
 print("beeps heard from their flashes:", ", ".join(f"{n}: {1000 * delay[n]:+.1f} ms" for n in timed))
 for track in (0, 1):
     # Placed as a player places them: sample 0 is time 0, whatever the encoder's priming.
