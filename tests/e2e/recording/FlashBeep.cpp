@@ -2,17 +2,22 @@
 // step: every second the root window brightens from black to white over 100 ms (24-bit visual),
 // and a 1 kHz beep sounds in the default sink from that very moment. The beep is written into a
 // short playback buffer and the flash waits for the time the sound server says the beep's first
-// sample is played, from timing asked for afresh: timing interpolated since an earlier report
-// strays by several milliseconds a second.
+// sample is played, from the server's own timing asked for afresh.
+// A starved helper lets that buffer run dry, and the server then waits for a full buffer before it
+// plays on: a beep written then is heard later than foretold. Once the beep plays, the helper asks
+// again and tells how far from its flash it was heard, or why it could not tell.
 // A level tells when it was sent, not when it was on the screen: a helper starved of the processor
 // leaves one level up for tens of milliseconds. Each paint is therefore logged with when it was
 // sent and when the X server had done it, so that a reader knows how long a level may have stood.
-//   vq-flash-beep COUNT [PAINT_LOG]   prints "flash N at SECONDS" for each, then "done"; PAINT_LOG
-//                                     gets "FLASH LEVEL SENT_MS DONE_MS" per paint, from the flash's start
+//   vq-flash-beep COUNT [PAINT_LOG]   prints "flash N at SECONDS" for each, "beep N heard +MS ms
+//                                     from its flash" or "beep N untimed: WHY", then "done";
+//                                     PAINT_LOG gets "FLASH LEVEL SENT_MS DONE_MS" per paint, from
+//                                     the flash's start. The stream's underflows go to stderr.
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -35,6 +40,18 @@ namespace {
 constexpr int kRate = 48000;
 constexpr int kChunk = 240; // 5 ms
 constexpr std::chrono::milliseconds kRamp{100};
+constexpr int kBytesPerFrame = 4;
+
+// On the monotonic clock, which a recording's timing log also uses.
+double seconds(Clock::time_point time)
+{
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+std::chrono::nanoseconds playTime(int64_t bytes)
+{
+    return std::chrono::nanoseconds(bytes * 1'000'000'000 / (kRate * kBytesPerFrame));
+}
 
 // Returns once the server has painted.
 void paintRoot(xcb_connection_t* connection, xcb_window_t root, uint32_t pixel)
@@ -67,6 +84,14 @@ public:
         pa_stream_set_state_callback(m_stream, &Player::signal, this);
         pa_stream_set_write_callback(
             m_stream, [](pa_stream*, size_t, void* self) { static_cast<Player*>(self)->wake(); }, this);
+        pa_stream_set_underflow_callback(
+            m_stream,
+            [](pa_stream*, void* self) {
+                auto* player = static_cast<Player*>(self);
+                ++player->m_underflows;
+                std::fprintf(stderr, "underflow %d at %.4f s\n", player->m_underflows, seconds(Clock::now()));
+            },
+            this);
         pa_buffer_attr attributes{};
         attributes.maxlength = static_cast<uint32_t>(-1);
         attributes.tlength = kChunk * 4 * 4; // 20 ms queued
@@ -102,24 +127,39 @@ public:
             pa_threaded_mainloop_wait(m_loop);
         }
         check(pa_stream_write(m_stream, samples.data(), bytes, nullptr, 0, PA_SEEK_RELATIVE) >= 0);
+        m_written += int64_t(bytes);
     }
 
-    // When the next sample written will be played.
-    Clock::time_point playsAt()
+    // The server's own report of the stream's timing, asked for afresh. Not pa_stream_get_latency:
+    // its interpolation keeps running while the stream waits for a full buffer after running dry,
+    // and then reports the next sample as due that much too early.
+    struct Reading {
+        Clock::time_point at; // when the server took it
+        std::chrono::nanoseconds sinkLatency; // from a sample's handing to the sink to its playing
+        int64_t taken = 0; // bytes handed to the sink by then
+        int64_t written = 0; // bytes written so far, all of them with the server by then
+        bool playing = false; // false while the server waits for a full buffer after running dry
+        int64_t restarted = 0; // where the server last began to play after running dry
+        int underflows = 0;
+        // When a byte handed to the sink since `restarted`, or still queued, is played, if the
+        // server plays on.
+        Clock::time_point playsAt(int64_t byte) const { return at + sinkLatency + playTime(byte - taken); }
+    };
+    Reading reading()
     {
         Lock lock(m_loop);
         for (;;) {
             wait(pa_stream_update_timing_info(m_stream, &Player::done, this));
-            pa_usec_t latency = 0;
-            int negative = 0;
+            const pa_timing_info* info = pa_stream_get_timing_info(m_stream);
+            check(info != nullptr);
             const auto before = Clock::now();
-            if (pa_stream_get_latency(m_stream, &latency, &negative) < 0) {
-                continue;
-            }
+            const auto age = std::chrono::microseconds(pa_timeval_age(&info->timestamp));
             const auto after = Clock::now();
             // A reading the thread was held off in the middle of is taken again.
             if (after - before < std::chrono::milliseconds(1)) {
-                return after + (negative ? -1 : 1) * std::chrono::microseconds(latency);
+                return Reading{
+                    after - age,        std::chrono::microseconds(info->sink_usec), info->read_index, m_written,
+                    info->playing != 0, info->read_index - info->since_underrun,    m_underflows};
             }
         }
     }
@@ -158,7 +198,15 @@ private:
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
+    int64_t m_written = 0;
+    int m_underflows = 0;
 };
+
+void untimed(int beep, const char* why)
+{
+    std::printf("beep %d untimed: %s\n", beep, why);
+    std::fflush(stdout);
+}
 
 } // namespace
 
@@ -222,9 +270,7 @@ int main(int argc, char** argv)
                 std::fprintf(paintLog, "%d 255 %.3f %.3f\n", n, sinceStart(whiteSent), sinceStart(Clock::now()));
                 std::fflush(paintLog);
             }
-            // On the monotonic clock, which a recording's timing log also uses.
-            std::printf("flash %d at %.4f s late %.1f ms\n", n,
-                        std::chrono::duration<double>(at.time_since_epoch()).count(), late);
+            std::printf("flash %d at %.4f s late %.1f ms\n", n, seconds(at), late);
             std::fflush(stdout);
             std::this_thread::sleep_until(at + 2 * kRamp);
             paintRoot(connection, screen->root, screen->black_pixel);
@@ -235,6 +281,9 @@ int main(int argc, char** argv)
     const int chunksPerSecond = kRate / kChunk;
     const int beepChunks = kRate / 10 / kChunk; // 100 ms
     const int64_t total = int64_t(count + 1) * chunksPerSecond;
+    int beeps = 0;
+    int64_t beepStart = -1; // the beep's first byte, until it is timed
+    Clock::time_point predicted;
     for (int64_t c = 0; c < total; ++c) {
         const int64_t inSecond = c % chunksPerSecond;
         const bool beep = c >= chunksPerSecond && inSecond < beepChunks;
@@ -245,13 +294,40 @@ int main(int argc, char** argv)
         }
         const bool beepStarts = beep && inSecond == 0;
         // Asked before the beep is written, the time the next sample plays is the beep's start.
-        const Clock::time_point heard = beepStarts ? sound->playsAt() : Clock::time_point{};
+        const Player::Reading asked = beepStarts ? sound->reading() : Player::Reading{};
         sound->write(chunk);
         if (beepStarts) {
+            predicted = asked.playsAt(asked.written);
+            ++beeps;
+            std::fprintf(stderr, "beep %d at %.4f s: %.1f ms queued, sink %.1f ms, %s, %d underflows\n", beeps,
+                         seconds(predicted),
+                         std::chrono::duration<double, std::milli>(playTime(asked.written - asked.taken)).count(),
+                         std::chrono::duration<double, std::milli>(asked.sinkLatency).count(),
+                         asked.playing ? "playing" : "not playing", asked.underflows);
             std::lock_guard lock(mutex);
-            flashes.push_back(heard);
+            flashes.push_back(predicted);
             changed.notify_all();
+            beepStart = asked.written;
         }
+        // The prediction holds only if the server kept playing until the beep was with it: run dry
+        // before that, it waits for a full buffer again and plays the beep that much later. A
+        // reading taken once the server has played on for a while from a moment before the beep
+        // tells when the beep was heard.
+        if (beepStart >= 0) {
+            const Player::Reading now = sound->reading();
+            if (now.playing && now.restarted > beepStart) {
+                untimed(beeps, "the stream ran dry after the beep began, before the helper saw it played");
+                beepStart = -1;
+            } else if (now.playing && playTime(now.taken - now.restarted) > now.sinkLatency) {
+                std::printf("beep %d heard %+.1f ms from its flash\n", beeps,
+                            std::chrono::duration<double, std::milli>(now.playsAt(beepStart) - predicted).count());
+                std::fflush(stdout);
+                beepStart = -1;
+            }
+        }
+    }
+    if (beepStart >= 0) {
+        untimed(beeps, "the stream did not play on long enough to time it");
     }
     sound->drain();
     {

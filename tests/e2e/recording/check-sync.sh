@@ -2,7 +2,10 @@
 # Picture and sound in step: while the real capture stream records the screen with the system
 # sound and the microphone (both the null sink's monitor here), the root window flashes and a beep
 # sounds at the same moment, four times. In the saved file every flash and the beep of
-# each sound track lie within one video frame of each other.
+# each sound track lie within one video frame of each other, once the beep is placed where the
+# sound server played it (a starved helper's beep may sound late); a beep the helper could not time
+# or whose flash the file places only loosely is set aside, and at least three of the four must
+# be left.
 #   check-sync.sh PROBE FLASH_BEEP [QUALITY]
 set -euo pipefail
 source "$(dirname "$0")/../lib/wait.sh"
@@ -32,8 +35,8 @@ pid=""
 file=$(sed -n 's/^saved //p' "$log")
 echo "holes and overlaps the recording mended: $(grep -c 'ms of silence filled' "$log" || true)"
 
-python3 - "$file" "$work/paints.txt" <<'PY' || fail "picture and sound are not in step"
-import array, subprocess, sys
+python3 - "$file" "$work/paints.txt" "$work/flashes.txt" <<'PY' || fail "picture and sound are not in step"
+import array, re, subprocess, sys
 path = sys.argv[1]
 # Each paint of the ramps: the level, when it was sent and when the X server had done it, in
 # seconds from its flash's start.
@@ -41,6 +44,13 @@ paints = {}
 for line in open(sys.argv[2]):
     n, level, sent, done = line.split()
     paints.setdefault(int(n), []).append((int(level), float(sent) / 1000, float(done) / 1000))
+# When each beep was heard from its flash's start, as the sound server told the helper once the
+# beep was playing: a helper starved of the processor lets its playback buffer run dry, and the
+# server then waits for it to fill again and plays the beep later than foretold. A beep the helper
+# could not time is set aside, with its reason.
+helper = open(sys.argv[3]).read()
+delay = {int(n): float(ms) / 1000 for n, ms in re.findall(r"^beep (\d+) heard ([-+\d.]+) ms", helper, re.M)}
+untimed = {int(n): why for n, why in re.findall(r"^beep (\d+) untimed: (.*)$", helper, re.M)}
 streams = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=r_frame_rate",
                           "-of", "csv=p=0", path], capture_output=True, text=True, check=True).stdout.strip()
 num, den = streams.split("/")
@@ -85,6 +95,16 @@ print("flashes at", ", ".join(f"{f[0]:.3f} (level stood {1000 * (f[0] - f[1]):.1
       f"(frame {frame * 1000:.1f} ms)")
 assert len(flashes) == 4, f"{len(flashes)} flashes seen"
 assert all(flashes), "a flash shows no level its helper painted"
+for n in sorted(untimed):
+    print(f"flash {n} set aside: {untimed[n]}")
+# A level that stood longer than a frame (the X server or the helper held off the processor) places
+# its flash too loosely to show anything.
+for n, f in enumerate(flashes, 1):
+    if f[0] - f[1] > frame:
+        print(f"flash {n} set aside: its level stood {1000 * (f[0] - f[1]):.1f} ms, longer than a frame")
+timed = [n for n in range(1, 5) if n in delay and flashes[n - 1][0] - flashes[n - 1][1] <= frame]
+assert len(timed) >= 3, f"only flashes {timed} are placed closely and have a beep the helper could time"
+print("beeps heard from their flashes:", ", ".join(f"{n}: {1000 * delay[n]:+.1f} ms" for n in timed))
 for track in (0, 1):
     # Placed as a player places them: sample 0 is time 0, whatever the encoder's priming.
     raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-copyts", "-i", path, "-map", f"0:a:{track}",
@@ -94,8 +114,8 @@ for track in (0, 1):
     samples.frombytes(raw)
     # A beep begins where the sound rises after at least 300 ms of silence (they are a second
     # apart). A helper starved of the processor lets its short playback buffer run dry, and the
-    # sound server then plays silence inside a beep and skips what the helper writes too late: such
-    # a torn beep is still one beep, played a little short, never long. Sound recorded twice shows
+    # sound server then plays silence inside a beep until the buffer is full again: such a torn
+    # beep is still one beep, never long. Sound recorded twice shows
     # in how much of a beep is heard, and so does sound the recording lost in large part.
     beeps, heard, quiet = [], [], 0
     for i, x in enumerate(samples):
@@ -108,11 +128,16 @@ for track in (0, 1):
         if heard:
             heard[-1] += 1 + min(quiet, 48)  # a sine's own crossings (under 1 ms) count as sound
         quiet = 0
-    # Sound minus picture, from the flash's latest start to its earliest.
-    offsets = [(min(beeps, key=lambda b: abs(b - f[0])) - f[0], min(beeps, key=lambda b: abs(b - f[0])) - f[1])
-               for f in flashes] if beeps else []
+    # Sound minus picture, from the flash's latest start to its earliest, less how long after its
+    # flash the beep was heard.
+    def offset(n):
+        f, h = flashes[n - 1], delay[n]
+        beep = min(beeps, key=lambda b: abs(b - h - f[0]))
+        return beep - h - f[0], beep - h - f[1]
+
+    offsets = [offset(n) for n in timed] if beeps else []
     print(f"track {track}: beeps at", ", ".join(f"{b:.3f} ({n / 48:.0f} ms)" for b, n in zip(beeps, heard)),
-          "; sound minus picture:", ", ".join(f"{o * 1000:+.1f} ms" for o, _ in offsets))
+          "; sound minus picture:", ", ".join(f"{n}: {o * 1000:+.1f} ms" for n, (o, _) in zip(timed, offsets)))
     assert len(beeps) == 4, f"track {track}: {len(beeps)} beeps heard"
     for b, n in zip(beeps, heard):
         assert 50 <= n / 48 <= 110, f"track {track}: the beep at {b:.3f} s sounds for {n / 48:.0f} ms, not 100"
