@@ -5,6 +5,7 @@
 #include "platform/PlatformError.h"
 #include "platform/PlatformLog.h"
 #include "platform/ReadingBands.h"
+#include "platform/UniversalAmbiguities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -506,7 +507,9 @@ void TesseractTextRecognizer::makeAhead(const QString& codes, int wanted)
         m_preparing->start([pool = m_pool.get(), codes, wanted, since] {
             readOnThisThreadOnly();
             if (pool->prepareOne(codes, wanted, since)) {
-                qCDebug(lcPlatform).noquote() << "text recognition engine ready for" << codes;
+                qCDebug(lcPlatform).noquote()
+                    << "text recognition engine ready for" << codes
+                    << "(look-alike tables skipped:" << universalAmbiguityTablesSkipped() << "so far)";
             }
         });
     }
