@@ -6,13 +6,13 @@ namespace vq::platform {
 
 namespace {
 
-std::atomic<qsizetype> skipped{0};
+std::atomic<qsizetype> lookAlikeTablesSkipped{0};
 
 } // namespace
 
 qsizetype universalAmbiguityTablesSkipped()
 {
-    return skipped.load(std::memory_order_relaxed);
+    return lookAlikeTablesSkipped.load(std::memory_order_relaxed);
 }
 
 } // namespace vq::platform
@@ -38,7 +38,7 @@ public:
 
 __attribute__((visibility("default"))) void UnicharAmbigs::LoadUniversal(const UNICHARSET&, UNICHARSET*)
 {
-    vq::platform::skipped.fetch_add(1, std::memory_order_relaxed);
+    vq::platform::lookAlikeTablesSkipped.fetch_add(1, std::memory_order_relaxed);
 }
 
 } // namespace tesseract
