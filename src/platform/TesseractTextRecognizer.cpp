@@ -409,28 +409,22 @@ namespace {
 // than this gain little against what they keep while an editor is open.
 constexpr int kMostEnginesPerSet = 4;
 
-// One per core: a first read makes all but one of them while its layout is found on that core,
-// and the last once the layout is done (pinned to four cores, four engines made at once beside the
-// layout finished later than three, the fourth made after it earlier). Never more engines than
+// One core fewer than the machine has, from three cores on: the engines of a first read are made
+// at once while its layout is found on another, and on four cores four engines made and read
+// beside that finished later than three (a fourth made once the layout was found read a little
+// faster, but kept a megabyte more of heap after the editor closed). Never more engines than
 // threads that read at once: a read that waits for its areas runs one of them on its own thread
 // too, which would otherwise make an engine that no later read can use.
 int enginesForThisMachine(int asked)
 {
     const int cores = std::max(1, QThread::idealThreadCount());
-    const int wanted = asked > 0 ? asked : std::clamp(cores, 1, kMostEnginesPerSet);
+    const int wanted = asked > 0 ? asked : std::clamp(cores - 1, std::min(cores, 2), kMostEnginesPerSet);
     return std::min(wanted, std::max(1, recognitionBlockPool().maxThreadCount()));
 }
 
 // A page of about this many pixels holds enough lines for one more engine: a small picture is
 // read on one, and making others for it would only cost their time and memory.
 constexpr qint64 kPixelsPerEngine = 250'000;
-
-// How many of a read's engines are made while its layout is found: one core stays with the layout,
-// and the others follow once it is done.
-int enginesBesideTheLayout(int engines)
-{
-    return std::clamp(QThread::idealThreadCount() - 1, 1, engines);
-}
 
 } // namespace
 
@@ -570,15 +564,14 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
     const StageClock clock;
     const ThreadCpuClock cpu;
     const QString codes = tesseractLanguages(languages);
-    // Most engines the areas will read on are made while the layout is found. The layout does not
+    // The engines the areas will read on are made while the layout is found. The layout does not
     // depend on the languages: on a page for several engines it is found on an engine that loads
     // none, made at once, so finding it neither waits for the languages' models nor loads a
     // language beside them (an English one cost a tenth of a second of CPU and memory kept).
     // A page for one engine is read on the one its layout is found on.
     const int engines = enginesForPixels(image.size());
-    const int early = enginesBesideTheLayout(engines);
     if (engines > 1) {
-        makeAhead(codes, early);
+        makeAhead(codes, engines);
     }
     const QString layoutCodes = engines > 1 ? kLayoutOnly : codes;
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
@@ -617,10 +610,9 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
     }
 
     // A page of few lines is read on this engine, with the layout it has; a larger one is cut into
-    // areas between its columns and rows of lines, about two per engine made beside the layout
-    // (areas differ in length; the engine made after it takes from what is left: more areas each
-    // cost a line-finding pass and read no faster), read at once.
-    const int areaCount = int(std::min<qsizetype>(2 * early, lines.size() / kLinesPerArea));
+    // areas between its columns and rows of lines, about two per engine (areas differ in length),
+    // read at once.
+    const int areaCount = int(std::min<qsizetype>(2 * engines, lines.size() / kLinesPerArea));
     const QList<QRect> areas = areaCount < 2 ? QList<QRect>{} : readingAreas(blocks, lines, rgb.rect(), areaCount);
     if (areas.size() < 2) {
         std::optional<EngineLoan> reader;
@@ -644,10 +636,6 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
     // once it has one, so the long areas never wait for an engine behind short ones.
     const QList<qsizetype> order = heaviestFirst(areas, lines);
     const int readers = int(std::min<qsizetype>(engines, areas.size()));
-    // The layout's core is free now.
-    if (readers > early) {
-        makeAhead(codes, readers);
-    }
     qCDebug(lcPlatform).noquote() << "text recognition:" << areas.size() << "areas on" << readers << "engines";
 
     // Each area's lines are handed over as it ends, one hand-over at a time.

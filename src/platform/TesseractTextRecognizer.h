@@ -11,10 +11,10 @@ namespace vq::platform {
 // Text recognition with Tesseract 5 (LSTM engine, dictionaries off) and Debian's language data.
 // Initialised engines are kept per language set and reused, at most one per core (and four) for
 // each set, until releaseResources. None is made before the first call (or prepare), which makes
-// the engines a page of its size reads on, all but one at once (that one once the layout is
-// found). A page's layout is found once (on an engine that loads no language when the page is for
-// several, made at once); a small page is then read on the same engine, a larger one in areas
-// (its columns cut into bands), at once on several cores, the most work first.
+// the engines a page of its size reads on, all at once. A page's layout is found once (on an
+// engine that loads no language when the page is for several, made at once); a small page is then
+// read on the same engine, a larger one in areas (its columns cut into bands), at once on several
+// cores, the most work first.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // enginesPerSet: how many engines one language set may have at once (one per core, at most
