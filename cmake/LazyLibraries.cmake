@@ -4,10 +4,12 @@
 # the real function. The libraries stay ordinary dependencies of the package; they are just not
 # mapped, relocated and initialised until a feature needs them.
 #
-#   vorquell_lazy_libraries(<name> <imported target>)
+#   vorquell_lazy_libraries(<name> <imported target> [OWN <symbol>...])
 # makes the interface library <name>: the imported target's headers and flags, and stubs for its
 # shared libraries in place of linking them. Link <name> where the imported target was linked.
-# Only x86-64 has the stubs; elsewhere <name> links the libraries as before.
+# Only x86-64 has the stubs; elsewhere <name> links the libraries as before. OWN: functions of the
+# libraries that the program defines itself (and exports, so that the libraries' own calls bind to
+# them): they get no stub.
 #
 # The stubs are made at configure time from the functions each library exports (not its data:
 # code that reads a library's variable directly fails to link, and must call a function instead).
@@ -15,6 +17,7 @@ set(VORQUELL_LAZY_DIR ${CMAKE_CURRENT_LIST_DIR}/lazy)
 option(VORQUELL_LAZY_LIBRARIES "Load the libraries of some features on first use" ON)
 
 function(vorquell_lazy_libraries name imported)
+  cmake_parse_arguments(PARSE_ARGV 2 L "" "" "OWN")
   add_library(${name} INTERFACE)
   # The sanitizers' type checks read the libraries' type information, which is data: linked as before.
   if(NOT VORQUELL_LAZY_LIBRARIES OR VORQUELL_SANITIZE OR NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
@@ -53,13 +56,13 @@ function(vorquell_lazy_libraries name imported)
     endif()
   endforeach()
   foreach(file IN LISTS files)
-    _vorquell_lazy_stubs(${file} stubs)
+    _vorquell_lazy_stubs(${file} stubs "${L_OWN}")
     target_link_libraries(${name} INTERFACE ${stubs})
   endforeach()
 endfunction()
 
 # One static library of stubs per shared library, shared by every user.
-function(_vorquell_lazy_stubs file out)
+function(_vorquell_lazy_stubs file out own)
   get_filename_component(base ${file} NAME)
   string(REGEX REPLACE "^lib|\\.so.*$" "" id ${base})
   string(MAKE_C_IDENTIFIER ${id} id)
@@ -91,6 +94,9 @@ function(_vorquell_lazy_stubs file out)
       continue()
     endif()
     set(symbol ${CMAKE_MATCH_1})
+    if(symbol IN_LIST own)
+      continue()
+    endif()
     string(APPEND chunk_stubs
       "    .p2align 4\n    .globl ${symbol}\n    .hidden ${symbol}\n    .type ${symbol}, @function\n${symbol}:\n"
       "    movq vq_lazy_slots_${id}+${index}*8(%rip), %r11\n    testq %r11, %r11\n    jz 1f\n    jmp *%r11\n"

@@ -32,6 +32,7 @@ set(VORQUELL_UNITY_ALONE
     src/island/IslandToastDrawing.cpp
     src/island/IslandView.cpp
     src/platform/PortalDesktopAppearance.cpp
+    src/platform/UniversalAmbiguities.cpp
     src/platform/X11HotKeys.cpp
     src/recording/ui/RecordingBar.cpp
     src/shelf/controller/ShelfItemActions.cpp

@@ -137,6 +137,28 @@ QList<QRect> readingAreas(const QList<QRect>& blocks, const QList<QRect>& lines,
     return areas;
 }
 
+double lineWork(const QRect& line)
+{
+    return std::max(1.0, double(line.width()) / double(std::max(line.height(), 1)));
+}
+
+QList<qsizetype> heaviestFirst(const QList<QRect>& areas, const QList<QRect>& lines)
+{
+    QList<double> work(areas.size(), 0.0);
+    for (const QRect& line : lines) {
+        for (qsizetype a = 0; a < areas.size(); ++a) {
+            if (areas[a].contains(line.center())) {
+                work[a] += lineWork(line);
+                break;
+            }
+        }
+    }
+    QList<qsizetype> order(areas.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return work[a] > work[b]; });
+    return order;
+}
+
 bool splitsALine(const QList<QRect>& pageLines, const QList<QRectF>& readLines)
 {
     for (const QRect& line : pageLines) {

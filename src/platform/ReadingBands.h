@@ -24,6 +24,14 @@ QList<QRect> pageColumns(const QList<QRect>& blocks, const QRect& page);
 // reading order: column by column, top to bottom. A line belongs to the column holding its centre.
 QList<QRect> readingAreas(const QList<QRect>& blocks, const QList<QRect>& lines, const QRect& page, int areaCount);
 
+// The work of reading a line, in units of its height: Tesseract scales every line to one height
+// and runs along it, so a long line of small text costs more than a short one of large text.
+double lineWork(const QRect& line);
+
+// The indexes of areas, the most work first (the lines whose centre they hold), ties in the
+// order given.
+QList<qsizetype> heaviestFirst(const QList<QRect>& areas, const QList<QRect>& lines);
+
 // Whether an area's own layout cut one of the page's lines into pieces: two lines it read have
 // their vertical centres within the same line of the page's layout (whose lines are given).
 bool splitsALine(const QList<QRect>& pageLines, const QList<QRectF>& readLines);

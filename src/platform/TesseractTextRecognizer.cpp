@@ -5,6 +5,7 @@
 #include "platform/PlatformError.h"
 #include "platform/PlatformLog.h"
 #include "platform/ReadingBands.h"
+#include "platform/UniversalAmbiguities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <optional>
 #include <vector>
@@ -298,12 +300,11 @@ private:
 // however the recognition ends.
 class TesseractTextRecognizer::EngineLoan {
 public:
-    EngineLoan(Pool& pool, const QString& codes, const QImage& rgb)
-        : m_pool(pool), m_codes(codes), m_engine(pool.take(codes))
+    EngineLoan(Pool& pool, const QString& codes) : m_pool(pool), m_codes(codes), m_engine(pool.take(codes))
     {
         readOnThisThreadOnly();
-        setImage(rgb);
     }
+    EngineLoan(Pool& pool, const QString& codes, const QImage& rgb) : EngineLoan(pool, codes) { setImage(rgb); }
     ~EngineLoan() { giveBack(); }
     EngineLoan(const EngineLoan&) = delete;
     EngineLoan& operator=(const EngineLoan&) = delete;
@@ -410,9 +411,10 @@ constexpr int kMostEnginesPerSet = 4;
 
 // One core fewer than the machine has, from three cores on: the engines of a first read are made
 // at once while its layout is found on another, and on four cores four engines made and read
-// beside that finished later than three. Never more engines than threads that read at once: a
-// read that waits for its areas runs one of them on its own thread too, which would otherwise
-// make an engine that no later read can use.
+// beside that finished later than three (a fourth made once the layout was found read a little
+// faster, but kept a megabyte more of heap after the editor closed). Never more engines than
+// threads that read at once: a read that waits for its areas runs one of them on its own thread
+// too, which would otherwise make an engine that no later read can use.
 int enginesForThisMachine(int asked)
 {
     const int cores = std::max(1, QThread::idealThreadCount());
@@ -499,7 +501,9 @@ void TesseractTextRecognizer::makeAhead(const QString& codes, int wanted)
         m_preparing->start([pool = m_pool.get(), codes, wanted, since] {
             readOnThisThreadOnly();
             if (pool->prepareOne(codes, wanted, since)) {
-                qCDebug(lcPlatform).noquote() << "text recognition engine ready for" << codes;
+                qCDebug(lcPlatform).noquote()
+                    << "text recognition engine ready for" << codes
+                    << "(look-alike tables skipped:" << universalAmbiguityTablesSkipped() << "so far)";
             }
         });
     }
@@ -510,8 +514,8 @@ void TesseractTextRecognizer::waitUntilPrepared()
     m_preparing->waitForDone();
 }
 
-QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& rgb, const QRect& area,
-                                                                 const QString& codes, const QList<QRect>& pageLines,
+QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(EngineLoan& engine, const QImage& rgb,
+                                                                 const QRect& area, const QList<QRect>& pageLines,
                                                                  const std::function<bool()>& shouldCancel)
 {
     // An area is read as a page of its own, cut out (Tesseract's own rectangle of a page reads
@@ -520,8 +524,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeArea(const QImage& r
     // out of order.
     const StageClock clock;
     const QImage page = rgb.copy(area);
-    EngineLoan engine(*m_pool, codes, page);
-    qCDebug(lcPlatform).noquote() << "text recognition: area" << area << "has an engine" << clock.since();
+    engine.setImage(page);
     engine->SetPageSegMode(tesseract::PSM_AUTO);
     QList<RecognizedTextLine> lines = engine.read(area.topLeft(), shouldCancel);
 
@@ -608,7 +611,7 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
 
     // A page of few lines is read on this engine, with the layout it has; a larger one is cut into
     // areas between its columns and rows of lines, about two per engine (areas differ in length),
-    // read at once in reading order.
+    // read at once.
     const int areaCount = int(std::min<qsizetype>(2 * engines, lines.size() / kLinesPerArea));
     const QList<QRect> areas = areaCount < 2 ? QList<QRect>{} : readingAreas(blocks, lines, rgb.rect(), areaCount);
     if (areas.size() < 2) {
@@ -629,46 +632,63 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
         return read;
     }
     engine.giveBack();
-    qCDebug(lcPlatform).noquote() << "text recognition:" << areas.size() << "areas on" << engines << "engines";
+    // Heaviest first, each to the engine that is free first: an engine takes its next area only
+    // once it has one, so the long areas never wait for an engine behind short ones.
+    const QList<qsizetype> order = heaviestFirst(areas, lines);
+    const int readers = int(std::min<qsizetype>(engines, areas.size()));
+    qCDebug(lcPlatform).noquote() << "text recognition:" << areas.size() << "areas on" << readers << "engines";
 
     // Each area's lines are handed over as it ends, one hand-over at a time.
     QMutex handing;
-    using Outcome = std::pair<QList<RecognizedTextLine>, std::exception_ptr>;
-    QList<QFuture<Outcome>> running;
-    for (const QRect& area : areas) {
-        running.append(QtConcurrent::run(
-            &recognitionBlockPool(),
-            [this, &rgb, area, &codes, &lines, &shouldCancel, &linesRead, &handing, &clock]() -> Outcome {
-                try {
+    std::atomic<qsizetype> next{0};
+    std::vector<QList<RecognizedTextLine>> areaLines(areas.size());
+    QList<QFuture<std::exception_ptr>> running;
+    for (int r = 0; r < readers; ++r) {
+        running.append(QtConcurrent::run(&recognitionBlockPool(), [&, this]() -> std::exception_ptr {
+            try {
+                if (shouldCancel && shouldCancel()) {
+                    throw cancelled();
+                }
+                EngineLoan engine(*m_pool, codes);
+                qCDebug(lcPlatform).noquote() << "text recognition: an area reader has an engine" << clock.since();
+                for (qsizetype i = next++; i < order.size(); i = next++) {
                     if (shouldCancel && shouldCancel()) {
                         throw cancelled();
                     }
+                    const QRect& area = areas[order[i]];
                     const ThreadCpuClock cpu;
-                    QList<RecognizedTextLine> read = recognizeArea(rgb, area, codes, lines, shouldCancel);
+                    QList<RecognizedTextLine> read = recognizeArea(engine, rgb, area, lines, shouldCancel);
                     qCDebug(lcPlatform).noquote() << "text recognition: area" << area << "read," << read.size()
                                                   << "lines," << cpu.since() << "on its thread" << clock.since();
                     if (linesRead && !read.isEmpty()) {
                         const QMutexLocker lock(&handing);
                         linesRead(read);
                     }
-                    return {std::move(read), nullptr};
-                } catch (...) {
-                    return {{}, std::current_exception()};
+                    areaLines[std::size_t(order[i])] = std::move(read);
                 }
-            }));
+                return nullptr;
+            } catch (...) {
+                // The others stop at their next area.
+                next = order.size();
+                return std::current_exception();
+            }
+        }));
     }
-    QList<RecognizedTextLine> read;
     std::exception_ptr failure;
-    const GlobalPoolLoan loan;
-    for (auto& area : running) {
-        const Outcome outcome = area.result();
-        if (outcome.second && !failure) {
-            failure = outcome.second;
+    {
+        const GlobalPoolLoan loan;
+        for (auto& reader : running) {
+            if (const std::exception_ptr thrown = reader.result(); thrown && !failure) {
+                failure = thrown;
+            }
         }
-        read += outcome.first;
     }
     if (failure) {
         std::rethrow_exception(failure);
+    }
+    QList<RecognizedTextLine> read;
+    for (QList<RecognizedTextLine>& part : areaLines) {
+        read += std::move(part);
     }
     qCDebug(lcPlatform).noquote() << "text recognition: all areas read," << read.size() << "lines" << clock.since();
     return read;

@@ -12,9 +12,9 @@ namespace vq::platform {
 // Initialised engines are kept per language set and reused, at most one per core (and four) for
 // each set, until releaseResources. None is made before the first call (or prepare), which makes
 // the engines a page of its size reads on, all at once. A page's layout is found once (on an
-// engine that loads no language when the page is for several, made at once); a small page is
-// then read on the same engine, a larger one in areas (its columns cut into bands), at once on
-// several cores.
+// engine that loads no language when the page is for several, made at once); a small page is then
+// read on the same engine, a larger one in areas (its columns cut into bands), at once on several
+// cores, the most work first.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // enginesPerSet: how many engines one language set may have at once (one per core, at most
@@ -43,7 +43,7 @@ private:
     struct Pool;
     class EngineLoan;
     // Reads one area of rgb; boxes in rgb's pixels. pageLines: the lines the page's layout found.
-    QList<RecognizedTextLine> recognizeArea(const QImage& rgb, const QRect& area, const QString& codes,
+    QList<RecognizedTextLine> recognizeArea(EngineLoan& engine, const QImage& rgb, const QRect& area,
                                             const QList<QRect>& pageLines, const std::function<bool()>& shouldCancel);
 
     // Starts making engines of the set, up to wanted (and the cap), each on a thread of its own.

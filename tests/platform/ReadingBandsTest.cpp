@@ -79,6 +79,18 @@ TEST(ReadingBands, ColumnsTileThePageAndAreCutIntoBandsInReadingOrder)
               (QList<QRect>{QRect(0, 0, 475, 80), QRect(0, 80, 475, 80), QRect(0, 160, 475, 240), columns[1]}));
 }
 
+TEST(ReadingBands, TheAreasWithTheMostWorkComeFirst)
+{
+    // Two short lines, one long line (more work than both), none, two short lines again (a tie:
+    // the order given).
+    const QList<QRect> areas{QRect(0, 0, 500, 100), QRect(0, 100, 500, 100), QRect(0, 200, 500, 100),
+                             QRect(0, 300, 500, 100)};
+    const QList<QRect> lines{line(10, 10, 100), line(50, 10, 100), line(110, 10, 450), line(310, 10, 100),
+                             line(350, 10, 100)};
+    EXPECT_EQ(heaviestFirst(areas, lines), (QList<qsizetype>{1, 0, 3, 2}));
+    EXPECT_TRUE(heaviestFirst({}, lines).isEmpty());
+}
+
 TEST(ReadingBands, AReadThatCutsAPageLineIntoPiecesIsSeen)
 {
     // Two page lines, 30 px high; what an area's read gave for them.
