@@ -145,16 +145,25 @@ void FlashPanelWidget::tick()
 
 void FlashPanelWidget::paintEvent(QPaintEvent* event)
 {
+    // A masked panel shows its edge band alone; a show asks for the whole panel, whose inside
+    // would be painted for nothing while the capture's PNG is encoded.
+    const QRegion region = mask().isEmpty() ? event->region() : event->region().intersected(mask());
+    if (region.isEmpty()) {
+        return;
+    }
     QPainter painter(this);
+    painter.setClipRegion(region);
     if (m_opaque) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(event->rect(), Qt::black);
+        for (const QRect& rect : region) {
+            painter.fillRect(rect, Qt::black);
+        }
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     painter.setRenderHint(QPainter::Antialiasing);
     const double elapsed = clock().uptime() - m_shownAt;
-    if (m_kind == Kind::marquee && marqueeWashAlpha(elapsed, m_animated) == 0 && devicePixelRatioF() == 1.0) {
-        m_marquee.paint(painter, event->region(), size(), elapsed, m_animated);
+    if (m_kind == Kind::marquee && devicePixelRatioF() == 1.0) {
+        m_marquee.paint(painter, region, size(), elapsed, m_animated);
         return;
     }
     paintContent(painter, m_kind, QSizeF(size()), elapsed, m_animated);

@@ -33,6 +33,13 @@ void MarqueeLayers::paint(QPainter& painter, const QRegion& region, const QSize&
     prepare(size);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // The wash lies beneath the glow, over the region alone.
+    if (const int wash = marqueeWashAlpha(elapsed, animated); wash > 0) {
+        const QColor white(255, 255, 255, wash);
+        for (const QRect& rect : region) {
+            painter.fillRect(rect, white);
+        }
+    }
     // A layer is blitted in one go only under a rectangular clip, so each rectangle of the region
     // gets its own blit (they do not overlap); the ring is stroked once.
     const auto blit = [&](const QImage& layer) {

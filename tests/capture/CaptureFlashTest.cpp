@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace vq;
 using namespace vq::capture;
 namespace p = vq::platform;
@@ -167,8 +170,27 @@ TEST(FlashDrawing, MarqueeRingAlongTheEdgeAndClearInside)
     EXPECT_NEAR(qAlpha(flash.pixel(1, 20)), 241, 1); // border white at 0.92 over the wash
 }
 
+namespace {
+
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest = std::max({largest, std::abs(qRed(pa[x]) - qRed(pb[x])), std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                                std::abs(qBlue(pa[x]) - qBlue(pb[x])), std::abs(qAlpha(pa[x]) - qAlpha(pb[x]))});
+        }
+    }
+    return largest;
+}
+
+} // namespace
+
 // The marquee's frames drawn from its kept layers equal the direct drawing, over the whole panel
-// and over the edge band alone (a panel without a compositor), while the ring turns and after.
+// and over the edge band alone (a panel without a compositor), during the wash, while the ring
+// turns and after.
 TEST(FlashDrawing, MarqueeFramesFromLayersEqualTheDirectDrawing)
 {
     struct Frame {
@@ -177,12 +199,12 @@ TEST(FlashDrawing, MarqueeFramesFromLayersEqualTheDirectDrawing)
         bool animated;
     };
     const Frame frames[] = {
-        {{300, 200}, 0.2, true},    {{300, 200}, 0.4, true},   {{300, 200}, 0.0, false},   {{1920, 1080}, 0.19, true},
-        {{1920, 1080}, 0.33, true}, {{1920, 1080}, 0.7, true}, {{1920, 1080}, 0.1, false},
+        {{300, 200}, 0.0, true},   {{300, 200}, 0.09, true},   {{300, 200}, 0.2, true},    {{300, 200}, 0.4, true},
+        {{300, 200}, 0.0, false},  {{1920, 1080}, 0.02, true}, {{1920, 1080}, 0.19, true}, {{1920, 1080}, 0.33, true},
+        {{1920, 1080}, 0.7, true}, {{1920, 1080}, 0.1, false},
     };
     MarqueeLayers layers; // kept across frames and sizes, as a pooled panel keeps it
     for (const Frame& f : frames) {
-        ASSERT_EQ(marqueeWashAlpha(f.elapsed, f.animated), 0);
         for (const QRegion& region :
              {QRegion(QRect(QPoint(0, 0), f.size)), FlashPanelWidget::edgeBand(FlashPanel::Kind::marquee, f.size)}) {
             QImage direct(f.size, QImage::Format_ARGB32_Premultiplied);
@@ -207,13 +229,16 @@ TEST(FlashDrawing, MarqueeFramesFromLayersEqualTheDirectDrawing)
                                       .arg(f.animated)
                                       .arg(region.rectCount());
             EXPECT_EQ(qAlpha(direct.pixel(f.size.width() / 2, 4)), 255) << qPrintable(state);
-            EXPECT_TRUE(cached == direct) << qPrintable(state);
+            // Under the wash the glow reaches the picture through its layer: a rounding or two apart.
+            const int allowed = marqueeWashAlpha(f.elapsed, f.animated) > 0 ? 2 : 0;
+            EXPECT_LE(largestChannelDifference(cached, direct), allowed) << qPrintable(state);
         }
     }
 }
 
 // Without a compositor the panel is an opaque window painted over black: the colours a translucent
 // one would show there (its clear pixels show black), without the X server's blended copy of it.
+// Only its edge band is painted, the one part its mask shows, at the wash's start as after it.
 // With a compositor it is translucent again.
 TEST(FlashDrawing, WithoutACompositorThePanelIsOpaqueWithTheSameColours)
 {
@@ -222,25 +247,39 @@ TEST(FlashDrawing, WithoutACompositorThePanelIsOpaqueWithTheSameColours)
     p::ScopedService<p::Compositing> compositingGuard(compositing);
     p::ScopedService<p::Clock> clockGuard(std::make_shared<p::FakeClock>());
     const QRectF frame(0, 0, 300, 200);
+    for (const bool animated : {false, true}) {
+        FlashPanelWidget panel(FlashPanel::Kind::marquee, frame, 1.0, animated);
+        EXPECT_FALSE(panel.testAttribute(Qt::WA_TranslucentBackground));
+        ASSERT_EQ(panel.mask(), FlashPanelWidget::edgeBand(FlashPanel::Kind::marquee, frame.size().toSize()));
+
+        QImage colours(frame.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        colours.fill(Qt::transparent);
+        {
+            QPainter painter(&colours);
+            painter.setRenderHint(QPainter::Antialiasing);
+            FlashPanelWidget::paintContent(painter, FlashPanel::Kind::marquee, frame.size(), 0, animated);
+        }
+        QImage overBlack(colours.size(), QImage::Format_RGB32);
+        overBlack.fill(Qt::black);
+        {
+            QPainter painter(&overBlack);
+            painter.drawImage(0, 0, colours);
+        }
+        if (animated) {
+            panel.show(); // the wash starts now, on the fake clock
+        }
+        QImage shown = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        panel.orderOut();
+        // What the mask hides is never seen: the band alone is compared.
+        for (QImage* image : {&shown, &overBlack}) {
+            QPainter painter(image);
+            painter.setClipRegion(QRegion(shown.rect()).subtracted(panel.mask()));
+            painter.fillRect(shown.rect(), Qt::black);
+        }
+        EXPECT_NE(overBlack.pixel(150, 4), qRgb(0, 0, 0)) << "the ring is in the band";
+        EXPECT_LE(largestChannelDifference(shown, overBlack), animated ? 2 : 0) << "animated " << animated;
+    }
     FlashPanelWidget panel(FlashPanel::Kind::marquee, frame, 1.0, false);
-    EXPECT_FALSE(panel.testAttribute(Qt::WA_TranslucentBackground));
-
-    QImage colours(frame.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    colours.fill(Qt::transparent);
-    {
-        QPainter painter(&colours);
-        painter.setRenderHint(QPainter::Antialiasing);
-        FlashPanelWidget::paintContent(painter, FlashPanel::Kind::marquee, frame.size(), 0, false);
-    }
-    QImage overBlack(colours.size(), QImage::Format_RGB32);
-    overBlack.fill(Qt::black);
-    {
-        QPainter painter(&overBlack);
-        painter.drawImage(0, 0, colours);
-    }
-    const QImage shown = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_TRUE(shown == overBlack);
-
     compositing->setRunning(true);
     panel.configure(FlashPanel::Kind::marquee, frame, false);
     EXPECT_TRUE(panel.testAttribute(Qt::WA_TranslucentBackground));

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -205,6 +206,29 @@ TEST(Png, EveryIsalLevelEncodesABusyFrame)
     vq::foundation::png::EncodeSettings unknown;
     unknown.level = 4;
     EXPECT_FALSE(vq::foundation::png::encodePng(image, unknown));
+}
+
+// Each thread keeps its deflater from band to band and from one image to the next, whatever the
+// settings were in between: a kept one starts as clean as a new one, byte for byte.
+TEST(Png, AKeptDeflaterStartsEachBandClean)
+{
+    using vq::foundation::png::DeflateEngine;
+    const QImage image = pattern(640, 360, false).convertToFormat(QImage::Format_RGB32);
+    vq::foundation::png::EncodeSettings first;
+    first.bandBytes = 64 * 1024;
+    const std::optional<QByteArray> before = vq::foundation::png::encodePng(image, first);
+    ASSERT_TRUE(before);
+    for (const auto& [engine, level] :
+         {std::pair{DeflateEngine::isal, 3}, std::pair{DeflateEngine::zlib, 6}, std::pair{DeflateEngine::isal, 0}}) {
+        vq::foundation::png::EncodeSettings between = first;
+        between.engine = engine;
+        between.level = level;
+        ASSERT_TRUE(vq::foundation::png::encodePng(image, between));
+    }
+    const std::optional<QByteArray> after = vq::foundation::png::encodePng(image, first);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(*after == *before);
+    expectSamePixels(decodeWithSpng(*after), image, "after other settings");
 }
 
 TEST(Png, EncodesAVeryTallImage)

@@ -20,7 +20,7 @@ struct DeflatedBand {
 };
 
 // Image rows [first, first + count) as PNG rows (rowBytes bytes each, from constScanLine), or a
-// null image when they cannot be had.
+// null image when they cannot be had. The rows need to stay valid only until the next call.
 using RowSource = std::function<QImage(int first, int count)>;
 
 // Filters the image rows [first, first + count) and deflates them. last marks the bottom band.

@@ -43,6 +43,15 @@ IsalDeflater::IsalDeflater(int level) : m_stream(std::make_unique<isal_zstream>(
 
 IsalDeflater::~IsalDeflater() = default;
 
+bool IsalDeflater::restart()
+{
+    if (m_ok) {
+        // Keeps the level, its buffer and the raw deflate wrapper.
+        isal_deflate_reset(m_stream.get());
+    }
+    return m_ok;
+}
+
 bool IsalDeflater::feed(const uchar* input, qsizetype length, DeflateFlush flush, QByteArray& out, qsizetype& used)
 {
     isal_zstream& z = *m_stream;

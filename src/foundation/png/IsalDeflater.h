@@ -21,6 +21,7 @@ public:
 
     bool ok() const { return m_ok; }
     bool feed(const uchar* input, qsizetype length, DeflateFlush flush, QByteArray& out, qsizetype& used) override;
+    bool restart() override;
 
 private:
     std::unique_ptr<isal_zstream> m_stream;

@@ -20,7 +20,8 @@ struct PixelLayout {
 PixelLayout choosePixelLayout(const QImage& image, QThreadPool* pool = nullptr);
 
 // The image rows [first, first + count) as a QImage in the given layout. Shares the image's
-// memory when the formats already agree, so it is only valid while the image is.
+// memory when the formats already agree, so it is only valid while the image is; converted rows
+// may live in memory the calling thread reuses, valid until its next call.
 QImage rowsInLayout(const QImage& image, int first, int count, const PixelLayout& layout);
 
 // A copy of an image that rowsInLayout can cut into bands: formats with a colour table are

@@ -20,6 +20,9 @@ public:
     virtual ~RawDeflater() = default;
     // Compresses input into out from used on, growing out as needed and advancing used.
     virtual bool feed(const uchar* input, qsizetype length, DeflateFlush flush, QByteArray& out, qsizetype& used) = 0;
+    // Starts a new stream with the same engine and level, keeping the working memory; false when
+    // the deflater cannot be used again.
+    virtual bool restart() = 0;
 
     // Null when the engine cannot start (out of memory, a level it does not have).
     static std::unique_ptr<RawDeflater> make(DeflateEngine engine, int level, int strategy);

@@ -16,6 +16,11 @@ ZlibDeflater::~ZlibDeflater()
     }
 }
 
+bool ZlibDeflater::restart()
+{
+    return m_ok && deflateReset(&m_stream) == Z_OK;
+}
+
 bool ZlibDeflater::feed(const uchar* input, qsizetype length, DeflateFlush flush, QByteArray& out, qsizetype& used)
 {
     const int zflush = flush == DeflateFlush::finish ? Z_FINISH

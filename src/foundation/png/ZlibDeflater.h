@@ -16,6 +16,7 @@ public:
 
     bool ok() const { return m_ok; }
     bool feed(const uchar* input, qsizetype length, DeflateFlush flush, QByteArray& out, qsizetype& used) override;
+    bool restart() override;
 
 private:
     z_stream m_stream{};
