@@ -6,7 +6,9 @@
 // per run in milliseconds (to the owner change, then to the PNG read), then
 // "median <ms> p95 <ms> bytes <last PNG size> owner <median ms to the owner change>".
 // The owner change arrives as an XFixes selection event (no polling); the read is Qt's ordinary
-// TARGETS then image/png conversion, the same for every tool timed.
+// TARGETS then image/png conversion, the same for every tool timed. VQ_PRESS_GAP_MS sets the pause
+// after each PNG is read, before the next press (300 by default: the previous capture's flash and
+// toast are then still on the screen, and the next capture takes them off first).
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X display for XTest\n");
         return 1;
     }
+    const int gapMs =
+        qEnvironmentVariableIsSet("VQ_PRESS_GAP_MS") ? qEnvironmentVariableIntValue("VQ_PRESS_GAP_MS") : 300;
     QClipboard* clipboard = QGuiApplication::clipboard();
     QList<double> times;
     QList<double> ownerTimes;
@@ -85,7 +89,7 @@ int main(int argc, char** argv)
             process.waitForFinished(20000);
         }
         QEventLoop settle; // let the owner finish its turn before the next press
-        QTimer::singleShot(300, &settle, &QEventLoop::quit);
+        QTimer::singleShot(gapMs, &settle, &QEventLoop::quit);
         settle.exec();
     }
     std::sort(times.begin(), times.end());

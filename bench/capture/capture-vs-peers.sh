@@ -13,7 +13,11 @@
 # Vorquell / floor.
 #   capture-vs-peers.sh [BUILD_DIR]   RUNS=N presses per tool (20); CORES=list for taskset (0-3);
 #   SIZES="1920x1080 3840x2160"; CONTENTS="busy page solid"; PEERS=0 leaves the peers out;
-#   KEEP_LOGS=1 keeps the logs (with the program's own timing log).
+#   KEEP_LOGS=1 keeps the logs (with the program's own timing log); GAP_MS=N pauses N ms after
+#   each PNG is read (300: the last capture's flash and toast still show and are taken off first;
+#   3000: each press meets a screen where they are gone, as a person's next capture mostly does).
+# Before its overlay presses the program is left to finish the captures' work (no CPU used for
+# half a second), so the overlay is timed from a program at rest, as a person meets it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -23,6 +27,7 @@ cores=${CORES:-0-3}
 sizes=${SIZES:-1920x1080 3840x2160}
 contents=${CONTENTS:-busy page solid}
 peers=${PEERS:-1}
+export VQ_PRESS_GAP_MS=${GAP_MS:-300}
 clip="$build/bench/capture/capture_clip_timer"
 overlay="$build/bench/capture/capture_overlay_timer"
 floors="$build/bench/capture/capture_floors"
@@ -48,6 +53,18 @@ if [ -n "${KEEP_LOGS:-}" ]; then echo "logs kept in $out"; else trap 'rm -rf "$o
 
 cat >"$out/inside.sh" <<'INSIDE'
 set -uo pipefail
+# at_rest PID: waits (at most 30 s) until the process has used no CPU for half a second.
+at_rest() {
+  local last now still=0
+  last=$(awk '{print $14 + $15}' "/proc/$1/stat")
+  for _ in $(seq 1 300); do
+    sleep 0.1
+    now=$(awk '{print $14 + $15}' "/proc/$1/stat")
+    if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; fi
+    last=$now
+    [ "$still" -ge 5 ] && return 0
+  done
+}
 clip=$1 overlay=$2 floors=$3 show=$4 program=$5 out=$6 name=$7 content=$8 runs=$9 peers=${10}
 xsetroot -solid '#3b4252'
 if [ "$content" != solid ]; then
@@ -66,6 +83,7 @@ for _ in $(seq 1 1200); do
   sleep 0.05
 done
 "$clip" "$runs" hotkey >"$out/vq-png-$name.log" 2>&1
+at_rest "$vq"
 "$overlay" "$runs" 400 300 hotkey >"$out/vq-overlay-$name.log" 2>&1
 kill $vq; wait $vq 2>/dev/null
 if [ "$peers" != 0 ]; then
@@ -86,7 +104,7 @@ field() {  # field FILE KEY: the number after KEY on the file's summary line
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a + 0 > 0 && b + 0 > 0) printf "%.1f", a / b; else print "-" }'; }
 
-echo "cores $cores, $runs presses per tool; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "cores $cores, $runs presses per tool, ${VQ_PRESS_GAP_MS} ms after each PNG; load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-22s %-8s %9s %9s %12s %9s %12s %9s %9s %9s\n' screen path "vq p50" "vq p95" peer "peer p50" floor "floor ms" "peer/vq" "vq/floor"
 for size in $sizes; do
   for content in $contents; do
