@@ -89,6 +89,7 @@ void RemovalCompaction::startIfReady(QPointF p, double now)
     }
     const QList<RemovalMove> moves = zipRemovalMoves(ids, view.cardRestingFrames(target->width()), view.removalSlots());
     view.beginCompacting();
+    qCDebug(lcShelf) << "the shelf starts closing up after a discard";
     const QRectF startFrame = *m_frame;
     const QRectF targetFrame = *target;
     const double startedAt = now;

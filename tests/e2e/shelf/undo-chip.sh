@@ -3,7 +3,8 @@
 # discarded by its trash icon, the pointer gliding from there to the chip in small steps and
 # clicking it brings the card back, on the shelf and in the store. The only card, reached from
 # outside the shelf once it has closed up to its empty size; then with three cards, from the
-# trash icon, from outside the shelf, and at once while the shelf still closes up.
+# trash icon, from outside the shelf, and at once (before the shelf closes up the gap, when the
+# pointer gets there within the shelf's hold).
 # The chip is there for the discard status's 5.5 s: each glide is one xdotool run, so that a
 # loaded machine spends that time on the program rather than on starting helpers.
 #   undo-chip.sh <vorquell>
@@ -44,6 +45,7 @@ chip_point() {
     IFS=, read -r x y w h <<<"$rect"
     panel_origin
     ux=$((px + x + w - 20)); uy=$((py + y + h / 2))
+    pill_left=$((px + x)); pill_right=$((px + x + w)); pill_top=$((py + y)); pill_bottom=$((py + y + h))
 }
 # discard N: hovers the N-th card until its trash icon shows and clicks the icon.
 discard() {
@@ -58,13 +60,27 @@ discard() {
     wait_for "discarded " $((discarded + 1))
     wait_until "the undo chip on the pill" pill_offers_undo
 }
+# The shelf is not closing up: every close-up that began has ended. With the pointer on a
+# control none begins.
+shelf_still() { [ "$(count "the shelf starts closing up after a discard")" = "$(count "the shelf closed up after a discard")" ]; }
+# click_settled: a click where the pointer is, on the chip, once the shelf is still. While it
+# closes up, the window moves through the window manager and the pill the other way inside it:
+# a press placed by the window where the server had it meets the pill where the program has
+# already moved it, off the chip.
+click_settled() {
+    wait_until "the shelf to finish closing up" shelf_still
+    chip_point
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$X" -ge "$pill_left" ] && [ "$X" -lt "$pill_right" ] && [ "$Y" -ge "$pill_top" ] && [ "$Y" -lt "$pill_bottom" ] \
+        || fail "the pointer is at $X,$Y, off the pill (its chip at $ux,$uy)"
+    wait_shelf_takes_pointer $((ux - px)) $((uy - py))
+    xdotool click 1
+}
 # click_chip N: a click on the chip brings the card back: N cards on the shelf and in the store.
 click_chip() {
     local restored
     restored=$(count "undo restored 1")
-    chip_point
-    wait_shelf_takes_pointer $((ux - px)) $((uy - py))
-    xdotool click 1
+    click_settled
     wait_for "undo restored 1" $((restored + 1))
     wait_until "$1 cards again" cards_laid_out "$1"
     wait_until "$1 records in the store" has_records "$1"
@@ -98,20 +114,23 @@ chip_point
 glide "$ux" "$uy"
 click_chip 3
 
-# From outside the shelf: down to the desktop and back up to the chip.
+# From outside the shelf: down to the desktop and back up to the chip, once the shelf has closed
+# up (the chip read from the log and the panel from the server while it glides would not agree).
 shelf_down 3
+closed=$(count "the shelf closed up after a discard")
 discard 1
 glide $((screen_w / 2)) 400
+wait_for "the shelf closed up after a discard" $((closed + 1))
 chip_point
 glide "$ux" "$uy"
 click_chip 3
 
-# At once, while the shelf still closes up the gap.
+# At once, before the shelf closes up the gap.
 shelf_down 3
 discard 1
 chip_point
 glide "$ux" "$uy" 3
-xdotool click 1
+click_settled
 wait_for "undo restored 1" 4
 wait_until "three records in the store" has_records 3
 echo ok
