@@ -69,6 +69,8 @@ wait_for "editor first frame"
 wait_for "stitch composed"
 wait_window "$editor_title" "the stitch editor"; editor=$window
 import -window root "$shots/stitch-editor.png"
+# The window manager gives the new window the keyboard a while after showing it.
+wait_focus "$editor_title" "the stitch editor to take the keyboard"
 
 # Ctrl+C: the three captures top to bottom, white between them.
 echo replaced | xclip -selection clipboard
