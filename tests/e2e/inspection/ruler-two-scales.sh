@@ -29,10 +29,16 @@ keep_clipboard() {
 # go with its window.
 ruler_title="Vorquell · (Screen Ruler|屏幕像素标尺)"
 ruler_gone() { wait_window_gone "$ruler_title" "the last ruler's overlays to leave"; }
+# The ruler waits, as a capture does, for the window manager to take the program's other windows
+# (the menu) off the screen; one still there at the program's bound refuses the ruler, and says so.
+_ruler_shown() {
+  [ "$(count "capture failed:")" = 0 ] || fail "the ruler was refused: $(grep "capture failed:" "$log" | tail -1)"
+  _logged "selection overlay shown" "$1"
+}
 # ruler_ready N: the ruler's overlay shown for the N-th time holds keyboard and pointer and has
 # faded in.
 ruler_ready() {
-  wait_for "selection overlay shown" "$1"
+  wait_until "the ruler's overlay shown (x$1)" _ruler_shown "$1"
   wait_for "overlay has the keyboard and the pointer" "$1"
   wait_for "overlay entry fade done" "$1"
 }
