@@ -123,6 +123,8 @@ void RemovalCompaction::step(const QList<RemovalMove>& moves, double startedAt, 
     const QRect geometry = platform::GlobalCoordinates::current().rectToQt(frame).toAlignedRect();
     if (m_window.geometry() != geometry) {
         m_window.setGeometry(geometry);
+        // The window manager moves the window later: tests wait until the server has it here.
+        qCDebug(lcShelf) << "shelf panel at" << geometry;
     }
     view.layoutShelf();
 }

@@ -186,6 +186,8 @@ void ShelfPresentation::applyPresentation(bool animated)
         const QRect geometry = qtRect(*frame);
         if (m_window.geometry() != geometry) {
             m_window.setGeometry(geometry);
+            // The window manager moves the window later: tests wait until the server has it here.
+            qCDebug(lcShelf) << "shelf panel at" << geometry;
         }
         m_view.setCollapsed(false);
         m_view.layoutShelf();

@@ -24,10 +24,21 @@ keep_clipboard() {
   printf 'kept' | xclip -selection clipboard -i
   wait_until "the clipboard to hold our text" test "$(clip)" = kept
 }
+# The ruler's overlays hold the keyboard while they show: Ctrl+Alt+M pressed before the last of
+# them has left the screen goes to them, not to the program's hot key. The server lets the grab
+# go with its window.
+ruler_title="Vorquell · (Screen Ruler|屏幕像素标尺)"
+ruler_gone() { wait_window_gone "$ruler_title" "the last ruler's overlays to leave"; }
+# The ruler waits, as a capture does, for the window manager to take the program's other windows
+# (the menu) off the screen; one still there at the program's bound refuses the ruler, and says so.
+_ruler_shown() {
+  [ "$(count "capture failed:")" = 0 ] || fail "the ruler was refused: $(grep "capture failed:" "$log" | tail -1)"
+  _logged "selection overlay shown" "$1"
+}
 # ruler_ready N: the ruler's overlay shown for the N-th time holds keyboard and pointer and has
 # faded in.
 ruler_ready() {
-  wait_for "selection overlay shown" "$1"
+  wait_until "the ruler's overlay shown (x$1)" _ruler_shown "$1"
   wait_for "overlay has the keyboard and the pointer" "$1"
   wait_for "overlay entry fade done" "$1"
 }
@@ -46,7 +57,7 @@ wait_focus "$menu_title" "the menu to take the keyboard"
 xdotool key Down Down Down Down Down Down Down Down Down Down Return
 wait_for "status menu dismissed" 1
 ruler_ready 1
-wait_window "Vorquell · (Screen Ruler|屏幕像素标尺)" "the ruler's overlay"
+wait_window "$ruler_title" "the ruler's overlay"
 # From 4 pixels inside the top-left corner to 4 inside the bottom-right one, without Ctrl: both
 # ends are drawn onto the box.
 xdotool mousemove 300 200
@@ -64,6 +75,7 @@ snapped=$(clip)
 # The hot key on the right monitor: 200 x 120 device pixels are 100 x 60 of its points.
 keep_clipboard
 xdotool mousemove 2400 600
+ruler_gone
 xdotool key ctrl+alt+m
 ruler_ready 2
 xdotool mousemove 1800 200 keydown ctrl mousedown 1
@@ -77,6 +89,7 @@ wait_for "measurement copied:" 2
 
 # Ctrl+C before anything is measured asks for a drag and copies nothing; Esc ends the ruler.
 keep_clipboard
+ruler_gone
 xdotool key ctrl+alt+m
 ruler_ready 3
 xdotool key ctrl+c
@@ -84,6 +97,6 @@ wait_for "nothing measured to copy" 1
 scrot -o "$shots/ruler-copy-before-measuring.png"
 xdotool key Escape
 wait_for "selection cancelled" 1
-wait_window_gone "Vorquell · (Screen Ruler|屏幕像素标尺)" "the ruler's overlay to go"
+wait_window_gone "$ruler_title" "the ruler's overlay to go"
 [ "$(clip)" = kept ] || fail "Esc on the ruler changed the clipboard to '$(clip)'"
 echo ok

@@ -22,8 +22,13 @@ wait_line "$work/board.log" ready
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 
+# The picker's and the ruler's windows hold the keyboard while they show: a hot key pressed
+# before the last of them has left the screen goes to them, not to the program's hot keys. The
+# server lets a grab go with its window, so the next tool waits for them to be gone.
+tools_title='Vorquell · (Screen colour picker|屏幕吸色|Screen Ruler|屏幕像素标尺)'
 # open_picker N: Ctrl+Alt+C for the N-th time; returns once the picker holds keyboard and pointer.
 open_picker() {
+  wait_window_gone "$tools_title" "the last tool's windows to leave"
   xdotool key ctrl+alt+c
   wait_for "colour picker shown" "$1"
   wait_for "colour picker has the keyboard and the pointer" "$1"
@@ -59,6 +64,7 @@ wait_for "colour picked" 2
 
 # The ruler: a drag over the box, Ctrl held so the ends land where they are put, copies its size.
 xdotool mousemove 300 200
+wait_window_gone "$tools_title" "the picker's windows to leave"
 xdotool key ctrl+alt+m
 wait_for "selection overlay shown" 1
 wait_for "overlay has the keyboard and the pointer" 1

@@ -2,7 +2,18 @@
 # Needs $log, and $shelf (the panel's window) once the shelf is down; sets px/py and cx/cy.
 
 shelf_line() { grep "shelf layout $1" "$log" | tail -1; }
-panel_origin() { eval "$(xdotool getwindowgeometry --shell "$shelf")"; px=$X; py=$Y; }
+# panel_origin: the panel's top-left on the screen in px, py, once the X server has the window
+# where the program last put it ("shelf panel at"): the window manager moves and widens it a
+# while after the program laid the cards out anew, and an origin read before then puts a click
+# beside the card.
+panel_origin() { wait_until "the shelf's window where the program put it" _panel_placed; }
+_panel_placed() {
+    local placed
+    placed=$(grep "shelf panel at" "$log" | tail -1 | grep -o 'QRect([0-9-]*,[0-9-]* [0-9]*x[0-9]*)' | tr -d 'QRect()' | tr ',x' '  ')
+    eval "$(xdotool getwindowgeometry --shell "$shelf")"
+    px=$X; py=$Y
+    [ -n "$placed" ] && [ "$placed" = "$X $Y $WIDTH $HEIGHT" ]
+}
 card_rects() { shelf_line cards | sed 's/.*shelf layout cards //; s/ stitch .*//'; }
 # card_centre N: the screen point in the middle of the N-th card (0 is the newest) in cx, cy.
 card_centre() {

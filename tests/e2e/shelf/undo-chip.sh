@@ -41,9 +41,11 @@ pill_offers_undo() { grep "shelf layout pill" "$log" | tail -1 | grep -q 'undo 1
 # The pill's chip on screen in ux, uy (the pill's right end, where the undo chip is drawn).
 chip_point() {
     local rect x y w h
+    # The origin first: it waits for the window manager to catch up with the panel, which moves the
+    # pill meanwhile while the shelf closes up.
+    panel_origin
     rect=$(grep "shelf layout pill" "$log" | tail -1 | sed 's/.*shelf layout pill //; s/ undo.*//')
     IFS=, read -r x y w h <<<"$rect"
-    panel_origin
     ux=$((px + x + w - 20)); uy=$((py + y + h / 2))
     pill_left=$((px + x)); pill_right=$((px + x + w)); pill_top=$((py + y)); pill_bottom=$((py + y + h))
 }

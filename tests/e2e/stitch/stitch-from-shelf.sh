@@ -22,6 +22,10 @@ source "$(cd "$(dirname "$0")/../lib" && pwd)/clipboard.sh"
 same_pixels() { [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]; }
 # band FILE INDEX OUT: the INDEX-th capture-sized band of a vertical stitch with a 10-pixel gap.
 band() { convert "$1" -crop "${screen_w}x${screen_h}+0+$(($2 * (screen_h + 10)))" +repage "$3"; }
+capture_done() {
+    [ "$(count "capture failed:")" = 0 ] || fail "capture $(($1 - 1)) failed: $(grep "capture failed:" "$log" | tail -1)"
+    _logged "capture toast:" "$1"
+}
 stitch_zone_shown() { shelf_line cards | grep -q 'stitch [0-9]'; }
 
 "$bin" >"$log" 2>&1 & pid=$!
@@ -31,7 +35,10 @@ for i in 0 1 2; do
     xsetroot -solid "${colours[$i]}"
     xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
     xdotool key ctrl+alt+f
-    wait_for "capture toast:" $((i + 1))
+    # The shelf is down after each capture and at the start, so the next one waits for the window
+    # manager to take it off the screen; one that is not gone within the program's bound refuses
+    # the picture, and says so.
+    wait_until "capture $i's toast" capture_done $((i + 1))
     wait_until "capture $i on the clipboard" clip_png "$work/capture$i.png"
     [ "$(convert "$work/capture$i.png" -format '%[pixel:p{5,5}]' info:)" != "$(convert "$work/capture$((i > 0 ? i - 1 : 0)).png" -format '%[pixel:p{5,5}]' info:)" ] \
         || [ "$i" = 0 ] || fail "capture $i shows the previous colour"
@@ -69,6 +76,8 @@ wait_for "editor first frame"
 wait_for "stitch composed"
 wait_window "$editor_title" "the stitch editor"; editor=$window
 import -window root "$shots/stitch-editor.png"
+# The window manager gives the new window the keyboard a while after showing it.
+wait_focus "$editor_title" "the stitch editor to take the keyboard"
 
 # Ctrl+C: the three captures top to bottom, white between them.
 echo replaced | xclip -selection clipboard
