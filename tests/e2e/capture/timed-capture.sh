@@ -68,7 +68,7 @@ wait_for "timed staging has the keyboard" 2
 xdotool key Return
 wait_for "timed countdown started: 3 s region" 2
 # The application the user works in still gets the Esc: the countdown listens, it does not grab.
-xdotool search --name '^vq pattern$' windowfocus --sync
+focus_window '^vq pattern$'
 xdotool key Escape
 wait_for "timed countdown cancelled"
 wait_line "$work/pattern.log" "key Escape"

@@ -114,3 +114,12 @@ _viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 # wait_focus NAME_REGEX [WHAT]: waits until the window with the keyboard focus has a matching name.
 wait_focus() { wait_until "${2:-the keyboard focus on '$1'}" _focused "$1"; }
 _focused() { xdotool getwindowfocus getwindowname 2>/dev/null | grep -Eq -- "$1"; }
+# focus_window NAME_REGEX: gives the keyboard to the window with a matching name, as a click on it
+# would, and waits until it has it. xdotool's search stops at an X error when any window goes while
+# it reads the names (the program's toasts come and go), so the search is tried again.
+focus_window() { wait_until "the keyboard given to '$1'" _focus_given "$1"; }
+_focus_given() {
+  _focused "$1" && return 0
+  xdotool search --name "$1" windowfocus >/dev/null 2>&1 || true
+  _focused "$1"
+}
