@@ -140,6 +140,26 @@ bool PulseRecordStream::read(int16_t* out, int frames, const std::atomic<bool>& 
     return true;
 }
 
+bool PulseRecordStream::waitUntilHeard(double ago, std::chrono::steady_clock::time_point deadline,
+                                       const std::atomic<bool>& stop)
+{
+    while (!stop) {
+        check(PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)) && PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)),
+              "read");
+        const size_t readable = pa_stream_readable_size(m_stream);
+        if (!m_pending.empty() || (readable != static_cast<size_t>(-1) && readable > 0)) {
+            if (const auto now = latency(); now && now->seconds >= ago) {
+                return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        iterate();
+    }
+    return false;
+}
+
 std::optional<PulseRecordStream::Latency> PulseRecordStream::latency()
 {
     // Fresh timing for every chunk: how far ahead a sink mixes changes as players come and go (by a

@@ -36,6 +36,10 @@ public:
         std::chrono::steady_clock::time_point at;
     };
     std::optional<Latency> latency();
+    // Waits until the next frame read() hands out was heard at least `ago` seconds before (a
+    // monitor's first sound after connecting lies as far ahead as its sink mixes), at most until
+    // the deadline; false then or once stop is set. Throws PlatformError.
+    bool waitUntilHeard(double ago, std::chrono::steady_clock::time_point deadline, const std::atomic<bool>& stop);
 
 private:
     void iterate();

@@ -50,6 +50,8 @@ namespace vq::recording {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// The longest a segment's start waits for its sound (a sound server held off by a loaded machine).
+constexpr std::chrono::milliseconds kSoundStartWait{500};
 
 double millisecondsSince(Clock::time_point origin, Clock::time_point time)
 {
@@ -108,6 +110,14 @@ public:
     {
     }
     ~AudioSource() { stop(); }
+    // Waits, at most until the deadline, until the sound to be read first was heard a chunk's
+    // length ago: a monitor's reported timing wavers by about that much, and a first chunk dated
+    // after the first frame would open the track with silence. False at the deadline. Throws
+    // PlatformError.
+    bool awaitHeard(Clock::time_point deadline)
+    {
+        return m_stream.waitUntilHeard(double(kFrames) / 48000.0, deadline, m_stop);
+    }
     // origin: when the segment's first frame is read; sound captured before it is cut.
     void start(Clock::time_point origin)
     {
@@ -401,6 +411,19 @@ void X11CaptureStream::run(Completion done)
         if (m_configuration.capturesMicrophone) {
             audio.push_back(
                 std::make_unique<AudioSource>(nullptr, track++, *writer, onAudioFailure, m_callbacks.audioBlock));
+        }
+        // A monitor hands out its first sound as far ahead of its playing as the sink mixes: a clock
+        // started at once would begin before any sound and the recording in silence. It starts
+        // once every track holds sound heard by then (a few tens of milliseconds).
+        const Clock::time_point asked = Clock::now();
+        for (auto& source : audio) {
+            if (!source->awaitHeard(asked + kSoundStartWait)) {
+                qCInfo(lcRecording) << "sound track not caught up at the start: the segment may begin silent";
+            }
+        }
+        if (!audio.empty()) {
+            qCDebug(lcCaptureTiming).nospace()
+                << "sound heard after " << millisecondsSince(asked, Clock::now()) << " ms";
         }
     } catch (const platform::PlatformError& error) {
         {

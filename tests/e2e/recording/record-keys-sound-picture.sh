@@ -53,7 +53,8 @@ wait_for "recording ended without a file"
 [ "$(count "recording phase:")" = 0 ] || fail "Esc in the set-up started a capture"
 [ "$(videos)" = 0 ] || fail "Esc in the set-up left a video: $(find "$recordings" -name '*.mp4')"
 
-# sound_from SECONDS FILE WHAT: the first 200 ms from SECONDS on in the file's sound are not silent.
+# sound_from SECONDS FILE WHAT: the tone is there from SECONDS on in the file's sound (within 2 ms,
+# far less than a frame), and each 50 ms of the 200 ms from then on holds it.
 sound_from() {
   python3 - "$2" "$1" <<'PY' || fail "$3"
 import array, math, subprocess, sys
@@ -62,12 +63,18 @@ raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "
                       "-f", "s16le", "-"], capture_output=True, check=True).stdout
 samples = array.array("h")
 samples.frombytes(raw)
-start = int(at * 48000)
-# Each 50 ms of the first 200 ms holds the tone (its RMS is about 2900 here).
+# The decoder hands out the encoder's priming too, the stretch before time zero (the sound track
+# starts that far before the picture).
+begins = float(subprocess.run(["ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries", "stream=start_time",
+                               "-of", "csv=p=0", path], capture_output=True, text=True, check=True).stdout)
+start = round((at - min(begins, 0.0)) * 48000)
+# The tone's peaks are about 4100; 300 is above the encoder's noise in silence.
+heard = next((i for i in range(start, len(samples)) if abs(samples[i]) > 300), len(samples))
+late = (heard - start) / 48
 windows = [samples[start + i * 2400:start + (i + 1) * 2400] for i in range(4)]
 levels = [math.sqrt(sum(s * s for s in w) / len(w)) if len(w) else 0 for w in windows]
-print(f"sound from {at:.3f} s, RMS per 50 ms:", " ".join(f"{v:.0f}" for v in levels))
-assert all(v > 500 for v in levels), levels
+print(f"sound from {at:.3f} s: the tone {late:.2f} ms after it, RMS per 50 ms:", " ".join(f"{v:.0f}" for v in levels))
+assert late <= 2 and all(v > 500 for v in levels), (late, levels)
 PY
 }
 # plain_frames FILE WHAT: every frame, sampled 10 times a second, is the desktop's colour
