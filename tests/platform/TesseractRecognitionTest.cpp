@@ -8,7 +8,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrent>
 
 #include <atomic>
 #include <chrono>
@@ -179,6 +181,37 @@ TEST(TesseractRecognition, PreparedEnginesServeReadsWithinTheCap)
     recognizer.releaseResources();
     recognizer.waitUntilPrepared();
     EXPECT_EQ(recognizer.loadedEngines(), 0);
+}
+
+// A read on Qt's global pool gives its place there to other work for as long as it runs: the
+// editor's painting spreads scaled images over that pool and waits for them, which on a machine
+// of one core (a pool of one thread) waited for the whole read.
+TEST(TesseractRecognition, AReadOnTheGlobalPoolLetsOtherWorkOfThePoolRun)
+{
+    QThreadPool& global = *QThreadPool::globalInstance();
+    const int threads = global.maxThreadCount();
+    global.setMaxThreadCount(1);
+    const QImage image = renderTextLines(QSize(700, 120), {"Order 31415 shipped", "Phone 138 1234 5678"}, {},
+                                         {latinFont(28)}, 20, 48, nullptr);
+    TesseractTextRecognizer recognizer;
+    std::promise<void> otherWorkRan;
+    std::shared_future<void> ran = otherWorkRan.get_future().share();
+    std::atomic<bool> first{true};
+    std::atomic<bool> ranWhileReading{false};
+    const auto poll = [&] {
+        if (first.exchange(false)) {
+            QThreadPool::globalInstance()->start([&] { otherWorkRan.set_value(); });
+            ranWhileReading = ran.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        }
+        return false;
+    };
+    QFuture<qsizetype> read =
+        QtConcurrent::run(&global, [&] { return recognizer.recognize(image, {"en-US"}, poll).size(); });
+    EXPECT_EQ(read.result(), 2);
+    EXPECT_TRUE(ranWhileReading);
+    ran.wait();
+    global.waitForDone();
+    global.setMaxThreadCount(threads);
 }
 
 namespace {
