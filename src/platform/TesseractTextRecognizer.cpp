@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <map>
 #include <optional>
 #include <vector>
@@ -148,9 +149,10 @@ struct TesseractTextRecognizer::Pool {
     bool releaseWhenIdle = false;
     // Renewed by each release; engines prepared for an older one are not made any more.
     quint64 generation = 0;
-    // The program quits: no engine is kept or made ahead any more, so none outlives Tesseract's
-    // shared data (a read still running, or one that starts now, drops its engines when it ends).
-    bool closed = false;
+    // The program quits: no engine is kept or made any more, so none outlives Tesseract's shared
+    // data, and reads stop at their next word (a read that starts now stops at once): a quit never
+    // waits for a page to be read.
+    std::atomic<bool> closed{false};
 
     // An idle engine of the set, a new one while the set is under its cap, else the next one given
     // back (no caller holds one engine while it waits for another, so somebody gives one back).
@@ -158,9 +160,12 @@ struct TesseractTextRecognizer::Pool {
     {
         QMutexLocker lock(&mutex);
         Set* set = &sets[codes];
-        while (set->idle.empty() && set->count >= cap) {
+        while (!closed && set->idle.empty() && set->count >= cap) {
             returned.wait(&mutex);
             set = &sets[codes];
+        }
+        if (closed) {
+            throw cancelled();
         }
         ++busy;
         if (!set->idle.empty()) {
@@ -198,7 +203,7 @@ struct TesseractTextRecognizer::Pool {
         }
         const bool made = bool(engine);
         give(codes, std::move(engine));
-        return made;
+        return made && !closed;
     }
 
     // Takes back an engine (none: its making failed) and wakes a caller waiting for one.
@@ -245,12 +250,20 @@ struct TesseractTextRecognizer::Pool {
         drop(std::move(dropped));
     }
 
-    void close()
+    // Reads stop and no engine is made or kept any more; returns at once (an engine being made
+    // goes once it is made).
+    void stop()
     {
         {
             QMutexLocker lock(&mutex);
             closed = true;
         }
+        returned.wakeAll();
+    }
+
+    void close()
+    {
+        stop();
         release();
     }
 
@@ -285,6 +298,11 @@ private:
         }
         const qsizetype count = qsizetype(engines.size());
         engines.clear();
+        // The program or the recogniser ends: giving memory and pages back only delays that.
+        if (closed) {
+            qCDebug(lcPlatform) << "text recognition closed," << count << "engines dropped";
+            return;
+        }
         if (loaded() == 0) {
             tesseract::TessBaseAPI::ClearPersistentCache();
             // The library and what it alone brought in are loaded on first use; with no engine
@@ -327,17 +345,20 @@ public:
     }
 
     // Recognises what the engine's image and segmentation mode say, with the layout it found
-    // already when there is one, and gives its lines; boxes offset by origin.
+    // already when there is one, and gives its lines; boxes offset by origin. Tesseract asks
+    // whether to stop before each word.
     QList<RecognizedTextLine> read(const QPoint& origin, const std::function<bool()>& shouldCancel)
     {
         tesseract::ETEXT_DESC monitor;
-        monitor.cancel_this = const_cast<std::function<bool()>*>(&shouldCancel);
+        monitor.cancel_this = this;
         monitor.cancel = [](void* context, int) -> bool {
-            const auto& cancel = *static_cast<const std::function<bool()>*>(context);
-            return cancel && cancel();
+            const auto& loan = *static_cast<const EngineLoan*>(context);
+            return loan.m_pool.closed || (loan.m_shouldCancel && (*loan.m_shouldCancel)());
         };
+        m_shouldCancel = &shouldCancel;
         const int status = m_engine->Recognize(&monitor);
-        if (shouldCancel && shouldCancel()) {
+        m_shouldCancel = nullptr;
+        if (m_pool.closed || (shouldCancel && shouldCancel())) {
             throw cancelled();
         }
         if (status != 0) {
@@ -401,6 +422,8 @@ private:
     Pool& m_pool;
     const QString& m_codes;
     std::unique_ptr<tesseract::TessBaseAPI> m_engine;
+    // The caller's question while a read runs.
+    const std::function<bool()>* m_shouldCancel = nullptr;
 };
 
 namespace {
@@ -441,17 +464,22 @@ TesseractTextRecognizer::TesseractTextRecognizer(int enginesPerSet)
     m_preparing->setMaxThreadCount(m_pool->cap);
     m_preparing->setExpiryTimeout(2'000);
     // Tesseract's shared model data goes with the program's statics, before this service would:
-    // the engines, and any being made, go when the program quits. Direct: the service may be made
-    // first on a worker thread, whose guard would otherwise wait for an event loop it never runs.
-    // A program that ends without running its event loop (a tool, a benchmark) never says it is
-    // about to quit; its application object still goes before the statics.
+    // the engines, and any being made, go with the application object. When the program is about
+    // to quit, reads stop and nothing more is made, but nothing is waited for: the main thread
+    // still has the windows to take down, and the application object goes only once the reads
+    // on its pool have ended. Direct: the service may be made first on a worker thread, whose
+    // guard would otherwise wait for an event loop it never runs. A program that ends without
+    // running its event loop (a tool, a benchmark) never says it is about to quit.
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        const auto closeEngines = [this] {
-            m_pool->close();
-            m_preparing->waitForDone();
-        };
-        QObject::connect(app, &QCoreApplication::aboutToQuit, m_quitGuard.get(), closeEngines, Qt::DirectConnection);
-        QObject::connect(app, &QObject::destroyed, m_quitGuard.get(), closeEngines, Qt::DirectConnection);
+        QObject::connect(
+            app, &QCoreApplication::aboutToQuit, m_quitGuard.get(), [this] { m_pool->stop(); }, Qt::DirectConnection);
+        QObject::connect(
+            app, &QObject::destroyed, m_quitGuard.get(),
+            [this] {
+                m_pool->close();
+                m_preparing->waitForDone();
+            },
+            Qt::DirectConnection);
     }
 }
 
@@ -555,12 +583,33 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognize(const QImage& image
 }
 
 QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage& image, const QStringList& languages,
-                                                                    const std::function<bool()>& shouldCancel,
+                                                                    const std::function<bool()>& callerCancels,
                                                                     const LinesRead& linesRead)
 {
     if (image.isNull()) {
         return {};
     }
+    // The program's quit stops a read as its caller's cancel does.
+    const std::function<bool()> shouldCancel = [pool = m_pool.get(), &callerCancels] {
+        return pool->closed || (callerCancels && callerCancels());
+    };
+    if (m_pool->closed) {
+        throw cancelled();
+    }
+    struct QuitLog {
+        const Pool& pool;
+        const int exceptions = std::uncaught_exceptions();
+        ~QuitLog()
+        {
+            if (pool.closed && std::uncaught_exceptions() > exceptions) {
+                qCInfo(lcPlatform) << "text recognition stopped: the program quits";
+            }
+        }
+    } quitLog{*m_pool};
+    // A read takes a second or more, during which the painting Qt spreads over its global pool
+    // (a scaled image) would otherwise wait for this thread on a machine with few cores, and
+    // what it waits for below can itself need that pool.
+    const GlobalPoolLoan loan;
     const StageClock clock;
     const ThreadCpuClock cpu;
     const QString codes = tesseractLanguages(languages);
@@ -675,12 +724,9 @@ QList<RecognizedTextLine> TesseractTextRecognizer::recognizeInParts(const QImage
         }));
     }
     std::exception_ptr failure;
-    {
-        const GlobalPoolLoan loan;
-        for (auto& reader : running) {
-            if (const std::exception_ptr thrown = reader.result(); thrown && !failure) {
-                failure = thrown;
-            }
+    for (auto& reader : running) {
+        if (const std::exception_ptr thrown = reader.result(); thrown && !failure) {
+            failure = thrown;
         }
     }
     if (failure) {

@@ -14,7 +14,8 @@ namespace vq::platform {
 // the engines a page of its size reads on, all at once. A page's layout is found once (on an
 // engine that loads no language when the page is for several, made at once); a small page is then
 // read on the same engine, a larger one in areas (its columns cut into bands), at once on several
-// cores, the most work first.
+// cores, the most work first. Once the program is about to quit, reads stop at their next word and
+// throw as cancelled ones do.
 class TesseractTextRecognizer final : public TextRecognizer {
 public:
     // enginesPerSet: how many engines one language set may have at once (one per core, at most

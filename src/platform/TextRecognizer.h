@@ -80,9 +80,10 @@ std::shared_ptr<TextRecognizer> makeDefaultService<TextRecognizer>();
 QThreadPool& recognitionBandPool();
 QThreadPool& recognitionBlockPool();
 
-// While alive, a thread of Qt's global pool that waits for other threads lends its place in that
-// pool: what it waits for can itself need the pool (an image conversion spreads over it), which a
-// pool of one thread (a one-core machine) would otherwise never run. Nothing on other threads.
+// While alive, a thread of Qt's global pool that waits for other threads, or reads for long, lends
+// its place in that pool: what it waits for can itself need the pool (an image conversion spreads
+// over it), and so can the main thread's painting (a scaled image), which a pool of one thread (a
+// one-core machine) would otherwise not run until the read ends. Nothing on other threads.
 class GlobalPoolLoan {
 public:
     GlobalPoolLoan();

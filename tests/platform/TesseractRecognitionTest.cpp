@@ -1,14 +1,18 @@
 // The recogniser on Tesseract, on rendered text: lines read whole, one thread per read, and the
 // engines' memory given back.
 #include "TextFixtureSupport.h"
+#include "platform/PlatformError.h"
 #include "platform/TesseractTextRecognizer.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrent>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -179,6 +183,37 @@ TEST(TesseractRecognition, PreparedEnginesServeReadsWithinTheCap)
     EXPECT_EQ(recognizer.loadedEngines(), 0);
 }
 
+// A read on Qt's global pool gives its place there to other work for as long as it runs: the
+// editor's painting spreads scaled images over that pool and waits for them, which on a machine
+// of one core (a pool of one thread) waited for the whole read.
+TEST(TesseractRecognition, AReadOnTheGlobalPoolLetsOtherWorkOfThePoolRun)
+{
+    QThreadPool& global = *QThreadPool::globalInstance();
+    const int threads = global.maxThreadCount();
+    global.setMaxThreadCount(1);
+    const QImage image = renderTextLines(QSize(700, 120), {"Order 31415 shipped", "Phone 138 1234 5678"}, {},
+                                         {latinFont(28)}, 20, 48, nullptr);
+    TesseractTextRecognizer recognizer;
+    std::promise<void> otherWorkRan;
+    std::shared_future<void> ran = otherWorkRan.get_future().share();
+    std::atomic<bool> first{true};
+    std::atomic<bool> ranWhileReading{false};
+    const auto poll = [&] {
+        if (first.exchange(false)) {
+            QThreadPool::globalInstance()->start([&] { otherWorkRan.set_value(); });
+            ranWhileReading = ran.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        }
+        return false;
+    };
+    QFuture<qsizetype> read =
+        QtConcurrent::run(&global, [&] { return recognizer.recognize(image, {"en-US"}, poll).size(); });
+    EXPECT_EQ(read.result(), 2);
+    EXPECT_TRUE(ranWhileReading);
+    ran.wait();
+    global.waitForDone();
+    global.setMaxThreadCount(threads);
+}
+
 namespace {
 
 // Waits until the recogniser has begun to make the engines it was asked to prepare.
@@ -197,9 +232,11 @@ bool makingBegan(const TesseractTextRecognizer& recognizer)
 } // namespace
 
 // An editor opened just before the program ends: the recogniser goes, or the program quits, while
-// engines are still being made in the background. Nothing outlives it, and at the quit every
-// engine, the one being made too, is gone before Tesseract's shared data goes with the program.
-TEST(TesseractRecognition, AQuitOrTheEndWhileEnginesAreMadeLeavesNone)
+// engines are still being made in the background, or while a page is being read. Nothing
+// outlives the recogniser; the quit waits for neither the making nor the read: the read stops at
+// its next word, a read started after the quit stops at once, and an engine made after it is
+// not kept.
+TEST(TesseractRecognition, AQuitStopsReadsAndKeepsNoEngineMadeAfterIt)
 {
     const QStringList languages{"zh-Hans", "zh-Hant", "en-US"};
     {
@@ -207,17 +244,47 @@ TEST(TesseractRecognition, AQuitOrTheEndWhileEnginesAreMadeLeavesNone)
         recognizer.prepare(languages);
         ASSERT_TRUE(makingBegan(recognizer));
     }
+    QStringList texts;
+    for (int i = 0; i < 8; ++i) {
+        texts.append(QStringLiteral("Order %1 shipped to room %2").arg(31415 + i).arg(300 + i));
+    }
+    const QImage page = renderTextLines(QSize(700, 40 + 8 * 40), texts, {}, {latinFont(22)}, 20, 40, nullptr);
     TesseractTextRecognizer recognizer(2);
+    // The read's first question to its caller waits until the program said it quits (heard after
+    // the recogniser, which listened first); the caller never asks it to stop.
+    std::promise<void> reading;
+    std::promise<void> quitting;
+    std::shared_future<void> quitSaid = quitting.get_future().share();
+    QObject context;
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &context, [&] { quitting.set_value(); });
+    std::atomic<bool> first{true};
+    const auto poll = [&] {
+        if (first.exchange(false)) {
+            reading.set_value();
+            quitSaid.wait();
+        }
+        return false;
+    };
+    std::future<QString> read = std::async(std::launch::async, [&]() -> QString {
+        try {
+            recognizer.recognize(page, {"en-US"}, poll);
+            return QStringLiteral("read to its end");
+        } catch (const platform::PlatformError& error) {
+            return error.code() == platform::kTextRecognitionCancelledCode ? QString() : error.description();
+        }
+    });
+    ASSERT_EQ(reading.get_future().wait_for(std::chrono::seconds(120)), std::future_status::ready);
     recognizer.prepare(languages);
-    recognizer.prepare({"en-US"});
-    ASSERT_TRUE(makingBegan(recognizer));
+    EXPECT_TRUE(makingBegan(recognizer));
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
-    EXPECT_EQ(recognizer.loadedEngines(), 0);
+    EXPECT_EQ(read.get(), QString());
     recognizer.waitUntilPrepared();
-    EXPECT_EQ(recognizer.loadedEngines(), 0);
-    // A read that runs on during the quit still reads, and keeps no engine.
-    const QImage image = renderTextLines(QSize(700, 80), {"Order 31415 shipped"}, {}, {latinFont(28)}, 20, 48, nullptr);
-    EXPECT_EQ(recognizer.recognize(image, {"en-US"}, {}).size(), 1);
+    const qsizetype kept = recognizer.loadedEngines();
+    EXPECT_THROW(recognizer.recognize(page, {"en-US"}, {}), platform::PlatformError);
+    recognizer.prepare(languages);
+    recognizer.waitUntilPrepared();
+    EXPECT_EQ(recognizer.loadedEngines(), kept);
+    recognizer.releaseResources();
     EXPECT_EQ(recognizer.loadedEngines(), 0);
 }

@@ -82,15 +82,20 @@ Editor::Editor(EditorOpenOptions options, QObject* parent)
     : QObject(parent), m_session(std::make_unique<AnnotationSession>(static_cast<AnnotationSessionHost&>(*this)))
 {
     platform::service<platform::Preferences>().remove(EditorWindowSettings::legacyRedactionColorKey);
-    // The first edits of a large image find their bitmaps' memory ready.
     BitmapRecycling::begin();
     m_recyclesBitmaps = true;
-    BitmapRecycling::prepare(options.image.size(), BitmapRecycling::kKept);
     m_document = std::make_unique<EditorDocument>(options.image, foundation::copyImageToPasteboard, options.session);
     EditorActionHost& host = *this;
     m_output = std::make_unique<EditorOutput>(*m_document, host);
     m_redaction = std::make_unique<SmartRedaction>(*m_document, host);
     buildWindow(options);
+    // The first edits of a large image find their bitmaps' memory ready, written once the first
+    // frame is on the screen: writing 66 MB of fresh pages beside the opening of a 4K capture
+    // held its first frame back by about 10 ms.
+    m_surface->canvas()->afterNextFrame([this, size = options.image.size()] {
+        QMetaObject::invokeMethod(
+            this, [size] { BitmapRecycling::prepare(size, BitmapRecycling::kKept); }, Qt::QueuedConnection);
+    });
     wire();
     buildNotesAndWatermark();
     buildStitchMode(options);

@@ -2,7 +2,9 @@
 #include "EditorWindowFixture.h"
 
 #include "editor/EditorDocument.h"
+#include "editor/ImageMemory.h"
 #include "foundation/Pasteboard.h"
+#include "foundation/StandInImage.h"
 #include "editor/canvas/ImageCanvas.h"
 #include "editor/stitch/StitchMode.h"
 #include "editor/window/Editor.h"
@@ -345,6 +347,28 @@ TEST_F(EditorWindow, OpenedOnAReducedPictureWaitsForTheImage)
     QImage pasted;
     ASSERT_TRUE(pasted.loadFromData(*png, "PNG"));
     EXPECT_EQ(pasted.convertToFormat(QImage::Format_ARGB32_Premultiplied), image);
+}
+
+// The first edits of a 4K capture find two bitmaps' memory ready, but writing it waits until the
+// window's first frame is on the screen: beside the opening it held that frame back.
+TEST_F(EditorWindow, ALargeImagesSpareBitmapsAreWrittenOnceTheFirstFrameIsShown)
+{
+    auto editor = open(foundation::standInImage(QSize(3840, 2160)),
+                       [](EditorOpenOptions& options) { options.reduced = pattern(384, 216); });
+    EXPECT_EQ(BitmapRecycling::preparing() + BitmapRecycling::kept(), 0);
+    std::optional<int> duringTheFrame;
+    QObject::connect(editor->surface()->canvas(), &ImageCanvas::painted, [&] {
+        duringTheFrame = duringTheFrame.value_or(BitmapRecycling::preparing() + BitmapRecycling::kept());
+    });
+    editor->surface()->canvas()->update();
+    while (!duringTheFrame) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(*duringTheFrame, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(BitmapRecycling::preparing() + BitmapRecycling::kept(), BitmapRecycling::kKept);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(BitmapRecycling::kept(), BitmapRecycling::kKept);
 }
 
 TEST_F(EditorWindow, EscClosesAWindowStillWaitingAndALateImageIsIgnored)
