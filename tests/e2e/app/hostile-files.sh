@@ -25,6 +25,8 @@ stop() {
   [ "$status" -eq 0 ] || fail "the program ended with status $status"
 }
 alert_shown() { [ -n "$(visible_window '^Vorquell$')" ]; }
+# Each later start empties the log first: its own redirection empties it only once the background
+# shell runs, and a wait meanwhile reads the last start's "launched" and goes on too early.
 
 # A pipe in place of the preferences: the start goes on, the pipe is moved aside, the user told.
 mkfifo "$prefs"
@@ -39,6 +41,7 @@ rm -rf "$prefs_dir" && mkdir -p "$prefs_dir"
 # A newer version's file is left as it is, and the user is told.
 newer='{"format":"vorquell-preferences","version":9,"values":{"vorQuell.soundEnabled":false}}'
 printf '%s' "$newer" >"$prefs"
+: >"$log"
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 wait_until "the alert about the newer preferences" alert_shown
@@ -52,6 +55,7 @@ for size in 360x240 200x200 500x300; do
   ffmpeg -loglevel error -f lavfi -i "testsrc=size=$size:rate=25" -t 1 -pix_fmt yuv420p "$work/clip-$size.mp4" \
     || fail "no $size fixture"
 done
+: >"$log"
 "$bin" "$work/clip-360x240.mp4" "$work/clip-200x200.mp4" "$work/clip-500x300.mp4" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 videos() { [ "$(grep -o '"mediaKind": *"video"' "$index" 2>/dev/null | wc -l)" -ge 3 ]; }
@@ -71,6 +75,7 @@ stop
 # A data folder whose name is not UTF-8: the shelf lives in that very folder, and an odd-named
 # file handed over by a second start hangs there once the second start has its answer.
 odd_data="$work/$(printf 'data-\xff')"
+: >"$log"
 XDG_DATA_HOME="$odd_data" "$bin" >"$log" 2>&1 & pid=$!
 wait_for "launched"
 XDG_DATA_HOME="$odd_data" "$bin" "$odd.png" >"$work/third.log" 2>&1 || fail "the start in the odd data folder failed: $(cat "$work/third.log")"
