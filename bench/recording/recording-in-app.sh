@@ -97,6 +97,10 @@ for i in $(seq 1 "$runs"); do
   key=$("$press" ctrl+alt+v)
   wait_for "recording set up: full screen" "$i"
   wait_for "recording set-up keys armed" "$i"
+  # With sound, Return once the set-up holds the system sound ready, as a person reading it would:
+  # sound a player has mixed ahead (half a second here) is heard before the recording's clock
+  # starts, and a Return at once would wait for it.
+  [ "$sound" = 1 ] && wait_for "system sound ready" "$i"
   [ "$i" = "$runs" ] && usage setup
   begin=$("$press" Return)
   wait_for "recording began" "$i"
