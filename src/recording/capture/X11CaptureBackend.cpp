@@ -608,12 +608,13 @@ public:
             std::vector<float> buffer(1024);
             for (;;) {
                 int error = 0;
-                if (pa_simple_read(simple, buffer.data(), buffer.size() * sizeof(float), &error) < 0) {
-                    qCDebug(lcRecording) << "microphone preview ended:" << pa_strerror(error);
-                    break;
-                }
+                const bool read = pa_simple_read(simple, buffer.data(), buffer.size() * sizeof(float), &error) >= 0;
                 std::lock_guard lock(state->mutex);
                 if (!state->block) {
+                    break; // the tap is gone (perhaps the program too): nothing more is said
+                }
+                if (!read) {
+                    qCDebug(lcRecording) << "microphone preview ended:" << pa_strerror(error);
                     break;
                 }
                 state->block(buffer.data(), buffer.size());
