@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Recording in the real program under a private X server at 1920x1080 (1080p30, no sound, a
-# moving test pattern on the screen), beside `ffmpeg -f x11grab` + libx264 ultrafast:
+# Recording in the real program under a private X server at 1920x1080 (1080p30, a moving test
+# pattern on the screen), beside `ffmpeg -f x11grab` + libx264 ultrafast:
 # 1. From the key to what it starts, RUNS times (5 by default): Ctrl+Alt+V to the set-up on the
 #    screen, and Return (the key that begins) to the first recorded frame (the program logs
 #    "recording began" once the first frame is read and handed to the encoder). Keys go out with
 #    XTest; the times are the program's monotonic log stamps less the press. ffmpeg's row is its
 #    command to its first frame encoded and written (a one-frame recording, start to exit).
 # 2. What the recording bar and the frame border cost: the program's main thread (which alone
-#    draws the bar, the border and the island) over CPU_SECONDS (20 by default) while set up,
-#    recording and paused (paused from the island's button), against the same window while
-#    idle; then an area's set-up and recording, whose border the full screen's lacks; and the
-#    whole program's CPU beside ffmpeg's for as long.
+#    draws the bar, the border and the island) over CPU_SECONDS (20 by default) while set up and
+#    recording, against the same window while idle; then an area's set-up, recording (its border
+#    the full screen's lacks) and pause (from the island's button: a full screen's recording keeps
+#    the island off the screen); and the whole program's CPU beside ffmpeg's for as long.
 #   recording-in-app.sh [BUILD_DIR]
+# CONTENTS=busy|page scrolls that picture under the pattern's square (vq-test-pattern); SOUND=1
+# records the system sound and the microphone while a tone plays, as a person records (the sound
+# server's null sink and its monitor; ffmpeg then records the same two with AAC beside it).
 # PROFILE=1 with KEEP_LOGS=1 keeps a perf profile of the main thread per state (perf-STATE.data).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +22,8 @@ root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 runs=${RUNS:-5}
 seconds=${CPU_SECONDS:-20}
+contents=${CONTENTS:-}
+sound=${SOUND:-0}
 program="$build/src/app/vorquell"
 pattern="$build/bench/recording/vq-test-pattern"
 press="$build/bench/recording/vq-press-keys"
@@ -35,7 +40,7 @@ if [ -n "${KEEP_LOGS:-}" ]; then echo "logs kept in $out"; else trap 'rm -rf "$o
 
 cat >"$out/inside.sh" <<'INSIDE'
 set -uo pipefail
-root=$1 program=$2 pattern=$3 press=$4 out=$5 runs=$6 seconds=$7
+root=$1 program=$2 pattern=$3 press=$4 out=$5 runs=$6 seconds=$7 contents=$8 sound=$9
 log="$out/vorquell.log"
 source "$root/tests/e2e/lib/program-log.sh"
 source "$root/tests/e2e/island/island-steps.sh"
@@ -43,11 +48,19 @@ prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
 mkdir -p "$(dirname "$prefs")"
 cat >"$prefs" <<JSON
 {"format": "vorquell-preferences", "version": 1, "values": {
+  "recordingSystemAudio": {"bool": $([ "$sound" = 1 ] && echo true || echo false)},
+  "recordingMicrophone": {"bool": $([ "$sound" = 1 ] && echo true || echo false)},
   "recordingQuality": {"string": "1080p30"}
 }}
 JSON
-"$pattern" >"$out/pattern.log" 2>&1 & shower=$!
-trap 'kill $shower ${pid:-} 2>/dev/null; wait 2>/dev/null' EXIT
+"$pattern" ${contents:+--contents="$contents"} >"$out/pattern.log" 2>&1 & shower=$!
+tone=""
+if [ "$sound" = 1 ]; then
+  # Sound playing throughout, as a person records a video with its sound.
+  ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=440:sample_rate=48000" -f pulse -buffer_duration 500 -device vq_null tone \
+    >"$out/tone.log" 2>&1 & tone=$!
+fi
+trap 'kill $shower ${tone:-} ${pid:-} 2>/dev/null; wait 2>/dev/null' EXIT
 for _ in $(seq 1 600); do grep -q shown "$out/pattern.log" && break; sleep 0.05; done
 QT_MESSAGE_PATTERN='%{time boot} %{category} %{message}' QT_LOGGING_RULES="vorquell.*=true" \
   "$program" >"$log" 2>&1 & pid=$!
@@ -84,22 +97,16 @@ for i in $(seq 1 "$runs"); do
   key=$("$press" ctrl+alt+v)
   wait_for "recording set up: full screen" "$i"
   wait_for "recording set-up keys armed" "$i"
+  # With sound, Return once the set-up holds the system sound ready, as a person reading it would:
+  # sound a player has mixed ahead (half a second here) is heard before the recording's clock
+  # starts, and a Return at once would wait for it.
+  [ "$sound" = 1 ] && wait_for "system sound ready" "$i"
   [ "$i" = "$runs" ] && usage setup
   begin=$("$press" Return)
   wait_for "recording began" "$i"
   awk -v k="$key" -v s="$(stamp 'recording set up: full screen' "$i")" -v b="$begin" -v f="$(stamp 'recording began' "$i")" \
     'BEGIN { printf "run %d %.1f %.1f\n", '"$i"', (s - k) * 1000, (f - b) * 1000 }' >>"$out/results"
-  if [ "$i" = "$runs" ]; then
-    usage recording
-    # The island's pause button, where the island logged it; the pointer leaves at once.
-    settled_frame
-    at=$(grep -o "island button 19.0 at [0-9]*,[0-9]*" "$log" | tail -1 | awk '{ print $5 }' | tr , ' ')
-    # shellcheck disable=SC2086
-    xdotool mousemove $at click 1 mousemove 960 540
-    wait_for "recording phase: 4"
-    settled_frame
-    usage paused
-  fi
+  [ "$i" = "$runs" ] && usage recording
   "$press" ctrl+alt+v >/dev/null
   wait_for "recording saved:" "$i"
 done
@@ -125,6 +132,15 @@ usage setup-area
 "$press" Return >/dev/null
 wait_for "recording began" $((runs + 1))
 usage recording-area
+# The island's pause button, where the island logged it; the pointer leaves at once. (A full
+# screen's recording keeps the island off the screen, so the pause is the area's.)
+settled_frame
+at=$(grep -o "island button 19.0 at [0-9]*,[0-9]*" "$log" | tail -1 | awk '{ print $5 }' | tr , ' ')
+# shellcheck disable=SC2086
+xdotool mousemove $at click 1 mousemove 960 540
+wait_for "recording phase: 4"
+settled_frame
+usage paused-area
 "$press" ctrl+alt+r >/dev/null
 wait_for "recording saved:" $((runs + 1))
 
@@ -136,20 +152,25 @@ for i in $(seq 1 "$runs"); do
   e=$(date +%s.%N)
   awk -v s="$s" -v e="$e" 'BEGIN { printf "peer %.1f\n", (e - s) * 1000 }' >>"$out/results"
 done
+sound_in=()
+if [ "$sound" = 1 ]; then
+  sound_in=(-f pulse -i vq_null.monitor -f pulse -i default -map 0:v -map 1:a -map 2:a -c:a aac)
+fi
 /usr/bin/time -f "%U %S" -o "$out/ffmpeg.time" ffmpeg -nostdin -y -v error -f x11grab -framerate 30 \
-  -video_size 1920x1080 -draw_mouse 1 -i "$DISPLAY" -t "$seconds" -c:v libx264 -preset ultrafast -pix_fmt yuv420p \
-  "$out/ffmpeg.mp4"
+  -video_size 1920x1080 -draw_mouse 1 -i "$DISPLAY" "${sound_in[@]}" -t "$seconds" -c:v libx264 -preset ultrafast \
+  -pix_fmt yuv420p "$out/ffmpeg.mp4"
 awk -v s="$seconds" '{ printf "cpu ffmpeg - %.2f\n", ($1 + $2) / s * 100 }' "$out/ffmpeg.time" >>"$out/results"
 INSIDE
 
-"$root/tests/e2e/x-session" --wm --size 1920x1080 -- \
-  bash "$out/inside.sh" "$root" "$program" "$pattern" "$press" "$out" "$runs" "$seconds" \
+pulse=(); [ "$sound" = 1 ] && pulse=(--pulse)
+"$root/tests/e2e/x-session" --wm "${pulse[@]}" --size 1920x1080 -- \
+  bash "$out/inside.sh" "$root" "$program" "$pattern" "$press" "$out" "$runs" "$seconds" "$contents" "$sound" \
   || { tail -20 "$out/vorquell.log" >&2; exit 1; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) { print "-"; exit } print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 worst() { sort -n | tail -1; }
 r="$out/results"
-echo "Recording in the program at 1920x1080, 1080p30 ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)), $runs runs"
+echo "Recording in the program at 1920x1080, 1080p30, screen ${contents:-bars}, sound $([ "$sound" = 1 ] && echo "system and microphone" || echo off) ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)), $runs runs"
 echo "| from | to | median ms | worst ms | each run ms |"
 echo "|---|---|---|---|---|"
 printf '| Ctrl+Alt+V | set-up on the screen | %s | %s | %s |\n' "$(awk '/^run/ { print $3 }' "$r" | median)" \
@@ -163,5 +184,5 @@ echo "CPU over ${seconds} s, % of one core (the main thread draws the bar, the b
 echo "| state | main thread | whole process | main thread wake-ups a second |"
 echo "|---|---|---|---|"
 awk '/^cpu/ { printf "| %s | %s | %s | %s |\n", ($2 == "ffmpeg" ? "ffmpeg x11grab ultrafast" : "Vorquell " $2), $3, $4, ($5 == "" ? "-" : $5) }' "$r"
-awk '/^cpu idle/ { i = $3 } /^cpu (setup|recording|paused)/ { d[$2] = $3 - i } END { printf "bar, border and island, main thread less idle, %% of a core: set up %.2f, recording %.2f, paused %.2f\n", d["setup"], d["recording"], d["paused"] }' "$r"
+awk '/^cpu idle/ { i = $3 } /^cpu (setup|recording|paused-area)/ { d[$2] = $3 - i } END { printf "bar, border and island, main thread less idle, %% of a core: set up %.2f, recording %.2f, an area paused %.2f\n", d["setup"], d["recording"], d["paused-area"] }' "$r"
 awk '/^cpu / { c[$2] = $3 } END { printf "the area'"'"'s border alone, main thread, area less full screen, %% of a core: set up %.2f, recording %.2f\n", c["setup-area"] - c["setup"], c["recording-area"] - c["recording"] }' "$r"

@@ -6,12 +6,17 @@
 # seconds and file size. Then joins 1, 5 and 20 segments of a LONG-second recording (120 by
 # default) with Vorquell's join and with `ffmpeg -f concat -c copy` (MB/s, best of 3).
 #   recording-vs-ffmpeg.sh [BUILD_DIR]
+# CONTENTS=busy|page scrolls that picture under the pattern's square (vq-test-pattern); SOUND=1
+# records the system sound and the microphone while a tone plays (the sound server's null sink and
+# its monitor), ffmpeg the same two with AAC. JOIN=0 leaves the join out.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-build}" && pwd)
 duration=${DURATION:-60}
 long=${LONG:-120}
+contents=${CONTENTS:-}
+sound=${SOUND:-0}
 probe="$build/tests/e2e/recording/vq-record-probe"
 pattern="$build/bench/recording/vq-test-pattern"
 merge="$build/bench/recording/vq-merge-segments"
@@ -29,10 +34,19 @@ trap 'rm -rf "$out"' EXIT
 
 cat >"$out/inside.sh" <<'INSIDE'
 set -euo pipefail
-probe=$1 pattern=$2 quality=$3 fps=$4 size=$5 duration=$6 out=$7
-"$pattern" >"$out/pattern.log" 2>&1 &
+probe=$1 pattern=$2 quality=$3 fps=$4 size=$5 duration=$6 out=$7 contents=$8 sound=$9
+"$pattern" ${contents:+--contents="$contents"} >"$out/pattern.log" 2>&1 &
 shower=$!
-trap 'kill $shower 2>/dev/null; wait $shower 2>/dev/null || true' EXIT
+tone=""
+silent=(--silent)
+sound_in=()
+if [ "$sound" = 1 ]; then
+  ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=440:sample_rate=48000" -f pulse -buffer_duration 500 -device vq_null tone \
+    >"$out/tone.log" 2>&1 & tone=$!
+  silent=()
+  sound_in=(-f pulse -i vq_null.monitor -f pulse -i default -map 0:v -map 1:a -map 2:a -c:a aac)
+fi
+trap 'kill $shower ${tone:-} 2>/dev/null; wait $shower ${tone:-} 2>/dev/null || true' EXIT
 for _ in $(seq 1 600); do grep -q shown "$out/pattern.log" && break; sleep 0.05; done
 grep -q shown "$out/pattern.log" || { echo "the pattern was not shown" >&2; exit 1; }
 
@@ -48,30 +62,33 @@ report() {  # name file time-file dropped
 }
 
 /usr/bin/time -f "%U %S %e" -o "$out/ours.time" \
-  "$probe" "$duration" --silent --single --quality="$quality" >"$out/ours.log" 2>&1
+  "$probe" "$duration" "${silent[@]}" --single --quality="$quality" >"$out/ours.log" 2>&1
 file=$(sed -n 's/^saved //p' "$out/ours.log")
 [ -n "$file" ] || { cat "$out/ours.log" >&2; exit 1; }
 dropped=$(sed -n 's/.* dropped \([0-9]*\).*/\1/p' "$out/ours.log" | head -1)
 report "Vorquell engine" "$file" "$out/ours.time" "${dropped:-?}"
 
 /usr/bin/time -f "%U %S %e" -o "$out/ffmpeg.time" ffmpeg -nostdin -y -v error -f x11grab -framerate "$fps" \
-  -video_size "$size" -draw_mouse 1 -i "$DISPLAY" -t "$duration" -c:v libx264 -preset ultrafast -pix_fmt yuv420p \
-  "$out/ffmpeg.mp4" 2>"$out/ffmpeg.log"
+  -video_size "$size" -draw_mouse 1 -i "$DISPLAY" "${sound_in[@]}" -t "$duration" -c:v libx264 -preset ultrafast \
+  -pix_fmt yuv420p "$out/ffmpeg.mp4" 2>"$out/ffmpeg.log"
 frames=$(count "$out/ffmpeg.mp4")
 expected=$(awk -v s="$(length "$out/ffmpeg.mp4")" -v r="$fps" 'BEGIN { printf "%d", s * r + 0.5 }')
 report "ffmpeg x11grab ultrafast" "$out/ffmpeg.mp4" "$out/ffmpeg.time" "$((expected > frames ? expected - frames : 0))"
 rm -f "$file" "$out/ffmpeg.mp4"
 INSIDE
 
-echo "Screen recording, ${duration} s each ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
+echo "Screen recording, ${duration} s each, screen ${contents:-bars}, sound $([ "$sound" = 1 ] && echo "system and microphone" || echo off) ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
 # frames/s: ffprobe's frame count over the file's length. Wall s: the whole command, start-up and
 # (for the engine) the final join included; ffmpeg falls behind the clock instead of dropping.
 echo "| recorder | size@fps | frames/s | frames | dropped | CPU s | wall s | MB | load after |"
 echo "|---|---|---|---|---|---|---|---|---|"
+pulse=(); [ "$sound" = 1 ] && pulse=(--pulse)
 for run in "1080p30 30 1920x1080" "2k60 60 2560x1440"; do
   set -- $run
-  "$root/tests/e2e/x-session" --size "$3" -- bash "$out/inside.sh" "$probe" "$pattern" "$1" "$2" "$3" "$duration" "$out"
+  "$root/tests/e2e/x-session" "${pulse[@]}" --size "$3" -- \
+    bash "$out/inside.sh" "$probe" "$pattern" "$1" "$2" "$3" "$duration" "$out" "$contents" "$sound"
 done
+[ "${JOIN:-1}" = 0 ] && exit 0
 
 # The join: segments of one long recording, fragmented like the engine's own.
 ffmpeg -nostdin -y -v error -f lavfi -i "testsrc2=size=1920x1080:rate=30" -f lavfi -i "sine=frequency=440:sample_rate=48000" \

@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 extern "C" {
@@ -75,17 +76,22 @@ bool soundServerRunning()
     bool ready = false;
     if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
         const auto deadline = Clock::now() + std::chrono::seconds(2);
-        while (Clock::now() < deadline) {
+        for (;;) {
             const pa_context_state_t state = pa_context_get_state(context);
             if (state == PA_CONTEXT_READY) {
                 ready = true;
                 break;
             }
-            if (!PA_CONTEXT_IS_GOOD(state)) {
+            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+            if (!PA_CONTEXT_IS_GOOD(state) || left <= 0) {
                 break;
             }
-            pa_mainloop_iterate(loop, 0, nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Sleeps until the server answers: the check runs on the main thread, and each step
+            // of the handshake polled every few milliseconds added up to about 90 ms.
+            if (pa_mainloop_prepare(loop, int(left)) < 0 || pa_mainloop_poll(loop) < 0
+                || pa_mainloop_dispatch(loop) < 0) {
+                break;
+            }
         }
         pa_context_disconnect(context);
     }
@@ -103,10 +109,10 @@ bool soundServerRunning()
 class AudioSource {
 public:
     using Block = std::function<void(bool microphone, const int16_t*, std::size_t, int)>;
-    AudioSource(const char* device, int track, SegmentWriter& writer,
-                std::function<void(const platform::PlatformError&)> failed, Block block = {})
-        : m_microphone(device == nullptr), m_track(track), m_writer(writer), m_failed(std::move(failed)),
-          m_block(std::move(block)), m_stream(device, "Screen recording", kFrames)
+    AudioSource(const char* device, int track, std::function<void(const platform::PlatformError&)> failed,
+                Block block = {})
+        : m_microphone(device == nullptr), m_track(track), m_failed(std::move(failed)), m_block(std::move(block)),
+          m_stream(device, "Screen recording", kFrames)
     {
     }
     ~AudioSource() { stop(); }
@@ -119,9 +125,9 @@ public:
         return m_stream.waitUntilHeard(double(kFrames) / 48000.0, deadline, m_stop);
     }
     // origin: when the segment's first frame is read; sound captured before it is cut.
-    void start(Clock::time_point origin)
+    void start(Clock::time_point origin, SegmentWriter& writer)
     {
-        m_thread = std::thread([this, origin] {
+        m_thread = std::thread([this, origin, &writer] {
             std::vector<int16_t> buffer(kFrames * 2);
             int64_t chunk = 0;
             while (!m_stop) {
@@ -158,7 +164,7 @@ public:
                     m_block(m_microphone, buffer.data(), buffer.size(), 2);
                 }
                 try {
-                    m_writer.writeAudio(m_track, buffer.data(), kFrames, capturedAt);
+                    writer.writeAudio(m_track, buffer.data(), kFrames, capturedAt);
                 } catch (const platform::PlatformError& writeError) {
                     m_failed(writeError);
                     return;
@@ -178,7 +184,6 @@ private:
     static constexpr int kFrames = 960; // 20 ms
     bool m_microphone;
     int m_track;
-    SegmentWriter& m_writer;
     std::function<void(const platform::PlatformError&)> m_failed;
     Block m_block;
     PulseRecordStream m_stream;
@@ -401,21 +406,28 @@ void X11CaptureStream::run(Completion done)
     const QRect area = m_pixelRect;
     try {
         session.open(area, m_configuration.showsCursor);
-        const SegmentWriterSettings settings = segmentWriterSettings(m_configuration);
-        writer = SegmentWriter::open(settings);
+        // The sound streams connect first: the time they need until their sound has been heard
+        // (see below) then passes while the encoders open, not after it.
         int track = 0;
         if (m_configuration.capturesAudio) {
-            audio.push_back(std::make_unique<AudioSource>("@DEFAULT_MONITOR@", track++, *writer, onAudioFailure,
-                                                          m_callbacks.audioBlock));
+            audio.push_back(
+                std::make_unique<AudioSource>("@DEFAULT_MONITOR@", track++, onAudioFailure, m_callbacks.audioBlock));
         }
         if (m_configuration.capturesMicrophone) {
-            audio.push_back(
-                std::make_unique<AudioSource>(nullptr, track++, *writer, onAudioFailure, m_callbacks.audioBlock));
+            audio.push_back(std::make_unique<AudioSource>(nullptr, track++, onAudioFailure, m_callbacks.audioBlock));
         }
+        const Clock::time_point opening = Clock::now();
+        writer = SegmentWriter::open(segmentWriterSettings(m_configuration));
+        // A first read of the screen is slow (the X server and this process fault in the shared
+        // pages: 40 ms at 1920x1080 under load), and as the first frame it made the second one
+        // late by a frame period at 60 a second. Read once here, beside the wait for the sound.
+        session.grab(area);
         // A monitor hands out its first sound as far ahead of its playing as the sink mixes: a clock
         // started at once would begin before any sound and the recording in silence. It starts
         // once every track holds sound heard by then (a few tens of milliseconds).
         const Clock::time_point asked = Clock::now();
+        qCDebug(lcCaptureTiming).nospace()
+            << "encoders open and the screen read after " << millisecondsSince(opening, asked) << " ms";
         for (auto& source : audio) {
             if (!source->awaitHeard(asked + kSoundStartWait)) {
                 qCInfo(lcRecording) << "sound track not caught up at the start: the segment may begin silent";
@@ -448,7 +460,7 @@ void X11CaptureStream::run(Completion done)
         << "segment clock starts at "
         << QString::number(std::chrono::duration<double>(origin.time_since_epoch()).count(), 'f', 6) << " s";
     for (auto& source : audio) {
-        source->start(origin);
+        source->start(origin, *writer);
     }
     const FramePeriods periods(origin, fps);
     int64_t lastFrame = -1;
@@ -494,6 +506,10 @@ void X11CaptureStream::run(Completion done)
                 break;
             }
             cursor.restore(session.picture.pixels(), stride);
+            if (frame - lastFrame > 1) {
+                qCDebug(lcCaptureTiming).nospace() << "frames " << lastFrame + 1 << " to " << frame - 1
+                                                   << " dropped: read " << millisecondsSince(origin, readAt);
+            }
             m_statistics.framesDropped += frame - lastFrame - 1;
             ++(taken ? m_statistics.framesEncoded : m_statistics.framesDropped);
             if (!taken) {
@@ -578,41 +594,46 @@ bool X11CaptureBackend::microphoneAvailable()
 
 namespace {
 
-// The default input read in blocks of 1024 mono frames until the tap goes.
+// The default input read in blocks of 1024 mono frames until the tap goes. The tap goes on the
+// main thread as a recording begins, while a read may wait on the sound server for a block (a
+// stream just connected has waited 230 ms): the reading thread is left to end by itself after its
+// read, and hands out nothing once the tap is gone.
 class PulseMicrophoneTap final : public platform::MicrophoneTap {
 public:
     PulseMicrophoneTap(pa_simple* simple, std::function<void(const float*, std::size_t)> block)
-        : m_simple(simple), m_block(std::move(block))
+        : m_state(std::make_shared<State>())
     {
-        m_thread = std::thread([this] {
+        m_state->block = std::move(block);
+        std::thread([state = m_state, simple] {
             std::vector<float> buffer(1024);
-            while (!m_stop) {
+            for (;;) {
                 int error = 0;
-                if (pa_simple_read(m_simple, buffer.data(), buffer.size() * sizeof(float), &error) < 0) {
+                const bool read = pa_simple_read(simple, buffer.data(), buffer.size() * sizeof(float), &error) >= 0;
+                std::lock_guard lock(state->mutex);
+                if (!state->block) {
+                    break; // the tap is gone (perhaps the program too): nothing more is said
+                }
+                if (!read) {
                     qCDebug(lcRecording) << "microphone preview ended:" << pa_strerror(error);
-                    return;
+                    break;
                 }
-                if (!m_stop) {
-                    m_block(buffer.data(), buffer.size());
-                }
+                state->block(buffer.data(), buffer.size());
             }
-        });
+            pa_simple_free(simple);
+        }).detach();
     }
     ~PulseMicrophoneTap() override
     {
-        m_stop = true;
-        // A read waits for at most one block (about 21 ms) before the flag is seen.
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-        pa_simple_free(m_simple);
+        std::lock_guard lock(m_state->mutex);
+        m_state->block = nullptr;
     }
 
 private:
-    pa_simple* m_simple;
-    std::function<void(const float*, std::size_t)> m_block;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    struct State {
+        std::mutex mutex;
+        std::function<void(const float*, std::size_t)> block; // none once the tap is gone
+    };
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace
