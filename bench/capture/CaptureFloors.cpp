@@ -1,13 +1,16 @@
 // The floors the capture path is measured against, on the screen as it is (run it with the
 // benchmark's picture shown), each the median of <runs> in milliseconds:
 //   capture_floors png <runs>      read: the bare shared-memory read of the whole screen;
-//                                  encode: pngData alone on that frame; handover: the PNG offered
-//                                  by the clipboard's serving thread until a reader (Qt's
-//                                  clipboard, as capture_clip_timer reads) has all of it.
+//                                  encode: pngData alone on that frame, warm (back to back);
+//                                  handover: the PNG offered by the clipboard's serving thread
+//                                  until a reader (Qt's clipboard, as capture_clip_timer reads)
+//                                  has all of it.
 //   capture_floors overlay <runs>  read, and paint: a full-screen window made beforehand showing
 //                                  the frame dimmed, from its show until its pixels are on the
 //                                  screen (a root-window pixel read back, as capture_overlay_timer does).
-// Prints "read <ms> encode <ms> handover <ms> floor <sum>" or "read <ms> paint <ms> floor <sum>".
+// Prints "read <ms> encode <ms> handover <ms> floor <sum> bytes <n> paused-encode <ms>" (the last:
+// the encode after each pause of VQ_PRESS_GAP_MS, as the program's presses meet it; not in the
+// floor) or "read <ms> paint <ms> floor <sum>".
 #include "foundation/Png.h"
 #include "platform/OpaqueCopy.h"
 #include "platform/X11ClipboardServer.h"
@@ -22,6 +25,7 @@
 #include <QPainter>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -130,6 +134,18 @@ int main(int argc, char** argv)
             data = vq::foundation::pngData(frame);
             encodes.push_back(since(clock));
         }
+        // Beside the floor, not in it: the same encode after the pause the program's presses
+        // have between them (VQ_PRESS_GAP_MS), which is all the program's encode ever gets.
+        const int gapMs =
+            qEnvironmentVariableIsSet("VQ_PRESS_GAP_MS") ? qEnvironmentVariableIntValue("VQ_PRESS_GAP_MS") : 300;
+        std::vector<double> pausedEncodes;
+        for (int i = 0; i < runs; ++i) {
+            QThread::msleep(gapMs);
+            QElapsedTimer clock;
+            clock.start();
+            data = vq::foundation::pngData(frame);
+            pausedEncodes.push_back(since(clock));
+        }
         auto server = vq::platform::X11ClipboardServer::start();
         if (!server) {
             std::fputs("capture_floors: no clipboard server\n", stderr);
@@ -158,8 +174,8 @@ int main(int argc, char** argv)
             handovers.push_back(ms);
         }
         const double r = median(reads), e = median(encodes), h = median(handovers);
-        std::printf("read %.1f encode %.1f handover %.1f floor %.1f bytes %lld\n", r, e, h, r + e + h,
-                    static_cast<long long>(data.size()));
+        std::printf("read %.1f encode %.1f handover %.1f floor %.1f bytes %lld paused-encode %.1f\n", r, e, h,
+                    r + e + h, static_cast<long long>(data.size()), median(pausedEncodes));
         return 0;
     }
 

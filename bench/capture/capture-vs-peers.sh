@@ -3,7 +3,8 @@
 # and beside their floors, all in one run and pinned to the same cores:
 #   hot key to pasteable PNG: Vorquell (Ctrl+Alt+F, capture_clip_timer) beside scrot writing a
 #     file that xclip loads; floor: the bare shared-memory read + pngData alone on the same frame
-#     + the clipboard hand-over of that PNG (capture_floors png);
+#     + the clipboard hand-over of that PNG (capture_floors png; it also prints the encode after
+#     each press's pause, paused-encode, beside the floor and not in it);
 #   hot key to overlay painted: Vorquell (Ctrl+Alt+S, capture_overlay_timer) beside `flameshot
 #     gui` sent to its running daemon; floor: the bare read + a prepared window's first paint of
 #     the dimmed frame (capture_floors overlay).

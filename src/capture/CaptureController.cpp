@@ -115,8 +115,12 @@ void CaptureController::startCapture(const foundation::CaptureRequest& request)
     m_host.rememberFrontmostApplication();
     const bool aboutOrFeedback = m_host.isAboutOrFeedbackVisible();
     auto operation = std::make_shared<QUuid>();
+    // Asked before the program's windows go: once they have, the X server is busy repainting
+    // where they were, and the pointer's answer waited a millisecond behind that.
+    const platform::ScreenRef fullScreen =
+        mode == foundation::CaptureMode::full ? fullScreenTarget() : platform::ScreenRef();
     clearScreen([this, aboutOrFeedback, operation] { *operation = beginOperation(aboutOrFeedback); },
-                [this, mode, operation] { runCaptureTask(mode, *operation); },
+                [this, mode, operation, fullScreen] { runCaptureTask(mode, *operation, fullScreen); },
                 [this, operation](std::exception_ptr error) {
                     if (checkOperation(*operation, true)) {
                         handleCaptureFailure(error);
@@ -170,7 +174,18 @@ void CaptureController::pictureTaken()
     }
 }
 
-void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid& operation)
+platform::ScreenRef CaptureController::fullScreenTarget()
+{
+    // One display is the picture wherever the pointer is: nothing to ask the X server.
+    const QList<platform::ScreenRef> screens = platform::service<platform::Screens>().screens();
+    if (screens.size() == 1) {
+        return screens.first();
+    }
+    return foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+}
+
+void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid& operation,
+                                       const platform::ScreenRef& fullScreen)
 {
     if (!checkOperation(operation, true)) {
         return;
@@ -186,8 +201,7 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
         }
     };
     if (mode == foundation::CaptureMode::full) {
-        const platform::ScreenRef screen =
-            foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+        const platform::ScreenRef screen = fullScreen;
         if (!screen) {
             endCaptureOperation();
             return;

@@ -144,7 +144,9 @@ private:
     template <class Result>
     static std::shared_ptr<QPromise<Result>> promiseTo(QObject* receiver, std::function<void(Result)> done);
 
-    void runCaptureTask(foundation::CaptureMode mode, const QUuid& operation);
+    // The screen a full-screen capture takes: the one under the pointer at the press.
+    static platform::ScreenRef fullScreenTarget();
+    void runCaptureTask(foundation::CaptureMode mode, const QUuid& operation, const platform::ScreenRef& fullScreen);
     bool checkOperation(const QUuid& operation, bool restoreCursor);
     // Keeps the running operation's PNG off the clipboard; false when it is already on its way.
     bool voidPNGHandOff();

@@ -263,6 +263,24 @@ TEST_F(Capture, FullScreenDeliversTheDisplayUnderThePointer)
     EXPECT_FALSE(shelf.suspended);
 }
 
+// The display is the one under the pointer when the key was pressed: the pointer moving on while
+// the program's windows leave the screen does not change it.
+TEST_F(Capture, FullScreenTakesTheDisplayUnderThePointerAtThePress)
+{
+    QWidget menu;
+    menu.show();
+    host.onDismissPopup = [&menu] { menu.hide(); };
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
+    settle();
+    ASSERT_EQ(withdrawal->pendingCount(), 1);
+    screens->setMouseLocation({100, 100}); // on the first display
+    withdrawal->finish();
+    settle();
+    ASSERT_EQ(shelf.taken.size(), 1);
+    EXPECT_EQ(shelf.taken[0].image, pattern({200, 150}).mirrored());
+    EXPECT_EQ(controller.lastAnchor(), QRectF(400, 0, 200, 150));
+}
+
 // Work off the main thread can outlast the controller (a quit during a capture): what it hands
 // back then reaches nothing, be it a picture, its PNG or the shelf's answer.
 TEST_F(Capture, ResultsArrivingAfterTheControllerIsGoneReachNothing)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <vector>
@@ -24,39 +25,24 @@ constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
 // zlib header: deflate with a 32 KiB window, "fastest" level hint; 0x7801 is a multiple of 31.
 constexpr uchar kZlibHeader[] = {0x78, 0x01};
 
-// Appends PNG chunks to a buffer sized in advance.
-class ChunkWriter {
-public:
-    explicit ChunkWriter(QByteArray& out) : m_out(out) {}
+quint32 chunkCrc(const char type[4], const QByteArray& data)
+{
+    const quint32 crc = crc32_gzip_refl(0, reinterpret_cast<const uchar*>(type), 4);
+    return crc32_gzip_refl(crc, reinterpret_cast<const uchar*>(data.constData()), uint64_t(data.size()));
+}
 
-    void raw(const void* bytes, qsizetype n) { m_out.append(static_cast<const char*>(bytes), n); }
+constexpr qsizetype kChunkFrame = 12; // length, type and CRC around a chunk's data
 
-    void u32(quint32 value)
-    {
-        uchar bytes[4];
-        qToBigEndian(value, bytes);
-        raw(bytes, 4);
-    }
-
-    // Length, type and data of one chunk, and the CRC over type and data (or the given CRC, when
-    // the caller computed it while the data was made).
-    void chunk(const char type[4], const QByteArray& data, std::optional<quint32> crc = std::nullopt)
-    {
-        u32(quint32(data.size()));
-        raw(type, 4);
-        raw(data.constData(), data.size());
-        u32(crc ? *crc : chunkCrc(type, data));
-    }
-
-    static quint32 chunkCrc(const char type[4], const QByteArray& data)
-    {
-        const quint32 crc = crc32_gzip_refl(0, reinterpret_cast<const uchar*>(type), 4);
-        return crc32_gzip_refl(crc, reinterpret_cast<const uchar*>(data.constData()), uint64_t(data.size()));
-    }
-
-private:
-    QByteArray& m_out;
-};
+// Writes length, type and data of one chunk at `at`, and the CRC over type and data (or the given
+// CRC, when the caller computed it while the data was made); returns the bytes written.
+qsizetype writeChunk(char* at, const char type[4], const QByteArray& data, std::optional<quint32> crc = std::nullopt)
+{
+    qToBigEndian(quint32(data.size()), at);
+    std::memcpy(at + 4, type, 4);
+    std::memcpy(at + 8, data.constData(), size_t(data.size()));
+    qToBigEndian(crc ? *crc : chunkCrc(type, data), at + 8 + data.size());
+    return kChunkFrame + data.size();
+}
 
 QByteArray headerData(const QImage& image, const PixelLayout& layout)
 {
@@ -99,7 +85,7 @@ void encodeBand(const QImage& image, const PixelLayout& layout, Band& band, bool
     if (band.first == 0) {
         band.deflated.data.prepend(reinterpret_cast<const char*>(kZlibHeader), 2);
     }
-    band.crc = ChunkWriter::chunkCrc("IDAT", band.deflated.data);
+    band.crc = chunkCrc("IDAT", band.deflated.data);
 }
 
 } // namespace
@@ -137,10 +123,8 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
         }
 
         uLong adler = 1;
-        qsizetype total = 8 + 25 + 12;
         for (const Band& band : bands) {
             adler = adler32_combine64(adler, band.deflated.adler, band.deflated.inputLength);
-            total += 12 + band.deflated.data.size();
         }
         uchar trailer[4];
         qToBigEndian(quint32(adler), trailer);
@@ -148,15 +132,24 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
         lastBand.deflated.data.append(reinterpret_cast<const char*>(trailer), 4);
         lastBand.crc = crc32_gzip_refl(lastBand.crc, trailer, 4);
 
-        QByteArray png;
-        png.reserve(total + 4);
-        ChunkWriter writer(png);
-        writer.raw(kSignature, 8);
-        writer.chunk("IHDR", headerData(image, layout));
-        for (const Band& band : bands) {
-            writer.chunk("IDAT", band.deflated.data, band.crc);
+        // Each band's chunk has its place in the file once every size is known; the bands are
+        // copied there in parallel, so the megabytes of a new buffer are written (and their
+        // pages faulted in) by every thread rather than by one after all the deflating.
+        const QByteArray ihdr = headerData(image, layout);
+        std::vector<qsizetype> at(bands.size());
+        qsizetype total = 8 + kChunkFrame + ihdr.size();
+        for (size_t i = 0; i < bands.size(); ++i) {
+            at[i] = total;
+            total += kChunkFrame + bands[i].deflated.data.size();
         }
-        writer.chunk("IEND", QByteArray());
+        QByteArray png(total + kChunkFrame, Qt::Uninitialized);
+        char* const out = png.data();
+        std::memcpy(out, kSignature, 8);
+        writeChunk(out + 8, "IHDR", ihdr);
+        parallelFor(
+            bandCount, [&](int i) { writeChunk(out + at[i], "IDAT", bands[i].deflated.data, bands[i].crc); },
+            settings.pool);
+        writeChunk(out + total, "IEND", QByteArray());
         return png;
     } catch (const std::bad_alloc&) {
         qCWarning(lcFoundation) << "PNG not encoded for lack of memory:" << source.size();
