@@ -287,8 +287,11 @@ TEST(SegmentMerge, SoundRunsOnAcrossTheJoins)
     mergeRecordingSegments(segments, out);
     EXPECT_EQ(test::playErrors(out).toStdString(), "");
     const QJsonObject info = test::probe(out);
-    EXPECT_NEAR(test::streamEnd(info, "video"), 2.0, 0.001);
-    EXPECT_NEAR(test::streamEnd(info, "audio"), 2.0, 0.001) << "as long as the picture";
+    // The first segment's last picture is held until its sound's last whole packet ends (47 of
+    // them for its 48000 samples), where the second segment starts.
+    const double held = (47 * 1024 - 48000) / 48000.0;
+    EXPECT_NEAR(test::streamEnd(info, "video"), 2.0 + held, 0.001);
+    EXPECT_NEAR(test::streamEnd(info, "audio"), 2.0 + held, 0.001) << "as long as the picture";
     // The sound's packets follow each other without a hole, across the join too.
     const auto packets = test::audioPackets(out);
     ASSERT_GT(packets.size(), 90u);

@@ -66,15 +66,20 @@ void decode(AVCodecContext* decoder, const std::vector<AVPacket*>& packets, AVAu
 
 } // namespace
 
+bool AudioSplice::wholeFrames(const AVCodecParameters* parameters, AVRational timeBase)
+{
+    return parameters->codec_id == AV_CODEC_ID_AAC && timeBase.num == 1 && timeBase.den == parameters->sample_rate;
+}
+
 std::vector<AVPacket*> AudioSplice::splice(const AVCodecParameters* parameters, AVRational timeBase,
                                            const std::vector<AVPacket*>& before, const std::vector<AVPacket*>& after,
-                                           int64_t join)
+                                           int64_t soundEnd, int64_t join)
 {
-    if (int(before.size()) != kBefore || int(after.size()) != kAfter + 1 || parameters->codec_id != AV_CODEC_ID_AAC
-        || timeBase.num != 1 || timeBase.den != parameters->sample_rate) {
+    if (int(before.size()) != kBefore || int(after.size()) != kAfter + 1 || !wholeFrames(parameters, timeBase)
+        || join < soundEnd || join - soundEnd >= kFrameSize) {
         throw avError(QStringLiteral("sound splice"), AVERROR(EINVAL));
     }
-    const int frameSize = 1024;
+    const int frameSize = kFrameSize;
     const AVSampleFormat format = AV_SAMPLE_FMT_FLTP;
     const int channels = parameters->ch_layout.nb_channels;
     std::unique_ptr<AVAudioFifo, FifoDeleter> earlier(av_audio_fifo_alloc(format, channels, frameSize * kBefore));
@@ -92,12 +97,14 @@ std::vector<AVPacket*> AudioSplice::splice(const AVCodecParameters* parameters, 
         Codec decoder = openDecoder(parameters);
         decode(decoder.get(), after, later.get(), 1);
     }
-    // The stream to encode: from the second packet here up to the join, then the later segment's
-    // start. Its packets replace the copied ones from the second packet before the join up to the
-    // later segment's third one, and run on into its fourth so that their last one is whole.
+    // The stream to encode: from the second packet here up to the earlier sound's end, its last
+    // samples backwards up to the join, then the later segment's start. Its packets replace the
+    // copied ones from the second packet before the join up to the later segment's third one, and
+    // run on into its fourth so that their last one is whole.
     const int64_t start = before[1]->pts;
     const int64_t end = after[kAfter - 1]->pts;
-    const int earlierSamples = int(std::clamp<int64_t>(join - start, 0, av_audio_fifo_size(earlier.get())));
+    const int earlierSamples = int(std::clamp<int64_t>(soundEnd - start, 0, av_audio_fifo_size(earlier.get())));
+    const int held = int(join - soundEnd);
     if (earlierSamples < frameSize || av_audio_fifo_size(later.get()) < frameSize * kAfter) {
         throw avError(QStringLiteral("sound splice"), AVERROR(EINVAL));
     }
@@ -113,15 +120,22 @@ std::vector<AVPacket*> AudioSplice::splice(const AVCodecParameters* parameters, 
     encoder->time_base = timeBase;
     avCheck(avcodec_open2(encoder.get(), codec, nullptr), QStringLiteral("sound encoder"));
 
-    std::unique_ptr<AVAudioFifo, FifoDeleter> input(
-        av_audio_fifo_alloc(format, channels, earlierSamples + frameSize * kAfter));
-    std::vector<float> planes(size_t(earlierSamples + frameSize * kAfter) * size_t(channels));
+    const int total = earlierSamples + held + frameSize * kAfter;
+    std::unique_ptr<AVAudioFifo, FifoDeleter> input(av_audio_fifo_alloc(format, channels, total));
+    if (!input) {
+        throw avError(QStringLiteral("sound buffer"), AVERROR(ENOMEM));
+    }
+    std::vector<float> planes(size_t(total) * size_t(channels));
     std::vector<void*> pointers(static_cast<size_t>(channels));
     for (int c = 0; c < channels; ++c) {
-        pointers[size_t(c)] = planes.data() + size_t(c) * size_t(earlierSamples + frameSize * kAfter);
+        pointers[size_t(c)] = planes.data() + size_t(c) * size_t(total);
     }
     av_audio_fifo_read(earlier.get(), pointers.data(), earlierSamples);
-    av_audio_fifo_write(input.get(), pointers.data(), earlierSamples);
+    for (int c = 0; c < channels; ++c) {
+        float* plane = static_cast<float*>(pointers[size_t(c)]);
+        std::reverse_copy(plane + earlierSamples - held, plane + earlierSamples, plane + earlierSamples);
+    }
+    av_audio_fifo_write(input.get(), pointers.data(), earlierSamples + held);
     av_audio_fifo_read(later.get(), pointers.data(), frameSize * kAfter);
     av_audio_fifo_write(input.get(), pointers.data(), frameSize * kAfter);
 

@@ -182,7 +182,11 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
         std::deque<AVPacket*> last; // the newest packets, not written yet
         std::vector<AVPacket*> next; // the next segment's priming and first packets, for the splice
         bool splicing = false;
-        int64_t join = 0; // where the next segment starts, in the track's time base
+        int64_t soundEnd = 0; // where the earlier segment's sound ends, in the track's time base
+        int64_t join = 0; // where the next segment starts
+        // The end of the newest packet taken as decoders play it, whole; AV_NOPTS_VALUE (the
+        // lowest value) before the first.
+        int64_t frameEnd = AV_NOPTS_VALUE;
     };
     std::vector<Held> held(audioOut.size());
     struct FreeHeld {
@@ -224,8 +228,8 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
         const std::vector<AVPacket*> before(h.last.begin(), h.last.end());
         std::vector<AVPacket*> replaced;
         try {
-            replaced =
-                AudioSplice::splice(audioOut[track]->codecpar, audioOut[track]->time_base, before, h.next, h.join);
+            replaced = AudioSplice::splice(audioOut[track]->codecpar, audioOut[track]->time_base, before, h.next,
+                                           h.soundEnd, h.join);
         } catch (const platform::PlatformError& error) {
             qCWarning(lcRecording) << "the sound across a join is copied as it is:" << error.description();
             flush(h);
@@ -261,6 +265,9 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
             if (priming != h.next.empty()) {
                 flush(h); // no priming packet first: nothing to splice with
             } else {
+                if (!priming) {
+                    h.frameEnd = std::max(h.frameEnd, p->pts + AudioSplice::kFrameSize);
+                }
                 h.next.push_back(av_packet_clone(p));
                 if (int(h.next.size()) == AudioSplice::kAfter + 1) {
                     splice(track);
@@ -271,6 +278,7 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
         if (priming && !firstSegment) {
             return; // it would overlap the packets before it
         }
+        h.frameEnd = std::max(h.frameEnd, p->pts + AudioSplice::kFrameSize);
         h.last.push_back(av_packet_clone(p));
         while (int(h.last.size()) > AudioSplice::kBefore) {
             writeOwned(h.last.front());
@@ -278,14 +286,38 @@ JoinResult copySegments(const QStringList& segments, const QString& output)
         }
     };
 
+    // Where the next segment starts, given where the picture ends: decoders hand out every sound
+    // packet whole, the last one that ends a segment's sound too, and they play the packets one
+    // after the other whatever their time stamps say. The next segment's sound, copied packet by
+    // packet, can therefore only start at the end of that last packet: the picture before it is
+    // held that long (less than one packet, 21 ms), so that each segment's picture starts with
+    // its sound.
+    auto soundFrameEnd = [&](int64_t pictureEnd) {
+        for (size_t track = 0; track < held.size(); ++track) {
+            const AVStream* stream = audioOut[track];
+            if (held[track].frameEnd == AV_NOPTS_VALUE
+                || !AudioSplice::wholeFrames(stream->codecpar, stream->time_base)) {
+                continue;
+            }
+            const int64_t end = av_rescale_q(pictureEnd, kMicroseconds, stream->time_base);
+            const int64_t frameEnd = held[track].frameEnd;
+            if (frameEnd > end && frameEnd - end < AudioSplice::kFrameSize) {
+                return av_rescale_q(frameEnd, stream->time_base, kMicroseconds);
+            }
+        }
+        return pictureEnd;
+    };
     for (const auto& input : inputs) {
         if (offset > 0) {
+            const int64_t pictureEnd = offset;
+            offset = soundFrameEnd(pictureEnd);
             for (size_t track = 0; track < held.size(); ++track) {
                 Held& h = held[track];
                 if (h.splicing) {
                     flush(h);
                 }
                 h.splicing = int(h.last.size()) == AudioSplice::kBefore;
+                h.soundEnd = av_rescale_q(pictureEnd, kMicroseconds, audioOut[track]->time_base);
                 h.join = av_rescale_q(offset, kMicroseconds, audioOut[track]->time_base);
             }
         }

@@ -23,9 +23,12 @@ struct JoinResult {
 
 // Writes the segments back to back into one normal MP4 with its index at the front, copying the
 // encoded samples: the video track of each segment in turn, audio track j of each segment into
-// track j of the result, each segment's audio cut at the end of its video. Segments without a
-// video track are skipped. The file is built under a temporary name next to output and renamed
-// over it. Throws CopyIncompatible when the segments' video differs, PlatformError otherwise.
+// track j of the result, each segment's audio cut at the end of its video. A segment's last
+// picture is held until its last sound packet ends (less than 21 ms), where the next segment
+// starts: decoders play every packet whole, so the next segment's sound can start no earlier.
+// Segments without a video track are skipped. The file is built under a temporary name next to
+// output and renamed over it. Throws CopyIncompatible when the segments' video differs,
+// PlatformError otherwise.
 JoinResult copySegments(const QStringList& segments, const QString& output);
 
 // The same join by decoding and encoding again (H.264 and AAC); for segments that cannot be copied.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The sound after a resume: while a tone plays into the null sink, the real capture stream records
 # a first run, pauses once the recorder holds the system sound ready, resumes at once and records a
-# second run. The saved file has the tone in each 50 ms of the first 200 ms after the resume.
+# second run. The saved file has the tone in each 50 ms of the first 200 ms after the resume, and
+# every sound packet but the last of each track holds as many samples as decoders hand out (1024):
+# one marked shorter would make everything after it play late.
 #   check-sound-after-resume.sh PROBE
 set -euo pipefail
 source "$(dirname "$0")/../lib/wait.sh"
@@ -43,10 +45,17 @@ raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", "
                       "-f", "s16le", "-"], capture_output=True, check=True).stdout
 samples = array.array("h")
 samples.frombytes(raw)
-start = frames * 48000 // 30
+# The picture before the resume is held until the end of its sound's last packet.
+start = -(-frames * 48000 // 30 // 1024) * 1024
 windows = [samples[start + i * 2400:start + (i + 1) * 2400] for i in range(4)]
 levels = [math.sqrt(sum(s * s for s in w) / len(w)) if len(w) else 0 for w in windows]
 print(f"resume at {frames / 30:.3f} s; RMS per 50 ms after it:", " ".join(f"{v:.0f}" for v in levels))
 assert all(v > 500 for v in levels), levels
+for track in (0, 1):
+    rows = subprocess.run(["ffprobe", "-v", "error", "-select_streams", f"a:{track}", "-show_entries",
+                           "packet=duration", "-of", "csv=p=0", path], capture_output=True, text=True, check=True).stdout
+    durations = [int(v.strip(",")) for v in rows.split() if v.strip(",")]
+    short = [(i, d) for i, d in enumerate(durations[:-1]) if d != 1024]
+    assert len(durations) > 100 and not short, f"track {track}: packets (index, samples) {short}"
 PY
 echo "check-sound-after-resume: ok"
