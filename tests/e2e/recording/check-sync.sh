@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Picture and sound in step: while the real capture stream records the screen with the system
 # sound and the microphone (both the null sink's monitor here), the root window flashes and a beep
-# sounds at the same moment, four times. In the saved file every flash and the beep of
+# sounds at the same moment, six times. In the saved file every flash and the beep of
 # each sound track lie within one video frame of each other, once the beep is placed where the
 # sound server played it (a starved helper's beep may sound late); a beep the helper could not time
-# or whose flash the file places only loosely is set aside, and at least three of the four must
-# be left.
+# or whose flash the file places only loosely is set aside, and at least three of the six must
+# be left (a helper starved of the processor can spoil two or three of them).
 #   check-sync.sh PROBE FLASH_BEEP [QUALITY]
 set -euo pipefail
 source "$(dirname "$0")/../lib/wait.sh"
 probe="$1"
 flash_beep="$2"
 quality="${3:-1080p30}"
+flashes=6
 work=$(mktemp -d)
 pid=""
 trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -24,7 +25,7 @@ wait_line "$log" "phase 2"
 # Bounded, and its output shown on failure: a helper stuck on its sound server or X server would
 # otherwise hold the test silently until ctest's time-out.
 fail_logs=("$work/flashes.txt" "$work/flash-errors.txt")
-timeout 60 "$flash_beep" 4 "$work/paints.txt" >"$work/flashes.txt" 2>"$work/flash-errors.txt" \
+timeout 60 "$flash_beep" "$flashes" "$work/paints.txt" >"$work/flashes.txt" 2>"$work/flash-errors.txt" \
   || fail "the flashes and beeps did not run to their end (status $?)"
 cat "$work/flashes.txt"
 touch "$work/stop"
@@ -35,9 +36,10 @@ pid=""
 file=$(sed -n 's/^saved //p' "$log")
 echo "holes and overlaps the recording mended: $(grep -c 'ms of silence filled' "$log" || true)"
 
-python3 - "$file" "$work/paints.txt" "$work/flashes.txt" <<'PY' || fail "picture and sound are not in step"
+python3 - "$file" "$work/paints.txt" "$work/flashes.txt" "$flashes" <<'PY' || fail "picture and sound are not in step"
 import array, re, subprocess, sys
 path = sys.argv[1]
+count = int(sys.argv[4])
 # Each paint of the ramps: the level, when it was sent and when the X server had done it, in
 # seconds from its flash's start.
 paints = {}
@@ -93,7 +95,7 @@ for n, ramp in enumerate(ramps, 1):
     flashes.append(min(spans, key=lambda span: span[0] - span[1]) if spans else None)
 print("flashes at", ", ".join(f"{f[0]:.3f} (level stood {1000 * (f[0] - f[1]):.1f} ms)" if f else "?" for f in flashes),
       f"(frame {frame * 1000:.1f} ms)")
-assert len(flashes) == 4, f"{len(flashes)} flashes seen"
+assert len(flashes) == count, f"{len(flashes)} flashes seen"
 assert all(flashes), "a flash shows no level its helper painted"
 for n in sorted(untimed):
     print(f"flash {n} set aside: {untimed[n]}")
@@ -102,7 +104,7 @@ for n in sorted(untimed):
 for n, f in enumerate(flashes, 1):
     if f[0] - f[1] > frame:
         print(f"flash {n} set aside: its level stood {1000 * (f[0] - f[1]):.1f} ms, longer than a frame")
-timed = [n for n in range(1, 5) if n in delay and flashes[n - 1][0] - flashes[n - 1][1] <= frame]
+timed = [n for n in range(1, count + 1) if n in delay and flashes[n - 1][0] - flashes[n - 1][1] <= frame]
 assert len(timed) >= 3, f"only flashes {timed} are placed closely and have a beep the helper could time"
 print("beeps heard from their flashes:", ", ".join(f"{n}: {1000 * delay[n]:+.1f} ms" for n in timed))
 for track in (0, 1):
@@ -138,7 +140,7 @@ for track in (0, 1):
     offsets = [offset(n) for n in timed] if beeps else []
     print(f"track {track}: beeps at", ", ".join(f"{b:.3f} ({n / 48:.0f} ms)" for b, n in zip(beeps, heard)),
           "; sound minus picture:", ", ".join(f"{n}: {o * 1000:+.1f} ms" for n, (o, _) in zip(timed, offsets)))
-    assert len(beeps) == 4, f"track {track}: {len(beeps)} beeps heard"
+    assert len(beeps) == count, f"track {track}: {len(beeps)} beeps heard"
     for b, n in zip(beeps, heard):
         assert 50 <= n / 48 <= 110, f"track {track}: the beep at {b:.3f} s sounds for {n / 48:.0f} ms, not 100"
     for low, high in offsets:
