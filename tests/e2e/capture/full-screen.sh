@@ -84,7 +84,7 @@ import -window root "$shots/shelf-full.png"
 # The shelf has gone up again by now (its reveal after a capture is timed); the pointer at the top
 # edge brings it down and keeps it there. A warp sends no raw motion: a small relative step
 # does, as a hand's movement would.
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 xdotool mousemove 959 0 mousemove_relative -- 1 0
 wait_shelf_down "the shelf to come down at the top edge after the captures"; shelf=$window
 eval "$(xdotool getwindowgeometry --shell "$shelf")"

@@ -1,5 +1,6 @@
 # Shared by the capture scripts: they set $log (the program's output) and $pid (the program).
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../lib" && pwd)/program-log.sh"
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../lib" && pwd)/clipboard.sh"
 has_png() { xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png; }
 overlay_title='Vorquell · Area Capture'
 # open_overlay N: Ctrl+Alt+S opens the selection overlay for the N-th time; returns once it has

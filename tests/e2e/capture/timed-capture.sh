@@ -61,7 +61,7 @@ PY
 grep -q "timed countdown: 1" "$log" || fail "the countdown skipped 1"
 
 # Esc during the countdown: the toast, nothing stored, nothing on the clipboard.
-xclip -selection clipboard -i </dev/null
+clipboard_holds ''
 xdotool key ctrl+alt+t
 wait_for "timed staging shown: region 3 s" 2
 wait_for "timed staging has the keyboard" 2

@@ -15,7 +15,7 @@ export QT_LOGGING_RULES="vorquell.*=true"
 
 source "$here/lib.sh"
 pick_window() {  # n: overlays shown before; modifier: empty or alt
-  xclip -selection clipboard -i </dev/null
+  clipboard_holds ''
   open_overlay "$1"
   xdotool key space
   xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))

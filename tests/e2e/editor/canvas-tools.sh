@@ -128,7 +128,7 @@ expect_pixel "$work/masked.png" $ax $masked_y 000000 "the copied mask over the b
 expect_pixel "$work/masked.png" $ax $my $ink "the box under the mask's copy"
 xdotool mousemove $inside_x $edge_y click 3
 wait_for "editor badge Stopped masking"
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 xdotool key Return
 wait_for "editor copied"
 wait_for "editor closed"

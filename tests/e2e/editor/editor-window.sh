@@ -69,7 +69,7 @@ fitted=$(grep "editor zoom .* fit" "$log" | tail -1 | awk '{ print $(NF - 1) }')
 [ "$fitted" = "$opened_at" ] || fail "Ctrl+0 gave $fitted, not the fit of $opened_at"
 
 # Return copies the image the editor shows and closes the window.
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 xdotool key Return
 wait_for "editor copied"
 wait_for "editor closed"
@@ -78,7 +78,7 @@ wait_until "the editor's PNG on the clipboard" clip_png "$work/copied.png"
 same_pixels "$work/copied.png" "$work/capture.png" || fail "the copied PNG differs from the capture"
 
 # Reopened, Esc closes without a copy.
-echo untouched | xclip -selection clipboard
+clipboard_holds untouched
 open_card
 wait_for "editor first frame" 2
 wait_window "$editor_title" "the editor window again"; editor=$window
@@ -94,7 +94,7 @@ wait_until "the editor window to go again" editor_gone
 kill -TERM "$pid"; wait "$pid"; pid=""
 store="$XDG_DATA_HOME/Vorquell/FilmShelf"
 mv "$store" "$store.kept" && echo "not a folder" >"$store"
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 : >"$log"
 "$bin" >"$log" 2>&1 & pid=$!
 wait_for "running without a shelf"

@@ -112,7 +112,7 @@ import -window root "$shots/key-routing-shelf-down.png"
 
 # Ctrl+C copies the boxed image; Ctrl+S writes the same image as a new file.
 xdotool mousemove $((screen_w / 2)) $((screen_h / 2))
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 copies=$(count "editor copied")
 xdotool key ctrl+c
 wait_for "editor copied" $((copies + 1))

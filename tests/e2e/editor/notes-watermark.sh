@@ -79,7 +79,7 @@ bubble_differs() { ! bubble_same "$1"; }
 settled() { bubble "$work/look.png"; bubble_same "$work/look.png" && cp "$work/look.png" "$1"; }
 wait_until "the bubble with Hello drawn" settled "$work/hello.png"
 # Ctrl+V in the note pastes the clipboard's text (the editor's own paste must not take it).
-printf ' there' | xclip -selection clipboard
+clipboard_holds ' there'
 xdotool key ctrl+v
 wait_until "the pasted text drawn" bubble_differs "$work/hello.png"
 wait_until "the bubble with Hello there drawn" settled "$work/hello-there.png"
@@ -135,7 +135,7 @@ wait_for "note stored" 3
 # Return leaves annotate mode, Return again copies and closes: the PNG shows the moved note.
 xdotool key Return
 wait_for "editor badge Stopped annotating"
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 xdotool key Return
 wait_for "editor copied"
 wait_for "editor closed"
@@ -147,7 +147,7 @@ expect_pixel "$work/noted.png" $((note_x + 12)) $((note_y + 12)) FAFBFD "the cop
 # The watermark: its mode, a click on the top-right guide, Return. What the editor shows before
 # is copied first as the reference (the shelf's card does not carry the edits back yet).
 open_from_card 2
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 xdotool key ctrl+c
 wait_for "editor copied" 2
 wait_until "the reference PNG on the clipboard" clip_png "$work/reference.png"
@@ -162,7 +162,7 @@ wait_until "the colour button to show graphite" swatch_graphite
 guide=$(grep "watermark guides" "$log" | tail -1 | grep -o 'topRight=[0-9-]*,[0-9-]*' | cut -d= -f2)
 IFS=, read -r gx gy <<<"$guide"
 window_origin
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 xdotool mousemove $((win_x + gx)) $((win_y + gy)) click 1
 wait_for "watermark position topRight"
 import -window root "$shots/watermark-placed.png"
@@ -214,7 +214,7 @@ window_origin
 xdotool mousemove $((win_x + gx)) $((win_y + gy)) click 1
 wait_for "watermark position bottomLeft"
 import -window root "$shots/watermark-logo-placed.png"
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 xdotool key Return
 wait_for "watermark applied bottomLeft"
 wait_until "the PNG with the logo on the clipboard" clip_png "$work/logo-marked.png"

@@ -18,10 +18,11 @@ trap 'kill ${pid:-} ${bpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXI
 export QT_LOGGING_RULES="vorquell.*=true"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/program-log.sh"
+source "$here/../lib/clipboard.sh"
 
 clip() { xclip -selection clipboard -o 2>/dev/null; }
 keep_clipboard() {
-  printf 'kept' | xclip -selection clipboard -i
+  clipboard_holds 'kept'
   wait_until "the clipboard to hold our text" test "$(clip)" = kept
 }
 # The ruler's overlays hold the keyboard while they show: Ctrl+Alt+M pressed before the last of

@@ -15,6 +15,7 @@ log="$work/vorquell.log"
 trap 'kill ${pid:-} ${bpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/clipboard.sh"
 
 clip() { xclip -selection clipboard -o 2>/dev/null; }
 "$board" >"$work/board.log" 2>&1 & bpid=$!
@@ -44,7 +45,7 @@ wait_for "colour picked" 1
 [ "$(clip)" = "#FF8000" ] || fail "the clipboard holds '$(clip)', not #FF8000"
 
 # Esc and a right click copy nothing.
-printf 'kept' | xclip -selection clipboard -i
+clipboard_holds 'kept'
 wait_until "the clipboard to hold our text" test "$(clip)" = kept
 open_picker 2
 xdotool key Escape

@@ -13,6 +13,7 @@ log="$work/vorquell.log"
 trap 'kill ${pid:-} ${bpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
+source "$(cd "$(dirname "$0")/../lib" && pwd)/clipboard.sh"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/editor-window.sh"
 editor_title='^Vorquell$'
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
@@ -50,7 +51,7 @@ for entry in "${lines[@]}"; do
   wait_for "editor text selected 1 lines" $n
   wait_for "text selection bar at" $n
   [ $n = 1 ] && scrot -o "$shots/text-selection-bar.png"
-  echo replaced | xclip -selection clipboard
+  clipboard_holds replaced
   xdotool key ctrl+c
   wait_for "editor copied text" $n
   wait_until "the copied line" bash -c "[ \"\$(xclip -selection clipboard -o 2>/dev/null)\" != replaced ]"

@@ -80,7 +80,7 @@ import -window root "$shots/stitch-editor.png"
 wait_focus "$editor_title" "the stitch editor to take the keyboard"
 
 # Ctrl+C: the three captures top to bottom, white between them.
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 xdotool key ctrl+c
 wait_for "editor copied"
 wait_until "the stitch on the clipboard" clip_png "$work/first.png"
@@ -108,7 +108,7 @@ xdotool mouseup 1
 wait_for "editor badge Moved image 1 to position 2"
 import -window root "$shots/stitch-reordered.png"
 
-echo replaced | xclip -selection clipboard
+clipboard_holds replaced
 xdotool key Return
 wait_for "stitch finished"
 wait_for "editor closed"
