@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 extern "C" {
@@ -191,14 +192,20 @@ private:
     std::thread m_thread;
 };
 
-// Draws a premultiplied ARGB cursor over BGRX pixels, keeping what it covered for restore().
+// Draws a premultiplied ARGB cursor over BGRX pixels, keeping what it covered for restore(). The
+// cursor is asked for before the screen is read, so both answers come in one round trip.
 class CursorOverlay {
 public:
-    void draw(xcb_connection_t* connection, uint8_t* pixels, int stride, const QRect& area)
+    static xcb_xfixes_get_cursor_image_cookie_t ask(xcb_connection_t* connection)
+    {
+        return xcb_xfixes_get_cursor_image(connection);
+    }
+    void draw(xcb_connection_t* connection, xcb_xfixes_get_cursor_image_cookie_t asked, uint8_t* pixels, int stride,
+              const QRect& area)
     {
         m_saved.clear();
         const platform::XcbReply<xcb_xfixes_get_cursor_image_reply_t> reply(
-            xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr));
+            xcb_xfixes_get_cursor_image_reply(connection, asked, nullptr));
         if (!reply) {
             return;
         }
@@ -312,8 +319,8 @@ struct X11CaptureStream::Session {
             }
         }
         if (damaged) {
+            // Sent with the grab that follows: a flush of its own would cost a write a frame.
             xcb_damage_subtract(connection, damage, XCB_NONE, XCB_NONE);
-            xcb_flush(connection);
         }
         return damaged;
     }
@@ -476,7 +483,12 @@ void X11CaptureStream::run(Completion done)
         try {
             // A screen without damage still shows the picture held: it stands for this moment.
             Clock::time_point answeredAt = readAt;
-            if (session.takeDamage() || first) {
+            const bool damaged = session.takeDamage() || first;
+            std::optional<xcb_xfixes_get_cursor_image_cookie_t> cursorAsked;
+            if (session.hasCursor) {
+                cursorAsked = CursorOverlay::ask(session.connection);
+            }
+            if (damaged) {
                 session.grab(area);
                 answeredAt = Clock::now();
                 ++m_statistics.grabs;
@@ -488,8 +500,8 @@ void X11CaptureStream::run(Completion done)
                     << "frame " << frame << " stamp " << frame * 1000.0 / fps << " read "
                     << millisecondsSince(origin, readAt) << " answered " << millisecondsSince(origin, answeredAt);
             }
-            if (session.hasCursor) {
-                cursor.draw(session.connection, session.picture.pixels(), stride, area);
+            if (cursorAsked) {
+                cursor.draw(session.connection, *cursorAsked, session.picture.pixels(), stride, area);
             }
             bool taken = false;
             try {

@@ -116,18 +116,137 @@ VQ_AVX2 void convertRowPairAVX2(const uint8_t* top, const uint8_t* bottom, int w
     convertRowPair(top, bottom, x, width, y0, y1, uRow, vRow);
 }
 
+// The same arithmetic with AVX-512 byte dot products: each 15-bit coefficient is split into
+// 256 * high + low with both halves signed bytes, so two VNNI dot products over a pixel's four
+// bytes give the exact weighted sum with no widening or horizontal adds.
+#define VQ_AVX512 __attribute__((target("avx512f,avx512bw,avx512vnni")))
+
+struct SplitCoefficient {
+    int8_t high;
+    int8_t low;
+};
+
+constexpr SplitCoefficient split(int c)
+{
+    const int high = (c >= 0 ? c + 128 : c - 127) / 256;
+    return {int8_t(high), int8_t(c - 256 * high)};
+}
+
+constexpr bool splitsExactly(int c)
+{
+    const int high = (c >= 0 ? c + 128 : c - 127) / 256;
+    const int low = c - 256 * high;
+    return high >= -128 && high <= 127 && low >= -128 && low <= 127;
+}
+
+static_assert(splitsExactly(kRY) && splitsExactly(kGY) && splitsExactly(kBY) && splitsExactly(kRU) && splitsExactly(kGU)
+              && splitsExactly(kBU) && splitsExactly(kRV) && splitsExactly(kGV) && splitsExactly(kBV));
+
+// GCC 12 warns that the plain forms of some AVX-512 intrinsics read an undefined register; the
+// zero-masked forms with every lane kept are the same instructions.
+constexpr __mmask8 kAllQwords = 0xFF;
+constexpr __mmask16 kAllDwords = 0xFFFF;
+constexpr __mmask32 kAllWords = 0xFFFFFFFF;
+
+// One dword of byte weights for B G R X (X weighs nothing).
+constexpr int32_t weights(int b, int g, int r, bool high)
+{
+    const auto pick = [high](int c) { return uint8_t(high ? split(c).high : split(c).low); };
+    return int32_t(uint32_t(pick(b)) | uint32_t(pick(g)) << 8 | uint32_t(pick(r)) << 16);
+}
+
+// Sixteen dwords of B G R X bytes to sixteen weighted sums, shifted down.
+VQ_AVX512 inline __m128i weigh16(__m512i pixels, __m512i high, __m512i low, __m512i offset)
+{
+    const __m512i upper = _mm512_dpbusd_epi32(_mm512_setzero_si512(), pixels, high);
+    const __m512i sum =
+        _mm512_dpbusd_epi32(_mm512_add_epi32(offset, _mm512_maskz_slli_epi32(kAllDwords, upper, 8)), pixels, low);
+    // Every sum lies within 16..240 after the shift: truncating to bytes saturates nothing.
+    return _mm512_maskz_cvtepi32_epi8(kAllDwords, _mm512_maskz_srli_epi32(kAllDwords, sum, kShift));
+}
+
+// Eight 2x2 blocks from sixteen pixels of two rows: each block's rounded mean B G R X.
+VQ_AVX512 inline __m256i blockMeans(__m512i top, __m512i bottom)
+{
+    // B0 B1 G0 G1 R0 R1 X0 X1 per pixel pair, so one byte multiply-add sums each pair's channel.
+    const __m512i pairChannels =
+        _mm512_maskz_broadcast_i32x4(kAllDwords, _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15));
+    const __m512i ones = _mm512_set1_epi8(1);
+    const __m512i sums = _mm512_add_epi16(_mm512_maddubs_epi16(_mm512_shuffle_epi8(top, pairChannels), ones),
+                                          _mm512_maddubs_epi16(_mm512_shuffle_epi8(bottom, pairChannels), ones));
+    return _mm512_maskz_cvtepi16_epi8(
+        kAllWords, _mm512_maskz_srli_epi16(kAllWords, _mm512_add_epi16(sums, _mm512_set1_epi16(2)), 2));
+}
+
+VQ_AVX512 void convertRowPairAVX512(const uint8_t* top, const uint8_t* bottom, int width, uint8_t* y0, uint8_t* y1,
+                                    uint8_t* uRow, uint8_t* vRow)
+{
+    const __m512i yHigh = _mm512_set1_epi32(weights(kBY, kGY, kRY, true));
+    const __m512i yLow = _mm512_set1_epi32(weights(kBY, kGY, kRY, false));
+    const __m512i uHigh = _mm512_set1_epi32(weights(kBU, kGU, kRU, true));
+    const __m512i uLow = _mm512_set1_epi32(weights(kBU, kGU, kRU, false));
+    const __m512i vHigh = _mm512_set1_epi32(weights(kBV, kGV, kRV, true));
+    const __m512i vLow = _mm512_set1_epi32(weights(kBV, kGV, kRV, false));
+    const __m512i lumaOffset = _mm512_set1_epi32(kLumaOffset);
+    const __m512i chromaOffset = _mm512_set1_epi32(kChromaOffset);
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m512i t0 = _mm512_loadu_si512(top + 4 * x);
+        const __m512i t1 = _mm512_loadu_si512(top + 4 * x + 64);
+        const __m512i b0 = _mm512_loadu_si512(bottom + 4 * x);
+        const __m512i b1 = _mm512_loadu_si512(bottom + 4 * x + 64);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y0 + x), weigh16(t0, yHigh, yLow, lumaOffset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y0 + x + 16), weigh16(t1, yHigh, yLow, lumaOffset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y1 + x), weigh16(b0, yHigh, yLow, lumaOffset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y1 + x + 16), weigh16(b1, yHigh, yLow, lumaOffset));
+        const __m512i left = _mm512_maskz_inserti64x4(kAllQwords, _mm512_setzero_si512(), blockMeans(t0, b0), 0);
+        const __m512i means = _mm512_maskz_inserti64x4(kAllQwords, left, blockMeans(t1, b1), 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(uRow + x / 2), weigh16(means, uHigh, uLow, chromaOffset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(vRow + x / 2), weigh16(means, vHigh, vLow, chromaOffset));
+    }
+    convertRowPair(top, bottom, x, width, y0, y1, uRow, vRow);
+}
+
 bool hasAVX2()
 {
     static const bool supported = __builtin_cpu_supports("avx2");
     return supported;
 }
 
+bool hasAVX512()
+{
+    static const bool supported =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vnni");
+    return supported;
+}
+
+PixelLoops widestLoops()
+{
+    return hasAVX512() ? PixelLoops::avx512 : hasAVX2() ? PixelLoops::avx2 : PixelLoops::plain;
+}
+
 } // namespace
 
-void convertBGRXToI420(const uint8_t* bgrx, int stride, int width, int firstRow, int endRow, uint8_t* y, int yStride,
-                       uint8_t* u, int uStride, uint8_t* v, int vStride, bool allowSimd)
+bool pixelLoopsSupported(PixelLoops loops)
 {
-    const bool simd = allowSimd && hasAVX2();
+    switch (loops) {
+    case PixelLoops::avx2:
+        return hasAVX2();
+    case PixelLoops::avx512:
+        return hasAVX512();
+    case PixelLoops::plain:
+    case PixelLoops::widest:
+        break;
+    }
+    return true;
+}
+
+void convertBGRXToI420(const uint8_t* bgrx, int stride, int width, int firstRow, int endRow, uint8_t* y, int yStride,
+                       uint8_t* u, int uStride, uint8_t* v, int vStride, PixelLoops loops)
+{
+    if (loops == PixelLoops::widest || !pixelLoopsSupported(loops)) {
+        loops = widestLoops();
+    }
     for (int row = firstRow; row + 1 < endRow; row += 2) {
         const uint8_t* top = bgrx + static_cast<long>(row) * stride;
         const uint8_t* bottom = top + stride;
@@ -135,10 +254,17 @@ void convertBGRXToI420(const uint8_t* bgrx, int stride, int width, int firstRow,
         uint8_t* y1 = y0 + yStride;
         uint8_t* uRow = u + static_cast<long>(row / 2) * uStride;
         uint8_t* vRow = v + static_cast<long>(row / 2) * vStride;
-        if (simd) {
+        switch (loops) {
+        case PixelLoops::avx512:
+            convertRowPairAVX512(top, bottom, width, y0, y1, uRow, vRow);
+            break;
+        case PixelLoops::avx2:
             convertRowPairAVX2(top, bottom, width, y0, y1, uRow, vRow);
-        } else {
+            break;
+        case PixelLoops::plain:
+        case PixelLoops::widest:
             convertRowPair(top, bottom, 0, width, y0, y1, uRow, vRow);
+            break;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -12,6 +13,8 @@ extern "C" {
 }
 
 using vq::recording::convertBGRXToI420;
+using vq::recording::PixelLoops;
+using vq::recording::pixelLoopsSupported;
 
 namespace {
 
@@ -92,27 +95,35 @@ TEST(PixelConversion, MatchesLibswscaleOnColoursAndGradients)
 
 TEST(PixelConversion, WideLoopsMatchThePlainLoopsAtEveryWidth)
 {
-    // Random pixels at widths around the 32-pixel step, with padded rows: the wide path and the
-    // plain loops must give the same bytes, and nothing outside the picture may be written.
+    // Random pixels at widths around the 32-pixel step, with padded rows: every wide path the
+    // processor runs and the plain loops must give the same bytes, and nothing outside the picture
+    // may be written. Pixels at the extremes of each channel test the wide paths' sums at their ends.
     std::srand(7);
-    for (const int width : {2, 30, 32, 34, 64, 94, 2560}) {
-        const int height = 6, stride = width * 4 + 12, yStride = width + 5, cStride = width / 2 + 3;
-        std::vector<uint8_t> bgrx(size_t(stride) * height);
-        for (uint8_t& byte : bgrx) {
-            byte = uint8_t(std::rand());
+    for (const PixelLoops loops : {PixelLoops::avx2, PixelLoops::avx512}) {
+        if (!pixelLoopsSupported(loops)) {
+            std::printf("loops %d not run: the processor lacks them\n", int(loops));
+            continue;
         }
-        Planes wide{std::vector<uint8_t>(size_t(yStride) * height, 0xAB),
-                    std::vector<uint8_t>(size_t(cStride) * height / 2, 0xAB),
-                    std::vector<uint8_t>(size_t(cStride) * height / 2, 0xAB)};
-        Planes plain = wide;
-        convertBGRXToI420(bgrx.data(), stride, width, 0, height, wide.y.data(), yStride, wide.u.data(), cStride,
-                          wide.v.data(), cStride, true);
-        convertBGRXToI420(bgrx.data(), stride, width, 0, height, plain.y.data(), yStride, plain.u.data(), cStride,
-                          plain.v.data(), cStride, false);
-        EXPECT_EQ(wide.y, plain.y) << width;
-        EXPECT_EQ(wide.u, plain.u) << width;
-        EXPECT_EQ(wide.v, plain.v) << width;
-        EXPECT_EQ(wide.y[size_t(yStride) - 1], 0xAB) << width;
-        EXPECT_EQ(wide.u[size_t(cStride) - 1], 0xAB) << width;
+        for (const int width : {2, 30, 32, 34, 64, 94, 2560}) {
+            const int height = 6, stride = width * 4 + 12, yStride = width + 5, cStride = width / 2 + 3;
+            std::vector<uint8_t> bgrx(size_t(stride) * height);
+            for (size_t i = 0; i < bgrx.size(); ++i) {
+                const int pick = std::rand();
+                bgrx[i] = i < bgrx.size() / 3 ? uint8_t(pick % 2 ? 255 : 0) : uint8_t(pick);
+            }
+            Planes wide{std::vector<uint8_t>(size_t(yStride) * height, 0xAB),
+                        std::vector<uint8_t>(size_t(cStride) * height / 2, 0xAB),
+                        std::vector<uint8_t>(size_t(cStride) * height / 2, 0xAB)};
+            Planes plain = wide;
+            convertBGRXToI420(bgrx.data(), stride, width, 0, height, wide.y.data(), yStride, wide.u.data(), cStride,
+                              wide.v.data(), cStride, loops);
+            convertBGRXToI420(bgrx.data(), stride, width, 0, height, plain.y.data(), yStride, plain.u.data(), cStride,
+                              plain.v.data(), cStride, PixelLoops::plain);
+            EXPECT_EQ(wide.y, plain.y) << int(loops) << " " << width;
+            EXPECT_EQ(wide.u, plain.u) << int(loops) << " " << width;
+            EXPECT_EQ(wide.v, plain.v) << int(loops) << " " << width;
+            EXPECT_EQ(wide.y[size_t(yStride) - 1], 0xAB) << width;
+            EXPECT_EQ(wide.u[size_t(cStride) - 1], 0xAB) << width;
+        }
     }
 }
