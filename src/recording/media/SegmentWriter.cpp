@@ -556,15 +556,19 @@ bool SegmentWriter::writeVideo(const uint8_t* bgrx, int stride, int width, int h
             convertBGRXToI420(bgrx, stride, width, first, end, frame->data[0], frame->linesize[0], frame->data[1],
                               frame->linesize[1], frame->data[2], frame->linesize[2]);
         };
-        const int threads = m->conversionPool ? m->conversionPool->maxThreadCount() + 1 : 1;
-        const int rowsPerBand = std::max(2, (height / (threads * kBandsPerThread) + 1) & ~1);
-        const int count = (height + rowsPerBand - 1) / rowsPerBand;
-        platform::runSharedBands(
-            count,
-            [convert, rowsPerBand, height](int band) {
-                convert(band * rowsPerBand, std::min(height, (band + 1) * rowsPerBand));
-            },
-            *m->conversionPool, threads - 1, platform::BandHelpers::queued);
+        if (!m->conversionPool) {
+            convert(0, height);
+        } else {
+            const int threads = m->conversionPool->maxThreadCount() + 1;
+            const int rowsPerBand = std::max(2, (height / (threads * kBandsPerThread) + 1) & ~1);
+            const int count = (height + rowsPerBand - 1) / rowsPerBand;
+            platform::runSharedBands(
+                count,
+                [convert, rowsPerBand, height](int band) {
+                    convert(band * rowsPerBand, std::min(height, (band + 1) * rowsPerBand));
+                },
+                *m->conversionPool, threads - 1, platform::BandHelpers::queued);
+        }
     } else {
         scale(bgrx, stride, width, height, frame);
     }
