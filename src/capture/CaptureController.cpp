@@ -177,11 +177,12 @@ void CaptureController::pictureTaken()
 platform::ScreenRef CaptureController::fullScreenTarget()
 {
     // One display is the picture wherever the pointer is: nothing to ask the X server.
-    const QList<platform::ScreenRef> screens = platform::service<platform::Screens>().screens();
-    if (screens.size() == 1) {
-        return screens.first();
+    platform::Screens& screens = platform::service<platform::Screens>();
+    const QList<platform::ScreenRef> all = screens.screens();
+    if (all.size() == 1) {
+        return all.first();
     }
-    return foundation::screenContaining(platform::service<platform::Screens>().mouseLocation());
+    return foundation::screenContaining(screens.mouseLocation());
 }
 
 void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid& operation,
@@ -201,7 +202,7 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
         }
     };
     if (mode == foundation::CaptureMode::full) {
-        const platform::ScreenRef screen = fullScreen;
+        const platform::ScreenRef& screen = fullScreen;
         if (!screen) {
             endCaptureOperation();
             return;
