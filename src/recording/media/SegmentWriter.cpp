@@ -114,8 +114,8 @@ int encoderThreadsFor(int width, int height, int framesPerSecond)
     }
     // One frame thread per 1920x1080 at 15 a second: x264 needs about a quarter of that per frame,
     // so a busy machine still keeps up, while each frame thread more costs x264 CPU (waiting on
-    // its neighbours' rows) without changing the picture: 2 rather than 4 at 1080p30 spend 7-10 %
-    // less.
+    // its neighbours' rows, wake-ups) without changing the picture: 2 rather than 4 at 1080p30
+    // spend a few per cent less.
     constexpr qint64 kPixelsPerSecondPerThread = qint64(1920) * 1080 * 15;
     const qint64 rate = qint64(std::max(width, 1)) * std::max(height, 1) * std::max(framesPerSecond, 1);
     const qint64 wanted = (rate + kPixelsPerSecondPerThread - 1) / kPixelsPerSecondPerThread;
