@@ -61,7 +61,9 @@ report() {  # name file time-file dropped
     'BEGIN { printf "| %s | %s@%s | %.2f | %d | %s | %.1f | %.1f | %.1f | %s |\n", n, z, r, f / s, f, d, c, w, b / 1048576, l }'
 }
 
-/usr/bin/time -f "%U %S %e" -o "$out/ours.time" \
+# Debug lines off, as a person's program runs (the X session turns them on for the tests): at
+# 60 frames a second their formatting and writing would count against the engine.
+QT_LOGGING_RULES="vorquell.*.debug=false" /usr/bin/time -f "%U %S %e" -o "$out/ours.time" \
   "$probe" "$duration" "${silent[@]}" --single --quality="$quality" >"$out/ours.log" 2>&1
 file=$(sed -n 's/^saved //p' "$out/ours.log")
 [ -n "$file" ] || { cat "$out/ours.log" >&2; exit 1; }

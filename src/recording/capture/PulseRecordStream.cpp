@@ -29,6 +29,7 @@ platform::PlatformError soundError(int code, const QString& text)
 } // namespace
 
 PulseRecordStream::PulseRecordStream(const char* device, const char* streamName, int fragmentFrames)
+    : m_refresh(double(fragmentFrames) / kRate)
 {
     m_loop = pa_mainloop_new();
     if (!m_loop) {
@@ -111,6 +112,7 @@ void PulseRecordStream::iterate()
 bool PulseRecordStream::read(int16_t* out, int frames, const std::atomic<bool>& stop)
 {
     const size_t wanted = static_cast<size_t>(frames) * kBytesPerFrame;
+    m_waited = false;
     while (m_pending.size() < wanted) {
         if (stop) {
             return false;
@@ -124,6 +126,7 @@ bool PulseRecordStream::read(int16_t* out, int frames, const std::atomic<bool>& 
         }
         if (length == 0) {
             iterate();
+            m_waited = true;
             continue;
         }
         const size_t at = m_pending.size();
@@ -162,10 +165,31 @@ bool PulseRecordStream::waitUntilHeard(double ago, std::chrono::steady_clock::ti
 
 std::optional<PulseRecordStream::Latency> PulseRecordStream::latency()
 {
-    // Fresh timing for every chunk: how far ahead a sink mixes changes as players come and go (by a
-    // quarter of a second when the first one starts), and timing kept from an earlier report would
-    // place that sound early until the next one.
-    if (pa_operation* update = pa_stream_update_timing_info(m_stream, nullptr, nullptr)) {
+    return measure(true);
+}
+
+std::optional<PulseRecordStream::Latency> PulseRecordStream::chunkLatency()
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::optional<double> sincePrevious;
+    if (m_lastChunkAt) {
+        sincePrevious = std::chrono::duration<double>(now - *m_lastChunkAt).count();
+    }
+    m_lastChunkAt = now;
+    std::optional<Latency> dated = measure(false);
+    if (dated && !m_refresh.shouldAsk(m_waited, sincePrevious)) {
+        return dated;
+    }
+    std::optional<Latency> fresh = measure(true);
+    m_refresh.answered(dated && fresh ? std::optional<double>(fresh->seconds - dated->seconds) : std::nullopt);
+    return fresh;
+}
+
+std::optional<PulseRecordStream::Latency> PulseRecordStream::measure(bool fresh)
+{
+    // How far ahead a sink mixes changes as players come and go, and timing kept from an earlier
+    // report would place that sound early until the next one.
+    if (pa_operation* update = fresh ? pa_stream_update_timing_info(m_stream, nullptr, nullptr) : nullptr) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
         while (pa_operation_get_state(update) == PA_OPERATION_RUNNING && std::chrono::steady_clock::now() < deadline) {
             iterate();

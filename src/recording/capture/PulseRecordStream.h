@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recording/capture/TimingRefresh.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -36,6 +38,9 @@ public:
         std::chrono::steady_clock::time_point at;
     };
     std::optional<Latency> latency();
+    // The same for a chunk just read, from the server's fresh timing only where the latency may
+    // have moved (TimingRefresh), else dated from its last answer.
+    std::optional<Latency> chunkLatency();
     // Waits until the next frame read() hands out was heard at least `ago` seconds before (a
     // monitor's first sound after connecting lies as far ahead as its sink mixes), at most until
     // the deadline; false then or once stop is set. Throws PlatformError.
@@ -43,12 +48,16 @@ public:
 
 private:
     void iterate();
+    std::optional<Latency> measure(bool fresh);
     void check(bool ok, const char* what);
 
     pa_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;
     std::vector<uint8_t> m_pending; // taken from the stream, not yet handed out
+    TimingRefresh m_refresh;
+    bool m_waited = false; // the last read slept until sound came
+    std::optional<std::chrono::steady_clock::time_point> m_lastChunkAt;
 };
 
 } // namespace vq::recording

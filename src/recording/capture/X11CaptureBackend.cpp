@@ -139,7 +139,7 @@ public:
                         return;
                     }
                     // Without the server's timing, the chunk follows the track's previous one.
-                    latency = m_stream.latency();
+                    latency = m_stream.chunkLatency();
                     if (latency) {
                         capturedAt = std::chrono::duration<double>(latency->at - origin).count() - latency->seconds
                             - double(kFrames) / 48000.0;

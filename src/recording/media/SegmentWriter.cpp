@@ -106,6 +106,22 @@ int defaultEncoderThreads()
     return std::clamp(QThread::idealThreadCount(), 1, 16);
 }
 
+int encoderThreadsFor(int width, int height, int framesPerSecond)
+{
+    const int most = defaultEncoderThreads();
+    if (qEnvironmentVariableIsSet("VORQUELL_ENCODER_THREADS")) {
+        return most;
+    }
+    // One frame thread per 1920x1080 at 15 a second: x264 needs about a quarter of that per frame,
+    // so a busy machine still keeps up, while each frame thread more costs x264 CPU (waiting on
+    // its neighbours' rows, wake-ups) without changing the picture: 2 rather than 4 at 1080p30
+    // spend a few per cent less.
+    constexpr qint64 kPixelsPerSecondPerThread = qint64(1920) * 1080 * 15;
+    const qint64 rate = qint64(std::max(width, 1)) * std::max(height, 1) * std::max(framesPerSecond, 1);
+    const qint64 wanted = (rate + kPixelsPerSecondPerThread - 1) / kPixelsPerSecondPerThread;
+    return int(std::clamp<qint64>(wanted, std::min(2, most), most));
+}
+
 struct SegmentWriter::Impl {
     SegmentWriterSettings settings;
     AVFormatContext* format = nullptr;
@@ -430,7 +446,9 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     video->framerate = AVRational{settings.framesPerSecond, 1};
     video->gop_size = settings.framesPerSecond; // one fragment a second
     video->max_b_frames = 0;
-    video->thread_count = settings.encoderThreads > 0 ? settings.encoderThreads : defaultEncoderThreads();
+    video->thread_count = settings.encoderThreads > 0
+        ? settings.encoderThreads
+        : encoderThreadsFor(settings.width, settings.height, settings.framesPerSecond);
     if (impl->format->oformat->flags & AVFMT_GLOBALHEADER) {
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }

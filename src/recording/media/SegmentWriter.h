@@ -20,7 +20,7 @@ struct SegmentWriterSettings {
     int framesPerSecond = 30;
     platform::VideoCodec codec = platform::VideoCodec::h264;
     int audioTracks = 0; // 0, 1 or 2: each is 48 kHz stereo
-    // Encoder threads; 0 picks a bounded default.
+    // Encoder threads; 0 picks them by the pixel rate (encoderThreadsFor).
     int encoderThreads = 0;
 };
 
@@ -76,5 +76,9 @@ int framePoolSize(int width, int height, int framesPerSecond);
 // Encoder threads when not set: one per hardware thread, 1 to 16 (VORQUELL_ENCODER_THREADS
 // overrides). On a busy machine fewer frame threads fall behind at 2560x1440 and 60 a second.
 int defaultEncoderThreads();
+
+// A video encoder's threads when not set: as many as its pixel rate needs (at least 2), at most
+// defaultEncoderThreads(); VORQUELL_ENCODER_THREADS sets them all.
+int encoderThreadsFor(int width, int height, int framesPerSecond);
 
 } // namespace vq::recording
