@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 namespace vq::capture {
@@ -45,6 +46,11 @@ QImage captureDisplayImage(platform::ScreenCapture& capture, const platform::Cap
 // display matches.
 QImage captureScreenImage(platform::ScreenCapture& capture, const platform::ScreenInfo& screen,
                           const std::optional<QRectF>& rect, const OwnWindowRule& rule);
+
+// The same picture held where the capture service read it (platform::ScreenFrame), for a reader
+// that needs its colours before an image of its own.
+std::unique_ptr<platform::ScreenFrame>
+captureScreenFrame(platform::ScreenCapture& capture, const platform::ScreenInfo& screen, const OwnWindowRule& rule);
 
 // The same, falling back to the given display when none matches.
 QImage captureScreenRegion(platform::ScreenCapture& capture, const platform::CaptureDisplay& fallback,
