@@ -16,6 +16,7 @@
 #include "foundation/ScreenLookup.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/Compositing.h"
 #include "platform/PlatformError.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
@@ -198,6 +199,7 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
     }
     const OwnWindowRule rule = ownWindowRule();
     auto capture = &platform::service<platform::ScreenCapture>();
+    const bool composited = platform::service<platform::Compositing>().running();
     // A result that arrives for an operation that has moved on is dropped; its failure too.
     auto failed = [this, operation](std::exception_ptr error) {
         if (checkOperation(operation, true)) {
@@ -224,8 +226,8 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
         auto encoded = promiseTo<QImage>(this, [png](QImage picture) { png->finish(std::move(picture)); });
         const OffMainRunner runner = m_encodeRunner;
         offMain<bool>(
-            [capture, screen, rule, png, runner, encoded] {
-                std::shared_ptr<platform::ScreenFrame> frame = captureScreenFrame(*capture, *screen, rule);
+            [capture, screen, rule, composited, png, runner, encoded] {
+                std::shared_ptr<platform::ScreenFrame> frame = captureScreenFrame(*capture, *screen, rule, composited);
                 qCDebug(lcCapture) << "full-screen picture read";
                 // The clipboard is ours from the picture on: a paste waits for the PNG rather
                 // than getting what was copied before the key.

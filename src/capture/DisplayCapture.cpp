@@ -144,18 +144,17 @@ QImage captureScreenImage(platform::ScreenCapture& capture, const ScreenInfo& sc
 }
 
 std::unique_ptr<platform::ScreenFrame> captureScreenFrame(platform::ScreenCapture& capture, const ScreenInfo& screen,
-                                                          const OwnWindowRule& rule)
+                                                          const OwnWindowRule& rule, bool composited)
 {
     std::unique_ptr<platform::ScreenFrame> frame;
-    if (capture.capabilities().excludesWindows) {
-        const platform::ShareableContent content = capture.shareableContent();
+    if (capture.capabilities().excludesWindows || composited) {
+        const platform::ShareableContent content = contentForPicture(capture);
         if (const auto display = displayForScreen(content.displays, screen)) {
             const PictureRequest request =
                 pictureRequest(screen, ownWindowsToExclude(content.windows, rule), std::nullopt);
             frame = capture.screenshotFrame(*display, request.excluded, request.source, request.output);
         }
     } else {
-        // No window to leave out: the display is found as the picture is taken.
         const PictureRequest request = pictureRequest(screen, {}, std::nullopt);
         frame = capture.displayFrame(screenNumber(screen), request.excluded, request.source, request.output);
     }
