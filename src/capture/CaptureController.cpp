@@ -16,6 +16,7 @@
 #include "foundation/ScreenLookup.h"
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/Compositing.h"
 #include "platform/PlatformError.h"
 #include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
@@ -119,6 +120,11 @@ void CaptureController::startCapture(const foundation::CaptureRequest& request)
     // where they were, and the pointer's answer waited a millisecond behind that.
     const platform::ScreenRef fullScreen =
         mode == foundation::CaptureMode::full ? fullScreenTarget() : platform::ScreenRef();
+    if (fullScreen && m_targets.shelf && m_targets.shelf->isShelfEnabled()) {
+        // The picture's claim of the clipboard comes once the windows are off the screen; the
+        // server's time for it is had meanwhile.
+        platform::service<platform::Clipboard>().prepareClaim();
+    }
     clearScreen([this, aboutOrFeedback, operation] { *operation = beginOperation(aboutOrFeedback); },
                 [this, mode, operation, fullScreen] { runCaptureTask(mode, *operation, fullScreen); },
                 [this, operation](std::exception_ptr error) {
@@ -193,6 +199,7 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
     }
     const OwnWindowRule rule = ownWindowRule();
     auto capture = &platform::service<platform::ScreenCapture>();
+    const bool composited = platform::service<platform::Compositing>().running();
     // A result that arrives for an operation that has moved on is dropped; its failure too.
     auto failed = [this, operation](std::exception_ptr error) {
         if (checkOperation(operation, true)) {
@@ -215,38 +222,43 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
             std::make_shared<CapturePNGHandOff>(toClipboard ? platform::sharedService<platform::Clipboard>() : nullptr);
         m_pngHandOff = png;
         // The encoding's end reaches the main thread as the picture does, and nothing once the
-        // controller is gone.
-        auto encoded = promiseTo<bool>(this, [png](bool) { png->finish(); });
+        // controller is gone; with it comes the picture's own image.
+        auto encoded = promiseTo<QImage>(this, [png](QImage picture) { png->finish(std::move(picture)); });
         const OffMainRunner runner = m_encodeRunner;
-        offMain<QImage>(
-            [capture, screen, rule, png, runner, encoded] {
-                QImage image = captureScreenImage(*capture, *screen, std::nullopt, rule);
+        offMain<bool>(
+            [capture, screen, rule, composited, png, runner, encoded] {
+                std::shared_ptr<platform::ScreenFrame> frame = captureScreenFrame(*capture, *screen, rule, composited);
                 qCDebug(lcCapture) << "full-screen picture read";
                 // The clipboard is ours from the picture on: a paste waits for the PNG rather
                 // than getting what was copied before the key.
                 png->claim();
                 qCDebug(lcCapture) << "full-screen clipboard claimed";
-                runner([image, png, encoded] {
+                runner([frame, png, encoded] {
+                    // The PNG is made from the screen's memory itself, and the picture's own image
+                    // copied out after it: a paste waits for neither the copy nor its pass over
+                    // the frame. The encoder takes RGB32 words as RGB and reads no top byte.
+                    const QImage colours(frame->pixels(), frame->size().width(), frame->size().height(),
+                                         frame->stride(), QImage::Format_RGB32);
                     std::optional<QByteArray> encoding;
                     try {
-                        encoding = foundation::pngData(image, capturePNGPool());
+                        encoding = foundation::pngData(colours, capturePNGPool());
                     } catch (const std::exception& e) {
                         qCWarning(lcCapture) << "PNG encoding failed, delivery encodes again:" << e.what();
                     }
                     qCDebug(lcCapture) << "full-screen PNG made";
                     png->encoded(std::move(encoding));
                     qCDebug(lcCapture) << "full-screen PNG handed to the clipboard";
-                    encoded->addResult(true);
+                    encoded->addResult(frame->image());
                     encoded->finish();
                 });
-                return image;
+                return true;
             },
-            [this, screen, operation, failed, png](QImage image, std::exception_ptr error) {
+            [this, screen, operation, failed, png](bool, std::exception_ptr error) {
                 pictureTaken();
                 if (error) {
                     failed(error);
                 } else {
-                    finishFullScreenCapture(screen, image, operation, png);
+                    finishFullScreenCapture(screen, operation, png);
                 }
             });
         return;
@@ -420,8 +432,8 @@ void CaptureController::handleCaptureFailure(const std::exception_ptr& error)
     m_host.showFailureAlert(message);
 }
 
-void CaptureController::finishFullScreenCapture(const platform::ScreenRef& screen, const QImage& image,
-                                                const QUuid& operation, std::shared_ptr<CapturePNGHandOff> png)
+void CaptureController::finishFullScreenCapture(const platform::ScreenRef& screen, const QUuid& operation,
+                                                std::shared_ptr<CapturePNGHandOff> png)
 {
     if (!checkOperation(operation, false)) {
         return;
@@ -431,7 +443,7 @@ void CaptureController::finishFullScreenCapture(const platform::ScreenRef& scree
     playFeedback(foundation::FeedbackEvent::capture);
     m_lastAnchor = screen->frame;
     // The hand-off is the running capture's; its end arrives through the controller's own watcher.
-    png->whenFinished([this, image, operation, handOff = png.get()](CapturePNGHandOff::Outcome outcome) {
+    png->whenFinished([this, operation, handOff = png.get()](CapturePNGHandOff::Outcome outcome) {
         if (m_pngHandOff.get() == handOff) {
             m_pngHandOff.reset();
         }
@@ -439,6 +451,7 @@ void CaptureController::finishFullScreenCapture(const platform::ScreenRef& scree
             return;
         }
         qCDebug(lcCapture) << "full-screen PNG encoded after" << m_sinceStart.elapsed() << "ms";
+        const QImage& image = outcome.picture;
         CaptureDelivery delivery;
         delivery.image = image;
         delivery.caption = foundation::localized(QStringLiteral("全屏截图 {0} × {1}"), {image.width(), image.height()});

@@ -79,8 +79,8 @@ public:
     void stop();
     void handleCaptureFailure(const std::exception_ptr& error);
     // png: the picture's PNG, encoded (and put on the clipboard) by the worker from the moment
-    // the picture exists.
-    void finishFullScreenCapture(const platform::ScreenRef& screen, const QImage& image, const QUuid& operation,
+    // the picture exists; the picture itself comes with it.
+    void finishFullScreenCapture(const platform::ScreenRef& screen, const QUuid& operation,
                                  std::shared_ptr<CapturePNGHandOff> png);
     void deliverCapture(const CaptureDelivery& delivery);
 

@@ -75,11 +75,12 @@ bool CapturePNGHandOff::voidHandOff()
     return true;
 }
 
-void CapturePNGHandOff::finish()
+void CapturePNGHandOff::finish(QImage picture)
 {
     Outcome outcome;
     {
         std::lock_guard lock(m_mutex);
+        m_outcome.picture = std::move(picture);
         outcome = m_outcome;
     }
     m_finished = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 
 #include <functional>
 #include <memory>
@@ -25,6 +26,7 @@ public:
     struct Outcome {
         std::optional<QByteArray> png; // nullopt: the encoding failed
         bool onClipboard = false; // the worker put it on the clipboard
+        QImage picture; // the picture the PNG was made of
     };
 
     // clipboard: where the worker puts the PNG; null when the delivery does not write the
@@ -41,7 +43,9 @@ public:
     // Main thread. The operation ended: the PNG must not reach the clipboard. False when that is
     // too late (it is there, or on its way): the operation then has to be delivered.
     bool voidHandOff();
-    void finish();
+    // The worker is done with the picture, which it encoded from where the screen was read and
+    // copied out after the PNG.
+    void finish(QImage picture);
     void whenFinished(std::function<void(Outcome)> then);
 
 private:

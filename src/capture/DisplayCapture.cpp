@@ -87,17 +87,35 @@ std::optional<CaptureDisplay> displayForScreen(const QList<CaptureDisplay>& disp
     return std::nullopt;
 }
 
+namespace {
+
+// What the capture service is asked for a picture of a screen's display.
+struct PictureRequest {
+    QList<quint32> excluded;
+    QRectF source; // points, relative to the display
+    QSize output;
+};
+
+PictureRequest pictureRequest(const ScreenInfo& screen, const QList<CaptureWindow>& exclude,
+                              const std::optional<QRectF>& rect)
+{
+    PictureRequest request;
+    request.excluded.reserve(exclude.size());
+    for (const CaptureWindow& w : exclude) {
+        request.excluded.append(w.windowID);
+    }
+    request.source = rect ? *rect : QRectF(QPointF(0, 0), screen.frame.size());
+    request.output = capturePixelSize(request.source.size(), screen.backingScaleFactor);
+    return request;
+}
+
+} // namespace
+
 QImage captureDisplayImage(platform::ScreenCapture& capture, const CaptureDisplay& display, const ScreenInfo& screen,
                            const QList<CaptureWindow>& exclude, const std::optional<QRectF>& rect)
 {
-    QList<quint32> excluded;
-    excluded.reserve(exclude.size());
-    for (const CaptureWindow& w : exclude) {
-        excluded.append(w.windowID);
-    }
-    const QRectF source = rect ? *rect : QRectF(QPointF(0, 0), screen.frame.size());
-    const QSize output = capturePixelSize(source.size(), screen.backingScaleFactor);
-    return capture.screenshot(display, excluded, source, output);
+    const PictureRequest request = pictureRequest(screen, exclude, rect);
+    return capture.screenshot(display, request.excluded, request.source, request.output);
 }
 
 // Fresh content for one picture. The windows are listed only where the backend can leave some out
@@ -123,6 +141,27 @@ QImage captureScreenImage(platform::ScreenCapture& capture, const ScreenInfo& sc
         throw noDisplayError();
     }
     return captureDisplayImage(capture, *display, screen, ownWindowsToExclude(content.windows, rule), rect);
+}
+
+std::unique_ptr<platform::ScreenFrame> captureScreenFrame(platform::ScreenCapture& capture, const ScreenInfo& screen,
+                                                          const OwnWindowRule& rule, bool composited)
+{
+    std::unique_ptr<platform::ScreenFrame> frame;
+    if (capture.capabilities().excludesWindows || composited) {
+        const platform::ShareableContent content = contentForPicture(capture);
+        if (const auto display = displayForScreen(content.displays, screen)) {
+            const PictureRequest request =
+                pictureRequest(screen, ownWindowsToExclude(content.windows, rule), std::nullopt);
+            frame = capture.screenshotFrame(*display, request.excluded, request.source, request.output);
+        }
+    } else {
+        const PictureRequest request = pictureRequest(screen, {}, std::nullopt);
+        frame = capture.displayFrame(screenNumber(screen), request.excluded, request.source, request.output);
+    }
+    if (!frame) {
+        throw noDisplayError();
+    }
+    return frame;
 }
 
 QImage captureScreenRegion(platform::ScreenCapture& capture, const CaptureDisplay& fallback, const ScreenInfo& screen,

@@ -4,6 +4,7 @@
 
 #include <QSet>
 
+#include <memory>
 #include <optional>
 
 namespace vq::capture {
@@ -45,6 +46,15 @@ QImage captureDisplayImage(platform::ScreenCapture& capture, const platform::Cap
 // display matches.
 QImage captureScreenImage(platform::ScreenCapture& capture, const platform::ScreenInfo& screen,
                           const std::optional<QRectF>& rect, const OwnWindowRule& rule);
+
+// The same picture held where the capture service read it (platform::ScreenFrame), for a reader
+// that needs its colours before an image of its own. Without a compositor the display is asked
+// for with the picture (one round trip); under one, first, as for the other pictures: the repaints
+// the wait for the program's windows counts are then the compositor's frames, and a read sent
+// at once after them once caught the area of a window just gone still black.
+std::unique_ptr<platform::ScreenFrame> captureScreenFrame(platform::ScreenCapture& capture,
+                                                          const platform::ScreenInfo& screen, const OwnWindowRule& rule,
+                                                          bool composited);
 
 // The same, falling back to the given display when none matches.
 QImage captureScreenRegion(platform::ScreenCapture& capture, const platform::CaptureDisplay& fallback,

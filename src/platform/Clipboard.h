@@ -62,6 +62,9 @@ public:
         Q_UNUSED(mimeType);
         return false;
     }
+    // A claim is about to come (a capture has begun), from any thread; returns at once. What the
+    // claim needs of the display server is asked for now, so that the claim is quicker.
+    virtual void prepareClaim() {}
     // The data of a claim, from any thread: the waiting readers get it. Nullopt: there is none;
     // the readers are refused and the clipboard is left empty. False when the claim no longer
     // stood (another program took the clipboard meanwhile) or there was none.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ScreenFrame.h"
 #include "platform/Services.h"
 
 #include <QImage>
@@ -83,6 +84,27 @@ public:
     // outputSize pixels large, without the excluded windows where the backend can leave them out.
     virtual QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows,
                               const QRectF& sourceRect, const QSize& outputSize) = 0;
+    // The same picture, held where it was read (ScreenFrame): a caller that needs its colours
+    // before an image of its own takes them from there. The default holds screenshot()'s image.
+    virtual std::unique_ptr<ScreenFrame> screenshotFrame(const CaptureDisplay& display,
+                                                         const QList<quint32>& excludedWindows,
+                                                         const QRectF& sourceRect, const QSize& outputSize)
+    {
+        return std::make_unique<ScreenFrame>(screenshot(display, excludedWindows, sourceRect, outputSize));
+    }
+    // screenshotFrame of the display with this number (the first), among the displays as they
+    // are when the picture is taken: a backend may ask for both at once. Null when no display
+    // has it. The default asks displays() first.
+    virtual std::unique_ptr<ScreenFrame> displayFrame(quint32 displayID, const QList<quint32>& excludedWindows,
+                                                      const QRectF& sourceRect, const QSize& outputSize)
+    {
+        for (const CaptureDisplay& display : displays()) {
+            if (display.displayID == displayID) {
+                return screenshotFrame(display, excludedWindows, sourceRect, outputSize);
+            }
+        }
+        return nullptr;
+    }
 };
 
 template <>

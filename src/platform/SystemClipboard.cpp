@@ -147,6 +147,13 @@ bool SystemClipboard::claimServedOffMain(const QString& mimeType)
     return true;
 }
 
+void SystemClipboard::prepareClaim()
+{
+    if (m_server) {
+        m_server->prepareClaim();
+    }
+}
+
 bool SystemClipboard::provideClaimed(const QString& mimeType, const std::optional<QByteArray>& data)
 {
     return m_server && m_server->provide(mimeType, data);

@@ -23,6 +23,7 @@ public:
     bool writeServed(const QString& mimeType, const QByteArray& data) override;
     bool writeServedOffMain(const QString& mimeType, const QByteArray& data) override;
     bool claimServedOffMain(const QString& mimeType) override;
+    void prepareClaim() override;
     bool provideClaimed(const QString& mimeType, const std::optional<QByteArray>& data) override;
     std::optional<QByteArray> read(const QString& mimeType) const override;
     quint64 changeCount() const override { return m_changeCount; }

@@ -7,6 +7,7 @@
 #include "platform/XcbReply.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -28,6 +30,9 @@ namespace {
 
 constexpr size_t kIncrChunk = 256 * 1024;
 constexpr auto kAnswerWait = std::chrono::seconds(2);
+// How long a time fetched ahead of a claim stays the claim's: the time of the press that asked
+// for it, not of whatever came since.
+constexpr auto kPreparedTimeLasts = std::chrono::seconds(1);
 
 } // namespace
 
@@ -37,6 +42,7 @@ public:
     bool open();
     bool offer(const QList<std::pair<QString, QByteArray>>& contents);
     bool claim(const QString& mimeType);
+    void prepareClaim();
     bool provide(const QString& mimeType, const std::optional<QByteArray>& data);
     void release();
     xcb_window_t window() const { return m_window; }
@@ -45,7 +51,7 @@ private:
     // A request of the main thread, done on the worker. An offer's data may be missing (a
     // claim), to come with a later provide.
     using Offered = std::vector<std::pair<QByteArray, std::shared_ptr<const QByteArray>>>;
-    enum class Kind { offer, release, provide };
+    enum class Kind { offer, release, provide, prepare };
     struct Request {
         Kind kind = Kind::offer;
         Offered contents;
@@ -62,6 +68,18 @@ private:
     };
 
     bool ask(std::shared_ptr<Request> request);
+    // Hands the request to the worker thread; false when the thread has ended.
+    bool post(std::shared_ptr<Request> request);
+    // Asks the server for its time: an empty append to a property of our window comes back as a
+    // PropertyNotify that carries it.
+    void askTime();
+    // Takes the selection for the request with a real server time (ICCCM). A claim is answered
+    // once it is sent: whether it stood is read later (settleClaim), and until then the server
+    // acts as the owner, which it is unless another program took the clipboard that moment.
+    void takeOwnership(std::shared_ptr<Request> request, xcb_timestamp_t time);
+    // Reads whether the last claim stood, waiting for the answer when wait, else only when it has
+    // come; a claim that did not stand leaves the clipboard to its owner.
+    void settleClaim(bool wait);
     void run();
     void startNextRequest();
     void handle(const xcb_generic_event_t* event);
@@ -93,6 +111,11 @@ private:
     // Worker thread only.
     std::deque<std::shared_ptr<Request>> m_queue;
     std::shared_ptr<Request> m_awaitingTime; // an offer waiting for a server timestamp
+    bool m_timeAsked = false; // a PropertyNotify carrying the time is on its way
+    // A time fetched ahead of a claim, and when it came.
+    std::optional<xcb_timestamp_t> m_preparedTime;
+    std::chrono::steady_clock::time_point m_preparedAt;
+    std::optional<xcb_get_selection_owner_cookie_t> m_claimCheck; // the last claim's, not read yet
     bool m_owned = false;
     xcb_timestamp_t m_ownedSince = 0;
     std::vector<std::pair<xcb_atom_t, std::shared_ptr<const QByteArray>>> m_data; // by type, in order
@@ -144,9 +167,8 @@ bool X11ClipboardServer::Worker::open()
     return true;
 }
 
-bool X11ClipboardServer::Worker::ask(std::shared_ptr<Request> request)
+bool X11ClipboardServer::Worker::post(std::shared_ptr<Request> request)
 {
-    std::future<bool> done = request->done.get_future();
     {
         std::lock_guard lock(m_mutex);
         if (m_ended) {
@@ -156,6 +178,15 @@ bool X11ClipboardServer::Worker::ask(std::shared_ptr<Request> request)
     }
     const uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+    return true;
+}
+
+bool X11ClipboardServer::Worker::ask(std::shared_ptr<Request> request)
+{
+    std::future<bool> done = request->done.get_future();
+    if (!post(std::move(request))) {
+        return false;
+    }
     if (done.wait_for(kAnswerWait) != std::future_status::ready) {
         qCWarning(lcPlatform) << "clipboard: the X server did not answer in time";
         return false;
@@ -177,6 +208,13 @@ bool X11ClipboardServer::Worker::claim(const QString& mimeType)
     auto request = std::make_shared<Request>();
     request->contents.emplace_back(mimeType.toUtf8(), nullptr);
     return ask(std::move(request));
+}
+
+void X11ClipboardServer::Worker::prepareClaim()
+{
+    auto request = std::make_shared<Request>();
+    request->kind = Kind::prepare;
+    post(std::move(request));
 }
 
 bool X11ClipboardServer::Worker::provide(const QString& mimeType, const std::optional<QByteArray>& data)
@@ -213,6 +251,7 @@ void X11ClipboardServer::Worker::run()
         while (const XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(m_c)}) {
             handle(event.get());
         }
+        settleClaim(false);
         startNextRequest(); // the one just finished may have had a successor waiting
         xcb_flush(m_c);
         if (xcb_connection_has_error(m_c)) {
@@ -250,6 +289,8 @@ void X11ClipboardServer::Worker::startNextRequest()
     while (!m_awaitingTime && !m_queue.empty()) {
         std::shared_ptr<Request> request = std::move(m_queue.front());
         m_queue.pop_front();
+        // Every other request acts on the clipboard as it is.
+        settleClaim(true);
         if (request->kind == Kind::release) {
             if (m_owned) {
                 xcb_set_selection_owner(m_c, XCB_NONE, m_clipboard, m_ownedSince);
@@ -264,20 +305,50 @@ void X11ClipboardServer::Worker::startNextRequest()
             onProvide(*request);
             continue;
         }
-        // The selection is taken with a real server time (ICCCM): appending nothing to a
-        // property of our window brings back a PropertyNotify that carries it.
+        if (request->kind == Kind::prepare) {
+            m_preparedTime.reset();
+            askTime();
+            request->done.set_value(true);
+            continue;
+        }
+        // A claim made with the time fetched for it, when that came in time.
+        const bool claims = request->contents.size() == 1 && !request->contents.front().second;
+        if (claims && m_preparedTime && std::chrono::steady_clock::now() - m_preparedAt <= kPreparedTimeLasts) {
+            const xcb_timestamp_t time = *std::exchange(m_preparedTime, std::nullopt);
+            takeOwnership(std::move(request), time);
+            continue;
+        }
+        m_preparedTime.reset();
+        // The time asked ahead of a claim that has not come yet serves this one.
         m_awaitingTime = std::move(request);
+        askTime();
+    }
+}
+
+void X11ClipboardServer::Worker::askTime()
+{
+    if (!m_timeAsked) {
+        m_timeAsked = true;
         xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_window, m_stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
     }
 }
 
 void X11ClipboardServer::Worker::onTimestamp(xcb_timestamp_t time)
 {
+    m_timeAsked = false;
     std::shared_ptr<Request> request = std::move(m_awaitingTime);
     m_awaitingTime.reset();
     if (!request) {
+        // Fetched ahead of a claim.
+        m_preparedTime = time;
+        m_preparedAt = std::chrono::steady_clock::now();
         return;
     }
+    takeOwnership(std::move(request), time);
+}
+
+void X11ClipboardServer::Worker::takeOwnership(std::shared_ptr<Request> request, xcb_timestamp_t time)
+{
     decltype(m_data) contents;
     for (const auto& [name, data] : request->contents) {
         const xcb_atom_t type = m_atoms(name);
@@ -292,6 +363,17 @@ void X11ClipboardServer::Worker::onTimestamp(xcb_timestamp_t time)
         return;
     }
     xcb_set_selection_owner(m_c, m_window, m_clipboard, time);
+    const bool claims = contents.size() == 1 && !contents.front().second;
+    if (claims) {
+        refuseWaiting();
+        m_owned = true;
+        m_ownedSince = time;
+        m_data = std::move(contents);
+        m_claimCheck = xcb_get_selection_owner(m_c, m_clipboard);
+        xcb_flush(m_c);
+        request->done.set_value(true);
+        return;
+    }
     const bool owned = selectionOwner(m_c, m_clipboard) == m_window;
     if (owned) {
         // Readers of an earlier claim get nothing from this one.
@@ -301,6 +383,33 @@ void X11ClipboardServer::Worker::onTimestamp(xcb_timestamp_t time)
         m_data = std::move(contents);
     }
     request->done.set_value(owned);
+}
+
+void X11ClipboardServer::Worker::settleClaim(bool wait)
+{
+    if (!m_claimCheck) {
+        return;
+    }
+    xcb_get_selection_owner_reply_t* reply = nullptr;
+    if (wait) {
+        reply = xcb_get_selection_owner_reply(m_c, *m_claimCheck, nullptr);
+    } else {
+        void* answer = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (!xcb_poll_for_reply(m_c, m_claimCheck->sequence, &answer, &error)) {
+            return;
+        }
+        std::free(error);
+        reply = static_cast<xcb_get_selection_owner_reply_t*>(answer);
+    }
+    m_claimCheck.reset();
+    const XcbReply<xcb_get_selection_owner_reply_t> owner(reply);
+    if (m_owned && (!owner || owner->owner != m_window)) {
+        qCInfo(lcPlatform) << "clipboard: another program took the clipboard as the claim was made";
+        m_owned = false;
+        m_data.clear();
+        refuseWaiting();
+    }
 }
 
 void X11ClipboardServer::Worker::onProvide(Request& request)
@@ -490,6 +599,11 @@ bool X11ClipboardServer::offer(const QList<std::pair<QString, QByteArray>>& cont
 bool X11ClipboardServer::claim(const QString& mimeType)
 {
     return m_worker->claim(mimeType);
+}
+
+void X11ClipboardServer::prepareClaim()
+{
+    m_worker->prepareClaim();
 }
 
 bool X11ClipboardServer::provide(const QString& mimeType, const std::optional<QByteArray>& data)

@@ -30,6 +30,10 @@ public:
     // Takes the clipboard for mimeType before its data exists: TARGETS is answered at once, and a
     // reader that asks for the type waits until provide(). True when the server now holds it.
     bool claim(const QString& mimeType);
+    // A claim is about to come (a capture has begun): the X server's time it is made with is
+    // fetched now, without waiting, so that the claim itself takes one round trip instead of two.
+    // A claim within a second after takes the clipboard with that time.
+    void prepareClaim();
     // The data of a standing claim: the waiting readers get it, and so does every later one.
     // Nullopt: there is none; the waiting readers are refused and the clipboard is given up.
     // False, and nothing happens, when the claim no longer stands (another offer, another

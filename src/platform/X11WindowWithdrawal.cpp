@@ -30,9 +30,11 @@ std::shared_ptr<WindowWithdrawal> makeDefaultService<WindowWithdrawal>()
 namespace {
 
 // The child of the root that holds each window (a window manager's frame, or the window
-// itself), by the window; one gone meanwhile is left out. Every window climbs a level at a time
-// together: a round trip per level rather than one per level and window.
-QHash<xcb_window_t, xcb_window_t> topLevels(xcb_connection_t* c, xcb_window_t root, const QList<quint64>& windows)
+// itself), by the window; one gone meanwhile is left out. parents: the query of each window's own
+// tree, sent already. Every window climbs a level at a time together: a round trip per level
+// rather than one per level and window.
+QHash<xcb_window_t, xcb_window_t> topLevels(xcb_connection_t* c, xcb_window_t root, const QList<quint64>& windows,
+                                            QList<xcb_query_tree_cookie_t> parents)
 {
     QHash<xcb_window_t, xcb_window_t> found;
     QList<std::pair<xcb_window_t, xcb_window_t>> climbing; // (window, where it has reached)
@@ -40,9 +42,12 @@ QHash<xcb_window_t, xcb_window_t> topLevels(xcb_connection_t* c, xcb_window_t ro
         climbing.append({xcb_window_t(id), xcb_window_t(id)});
     }
     for (int depth = 0; depth < 64 && !climbing.isEmpty(); ++depth) {
-        QList<xcb_query_tree_cookie_t> cookies;
-        for (const auto& entry : std::as_const(climbing)) {
-            cookies.append(xcb_query_tree(c, entry.second));
+        QList<xcb_query_tree_cookie_t> cookies = std::move(parents);
+        parents.clear();
+        if (depth > 0) {
+            for (const auto& entry : std::as_const(climbing)) {
+                cookies.append(xcb_query_tree(c, entry.second));
+            }
         }
         QList<std::pair<xcb_window_t, xcb_window_t>> next;
         for (qsizetype i = 0; i < climbing.size(); ++i) {
@@ -321,22 +326,6 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
         return nullptr;
     }
     const xcb_window_t root = m_x->root();
-    QList<xcb_window_t> ours;
-    QHash<xcb_window_t, QList<quint64>> clients;
-    const QHash<xcb_window_t, xcb_window_t> frameOf = topLevels(c, root, windows);
-    for (quint64 id : windows) {
-        const xcb_window_t frame = frameOf.value(xcb_window_t(id), 0);
-        if (!frame) {
-            continue;
-        }
-        if (!ours.contains(frame)) {
-            ours.append(frame);
-        }
-        clients[frame].append(id);
-    }
-    if (ours.isEmpty()) {
-        return nullptr;
-    }
 
     // Listen first, then look: whatever happens after the look is heard. The initial damage a
     // new Damage object reports arrives before the replies below and is dropped with them.
@@ -361,9 +350,47 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
     };
     const xcb_query_tree_cookie_t look = xcb_query_tree(c, root);
     const xcb_get_geometry_cookie_t rootSize = xcb_get_geometry(c, root);
+    // Asked with the look, so that one round trip answers it all when the windows are children
+    // of the root themselves (override-redirect ones: the flash, a toast, a menu): where each
+    // hangs, and its state as a child of the root. A window manager's frames are asked about
+    // once they are known.
+    struct Asked {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+    };
+    QList<xcb_query_tree_cookie_t> parents;
+    QHash<xcb_window_t, Asked> asked;
+    for (quint64 id : windows) {
+        const auto window = xcb_window_t(id);
+        parents.append(xcb_query_tree(c, window));
+        if (!asked.contains(window)) {
+            asked.insert(window, {xcb_get_window_attributes(c, window), xcb_get_geometry(c, window)});
+        }
+    }
     XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, look, nullptr));
     XcbReply<xcb_get_geometry_reply_t> rootGeometry(xcb_get_geometry_reply(c, rootSize, nullptr));
-    if (!tree || !rootGeometry) {
+    QList<xcb_window_t> ours;
+    QHash<xcb_window_t, QList<quint64>> clients;
+    const QHash<xcb_window_t, xcb_window_t> frameOf = topLevels(c, root, windows, std::move(parents));
+    for (quint64 id : windows) {
+        const xcb_window_t frame = frameOf.value(xcb_window_t(id), 0);
+        if (!frame) {
+            continue;
+        }
+        if (!ours.contains(frame)) {
+            ours.append(frame);
+        }
+        clients[frame].append(id);
+    }
+    const auto dropAsked = [&] {
+        for (const Asked& left : std::as_const(asked)) {
+            xcb_discard_reply(c, left.attributes.sequence);
+            xcb_discard_reply(c, left.geometry.sequence);
+        }
+        asked.clear();
+    };
+    if (ours.isEmpty() || !tree || !rootGeometry) {
+        dropAsked();
         return giveUp();
     }
     // The children of the root, bottom to top, from the lowest of ours up: mapped or not, and where.
@@ -383,8 +410,15 @@ std::unique_ptr<WindowWithdrawal::Watch> X11WindowWithdrawal::watch(const QList<
     };
     QList<Child> above;
     for (int i = lowest; i < count; ++i) {
-        above.append({children[i], xcb_get_window_attributes(c, children[i]), xcb_get_geometry(c, children[i])});
+        const auto known = asked.constFind(children[i]);
+        if (known != asked.cend()) {
+            above.append({children[i], known->attributes, known->geometry});
+            asked.erase(known);
+        } else {
+            above.append({children[i], xcb_get_window_attributes(c, children[i]), xcb_get_geometry(c, children[i])});
+        }
     }
+    dropAsked();
     struct Placed {
         xcb_window_t window;
         bool viewable;

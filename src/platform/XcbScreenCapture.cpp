@@ -348,7 +348,12 @@ void XcbScreenCapture::prepare()
     // the recycled buffers then keep for the pictures of the captures (the size a capture asks
     // for), and the grab's segment gets its pages on both sides of the connection.
     QList<QRect> areas;
-    for (const CaptureDisplay& display : monitors()) {
+    const QList<CaptureDisplay> displays = monitors();
+    {
+        std::lock_guard lock(m_grabMutex);
+        m_lastDisplays = displays;
+    }
+    for (const CaptureDisplay& display : displays) {
         const QRect area = display.pixelFrame.intersected(QRect(0, 0, m_rootWidth, m_rootHeight));
         if (!area.isEmpty()) {
             areas.append(area);
@@ -368,7 +373,8 @@ void XcbScreenCapture::prepare()
 
 void XcbScreenCapture::relinquish()
 {
-    std::lock_guard lock(m_grabMutex);
+    std::unique_lock lock(m_grabMutex);
+    waitForSharedPicture(lock);
     m_shared.release();
     m_pictures.dropIdle();
 }
@@ -383,8 +389,7 @@ QList<quint32> XcbScreenCapture::windowOrder()
     return order;
 }
 
-QImage XcbScreenCapture::screenshot(const CaptureDisplay& display, const QList<quint32>&, const QRectF& sourceRect,
-                                    const QSize& outputSize)
+QRect XcbScreenCapture::areaOf(const CaptureDisplay& display, const QRectF& sourceRect, const QSize& outputSize) const
 {
     if (!m_x.isConnected()) {
         throw captureError(kNoServer, QStringLiteral("No X server to capture"));
@@ -394,9 +399,20 @@ QImage XcbScreenCapture::screenshot(const CaptureDisplay& display, const QList<q
     }
     const double sx = outputSize.width() / sourceRect.width();
     const double sy = outputSize.height() / sourceRect.height();
-    const QRect wanted(display.pixelFrame.x() + qRound(sourceRect.x() * sx),
-                       display.pixelFrame.y() + qRound(sourceRect.y() * sy), outputSize.width(), outputSize.height());
-    const QRect readable = wanted.intersected(display.pixelFrame).intersected(QRect(0, 0, m_rootWidth, m_rootHeight));
+    return QRect(display.pixelFrame.x() + qRound(sourceRect.x() * sx),
+                 display.pixelFrame.y() + qRound(sourceRect.y() * sy), outputSize.width(), outputSize.height());
+}
+
+QRect XcbScreenCapture::readableArea(const CaptureDisplay& display, const QRect& area) const
+{
+    return area.intersected(display.pixelFrame).intersected(QRect(0, 0, m_rootWidth, m_rootHeight));
+}
+
+QImage XcbScreenCapture::screenshot(const CaptureDisplay& display, const QList<quint32>&, const QRectF& sourceRect,
+                                    const QSize& outputSize)
+{
+    const QRect wanted = areaOf(display, sourceRect, outputSize);
+    const QRect readable = readableArea(display, wanted);
     if (readable == wanted) {
         return grabRoot(wanted);
     }
@@ -413,6 +429,63 @@ QImage XcbScreenCapture::screenshot(const CaptureDisplay& display, const QList<q
     return image;
 }
 
+std::unique_ptr<ScreenFrame> XcbScreenCapture::displayFrame(quint32 displayID, const QList<quint32>& excludedWindows,
+                                                            const QRectF& sourceRect, const QSize& outputSize)
+{
+    const auto numbered = [displayID](const QList<CaptureDisplay>& displays) -> std::optional<CaptureDisplay> {
+        const auto it = std::find_if(displays.cbegin(), displays.cend(),
+                                     [displayID](const CaptureDisplay& d) { return d.displayID == displayID; });
+        return it == displays.cend() ? std::nullopt : std::optional<CaptureDisplay>(*it);
+    };
+    // Where the display was at the last picture is where its picture is asked for, together with
+    // the displays as they are: one round trip. The answer says whether it is still there.
+    areaOf(CaptureDisplay{}, sourceRect, outputSize); // throws for an empty request before anything is sent
+    const xcb_randr_get_monitors_cookie_t monitorsCookie = xcb_randr_get_monitors(m_x.get(), m_x.root(), 1);
+    std::optional<CaptureDisplay> display;
+    if (m_shm) {
+        std::unique_lock lock(m_grabMutex);
+        waitForSharedPicture(lock);
+        std::optional<QRect> guessed;
+        std::optional<xcb_shm_get_image_cookie_t> pictureCookie;
+        if (const std::optional<CaptureDisplay> last = numbered(m_lastDisplays)) {
+            const QRect area = areaOf(*last, sourceRect, outputSize);
+            if (readableArea(*last, area) == area && (pictureCookie = m_shared.ask(m_x.root(), area))) {
+                guessed = area;
+            }
+        }
+        m_lastDisplays = monitorsFrom(monitorsCookie);
+        display = numbered(m_lastDisplays);
+        if (pictureCookie) {
+            const bool read = m_shared.receive(*pictureCookie, *guessed);
+            if (read && display && areaOf(*display, sourceRect, outputSize) == *guessed) {
+                if (std::unique_ptr<ScreenFrame> frame = lendRead(*guessed)) {
+                    return frame;
+                }
+            }
+        }
+    } else {
+        display = numbered(monitorsFrom(monitorsCookie));
+    }
+    if (!display) {
+        return nullptr;
+    }
+    return screenshotFrame(*display, excludedWindows, sourceRect, outputSize);
+}
+
+std::unique_ptr<ScreenFrame> XcbScreenCapture::screenshotFrame(const CaptureDisplay& display,
+                                                               const QList<quint32>& excludedWindows,
+                                                               const QRectF& sourceRect, const QSize& outputSize)
+{
+    const QRect wanted = areaOf(display, sourceRect, outputSize);
+    if (m_shm && readableArea(display, wanted) == wanted) {
+        if (std::unique_ptr<ScreenFrame> frame = lendShared(wanted)) {
+            return frame;
+        }
+        qCWarning(lcPlatform) << "screen capture: shared memory grab failed, reading through the socket";
+    }
+    return std::make_unique<ScreenFrame>(screenshot(display, excludedWindows, sourceRect, outputSize));
+}
+
 QImage XcbScreenCapture::grabRoot(const QRect& pixels)
 {
     if (m_shm) {
@@ -425,9 +498,15 @@ QImage XcbScreenCapture::grabRoot(const QRect& pixels)
     return grabPlain(pixels);
 }
 
+void XcbScreenCapture::waitForSharedPicture(std::unique_lock<std::mutex>& lock)
+{
+    m_sharedReturned.wait(lock, [this] { return !m_sharedLent; });
+}
+
 QImage XcbScreenCapture::grabShared(const QRect& r)
 {
-    std::lock_guard lock(m_grabMutex);
+    std::unique_lock lock(m_grabMutex);
+    waitForSharedPicture(lock);
     if (!m_shared.read(m_x.root(), r)) {
         return {};
     }
@@ -437,6 +516,34 @@ QImage XcbScreenCapture::grabShared(const QRect& r)
     }
     copyOpaquePixels(image.bits(), image.bytesPerLine(), m_shared.pixels(), m_shared.stride(), r.width(), r.height());
     return image;
+}
+
+std::unique_ptr<ScreenFrame> XcbScreenCapture::lendShared(const QRect& r)
+{
+    std::unique_lock lock(m_grabMutex);
+    waitForSharedPicture(lock);
+    if (!m_shared.read(m_x.root(), r)) {
+        return nullptr;
+    }
+    return lendRead(r);
+}
+
+std::unique_ptr<ScreenFrame> XcbScreenCapture::lendRead(const QRect& r)
+{
+    // The picture the frame's image is copied into is had now: once the frame's colours are
+    // used, its image cannot fail for want of memory.
+    QImage picture = m_pictures.image(r.size(), QImage::Format_RGB32);
+    if (picture.isNull()) {
+        return nullptr;
+    }
+    m_sharedLent = true;
+    return std::make_unique<ScreenFrame>(m_shared.pixels(), m_shared.stride(), std::move(picture), [this] {
+        {
+            std::lock_guard returned(m_grabMutex);
+            m_sharedLent = false;
+        }
+        m_sharedReturned.notify_all();
+    });
 }
 
 QImage XcbScreenCapture::grabPlain(const QRect& r)

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <condition_variable>
+
 #include <xcb/randr.h>
 
 #include <functional>
@@ -39,6 +41,13 @@ public:
     QList<quint32> windowOrder() override;
     QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows, const QRectF& sourceRect,
                       const QSize& outputSize) override;
+    // The display's picture asked for where it was at the last one, with the displays as they
+    // are now: one round trip when it has not moved.
+    std::unique_ptr<ScreenFrame> displayFrame(quint32 displayID, const QList<quint32>& excludedWindows,
+                                              const QRectF& sourceRect, const QSize& outputSize) override;
+    // The shared-memory picture itself, lent until its image is taken: the next grab waits for it.
+    std::unique_ptr<ScreenFrame> screenshotFrame(const CaptureDisplay& display, const QList<quint32>& excludedWindows,
+                                                 const QRectF& sourceRect, const QSize& outputSize) override;
 
     // Reads a rectangle of the root window in device pixels (clipped to the root by the caller).
     QImage grabRoot(const QRect& pixels);
@@ -53,12 +62,24 @@ private:
     // Sends every request about a window; the function returned reads the answers (nullopt when
     // the window went away meanwhile). Answers are read in the order the windows were asked about.
     std::function<std::optional<CaptureWindow>()> askAboutWindow(quint32 window, quint32 currentDesktop);
+    // The area of the root a picture of the display covers; throws when the request is empty.
+    QRect areaOf(const CaptureDisplay& display, const QRectF& sourceRect, const QSize& outputSize) const;
+    // What of an area of the display lies on the display and the root.
+    QRect readableArea(const CaptureDisplay& display, const QRect& area) const;
+    // Waits (holding the lock) until no frame holds the shared picture.
+    void waitForSharedPicture(std::unique_lock<std::mutex>& lock);
     QImage grabShared(const QRect& pixels);
+    std::unique_ptr<ScreenFrame> lendShared(const QRect& pixels);
+    // Lends the shared picture just read (the lock held).
+    std::unique_ptr<ScreenFrame> lendRead(const QRect& pixels);
     QImage grabPlain(const QRect& pixels);
 
     XcbConnection m_x;
     XcbAtomCache m_atoms{m_x.get()};
     std::mutex m_grabMutex; // the shared picture serves one grab at a time
+    std::condition_variable m_sharedReturned;
+    bool m_sharedLent = false; // a frame holds the shared picture (guarded by m_grabMutex)
+    QList<CaptureDisplay> m_lastDisplays; // as displayFrame last found them (guarded by m_grabMutex)
     // Kept attached between grabs (the first one pays for its pages on both sides).
     XcbShmImage m_shared{m_x.get()};
     // The pictures the grabs copy into: a new one would page-fault its megabytes in on the copy,

@@ -31,14 +31,23 @@ std::optional<XcbShmImage::Failure> XcbShmImage::reserve(QSize size)
 
 bool XcbShmImage::read(xcb_drawable_t drawable, const QRect& area)
 {
+    const std::optional<xcb_shm_get_image_cookie_t> cookie = ask(drawable, area);
+    return cookie && receive(*cookie, area);
+}
+
+std::optional<xcb_shm_get_image_cookie_t> XcbShmImage::ask(xcb_drawable_t drawable, const QRect& area)
+{
     if (area.isEmpty() || reserve(area.size())) {
-        return false;
+        return std::nullopt;
     }
-    const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-        m_connection,
-        xcb_shm_get_image(m_connection, drawable, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
-                          uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment.id(), 0),
-        nullptr));
+    m_size = QSize();
+    return xcb_shm_get_image(m_connection, drawable, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
+                             uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment.id(), 0);
+}
+
+bool XcbShmImage::receive(xcb_shm_get_image_cookie_t cookie, const QRect& area)
+{
+    const XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(m_connection, cookie, nullptr));
     if (!reply || (reply->depth != 24 && reply->depth != 32)) {
         release();
         return false;

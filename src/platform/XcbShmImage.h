@@ -35,6 +35,11 @@ public:
     // connection) or the drawable's pixels are not 24 or 32 bits deep; the memory is then given
     // up, so the next read starts afresh.
     bool read(xcb_drawable_t drawable, const QRect& area);
+    // read() in two steps, so that other requests can go with it in one round trip: ask sends
+    // the request (nullopt when no memory could be had), receive waits for its answer. Nothing
+    // else may use the picture in between.
+    std::optional<xcb_shm_get_image_cookie_t> ask(xcb_drawable_t drawable, const QRect& area);
+    bool receive(xcb_shm_get_image_cookie_t cookie, const QRect& area);
     // Detaches from the server (while the connection lasts) and from this process.
     void release();
 

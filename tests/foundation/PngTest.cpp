@@ -261,6 +261,24 @@ TEST(Png, EncodesFromManyPoolThreadsAtOnce)
     }
 }
 
+// A screen frame is encoded where the X server wrote it: RGB32 words whose top byte it leaves
+// undefined. The file carries the colours alone, opaque, whatever that byte holds.
+TEST(Png, RgbWordsAreWrittenWithoutTheirTopByte)
+{
+    const QImage opaque = pattern(333, 77, false).convertToFormat(QImage::Format_RGB32);
+    QImage padded = opaque.copy();
+    for (int y = 0; y < padded.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(padded.scanLine(y));
+        for (int x = 0; x < padded.width(); ++x) {
+            row[x] = (row[x] & 0xffffffu) | (quint32((x * 37 + y) & 0xff) << 24);
+        }
+    }
+    const QByteArray png = vq::foundation::pngData(padded);
+    EXPECT_EQ(colourTypeOf(png), 2);
+    EXPECT_TRUE(png == vq::foundation::pngData(opaque));
+    expectSamePixels(decodeWithSpng(png), opaque, "padded words");
+}
+
 TEST(Png, RefusesANullImage)
 {
     for (const QImage& image : {QImage(), QImage(0, 0, QImage::Format_ARGB32)}) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -93,6 +94,28 @@ TEST(ClipboardClaim, APasteWaitsForTheClaimedDataOrIsRefusedWithoutIt)
     ASSERT_TRUE(server->claim(QStringLiteral("image/png")));
     ASSERT_TRUE(server->offer(QStringLiteral("text/plain"), QByteArray("text")));
     EXPECT_FALSE(server->provide(QStringLiteral("image/png"), QByteArray("late")));
+}
+
+// A claim prepared at the press takes the clipboard with the server's time fetched then: readers
+// see it held at once and are told that time, which is no later than the claim itself.
+TEST(ClipboardClaim, APreparedClaimTakesTheClipboardWithTheTimeFetchedAhead)
+{
+    auto server = X11ClipboardServer::start();
+    ASSERT_TRUE(server) << "needs an X server";
+    Reader reader;
+    server->prepareClaim();
+    ASSERT_TRUE(server->claim(QStringLiteral("image/png")));
+    EXPECT_EQ(selectionOwner(reader.c, internAtom(reader.c, "CLIPBOARD")), server->window());
+    reader.ask("TIMESTAMP");
+    const std::optional<QByteArray> stamp = reader.answer(std::chrono::seconds(5));
+    ASSERT_TRUE(stamp);
+    ASSERT_EQ(stamp->size(), 4);
+    quint32 time = 0;
+    std::memcpy(&time, stamp->constData(), 4);
+    EXPECT_NE(time, 0u);
+    ASSERT_TRUE(server->provide(QStringLiteral("image/png"), QByteArray("png")));
+    reader.ask("image/png");
+    EXPECT_EQ(reader.answer(std::chrono::seconds(5)), QByteArray("png"));
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 
 #include "foundation/FoundationLog.h"
 #include "foundation/png/BandDeflater.h"
+#include "foundation/png/CoreSpread.h"
 #include "foundation/png/ParallelFor.h"
 #include "foundation/png/PixelLayout.h"
 
+#include <QThread>
 #include <QtEndian>
 
 #include <isa-l/crc.h>
@@ -105,9 +107,11 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
         std::vector<Band> bands = splitIntoBands(image.height(), rowBytes, settings.bandBytes);
         const int bandCount = int(bands.size());
         std::atomic<bool> failed{false};
+        CoreSpread spread(std::min(bandCount, QThread::idealThreadCount()));
         parallelFor(
             bandCount,
             [&](int i) {
+                spread.join();
                 try {
                     encodeBand(image, layout, bands[i], i + 1 == bandCount, settings);
                 } catch (const std::bad_alloc&) {
@@ -147,7 +151,11 @@ std::optional<QByteArray> encodePng(const QImage& source, const EncodeSettings& 
         std::memcpy(out, kSignature, 8);
         writeChunk(out + 8, "IHDR", ihdr);
         parallelFor(
-            bandCount, [&](int i) { writeChunk(out + at[i], "IDAT", bands[i].deflated.data, bands[i].crc); },
+            bandCount,
+            [&](int i) {
+                spread.join();
+                writeChunk(out + at[i], "IDAT", bands[i].deflated.data, bands[i].crc);
+            },
             settings.pool);
         writeChunk(out + total, "IEND", QByteArray());
         return png;

@@ -1,0 +1,79 @@
+#include "platform/XcbConnection.h"
+#include "platform/XcbReply.h"
+#include "platform/XcbScreenCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <future>
+
+using namespace vq::platform;
+
+namespace {
+
+constexpr quint32 kFill = 0x3366CC;
+
+// A window of one colour, painted by the server before this returns.
+xcb_window_t showFilled(XcbConnection& x, const QRect& frame)
+{
+    xcb_connection_t* c = x.get();
+    const xcb_window_t window = xcb_generate_id(c);
+    const quint32 values[] = {kFill, 1, XCB_EVENT_MASK_EXPOSURE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x.root(), int16_t(frame.x()), int16_t(frame.y()),
+                      uint16_t(frame.width()), uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    while (const XcbEvent event{xcb_wait_for_event(c)}) {
+        if ((event->response_type & 0x7F) == XCB_EXPOSE
+            && reinterpret_cast<const xcb_expose_event_t*>(event.get())->window == window) {
+            break;
+        }
+    }
+    return window;
+}
+
+quint32 colourAt(const ScreenFrame& frame, QPoint at)
+{
+    quint32 value;
+    std::memcpy(&value, frame.pixels() + at.y() * frame.stride() + at.x() * 4, 4);
+    return value & 0xFFFFFFu;
+}
+
+// A display's frame is the shared-memory picture itself, found among the displays as they are
+// (twice: the second time where the first found it): no other grab reads into that memory until
+// the frame's image is taken, and then the waiting grab goes ahead.
+TEST(XcbScreenCapture, ADisplayFrameHoldsTheSharedPictureUntilItsImageIsTaken)
+{
+    XcbConnection x;
+    ASSERT_TRUE(x.isConnected()) << "needs an X server";
+    XcbScreenCapture capture;
+    ASSERT_TRUE(capture.capabilities().sharedMemory);
+    const QList<CaptureDisplay> displays = capture.displays();
+    ASSERT_FALSE(displays.isEmpty());
+    const CaptureDisplay display = displays.first();
+    const QRect window(display.pixelFrame.topLeft() + QPoint(30, 20), QSize(40, 30));
+    const xcb_window_t filled = showFilled(x, window);
+    const QSize size = display.pixelFrame.size();
+    const QPoint inside = window.center() - display.pixelFrame.topLeft();
+
+    for (int round = 0; round < 2; ++round) {
+        std::unique_ptr<ScreenFrame> frame =
+            capture.displayFrame(display.displayID, {}, QRectF(QPointF(0, 0), QSizeF(size)), size);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->size(), size);
+        EXPECT_EQ(colourAt(*frame, inside), kFill);
+        auto grab = std::async(std::launch::async, [&] { return capture.grabRoot(window); });
+        EXPECT_EQ(grab.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout)
+            << "a grab read into the frame's memory";
+        const QImage image = frame->image();
+        EXPECT_EQ(image.pixel(inside), 0xFF000000u | kFill);
+        EXPECT_EQ(grab.get().pixel(5, 5), 0xFF000000u | kFill);
+    }
+    EXPECT_EQ(capture.displayFrame(0xFFFFu, {}, QRectF(0, 0, 10, 10), QSize(10, 10)), nullptr);
+    xcb_destroy_window(x.get(), filled);
+    xcb_flush(x.get());
+}
+
+} // namespace
