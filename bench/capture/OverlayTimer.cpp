@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -46,6 +47,22 @@ bool waitPixel(const Display& d, int x, int y, uint32_t baseline, bool changed, 
         }
     }
     return false;
+}
+
+// Waits for a started command to end; one still running 5 s after its dismissal (a peer whose
+// client hangs on its daemon after a press that showed nothing) is ended, so the run goes on.
+void reap(pid_t child)
+{
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < end) {
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            return;
+        }
+        usleep(10000);
+    }
+    std::fprintf(stderr, "the command did not end; stopped\n");
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 } // namespace
@@ -99,7 +116,7 @@ int main(int argc, char** argv)
             }
         }
         if (child > 0) {
-            waitpid(child, nullptr, 0);
+            reap(child);
         }
         if (gapMs > 0) {
             usleep(useconds_t(gapMs) * 1000);

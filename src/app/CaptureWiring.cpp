@@ -227,6 +227,11 @@ bool CaptureWiring::presentSelectionOverlay(const QList<capture::CapturedScreen>
     return m_area->presentSelectionOverlay(entries, mode);
 }
 
+void CaptureWiring::presentOverlayWindows(const QList<QList<capture::TargetWindow>>& windows)
+{
+    m_area->presentOverlayWindows(windows);
+}
+
 bool CaptureWiring::closeOverlays()
 {
     // A capture that ends without a delivery gives the hidden editor back (a delivery closes it).

@@ -55,6 +55,7 @@ public:
     void dismissPopup() override;
     void showFailureAlert(const QString& message) override;
     bool presentSelectionOverlay(const QList<capture::CapturedScreen>& entries, foundation::CaptureMode mode) override;
+    void presentOverlayWindows(const QList<QList<capture::TargetWindow>>& windows) override;
     bool closeOverlays() override;
     bool editorWindowVisible() const override;
     void orderOutEditorAndComparison() override;

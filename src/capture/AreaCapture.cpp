@@ -18,6 +18,7 @@ AreaCapture::AreaCapture(CaptureController& controller, QObject* parent)
     connect(m_overlays.get(), &SelectionOverlays::selected, this, &AreaCapture::selectRegion);
     connect(m_overlays.get(), &SelectionOverlays::windowSelected, this, &AreaCapture::selectWindow);
     connect(m_overlays.get(), &SelectionOverlays::measurementFinished, this, &AreaCapture::finishMeasurement);
+    connect(m_overlays.get(), &SelectionOverlays::shown, this, [this] { m_controller.overlayShown(); });
     m_overlays->prepareWhenIdle();
 }
 
@@ -84,6 +85,14 @@ bool AreaCapture::presentSelectionOverlay(const QList<CapturedScreen>& entries, 
         return false;
     }
     return true;
+}
+
+void AreaCapture::presentOverlayWindows(const QList<QList<TargetWindow>>& windows)
+{
+    for (qsizetype i = 0; i < m_entries.size() && i < windows.size(); ++i) {
+        m_entries[i].windows = windows[i];
+    }
+    m_overlays->setWindows(windows);
 }
 
 bool AreaCapture::closeOverlays()

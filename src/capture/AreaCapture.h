@@ -30,6 +30,7 @@ public:
 
     // What the capture host forwards: open the overlays over the frozen displays, close them.
     bool presentSelectionOverlay(const QList<CapturedScreen>& entries, foundation::CaptureMode mode);
+    void presentOverlayWindows(const QList<QList<TargetWindow>>& windows);
     bool closeOverlays();
     bool overlaysOpen() const;
     SelectionOverlays& overlays() { return *m_overlays; }

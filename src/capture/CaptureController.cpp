@@ -264,14 +264,18 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
         return;
     }
     const ScreenLayout layout = currentLayout();
+    // The overlay shows the pictures as soon as they are read; the windows it can pick follow.
     offMain<QList<CapturedScreen>>(
         [capture, layout, rule] {
             qCDebug(lcCapture) << "snapshot started";
-            QList<CapturedScreen> entries = loadCaptureTargets(*capture, layout, true, rule);
+            QList<CapturedScreen> entries = loadCapturePictures(*capture, layout, rule);
+            for (CapturedScreen& entry : entries) {
+                entry.windowsFollow = true;
+            }
             qCDebug(lcCapture) << "snapshot taken of" << entries.size() << "display(s)";
             return entries;
         },
-        [this, mode, operation, failed](QList<CapturedScreen> entries, std::exception_ptr error) {
+        [this, mode, operation, failed, layout, rule](QList<CapturedScreen> entries, std::exception_ptr error) {
             pictureTaken();
             if (error) {
                 failed(error);
@@ -283,7 +287,43 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
             if (!m_host.presentSelectionOverlay(entries, mode)) {
                 qCWarning(lcCapture) << "no selection overlay to show; capture ended";
                 endCaptureOperation();
+                return;
             }
+            m_listOverlayWindows = [this, entries, layout, rule, operation] {
+                listOverlayWindows(entries, layout, rule, operation);
+            };
+        });
+}
+
+void CaptureController::overlayShown()
+{
+    if (auto list = std::exchange(m_listOverlayWindows, nullptr)) {
+        list();
+    }
+}
+
+void CaptureController::listOverlayWindows(QList<CapturedScreen> entries, const ScreenLayout& layout,
+                                           const OwnWindowRule& rule, const QUuid& operation)
+{
+    for (CapturedScreen& entry : entries) {
+        entry.image = QImage(); // only the displays are read
+    }
+    auto capture = &platform::service<platform::ScreenCapture>();
+    const qsizetype count = entries.size();
+    offMain<QList<QList<TargetWindow>>>(
+        [capture, layout, rule, entries] { return listTargetWindows(*capture, layout, rule, entries); },
+        [this, operation, count](QList<QList<TargetWindow>> windows, std::exception_ptr error) {
+            if (!operationHolds(operation)) {
+                return;
+            }
+            if (error) {
+                // The overlay goes on without window picking rather than wait for it.
+                qCWarning(lcCapture) << "the windows on the screen could not be listed:"
+                                     << foundation::errorText(error);
+                windows = QList<QList<TargetWindow>>(count);
+            }
+            qCDebug(lcCapture) << "overlay windows listed";
+            m_host.presentOverlayWindows(windows);
         });
 }
 
@@ -339,6 +379,7 @@ bool CaptureController::voidPNGHandOff()
 void CaptureController::endCaptureOperation()
 {
     m_clearance->cancel();
+    m_listOverlayWindows = nullptr;
     pictureTaken();
     voidPNGHandOff();
     m_busy = false;

@@ -76,6 +76,9 @@ public:
     // memory and picture buffers off the main thread, then free heap to the system.
     void releaseKeptMemory();
     void endCaptureOperation();
+    // The selection overlay's first frame is out: the windows it can pick are listed now, so that
+    // their round trips do not hold up that frame.
+    void overlayShown();
     void stop();
     void handleCaptureFailure(const std::exception_ptr& error);
     // png: the picture's PNG, encoded (and put on the clipboard) by the worker from the moment
@@ -147,6 +150,10 @@ private:
     // The screen a full-screen capture takes: the one under the pointer at the press.
     static platform::ScreenRef fullScreenTarget();
     void runCaptureTask(foundation::CaptureMode mode, const QUuid& operation, const platform::ScreenRef& fullScreen);
+    // Lists the windows on the entries' displays off the main thread and hands them to the open
+    // overlays (empty lists when that fails).
+    void listOverlayWindows(QList<CapturedScreen> entries, const ScreenLayout& layout, const OwnWindowRule& rule,
+                            const QUuid& operation);
     bool checkOperation(const QUuid& operation, bool restoreCursor);
     // Keeps the running operation's PNG off the clipboard; false when it is already on its way.
     bool voidPNGHandOff();
@@ -168,6 +175,7 @@ private:
     std::unique_ptr<ScreenClearance> m_clearance;
     bool m_islandHeld = false;
     std::shared_ptr<CapturePNGHandOff> m_pngHandOff; // of the running full-screen capture
+    std::function<void()> m_listOverlayWindows; // waiting for the overlay's first frame
 
     bool m_busy = false;
     bool m_cancelled = false;

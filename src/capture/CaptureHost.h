@@ -35,6 +35,9 @@ public:
     {
         return false;
     }
+    // The window candidates of the open overlays' entries (in their order), listed after the
+    // pictures of entries marked windowsFollow.
+    virtual void presentOverlayWindows(const QList<QList<TargetWindow>>& /*windows*/) {}
     // Closes the open overlays; false when none were open.
     virtual bool closeOverlays() { return false; }
     virtual void restoreArrowCursorIfCrosshair() {}

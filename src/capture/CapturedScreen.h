@@ -28,6 +28,8 @@ struct CapturedScreen {
     QImage image; // pixels = points x backing scale
     platform::CaptureDisplay display;
     QList<TargetWindow> windows; // front to back; empty when candidates were not asked for
+    // The candidates are listed after the picture and come to the overlay apart.
+    bool windowsFollow = false;
 };
 
 } // namespace vq::capture

@@ -172,17 +172,34 @@ QImage captureScreenRegion(platform::ScreenCapture& capture, const CaptureDispla
     return captureDisplayImage(capture, display, screen, ownWindowsToExclude(content.windows, rule), rect);
 }
 
-QList<CapturedScreen> loadCaptureTargets(platform::ScreenCapture& capture, const ScreenLayout& layout,
-                                         bool includeWindows, const OwnWindowRule& rule)
+QList<CapturedScreen> loadCapturePictures(platform::ScreenCapture& capture, const ScreenLayout& layout,
+                                          const OwnWindowRule& rule)
 {
-    const platform::ShareableContent content = capture.shareableContent();
+    const platform::ShareableContent content = contentForPicture(capture);
     const QList<CaptureWindow> excluded = ownWindowsToExclude(content.windows, rule);
-
-    QList<Placed> placed;
+    QList<CapturedScreen> result;
     for (const platform::ScreenRef& screen : layout.screens) {
         if (auto display = displayForScreen(content.displays, *screen)) {
-            placed.append(Placed{*display, screen});
+            CapturedScreen entry;
+            entry.screen = screen;
+            entry.display = *display;
+            entry.image = captureDisplayImage(capture, *display, *screen, excluded, std::nullopt);
+            result.append(entry);
         }
+    }
+    if (result.isEmpty()) {
+        throw noDisplayError();
+    }
+    return result;
+}
+
+QList<QList<TargetWindow>> listTargetWindows(platform::ScreenCapture& capture, const ScreenLayout& layout,
+                                             const OwnWindowRule& rule, const QList<CapturedScreen>& entries)
+{
+    const platform::ShareableContent content = capture.shareableContent();
+    QList<Placed> placed;
+    for (const CapturedScreen& entry : entries) {
+        placed.append(Placed{entry.display, entry.screen});
     }
 
     struct Candidate {
@@ -191,64 +208,67 @@ QList<CapturedScreen> loadCaptureTargets(platform::ScreenCapture& capture, const
         qsizetype position;
     };
     QList<Candidate> candidates;
-    if (includeWindows) {
-        QHash<quint32, qsizetype> positions;
-        const QList<quint32> order = capture.windowOrder();
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            if (!positions.contains(order[i])) {
-                positions.insert(order[i], i);
-            }
+    QHash<quint32, qsizetype> positions;
+    const QList<quint32> order = capture.windowOrder();
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (!positions.contains(order[i])) {
+            positions.insert(order[i], i);
         }
-        for (const CaptureWindow& w : content.windows) {
-            if (!w.onScreen || w.layer != 0) {
-                continue;
-            }
-            const bool own = w.owner && w.owner->processID == rule.processID;
-            if (own && !(rule.onlyListed && !rule.listed.contains(w.windowID))) {
-                continue;
-            }
-            const auto position = positions.constFind(w.windowID);
-            if (position == positions.cend()) {
-                continue;
-            }
-            const QRectF frame = windowFrameInPoints(w.pixelFrame, placed, layout.primaryHeight);
-            if (frame.width() < kMinimumWindowSide || frame.height() < kMinimumWindowSide) {
-                continue;
-            }
-            candidates.append(Candidate{w, frame, *position});
-        }
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate& a, const Candidate& b) { return a.position < b.position; });
     }
+    for (const CaptureWindow& w : content.windows) {
+        if (!w.onScreen || w.layer != 0) {
+            continue;
+        }
+        const bool own = w.owner && w.owner->processID == rule.processID;
+        if (own && !(rule.onlyListed && !rule.listed.contains(w.windowID))) {
+            continue;
+        }
+        const auto position = positions.constFind(w.windowID);
+        if (position == positions.cend()) {
+            continue;
+        }
+        const QRectF frame = windowFrameInPoints(w.pixelFrame, placed, layout.primaryHeight);
+        if (frame.width() < kMinimumWindowSide || frame.height() < kMinimumWindowSide) {
+            continue;
+        }
+        candidates.append(Candidate{w, frame, *position});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.position < b.position; });
 
-    QList<CapturedScreen> result;
+    QList<QList<TargetWindow>> result;
     for (const Placed& p : placed) {
-        CapturedScreen entry;
-        entry.screen = p.screen;
-        entry.display = p.display;
-        if (includeWindows) {
-            const QRectF area = topDownFrame(*p.screen, layout.primaryHeight);
-            for (const Candidate& c : std::as_const(candidates)) {
-                const QRectF overlap = c.frame.intersected(area);
-                if (overlap.isEmpty() || overlap.width() < kMinimumOverlap || overlap.height() < kMinimumOverlap) {
-                    continue;
-                }
-                TargetWindow target;
-                target.windowID = c.window.windowID;
-                target.appName = c.window.owner ? c.window.owner->applicationName.trimmed() : QString();
-                target.title = c.window.title.value_or(QString()).trimmed();
-                target.frame = QRectF(c.frame.topLeft() - area.topLeft(), c.frame.size());
-                target.window = c.window;
-                entry.windows.append(target);
+        QList<TargetWindow> windows;
+        const QRectF area = topDownFrame(*p.screen, layout.primaryHeight);
+        for (const Candidate& c : std::as_const(candidates)) {
+            const QRectF overlap = c.frame.intersected(area);
+            if (overlap.isEmpty() || overlap.width() < kMinimumOverlap || overlap.height() < kMinimumOverlap) {
+                continue;
             }
+            TargetWindow target;
+            target.windowID = c.window.windowID;
+            target.appName = c.window.owner ? c.window.owner->applicationName.trimmed() : QString();
+            target.title = c.window.title.value_or(QString()).trimmed();
+            target.frame = QRectF(c.frame.topLeft() - area.topLeft(), c.frame.size());
+            target.window = c.window;
+            windows.append(target);
         }
-        entry.image = captureDisplayImage(capture, p.display, *p.screen, excluded, std::nullopt);
-        result.append(entry);
-    }
-    if (result.isEmpty()) {
-        throw noDisplayError();
+        result.append(windows);
     }
     return result;
+}
+
+QList<CapturedScreen> loadCaptureTargets(platform::ScreenCapture& capture, const ScreenLayout& layout,
+                                         bool includeWindows, const OwnWindowRule& rule)
+{
+    QList<CapturedScreen> entries = loadCapturePictures(capture, layout, rule);
+    if (includeWindows) {
+        const QList<QList<TargetWindow>> windows = listTargetWindows(capture, layout, rule, entries);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            entries[i].windows = windows.value(i);
+        }
+    }
+    return entries;
 }
 
 } // namespace vq::capture

@@ -65,5 +65,13 @@ QImage captureScreenRegion(platform::ScreenCapture& capture, const platform::Cap
 // includeWindows. Throws the first failure (no partial result), or PirkError("没有可截图的显示器").
 QList<CapturedScreen> loadCaptureTargets(platform::ScreenCapture& capture, const ScreenLayout& layout,
                                          bool includeWindows, const OwnWindowRule& rule);
+// The same without the candidates: the pictures alone, as soon as they are read (listing the
+// windows takes a dozen round trips per window, which the selection overlay need not wait for).
+QList<CapturedScreen> loadCapturePictures(platform::ScreenCapture& capture, const ScreenLayout& layout,
+                                          const OwnWindowRule& rule);
+// The window candidates on each of the entries' displays (in their order, front to back), read
+// now. Throws the service's failure.
+QList<QList<TargetWindow>> listTargetWindows(platform::ScreenCapture& capture, const ScreenLayout& layout,
+                                             const OwnWindowRule& rule, const QList<CapturedScreen>& entries);
 
 } // namespace vq::capture

@@ -54,6 +54,8 @@ struct Host : CaptureHost {
         overlaysOpen = true;
         return true;
     }
+    QList<QList<QList<TargetWindow>>> windowsPresented;
+    void presentOverlayWindows(const QList<QList<TargetWindow>>& windows) override { windowsPresented.append(windows); }
     bool closeOverlays() override { return std::exchange(overlaysOpen, false); }
     void restoreArrowCursorIfCrosshair() override { ++arrowRestores; }
     bool step(const QString& name)
@@ -346,7 +348,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     island.hidden = false;
     controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
-    EXPECT_EQ(capture->contentRequests(), 1) << "the picture waits for the server's word";
+    EXPECT_EQ(host.overlaysShown, 1) << "the picture waits for the server's word";
     ASSERT_EQ(withdrawal->pendingCount(), 1);
     EXPECT_TRUE(withdrawal->watched().last().contains(menuID)) << "watched before it was hidden";
     EXPECT_TRUE(withdrawal->hidden().last().contains(menuID));
@@ -354,7 +356,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     EXPECT_TRUE(island.hidden) << "the island is off the screen for the picture";
     withdrawal->finish();
     settle();
-    EXPECT_EQ(capture->contentRequests(), 2);
+    EXPECT_EQ(host.overlaysShown, 2);
     EXPECT_FALSE(island.hidden) << "and back once the picture is taken";
     controller.stop();
 
@@ -368,7 +370,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     EXPECT_TRUE(withdrawal->hidden().last().contains(menuID));
     withdrawal->finish();
     settle();
-    EXPECT_EQ(capture->contentRequests(), 3);
+    EXPECT_EQ(host.overlaysShown, 3);
     controller.stop();
 
     // Long gone, it is not.
@@ -377,7 +379,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
     EXPECT_EQ(withdrawal->watched().size(), watches);
-    EXPECT_EQ(capture->contentRequests(), 4);
+    EXPECT_EQ(host.overlaysShown, 4);
     controller.stop();
 
     // A window that stays (the About window keeps the others) is not waited for.
@@ -386,7 +388,7 @@ TEST_F(Capture, PictureWaitsForTheServerOnlyWhenOwnWindowsWereOnScreen)
     controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
     EXPECT_EQ(withdrawal->pendingCount(), 0);
-    EXPECT_EQ(capture->contentRequests(), 5);
+    EXPECT_EQ(host.overlaysShown, 5);
     controller.stop();
 }
 
@@ -407,7 +409,7 @@ TEST_F(Capture, WindowManagerHoldingOwnWindowsPastTheBoundRefusesThePicture)
         {"frame still mapped", {false, 1, 1, 2.0, {}}, false},
     };
     for (const Case& c : cases) {
-        const qsizetype requests = capture->contentRequests();
+        const qsizetype requests = host.overlaysShown;
         host.alerts.clear();
         menu.show();
         controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
@@ -415,7 +417,7 @@ TEST_F(Capture, WindowManagerHoldingOwnWindowsPastTheBoundRefusesThePicture)
         ASSERT_EQ(withdrawal->pendingCount(), 1) << c.name;
         withdrawal->finish(c.outcome);
         settle();
-        EXPECT_EQ(capture->contentRequests(), requests + (c.pictureTaken ? 1 : 0)) << c.name;
+        EXPECT_EQ(host.overlaysShown, requests + (c.pictureTaken ? 1 : 0)) << c.name;
         EXPECT_FALSE(island.hidden) << c.name;
         if (c.pictureTaken) {
             EXPECT_TRUE(host.alerts.isEmpty()) << c.name;
@@ -485,6 +487,49 @@ TEST_F(Capture, AboutWindowKeepsOwnWindowsAndExcludesOnlyListedOnes)
     controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
     settle();
     EXPECT_EQ(capture->requests().last().excluded, QList<quint32>{});
+}
+
+// The overlay opens on the pictures alone; the windows it can pick are listed once its first
+// frame is out (their round trips would hold it up) and come to it per display; nothing comes to
+// an overlay a stop has closed.
+TEST_F(Capture, TheWindowsAreListedAfterTheOverlaysFirstFrame)
+{
+    p::ShareableContent content = capture->shareableContent();
+    p::CaptureWindow other;
+    other.windowID = 5;
+    other.onScreen = true;
+    other.pixelFrame = QRect(420, 160, 100, 80); // on the second display
+    other.owner = p::CaptureWindowOwner{999, "other"};
+    content.windows.append(other);
+    capture->setContent(content);
+    capture->setWindowOrder({5, 77});
+    const int before = capture->contentRequests();
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
+    settle();
+    EXPECT_EQ(host.overlaysShown, 1);
+    EXPECT_EQ(capture->contentRequests() - before, 1) << "the pictures ask only for the displays' content";
+    EXPECT_TRUE(host.windowsPresented.isEmpty());
+    controller.overlayShown();
+    settle();
+    ASSERT_EQ(host.windowsPresented.size(), 1);
+    const QList<QList<TargetWindow>>& windows = host.windowsPresented[0];
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_TRUE(windows[0].isEmpty());
+    ASSERT_EQ(windows[1].size(), 1);
+    EXPECT_EQ(windows[1][0].windowID, 5u);
+    EXPECT_EQ(windows[1][0].frame, QRectF(20, 10, 100, 80));
+    controller.overlayShown(); // once per capture
+    settle();
+    EXPECT_EQ(host.windowsPresented.size(), 1);
+    controller.stop();
+
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
+    settle();
+    controller.stop();
+    controller.overlayShown();
+    settle();
+    EXPECT_EQ(host.overlaysShown, 2);
+    EXPECT_EQ(host.windowsPresented.size(), 1);
 }
 
 TEST_F(Capture, StopDuringTheSnapshotEndsTheOperationWithoutOverlay)

@@ -122,6 +122,17 @@ std::optional<QRectF> SelectionModel::selectionRect() const
     return rect.intersected(bounds());
 }
 
+void SelectionModel::setWindows(QList<TargetWindow> windows)
+{
+    if (m_reset) {
+        return;
+    }
+    m_windows = std::move(windows);
+    if (windowCaptureMode() && rulerPointer) {
+        updateHoveredWindow(*rulerPointer);
+    }
+}
+
 std::optional<TargetWindow> SelectionModel::windowAt(QPointF point) const
 {
     for (const TargetWindow& window : m_windows) {

@@ -107,6 +107,9 @@ public:
     std::optional<QString> hintOverride;
 
     std::optional<QRectF> selectionRect() const;
+    // The window candidates when they are listed after the picture: window picking finds the
+    // window under the pointer again.
+    void setWindows(QList<TargetWindow> windows);
     std::optional<TargetWindow> windowAt(QPointF point) const;
     std::optional<QRectF> anchorRect() const;
     void setWindowCaptureMode(bool on, std::optional<QPointF> pointer);

@@ -28,6 +28,8 @@ constexpr double kFirstGrab = 0.1;
 // Said in the log once; the grab is tried for as long as the overlay is up (a hot key held down
 // keeps the keyboard grabbed by the hot-key connection until it is released).
 constexpr int kGrabAttempts = 50;
+// Held input waits no longer than this for the windows (a listing stuck behind a busy server).
+constexpr double kWindowsWait = 1.0;
 
 std::optional<OverlayKey> overlayKey(int key)
 {
@@ -263,7 +265,7 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
         view->setWindowTitle(titleFor(mode));
         qCDebug(lcCapture) << "overlay" << i << "at" << geometry << "over a picture of" << entry.image.size()
                            << "at scale" << entry.screen->backingScaleFactor << "frame" << entry.screen->frame;
-        m_overlays.append({view, geometry});
+        m_overlays.append({view, geometry, i});
         // No fade leads in: the first frame is the overlay's full look.
         view->show();
         view->raise();
@@ -281,6 +283,19 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
     if (m_overlays.isEmpty()) {
         return false;
     }
+    m_held.clear();
+    m_windowsPending =
+        std::any_of(entries.cbegin(), entries.cend(), [](const CapturedScreen& entry) { return entry.windowsFollow; });
+    if (m_windowsPending) {
+        platform::service<platform::Clock>().after(
+            kWindowsWait, foundation::weakly(*this, [generation = m_generation](SelectionOverlays& overlays) {
+                if (overlays.m_generation == generation && overlays.m_windowsPending) {
+                    qCWarning(lcCapture) << "the overlay's windows are late; the input waits no longer";
+                    overlays.m_windowsPending = false;
+                    overlays.releaseHeldInput();
+                }
+            }));
+    }
     int key = overlayAt(mouse);
     makeKey(key >= 0 ? key : 0);
     m_hover = key;
@@ -289,15 +304,70 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
     }
     // In case no frame comes (or the key overlay changes first), try again a little later.
     m_grabbed = false;
+    m_shown = false;
     const quint64 generation = m_generation;
     platform::service<platform::Clock>().after(kFirstGrab,
                                                foundation::weakly(*this, [generation](SelectionOverlays& overlays) {
-                                                   if (overlays.m_generation == generation && !overlays.m_grabbed) {
+                                                   if (overlays.m_generation != generation) {
+                                                       return;
+                                                   }
+                                                   if (!overlays.m_grabbed) {
                                                        overlays.grabInput(0);
                                                    }
+                                                   overlays.reportShown();
                                                }));
     qCInfo(lcCapture) << "selection overlay shown on" << m_overlays.size() << "display(s)";
     return true;
+}
+
+void SelectionOverlays::setWindows(const QList<QList<TargetWindow>>& windows)
+{
+    for (const Overlay& overlay : std::as_const(m_overlays)) {
+        if (overlay.view && overlay.entry >= 0 && overlay.entry < windows.size()) {
+            overlay.view->model().setWindows(windows[overlay.entry]);
+        }
+    }
+    if (m_windowsPending) {
+        m_windowsPending = false;
+        releaseHeldInput();
+    }
+}
+
+void SelectionOverlays::reportShown()
+{
+    if (!m_shown && !m_overlays.isEmpty()) {
+        m_shown = true;
+        Q_EMIT shown();
+    }
+}
+
+bool SelectionOverlays::holdInput(QInputEvent* event)
+{
+    if (!m_windowsPending) {
+        return false;
+    }
+    m_held.push_back({std::unique_ptr<QInputEvent>(event->clone()), m_windowPointer});
+    return true;
+}
+
+void SelectionOverlays::releaseHeldInput()
+{
+    const quint64 generation = m_generation;
+    for (HeldInput& held : std::exchange(m_held, {})) {
+        if (generation != m_generation) {
+            return; // an earlier one closed the overlays
+        }
+        m_windowPointer = held.windowPointer;
+        switch (held.event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            routeKey(static_cast<QKeyEvent*>(held.event.get()));
+            break;
+        default:
+            routeMouse(static_cast<QMouseEvent*>(held.event.get()));
+            break;
+        }
+    }
 }
 
 bool SelectionOverlays::close()
@@ -307,6 +377,8 @@ bool SelectionOverlays::close()
     }
     ++m_generation;
     m_grabbed = false;
+    m_windowsPending = false;
+    m_held.clear();
     const QList<Overlay> overlays = std::exchange(m_overlays, {});
     m_key = m_hover = m_dragOwner = -1;
     for (const Overlay& overlay : overlays) {
@@ -432,6 +504,9 @@ bool SelectionOverlays::eventFilter(QObject* watched, QEvent* event)
 
 void SelectionOverlays::routeMouse(QMouseEvent* event)
 {
+    if (holdInput(event)) {
+        return;
+    }
     // Kept in fractions of a point: on a display of scale 2 every device pixel is half a point.
     // Qt rounds the position on its way from the window to the widget; the window saw it whole.
     QPointF global = event->globalPosition();
@@ -494,6 +569,9 @@ void SelectionOverlays::routeMouse(QMouseEvent* event)
 
 void SelectionOverlays::routeKey(QKeyEvent* event)
 {
+    if (holdInput(event)) {
+        return;
+    }
     const int index = m_key >= 0 ? m_key : 0;
     if (index >= m_overlays.size() || !m_overlays[index].view) {
         return;
@@ -560,11 +638,15 @@ void SelectionOverlays::firstFramePainted(const SelectionView* view)
     if (shown == m_overlays.cend() || shown - m_overlays.cbegin() != m_key || m_grabbed) {
         return;
     }
+    // Queued: the frame is sent to the X server once the paint returns.
     QMetaObject::invokeMethod(
         this,
         [this, generation = m_generation] {
             if (generation == m_generation && !m_grabbed) {
                 grabInput(0);
+            }
+            if (generation == m_generation) {
+                reportShown();
             }
         },
         Qt::QueuedConnection);

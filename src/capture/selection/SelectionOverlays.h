@@ -9,8 +9,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
+class QInputEvent;
 class QKeyEvent;
 class QMouseEvent;
 
@@ -39,8 +42,11 @@ public:
     // Lets go of the spare windows and their pixel buffers; the next capture makes its windows.
     void releaseSpares();
 
-    // Opens the overlays; false when there is nothing to show.
+    // Opens the overlays; false when there is nothing to show. When an entry's windows follow
+    // (windowsFollow), the pointer and keys wait, in order, until setWindows brings them.
     bool present(const QList<CapturedScreen>& entries, foundation::CaptureMode mode);
+    // The window candidates of each entry given to present, in its order.
+    void setWindows(const QList<QList<TargetWindow>>& windows);
     // Resets and closes every overlay; false when none was open.
     bool close();
     bool isOpen() const { return !m_overlays.isEmpty(); }
@@ -58,6 +64,9 @@ Q_SIGNALS:
     void selected(int entry, std::optional<QRectF> rect);
     void windowSelected(int entry, const TargetWindow& window, bool withShadow);
     void measurementFinished(int entry, double width, double height, double distance, double scale);
+    // Once per opening: the key overlay's first frame is on its way to the screen (or none came
+    // within a tenth of a second).
+    void shown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +75,12 @@ private:
     struct Overlay {
         QPointer<SelectionView> view;
         QRect geometry; // global, in Qt's device-independent pixels
+        int entry = -1; // its index in the entries presented
+    };
+    // Input that came before the windows, with the pointer as the window saw it.
+    struct HeldInput {
+        std::unique_ptr<QInputEvent> event;
+        std::optional<QPointF> windowPointer;
     };
 
     int overlayAt(QPointF global) const;
@@ -73,6 +88,10 @@ private:
     std::optional<QPointF> pointerIn(int index) const;
     void routeMouse(QMouseEvent* event);
     void routeKey(QKeyEvent* event);
+    // Holds the event while the windows are awaited (true), else lets it through.
+    bool holdInput(QInputEvent* event);
+    void reportShown();
+    void releaseHeldInput();
     // Where Ctrl+C in the screen ruler goes, from the overlay with the keyboard (null: not measuring).
     SelectionModel* measurementToCopy(int key) const;
     void makeKey(int index);
@@ -95,7 +114,10 @@ private:
     // Where the pointer was in the last mouse event an overlay's window saw, in fractions of a point.
     std::optional<QPointF> m_windowPointer;
     bool m_grabbed = false;
+    bool m_shown = false;
     bool m_preparePending = false;
+    bool m_windowsPending = false;
+    std::vector<HeldInput> m_held;
 };
 
 } // namespace vq::capture

@@ -3,6 +3,7 @@
 #include "capture/CaptureLog.h"
 #include "capture/SpectrumGradient.h"
 #include "capture/selection/SceneDamage.h"
+#include "capture/selection/ShadedCopy.h"
 #include "inspection/MeasurementText.h"
 #include "inspection/PrecisionRulerOverlay.h"
 #include "skin/Fonts.h"
@@ -15,8 +16,10 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 #include <cmath>
 #include <numbers>
@@ -73,6 +76,15 @@ SelectionView::SelectionView(std::unique_ptr<SelectionModel> model, QWidget* par
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A widget whose palette differs between active and inactive windows is repainted whole when
+    // its window gains or loses the focus, which the overlay's does right after its first frame.
+    // It draws no palette colour, so the groups are made the same.
+    QPalette colours = palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto r = QPalette::ColorRole(role);
+        colours.setBrush(QPalette::Inactive, r, colours.brush(QPalette::Active, r));
+    }
+    setPalette(colours);
     setModel(std::move(model));
 }
 
@@ -175,6 +187,55 @@ void SelectionView::reset()
     m_model->reset();
 }
 
+QColor SelectionView::shadeColor() const
+{
+    const double dim = m_model->measurementMode() ? 0.2 : 0.34;
+    return QColor(0, 0, 0, qRound(255 * dim));
+}
+
+bool SelectionView::paintShadedPicture(QPainter& p, const QRegion& region, int alpha)
+{
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || m_picture.format() != QImage::Format_RGB32
+        || m_picture.deviceIndependentSize() != QSizeF(size())) {
+        return false;
+    }
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) {
+        return false;
+    }
+    auto* target = static_cast<QImage*>(device);
+    if ((target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32_Premultiplied)
+        || !target->isDetached()) {
+        return false;
+    }
+    // Only a whole number of device pixels per point, offset by whole pixels: then every pixel of
+    // the region is one pixel of the picture.
+    const QTransform t = p.deviceTransform();
+    const double scale = m_picture.devicePixelRatio();
+    const int s = qRound(scale);
+    if (t.type() > QTransform::TxScale || scale != s || t.m11() != scale || t.m22() != scale || t.dx() != qRound(t.dx())
+        || t.dy() != qRound(t.dy())) {
+        return false;
+    }
+    const QPoint offset(qRound(t.dx()), qRound(t.dy()));
+    uchar* pixels = target->bits();
+    for (const QRect& r : region) {
+        const QRect onTarget = QRect(r.topLeft() * s, r.size() * s)
+                                   .intersected(m_picture.rect())
+                                   .translated(offset)
+                                   .intersected(target->rect());
+        if (onTarget.isEmpty()) {
+            continue;
+        }
+        const QPoint from = onTarget.topLeft() - offset;
+        copyShaded(pixels + target->bytesPerLine() * onTarget.y() + qsizetype(onTarget.x()) * 4, target->bytesPerLine(),
+                   m_picture.constScanLine(from.y()) + qsizetype(from.x()) * 4, m_picture.bytesPerLine(),
+                   onTarget.width(), onTarget.height(), alpha);
+    }
+    return true;
+}
+
 void SelectionView::prepareBackingStore()
 {
     QBackingStore* store = backingStore();
@@ -203,12 +264,23 @@ void SelectionView::paintEvent(QPaintEvent* event)
     p.setClipRegion(area);
     const QRectF bounds = rect();
     const OverlayScene& scene = m_model->scene();
-    const double dim = m_model->measurementMode() ? 0.2 : 0.34;
-    const QColor shade(0, 0, 0, qRound(255 * dim));
+    const QColor shade = shadeColor();
     // Recording shows the screen too: the overlay's window is opaque (a clear window shows black
     // without a compositor), so the picture taken just before it appeared stands for the live
     // screen beneath, dimmed around the area like any other.
-    if (!m_picture.isNull()) {
+    const QRect around = shadeHoleBox(scene);
+    const bool shaded =
+        !m_model->isReset() && !m_picture.isNull() && paintShadedPicture(p, area - around, shade.alpha());
+    if (shaded) {
+        // Away from the hole the picture was written shaded; only the box round the hole draws
+        // the picture and the shade's antialiased edge.
+        if (area.intersects(around)) {
+            p.setClipRegion(area & around);
+            p.drawImage(QPointF(0, 0), m_picture);
+        }
+        p.setClipRegion(area);
+        paintShadeAroundHole(p, area, scene, shade);
+    } else if (!m_picture.isNull()) {
         p.drawImage(QPointF(0, 0), m_picture);
     } else {
         p.fillRect(bounds, Qt::black);
@@ -216,7 +288,9 @@ void SelectionView::paintEvent(QPaintEvent* event)
     if (m_model->isReset()) {
         return;
     }
-    paintShade(p, area, scene, shade);
+    if (!shaded) {
+        paintShade(p, area, scene, shade);
+    }
     p.setRenderHint(QPainter::Antialiasing);
 
     if (scene.outline) {

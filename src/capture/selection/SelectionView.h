@@ -61,6 +61,10 @@ protected:
 private:
     void modelChanged();
     void updateSpin();
+    QColor shadeColor() const;
+    // Writes the picture under the shade straight into the painter's pixels over `region`, in one
+    // pass; false (nothing written) where the painter's pixels are not the picture's own, 1:1.
+    bool paintShadedPicture(QPainter& painter, const QRegion& region, int alpha);
     void paintShade(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor color);
     void paintShadeAroundHole(QPainter& painter, const QRegion& area, const OverlayScene& scene, QColor color);
     // The box around the hole where the shade is drawn antialiased (empty without a hole).

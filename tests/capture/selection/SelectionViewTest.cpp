@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QWindow>
 
@@ -22,9 +23,10 @@ using namespace vq::capture;
 
 namespace {
 
-QImage render(SelectionView& view)
+QImage render(SelectionView& view, double scale = 1.0)
 {
-    QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::magenta);
     QPainter painter(&image);
     view.render(&painter);
@@ -167,6 +169,85 @@ TEST(SelectionViewDrawing, RegionShowsTheDimmedScreenHoleLabelAndHint)
 
     view.reset();
     EXPECT_TRUE(view.model().isReset());
+}
+
+// Away from the hole the picture is written under the shade in one pass, straight into the
+// frame's pixels; it must land exactly where the picture and the shade would, at either scale,
+// around a hole (where the picture and the shade's antialiased edge are drawn instead) and at the
+// ruler's lighter shade. A picture that is not opaque RGB32 is drawn and shaded by QPainter.
+TEST(SelectionViewDrawing, TheShadedPictureLandsWhereThePictureAndTheShadeDo)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    const QSize points(330, 217);
+    for (const double scale : {1.0, 2.0}) {
+        const QImage picture = patterned(points * scale);
+        for (const bool ruler : {false, true}) {
+            auto shadedModel =
+                std::make_unique<SelectionModel>(picture, false, QList<TargetWindow>{}, true, points, scale);
+            auto plainModel =
+                std::make_unique<SelectionModel>(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), false,
+                                                 QList<TargetWindow>{}, true, points, scale);
+            shadedModel->setMeasurementMode(ruler);
+            plainModel->setMeasurementMode(ruler);
+            SelectionView shaded(std::move(shadedModel));
+            SelectionView plain(std::move(plainModel));
+            const auto same = [&](const char* state) {
+                for (const double target : {1.0, scale}) {
+                    const QImage a = render(shaded, target), b = render(plain, target);
+                    EXPECT_TRUE(a == b) << state << " at scale " << scale << " on a target of " << target
+                                        << (ruler ? " (ruler)" : "") << ": " << differingPixels(a, b)
+                                        << " pixels off by more than 3 levels";
+                }
+            };
+            same("nothing chosen");
+            for (SelectionView* view : {&shaded, &plain}) {
+                view->model().mouseDown({40.5, 30.25}, {}, 1);
+                view->model().mouseDragged({201.75, 150.5}, {});
+            }
+            same("a hole");
+        }
+    }
+}
+
+// The overlay's window takes the focus right after its first frame: that must not paint the whole
+// display again (Qt does so for a palette whose active and inactive colours differ).
+TEST(SelectionViewDrawing, GainingOrLosingTheFocusPaintsNothing)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    const QPalette before = QApplication::palette();
+    QPalette themed = before; // as a desktop theme has it
+    themed.setColor(QPalette::Inactive, QPalette::Window, Qt::gray);
+    themed.setColor(QPalette::Active, QPalette::Window, Qt::white);
+    QApplication::setPalette(themed);
+    SelectionView view(std::make_unique<SelectionModel>(patterned({400, 300}), false, QList<TargetWindow>{}, true,
+                                                        QSizeF(400, 300), 1));
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    view.installEventFilter(&count);
+    view.show();
+    for (int i = 0; i < 50 && count.paints == 0; ++i) {
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(count.paints, 0) << "the first frame";
+    const int first = count.paints;
+    for (const QEvent::Type type : {QEvent::WindowActivate, QEvent::WindowDeactivate, QEvent::WindowActivate}) {
+        QEvent event(type);
+        QCoreApplication::sendEvent(&view, &event);
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(count.paints, first);
+    view.hide();
+    QApplication::setPalette(before);
 }
 
 // The overlay window of a screen is kept from one capture to the next: the second capture shows
@@ -323,6 +404,77 @@ TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
     }
     ASSERT_EQ(now.size(), 1);
     EXPECT_EQ(now[0]->geometry(), QRect(0, 0, 800, 600));
+}
+
+// The overlay shows before the windows on the screen are listed. What the user does meanwhile
+// waits for them, in order: Space and a click on a window pick it once the windows come; with
+// none coming, the input goes on after a second (Esc still cancels).
+TEST(SelectionOverlaysWindows, InputBeforeTheWindowsAreListedWaitsForThem)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    QScreen* qscreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(qscreen, nullptr);
+    auto info = std::make_shared<platform::ScreenInfo>();
+    info->frame = QRectF(QPointF(0, 0), QSizeF(qscreen->geometry().size()));
+    info->backingScaleFactor = 1.0;
+    info->qscreen = qscreen;
+    CapturedScreen entry;
+    entry.screen = info;
+    entry.image = QImage(qscreen->geometry().size(), QImage::Format_RGB32);
+    entry.image.fill(Qt::gray);
+    entry.windowsFollow = true;
+    TargetWindow target;
+    target.windowID = 5;
+    target.frame = QRectF(100, 100, 200, 150);
+
+    SelectionOverlays overlays;
+    QList<quint32> picked;
+    int cancelled = 0;
+    QObject::connect(&overlays, &SelectionOverlays::windowSelected,
+                     [&](int, const TargetWindow& window, bool) { picked.append(window.windowID); });
+    QObject::connect(&overlays, &SelectionOverlays::selected,
+                     [&](int, std::optional<QRectF> rect) { cancelled += !rect; });
+    const auto key = [&](int code) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, code, Qt::NoModifier);
+            QApplication::sendEvent(overlays.views().value(0), &event);
+        }
+    };
+    const auto click = [&](QPointF at) {
+        QWindow* window = overlays.views().value(0)->windowHandle();
+        for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QGuiApplication::sendEvent(window, &event);
+        }
+    };
+
+    ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::region));
+    key(Qt::Key_Space);
+    click({150, 150});
+    EXPECT_TRUE(picked.isEmpty());
+    EXPECT_FALSE(overlays.views().value(0)->model().windowCaptureMode()) << "Space waits too";
+    overlays.setWindows({{target}});
+    EXPECT_EQ(picked, QList<quint32>{5});
+    overlays.close();
+
+    ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::region));
+    key(Qt::Key_Escape);
+    clock->advance(0.5);
+    EXPECT_EQ(cancelled, 0);
+    clock->advance(0.6);
+    EXPECT_EQ(cancelled, 1);
+    overlays.close();
+
+    // Windows given with the picture: nothing waits.
+    entry.windowsFollow = false;
+    entry.windows = {target};
+    ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::region));
+    key(Qt::Key_Space);
+    click({150, 150});
+    EXPECT_EQ(picked, (QList<quint32>{5, 5}));
+    overlays.close();
 }
 
 // The area chooser of a recording shows the screen it will record: away from the area the
