@@ -39,11 +39,16 @@ xdotool mousemove 700 400 mousedown 1
 xdotool mousemove 900 550
 xdotool mousemove 1100 700
 wait_for "overlay painted 400x300 px"
-import -window root "$shots/record-chooser-area-$name.png"
+# The line is logged as the frame is painted, before it reaches the screen: the screen is read
+# until it shows the area.
+area_shown() {
+  import -window root "$shots/record-chooser-area-$name.png" || return 1
+  inside=$(mean 800 480 200 150 "$shots/record-chooser-area-$name.png")
+  at_least "$inside" "$(python3 -c "print($desktop - 0.02)")"
+}
+poll area_shown || fail "the area does not show the desktop: $inside against $desktop"
 xdotool mouseup 1
-inside=$(mean 800 480 200 150 "$shots/record-chooser-area-$name.png")
 corner=$(mean 1620 780 300 300 "$shots/record-chooser-area-$name.png")
-at_least "$inside" "$(python3 -c "print($desktop - 0.02)")" || fail "the area does not show the desktop: $inside against $desktop"
 at_least "$corner" "$(python3 -c "print($desktop / 2)")" || fail "the surround is black: $corner against $desktop"
 at_least "$(python3 -c "print($desktop - 0.1)")" "$corner" || fail "the surround is not dimmed: $corner against $desktop"
 

@@ -98,9 +98,10 @@ last_note
 # 10 pixels right of and below the click (the click lands within a screen point's pixels).
 within() { local d=$(( $1 - $2 )); [ "${d#-}" -le 3 ]; }
 within "$note_x" $((cap_w / 5 + 10)) && within "$note_y" $((cap_h / 4 + 10)) || fail "the note is at $note_x,$note_y"
-import -window root "$shots/notes-placed.png"
+# The note is logged as it is stored; the window paints it there after that.
 screen_of $((note_x + 12)) $((note_y + 12))
-expect_pixel "$shots/notes-placed.png" $sx $sy FAFBFD "the window's bubble"
+placed_drawn() { import -window root "$shots/notes-placed.png" && near "$(pixel "$shots/notes-placed.png" $sx $sy)" FAFBFD; }
+poll placed_drawn || expect_pixel "$shots/notes-placed.png" $sx $sy FAFBFD "the window's bubble"
 
 # A drag from the middle of the bubble moves it (near its edge it would aim a leader).
 first_x=$note_x; first_y=$note_y

@@ -161,7 +161,6 @@ reveal
 read -r _ _ x y w h < <(grep '^card 1 ' "$work/out" | tail -1)
 xdotool mousemove $((x + w / 2)) $((y + h / 3))
 xdotool click 3
-cleared=$(grep -cx "status " "$work/out" || true)
 choose "丢弃这张胶片"
 wait_for "status 已移除 1 项"
 echo records >&3
@@ -172,7 +171,8 @@ wait_for "records 2"
 # offers its own undo) has gone. With the pill gone the shelf may fold away, as the pointer was
 # left below it: the pointer goes to the handle (with a step of device motion, as a hand makes),
 # and the right click is made once the shelf is down again and its handle's place is read.
-status_cleared() { [ "$(grep -cx "status " "$work/out")" -gt "$cleared" ]; }
+# Cleared after the discard's status: an earlier status that clears late must not count.
+status_cleared() { sed -n '/^status 已移除/,$p' "$work/out" | grep -qx "status "; }
 wait_until "the discard's status to go" status_cleared
 read -r _ hx hy hw hh < <(grep '^handle ' "$work/out" | tail -1)
 xdotool mousemove $((hx + hw / 2)) $((hy + hh / 2)) mousemove_relative -- 1 0
