@@ -18,7 +18,10 @@ _sound_ready() { grep -q "system sound ready" "$log"; }
 _runs() { [ "$(grep -c '^phase 2' "$log")" -ge 2 ]; }
 _written() { grep -q "segment_001.mp4\" on disk up to 1" "$log"; }
 
-ffmpeg -nostdin -v error -re -f lavfi -i "sine=frequency=440:sample_rate=48000" -f pulse -device vq_null tone \
+# The tone is written ahead into a half-second buffer of the sound server's, not paced by the
+# player: a player starved of the processor as the resume starts on a loaded core would leave the
+# sink silent for that moment, and the recording would rightly hold the silence.
+ffmpeg -nostdin -v error -f lavfi -i "sine=frequency=440:sample_rate=48000" -f pulse -buffer_duration 500 -device vq_null tone \
   >"$work/tone.log" 2>&1 &
 tone=$!
 QT_LOGGING_RULES="vorquell.*=true" "$probe" 60 --quality=1080p30 --pause-file="$work/pause" --stop-file="$work/stop" \
