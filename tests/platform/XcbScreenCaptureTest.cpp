@@ -1,3 +1,4 @@
+#include "FilledWindowSupport.h"
 #include "platform/XcbConnection.h"
 #include "platform/XcbReply.h"
 #include "platform/XcbScreenCapture.h"
@@ -13,26 +14,6 @@ using namespace vq::platform;
 namespace {
 
 constexpr quint32 kFill = 0x3366CC;
-
-// A window of one colour, painted by the server before this returns.
-xcb_window_t showFilled(XcbConnection& x, const QRect& frame)
-{
-    xcb_connection_t* c = x.get();
-    const xcb_window_t window = xcb_generate_id(c);
-    const quint32 values[] = {kFill, 1, XCB_EVENT_MASK_EXPOSURE};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x.root(), int16_t(frame.x()), int16_t(frame.y()),
-                      uint16_t(frame.width()), uint16_t(frame.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-    xcb_map_window(c, window);
-    xcb_flush(c);
-    while (const XcbEvent event{xcb_wait_for_event(c)}) {
-        if ((event->response_type & 0x7F) == XCB_EXPOSE
-            && reinterpret_cast<const xcb_expose_event_t*>(event.get())->window == window) {
-            break;
-        }
-    }
-    return window;
-}
 
 quint32 colourAt(const ScreenFrame& frame, QPoint at)
 {
@@ -54,7 +35,7 @@ TEST(XcbScreenCapture, ADisplayFrameHoldsTheSharedPictureUntilItsImageIsTaken)
     ASSERT_FALSE(displays.isEmpty());
     const CaptureDisplay display = displays.first();
     const QRect window(display.pixelFrame.topLeft() + QPoint(30, 20), QSize(40, 30));
-    const xcb_window_t filled = showFilled(x, window);
+    const xcb_window_t filled = showFilled(x, window, kFill);
     const QSize size = display.pixelFrame.size();
     const QPoint inside = window.center() - display.pixelFrame.topLeft();
 

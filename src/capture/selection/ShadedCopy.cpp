@@ -1,5 +1,7 @@
 #include "capture/selection/ShadedCopy.h"
 
+#include "foundation/ByteMul.h"
+
 #include <cstring>
 
 #ifdef __SSE2__
@@ -10,17 +12,7 @@ namespace vq::capture {
 
 namespace {
 
-// Qt's BYTE_MUL: both channel pairs of the pixel times a, divided by 255 with its rounding.
-inline quint32 byteMul(quint32 x, quint32 a)
-{
-    quint32 t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
-    x &= 0xff00ff00;
-    return x | t;
-}
+using foundation::byteMul;
 
 void copyShadedRow(quint32* __restrict to, const quint32* __restrict from, int width, quint32 keep)
 {

@@ -1,5 +1,6 @@
 #include "recording/ui/RecordingFrameRaster.h"
 
+#include "foundation/ByteMul.h"
 #include "skin/Palette.h"
 #include "skin/RoundedRectPath.h"
 
@@ -15,22 +16,12 @@ namespace vq::recording {
 
 namespace {
 
+using foundation::byteMul;
+
 // Qt's raster engine looks a gradient's colours up in a table of this many entries.
 constexpr int kTableSize = 1024;
 
 constexpr int kRowsPerCopy = 90;
-
-// x's four channels times a / 255, rounded as Qt's raster engine rounds them.
-inline quint32 byteMul(quint32 x, quint32 a)
-{
-    quint32 t = (x & 0xff00ff) * a;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
-    x &= 0xff00ff00;
-    return x | t;
-}
 
 QPen ringPen(const QBrush& brush, double width, bool dashed)
 {
