@@ -46,6 +46,18 @@ QImage patterned(QSize size)
     return image;
 }
 
+// The capture of the whole of qscreen, showing image.
+CapturedScreen wholeScreenEntry(QScreen* qscreen, const QImage& image)
+{
+    auto info = std::make_shared<platform::ScreenInfo>();
+    info->frame = QRectF(QPointF(0, 0), QSizeF(qscreen->geometry().size()));
+    info->qscreen = qscreen;
+    CapturedScreen entry;
+    entry.screen = info;
+    entry.image = image;
+    return entry;
+}
+
 // Keeps a canvas up to date the way the overlay repaints itself: after each change only the
 // damaged region is painted again.
 struct Repainter {
@@ -308,12 +320,7 @@ TEST(SelectionOverlaysWindows, AKeptWindowReportsOnceToEachCapture)
     platform::ScopedService<platform::Clock> guard(clock);
     QScreen* qscreen = QGuiApplication::primaryScreen();
     ASSERT_NE(qscreen, nullptr);
-    auto info = std::make_shared<platform::ScreenInfo>();
-    info->frame = QRectF(QPointF(0, 0), QSizeF(qscreen->geometry().size()));
-    info->qscreen = qscreen;
-    CapturedScreen entry;
-    entry.screen = info;
-    entry.image = patterned(qscreen->geometry().size());
+    CapturedScreen entry = wholeScreenEntry(qscreen, patterned(qscreen->geometry().size()));
     SelectionOverlays overlays;
     int cancels = 0;
     QObject::connect(&overlays, &SelectionOverlays::selected, [&](int, std::optional<QRectF> rect) {
@@ -415,14 +422,9 @@ TEST(SelectionOverlaysWindows, InputBeforeTheWindowsAreListedWaitsForThem)
     platform::ScopedService<platform::Clock> guard(clock);
     QScreen* qscreen = QGuiApplication::primaryScreen();
     ASSERT_NE(qscreen, nullptr);
-    auto info = std::make_shared<platform::ScreenInfo>();
-    info->frame = QRectF(QPointF(0, 0), QSizeF(qscreen->geometry().size()));
-    info->backingScaleFactor = 1.0;
-    info->qscreen = qscreen;
-    CapturedScreen entry;
-    entry.screen = info;
-    entry.image = QImage(qscreen->geometry().size(), QImage::Format_RGB32);
-    entry.image.fill(Qt::gray);
+    QImage grey(qscreen->geometry().size(), QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    CapturedScreen entry = wholeScreenEntry(qscreen, grey);
     entry.windowsFollow = true;
     TargetWindow target;
     target.windowID = 5;
