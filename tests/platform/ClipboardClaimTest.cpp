@@ -63,6 +63,20 @@ public:
     xcb_window_t window = XCB_NONE;
 };
 
+// The clipboard's owner as the reader sees it once it is expected, or what it is after a wait: a
+// claim returns once it is sent, and the server may still serve the reader's request before it.
+xcb_window_t ownerOnceItIs(const Reader& reader, xcb_window_t expected)
+{
+    const xcb_atom_t clipboard = internAtom(reader.c, "CLIPBOARD");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    xcb_window_t owner = selectionOwner(reader.c, clipboard);
+    while (owner != expected && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        owner = selectionOwner(reader.c, clipboard);
+    }
+    return owner;
+}
+
 // A claim holds the clipboard before its data exists: a paste of the type waits for it and gets
 // it once provided, a later paste gets it at once; a claim given up without data refuses the
 // waiting paste and leaves the clipboard empty.
@@ -71,10 +85,9 @@ TEST(ClipboardClaim, APasteWaitsForTheClaimedDataOrIsRefusedWithoutIt)
     auto server = X11ClipboardServer::start();
     ASSERT_TRUE(server) << "needs an X server";
     Reader reader;
-    const xcb_atom_t clipboard = internAtom(reader.c, "CLIPBOARD");
 
     ASSERT_TRUE(server->claim(QStringLiteral("image/png")));
-    EXPECT_EQ(selectionOwner(reader.c, clipboard), server->window());
+    EXPECT_EQ(ownerOnceItIs(reader, server->window()), server->window());
     reader.ask("image/png");
     EXPECT_EQ(reader.answer(std::chrono::milliseconds(150)), std::nullopt) << "the paste waits for the data";
     ASSERT_TRUE(server->provide(QStringLiteral("image/png"), QByteArray("\x89PNG data")));
@@ -88,7 +101,7 @@ TEST(ClipboardClaim, APasteWaitsForTheClaimedDataOrIsRefusedWithoutIt)
     EXPECT_EQ(reader.answer(std::chrono::milliseconds(100)), std::nullopt);
     ASSERT_TRUE(server->provide(QStringLiteral("image/png"), std::nullopt));
     EXPECT_EQ(reader.answer(std::chrono::seconds(5)), QByteArray()) << "refused";
-    EXPECT_EQ(selectionOwner(reader.c, clipboard), xcb_window_t(XCB_NONE));
+    EXPECT_EQ(ownerOnceItIs(reader, XCB_NONE), xcb_window_t(XCB_NONE));
 
     // A plain offer after a claim ends it: the claim's data no longer lands.
     ASSERT_TRUE(server->claim(QStringLiteral("image/png")));
@@ -97,7 +110,7 @@ TEST(ClipboardClaim, APasteWaitsForTheClaimedDataOrIsRefusedWithoutIt)
 }
 
 // A claim prepared at the press takes the clipboard with the server's time fetched then: readers
-// see it held at once and are told that time, which is no later than the claim itself.
+// see it held and are told that time, which is no later than the claim itself.
 TEST(ClipboardClaim, APreparedClaimTakesTheClipboardWithTheTimeFetchedAhead)
 {
     auto server = X11ClipboardServer::start();
@@ -105,7 +118,7 @@ TEST(ClipboardClaim, APreparedClaimTakesTheClipboardWithTheTimeFetchedAhead)
     Reader reader;
     server->prepareClaim();
     ASSERT_TRUE(server->claim(QStringLiteral("image/png")));
-    EXPECT_EQ(selectionOwner(reader.c, internAtom(reader.c, "CLIPBOARD")), server->window());
+    ASSERT_EQ(ownerOnceItIs(reader, server->window()), server->window());
     reader.ask("TIMESTAMP");
     const std::optional<QByteArray> stamp = reader.answer(std::chrono::seconds(5));
     ASSERT_TRUE(stamp);
