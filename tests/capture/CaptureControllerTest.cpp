@@ -209,6 +209,16 @@ protected:
         }
     }
 
+    // A full-screen capture with the menu on the screen, closed by the capture itself: the
+    // picture then waits for the menu to leave.
+    void startFullScreenOverMenu(QWidget& menu)
+    {
+        menu.show();
+        host.onDismissPopup = [&menu] { menu.hide(); };
+        controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
+        settle();
+    }
+
     // Delivers and lets the shelf's answer come back.
     void deliver(const CaptureDelivery& d)
     {
@@ -270,10 +280,7 @@ TEST_F(Capture, FullScreenDeliversTheDisplayUnderThePointer)
 TEST_F(Capture, FullScreenTakesTheDisplayUnderThePointerAtThePress)
 {
     QWidget menu;
-    menu.show();
-    host.onDismissPopup = [&menu] { menu.hide(); };
-    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
-    settle();
+    startFullScreenOverMenu(menu);
     ASSERT_EQ(withdrawal->pendingCount(), 1);
     screens->setMouseLocation({100, 100}); // on the first display
     withdrawal->finish();
@@ -436,10 +443,7 @@ TEST_F(Capture, WindowManagerHoldingOwnWindowsPastTheBoundRefusesThePicture)
 TEST_F(Capture, CancelledWhileWaitingForTheServerTakesNoPicture)
 {
     QWidget menu;
-    menu.show();
-    host.onDismissPopup = [&menu] { menu.hide(); };
-    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
-    settle();
+    startFullScreenOverMenu(menu);
     ASSERT_EQ(withdrawal->pendingCount(), 1);
     controller.cancelRunningOperation();
     EXPECT_FALSE(controller.busy());

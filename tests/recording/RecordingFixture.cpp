@@ -25,7 +25,8 @@ bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds)
     return true;
 }
 
-void writeSegment(const QString& path, int frames, int fps, int audioTracks, double audioSeconds, int width, int height)
+std::unique_ptr<recording::SegmentWriter> openTestSegment(const QString& path, int width, int height, int fps,
+                                                          int audioTracks)
 {
     recording::SegmentWriterSettings settings;
     settings.path = path;
@@ -34,7 +35,12 @@ void writeSegment(const QString& path, int frames, int fps, int audioTracks, dou
     settings.framesPerSecond = fps;
     settings.audioTracks = audioTracks;
     settings.encoderThreads = 1;
-    auto writer = recording::SegmentWriter::open(settings);
+    return recording::SegmentWriter::open(settings);
+}
+
+void writeSegment(const QString& path, int frames, int fps, int audioTracks, double audioSeconds, int width, int height)
+{
+    auto writer = openTestSegment(path, width, height, fps, audioTracks);
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     for (int f = 0; f < frames; ++f) {
         for (size_t i = 0; i < pixels.size(); ++i) {

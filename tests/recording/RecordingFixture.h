@@ -6,12 +6,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vq::test {
 
 // Processes events until the condition holds; false after timeoutSeconds of real time.
 bool waitUntil(const std::function<bool()>& condition, double timeoutSeconds = 30.0);
+
+// A writer of a test segment: one encoder thread, so that runs write the same bytes.
+std::unique_ptr<recording::SegmentWriter> openTestSegment(const QString& path, int width, int height, int fps,
+                                                          int audioTracks);
 
 // A small real segment: frames of a moving pattern at fps, and audioSeconds of tone per track.
 void writeSegment(const QString& path, int frames, int fps, int audioTracks = 0, double audioSeconds = 0.0,

@@ -32,14 +32,7 @@ constexpr int kHeight = 48;
 // frame and a little after the last in stamped 20 ms chunks.
 void writeCuedSegment(const QString& path, int frames, int tracks)
 {
-    SegmentWriterSettings settings;
-    settings.path = path;
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.framesPerSecond = kFps;
-    settings.audioTracks = tracks;
-    settings.encoderThreads = 1;
-    auto writer = SegmentWriter::open(settings);
+    auto writer = test::openTestSegment(path, kWidth, kHeight, kFps, tracks);
     for (int f = 0; f < frames; ++f) {
         const std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4, f == kCueFrame ? 255 : 20);
         writer->writeVideo(pixels.data(), kWidth * 4, kWidth, kHeight, f);
