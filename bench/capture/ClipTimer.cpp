@@ -3,7 +3,8 @@
 // until the clipboard has changed owner and a complete image/png has been read from it. A press
 // is timed from the moment its F key is sent (the key that completes the hot key; Ctrl and Alt
 // are already down), a command from its start (the command is the user's action). Prints one line
-// per run in milliseconds (to the owner change, then to the PNG read), then
+// per run in milliseconds (to the owner change, then to the PNG read; for a hot key also the
+// press's moment in seconds on the clock of the program's timing log, to line its steps up), then
 // "median <ms> p95 <ms> bytes <last PNG size> owner <median ms to the owner change>".
 // The owner change arrives as an XFixes selection event (no polling); the read is Qt's ordinary
 // TARGETS then image/png conversion, the same for every tool timed. VQ_PRESS_GAP_MS sets the pause
@@ -22,6 +23,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+
+namespace {
+
+// The clock of the program's own log lines (QT_MESSAGE_PATTERN's %{time boot}), finer.
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,6 +64,7 @@ int main(int argc, char** argv)
         QEventLoop loop;
         bool changed = false;
         double ownerMs = 0;
+        double pressAt = 0;
         QElapsedTimer clock;
         auto connection = QObject::connect(clipboard, &QClipboard::dataChanged, &loop, [&] {
             changed = true;
@@ -62,7 +77,10 @@ int main(int argc, char** argv)
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         if (hotkey) {
-            keyboard.chord({0xffe3 /* Control_L */, 0xffe9 /* Alt_L */, 'f'}, [&] { clock.start(); });
+            keyboard.chord({0xffe3 /* Control_L */, 0xffe9 /* Alt_L */, 'f'}, [&] {
+                clock.start();
+                pressAt = monotonicSeconds();
+            });
         } else {
             clock.start();
             process.start(program, programArgs);
@@ -83,7 +101,7 @@ int main(int argc, char** argv)
         bytes = png.size();
         times.append(ms);
         ownerTimes.append(ownerMs);
-        std::printf("run %d %.1f %.1f\n", i + 1, ownerMs, ms);
+        std::printf("run %d %.1f %.1f press %.4f\n", i + 1, ownerMs, ms, pressAt);
         std::fflush(stdout);
         if (!hotkey) {
             process.waitForFinished(20000);

@@ -14,9 +14,10 @@
 # Vorquell / floor.
 #   capture-vs-peers.sh [BUILD_DIR]   RUNS=N presses per tool (20); CORES=list for taskset (0-3);
 #   SIZES="1920x1080 3840x2160"; CONTENTS="busy page solid"; PEERS=0 leaves the peers out;
-#   KEEP_LOGS=1 keeps the logs (with the program's own timing log); GAP_MS=N pauses N ms after
-#   each PNG is read (300: the last capture's flash and toast still show and are taken off first;
-#   3000: each press meets a screen where they are gone, as a person's next capture mostly does).
+#   KEEP_LOGS=1 keeps the logs (with the program's own timing log) and prints where the PNG
+#   presses spent their time (press-steps.sh); GAP_MS=N pauses N ms after each PNG is read (300:
+#   the last capture's flash and toast still show and are taken off first; 3000: each press meets
+#   a screen where they are gone, as a person's next capture mostly does).
 # Before its overlay presses the program is left to finish the captures' work (no CPU used for
 # half a second), so the overlay is timed from a program at rest, as a person meets it.
 set -euo pipefail
@@ -118,6 +119,10 @@ for size in $sizes; do
     printf '%-22s %-8s %9s %9s %12s %9s %12s %9s %9s %9s\n' "$name" png "$vq50" "$vq95" scrot+xclip "$peer50" \
       "read+enc+hand" "$floor" "$(ratio "$peer50" "$vq50")" "$(ratio "$vq50" "$floor")"
     echo "    png floor: $(cat "$out/floor-png-$name.log" 2>/dev/null | tail -1)"
+    if [ -n "${KEEP_LOGS:-}" ]; then
+      echo "    png steps, median ms after the press: $(bash "$here/press-steps.sh" "$out/vq-png-$name.log" \
+        "$out/program-$name.log" 2>/dev/null || echo -)"
+    fi
     vq50=$(field "$out/vq-overlay-$name.log" median) vq95=$(field "$out/vq-overlay-$name.log" p95)
     peer50=$(field "$out/peer-overlay-$name.log" median) floor=$(field "$out/floor-overlay-$name.log" floor)
     printf '%-22s %-8s %9s %9s %12s %9s %12s %9s %9s %9s\n' "$name" overlay "$vq50" "$vq95" "flameshot gui" "$peer50" \
