@@ -8,7 +8,8 @@
 #   recording-vs-ffmpeg.sh [BUILD_DIR]
 # CONTENTS=busy|page scrolls that picture under the pattern's square (vq-test-pattern); SOUND=1
 # records the system sound and the microphone while a tone plays (the sound server's null sink and
-# its monitor), ffmpeg the same two with AAC. JOIN=0 leaves the join out.
+# its monitor), ffmpeg the same two with AAC. JOIN=0 leaves the join out. QUALITIES="1080p30" (or
+# "2k60") records only that one.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -87,6 +88,7 @@ echo "|---|---|---|---|---|---|---|---|---|"
 pulse=(); [ "$sound" = 1 ] && pulse=(--pulse)
 for run in "1080p30 30 1920x1080" "2k60 60 2560x1440"; do
   set -- $run
+  case " ${QUALITIES:-1080p30 2k60} " in *" $1 "*) ;; *) continue ;; esac
   "$root/tests/e2e/x-session" "${pulse[@]}" --size "$3" -- \
     bash "$out/inside.sh" "$probe" "$pattern" "$1" "$2" "$3" "$duration" "$out" "$contents" "$sound"
 done

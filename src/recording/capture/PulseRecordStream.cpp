@@ -101,11 +101,11 @@ void PulseRecordStream::check(bool ok, const char* what)
         code, QStringLiteral("PulseAudio (%1): %2").arg(QLatin1String(what), QString::fromUtf8(pa_strerror(code))));
 }
 
-void PulseRecordStream::iterate()
+void PulseRecordStream::iterate(int timeoutMicroseconds)
 {
-    // Waits at most 50 ms, so a stop is seen even while no sound arrives.
-    const bool ok =
-        pa_mainloop_prepare(m_loop, 50000) >= 0 && pa_mainloop_poll(m_loop) >= 0 && pa_mainloop_dispatch(m_loop) >= 0;
+    // Waits at most 50 ms by default, so a stop is seen even while no sound arrives.
+    const bool ok = pa_mainloop_prepare(m_loop, timeoutMicroseconds) >= 0 && pa_mainloop_poll(m_loop) >= 0
+        && pa_mainloop_dispatch(m_loop) >= 0;
     check(ok, "main loop");
 }
 
@@ -141,6 +141,31 @@ bool PulseRecordStream::read(int16_t* out, int frames, const std::atomic<bool>& 
     std::memcpy(out, m_pending.data(), wanted);
     m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(wanted));
     return true;
+}
+
+void PulseRecordStream::discardArrived()
+{
+    check(PA_CONTEXT_IS_GOOD(pa_context_get_state(m_context)) && PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)),
+          "read");
+    // Each turn handles what one wake-up of the server's messages brought; a few turns take all of
+    // a fifth of a second's fragments.
+    for (int turn = 0; turn < 16; ++turn) {
+        const int dispatched = pa_mainloop_iterate(m_loop, 0, nullptr);
+        check(dispatched >= 0, "main loop");
+        if (dispatched == 0) {
+            break;
+        }
+    }
+    m_pending.clear();
+    while (pa_stream_readable_size(m_stream) > 0) {
+        const void* data = nullptr;
+        size_t length = 0;
+        check(pa_stream_peek(m_stream, &data, &length) >= 0, "read");
+        if (length == 0) {
+            break;
+        }
+        pa_stream_drop(m_stream);
+    }
 }
 
 bool PulseRecordStream::waitUntilHeard(double ago, std::chrono::steady_clock::time_point deadline,

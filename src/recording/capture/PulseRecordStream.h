@@ -31,6 +31,9 @@ public:
     // Fills frames stereo frames; false once stop is set. A gap the server reports comes as silence.
     // Throws PlatformError.
     bool read(int16_t* out, int frames, const std::atomic<bool>& stop);
+    // Takes what the server has sent so far, without waiting, and throws it away, with what read()
+    // kept back. Throws PlatformError.
+    void discardArrived();
     // Seconds between the capture of the next frame read() hands out and `at` (negative when it is
     // still to be played), from timing the server reports on this call. None without it.
     struct Latency {
@@ -47,7 +50,8 @@ public:
     bool waitUntilHeard(double ago, std::chrono::steady_clock::time_point deadline, const std::atomic<bool>& stop);
 
 private:
-    void iterate();
+    // One turn of the main loop, waiting at most timeoutMicroseconds for the server.
+    void iterate(int timeoutMicroseconds = 50000);
     std::optional<Latency> measure(bool fresh);
     void check(bool ok, const char* what);
 
