@@ -7,7 +7,7 @@
 # there. A screenshot of the anchored sidebar is kept.
 #   accessible-boxes.sh <vorquell> <panels window> <folder for screenshots>
 set -uo pipefail
-bin="$1"; panels="$2"; shots="$3"
+bin="$1"; panels="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
