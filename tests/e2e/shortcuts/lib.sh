@@ -50,7 +50,7 @@ click_field() {
   read -r _ _ x y < <(grep "^field $3 " "$work/$1")
   fail_logs=("$work/$1" "$work/$1.err")
   for _ in $(seq 1 10); do
-    clicks=$(grep -cxF "click handled" "$work/$1" || true)
+    clicks=$(grep -cF "click handled" "$work/$1" || true)
     xdotool mousemove "${relative[@]}" "$x" "$y" click 1
     wait_until "the click on field $3 to reach $1" lines_in "$work/$1" "click handled" $((clicks + 1))
     lines_in "$work/$1" "status 按组合" $((before + 1)) && return 0
