@@ -1,5 +1,7 @@
 #include "capture/selection/AccessibleBoxSearch.h"
 
+#include "capture/CaptureLog.h"
+
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -104,6 +106,8 @@ void AccessibleBoxSearch::walked(const Cell& cell, std::optional<QRectF> box)
     m_cacheCell = cell;
     m_cacheBox = box;
     Q_EMIT answered();
+    // After the box it led to: a walk that timed out leaves this cell without one.
+    qCDebug(lcCapture) << "window elements walked:" << (box ? "a box" : "no box");
 }
 
 } // namespace vq::capture

@@ -4,7 +4,7 @@
 # in the menu is in preferences.json, and SIGTERM ends it cleanly with that file intact.
 #   check-shell.sh <vorquell> <folder for screenshots>
 set -uo pipefail
-bin="$1"; shots="$2"
+bin="$1"; shots=$("$(dirname "$0")/../lib/stage-shots" "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tray-icon.sh"
 source "$here/../capture/lib.sh"

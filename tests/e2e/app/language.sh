@@ -4,7 +4,7 @@
 # capture's toast speaks German.
 #   language.sh <vorquell> <folder for screenshots>
 set -uo pipefail
-bin="$1"; shots="$2"
+bin="$1"; shots=$("$(dirname "$0")/../lib/stage-shots" "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/program-log.sh"
 mkdir -p "$shots"

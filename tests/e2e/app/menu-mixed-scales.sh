@@ -5,7 +5,7 @@
 # at scale 1 beside a scale-2 one.
 #   menu-mixed-scales.sh <vorquell> <folder for screenshots>
 set -uo pipefail
-bin="$1"; shots="$2/menu-mixed-scales"
+bin="$1"; shots=$("$(dirname "$0")/../lib/stage-shots" "$2/menu-mixed-scales")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tray-icon.sh"
 source "$here/../lib/program-log.sh"

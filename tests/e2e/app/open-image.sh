@@ -3,7 +3,7 @@
 # on the clipboard and the shelf like a capture; a file over 32,000,000 bytes gives the alert.
 #   open-image.sh <vorquell> <folder for screenshots>
 set -uo pipefail
-bin="$1"; shots="$2"
+bin="$1"; shots=$("$(dirname "$0")/../lib/stage-shots" "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tray-icon.sh"
 source "$here/../capture/lib.sh"

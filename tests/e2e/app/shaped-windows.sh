@@ -6,7 +6,7 @@
 # Screenshots of each window are kept in the given folder.
 #   shaped-windows.sh <vorquell> <grey window> <folder for screenshots> with|without [name prefix]
 set -uo pipefail
-bin="$1"; grey_window="$2"; shots="$3"; mode="$4"; prefix="${5:-}"
+bin="$1"; grey_window="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3"); mode="$4"; prefix="${5:-}"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../capture/lib.sh"
 mkdir -p "$shots"

@@ -7,7 +7,7 @@
 # there. A screenshot of the anchored sidebar is kept.
 #   accessible-boxes.sh <vorquell> <panels window> <folder for screenshots>
 set -uo pipefail
-bin="$1"; panels="$2"; shots="$3"
+bin="$1"; panels="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
@@ -32,6 +32,26 @@ box_under() {
   wait_for "overlay painted .*900x600 px" "$1"
   xdotool keydown alt
   wait_for "box mode on" "$1"
+}
+# box_at X Y RECT [WALKS BOXES]: moves the pointer to X,Y, Alt held, and waits until the box is
+# RECT; with the counts of walks and boxes logged before, the pointer is there already. The
+# application has 35 ms for each answer: one starved of the processor misses that, and the
+# pointer's cell keeps the window's box, as it would for a person, who moves on a little; so
+# does this, to the next cell, after each walk that came back without the box.
+box_at() {
+  local x=$1 y=$2 rect=$3 walks=${4:-} boxes=${5:-} try
+  for try in $(seq 0 9); do
+    if [ "$try" -gt 0 ] || [ -z "$walks" ]; then
+      walks=$(count "window elements walked"); boxes=$(count "box from the window's elements: $rect")
+      xdotool mousemove $((x + try * 7)) "$y"
+    fi
+    wait_until "the elements at $((x + try * 7)),$y walked" _walked_or_box "$walks" "$boxes" "$rect"
+    [ "$(count "box from the window's elements: $rect")" -gt "$boxes" ] && return 0
+  done
+  fail "the box never became $rect"
+}
+_walked_or_box() {
+  [ "$(count "box from the window's elements: $3")" -gt "$2" ] || [ "$(count "window elements walked")" -gt "$1" ]
 }
 leave_chooser() {
   xdotool keyup alt key Escape
@@ -66,12 +86,12 @@ wait_for "launched"
 wait_for "accessibility bus connected"
 box_under 1
 # The application answers off the overlay's thread: the window meanwhile, then the sidebar.
-wait_for "box from the window's elements: QRectF(300,200 260x600)"
+box_at 400 500 "QRectF(300,200 260x600)" 0 0
 wait_for "overlay painted .*260x600 px"
 import -window root "$shots/accessible-box-sidebar.png"
 # Alt still held, the pointer moves on to the content area: its box follows.
-xdotool mousemove 700 400 mousemove 800 500
-wait_for "box from the window's elements: QRectF(560,200 640x600)"
+xdotool mousemove 700 400
+box_at 800 500 "QRectF(560,200 640x600)"
 wait_for "overlay painted .*640x600 px"
 leave_chooser 1
 echo "ok"

@@ -5,7 +5,7 @@
 # its keyboard. A screenshot of the overlay mid-drag is kept.
 #   area-selection.sh <vorquell> <probe> <folder for screenshots> <scale factor>
 set -uo pipefail
-bin="$1"; probe="$2"; shots="$3"; scale="$4"
+bin="$1"; probe="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3"); scale="$4"
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"

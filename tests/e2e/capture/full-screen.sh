@@ -5,7 +5,7 @@
 # shelf and the store keeps ten.
 #   full-screen.sh <vorquell> <vq-pattern-window> <folder for screenshots>
 set -uo pipefail
-bin=$1; pattern=$2; shots=$3
+bin=$1; pattern=$2; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log=$work/vorquell.log

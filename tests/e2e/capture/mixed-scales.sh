@@ -5,7 +5,7 @@
 # its marquee covers the whole monitor. A screenshot of the marquee is kept.
 #   mixed-scales.sh <vorquell> <probe> <folder for screenshots>
 set -uo pipefail
-bin="$1"; probe="$2"; shots="$3"
+bin="$1"; probe="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"

@@ -9,7 +9,7 @@
 # the shelf's manage menu open; with a toast on the island. The captures are kept as screenshots.
 #   own-windows.sh <vorquell> <folder for screenshots> <plain|composited>
 set -uo pipefail
-bin=$1; shots=$2/own-windows-$3; variant=$3
+bin=$1; shots=$("$(dirname "$0")/../lib/stage-shots" "$2/own-windows-$3"); variant=$3
 mkdir -p "$shots"
 work=$(mktemp -d)
 log=$work/vorquell.log

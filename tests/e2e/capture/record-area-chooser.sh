@@ -5,7 +5,7 @@
 # is recorded. Run with and without a compositor; the screenshots are kept.
 #   record-area-chooser.sh <vorquell> <folder for screenshots> <name>
 set -uo pipefail
-bin="$1"; shots="$2"; name="$3"
+bin="$1"; shots=$("$(dirname "$0")/../lib/stage-shots" "$2"); name="$3"
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"

@@ -6,7 +6,7 @@
 # the countdown cancels with its toast, stores nothing, and still reaches the focused window. Last, a full-screen one from the hot key.
 #   timed-capture.sh <vorquell> <probe> <folder for screenshots>
 set -uo pipefail
-bin="$1"; probe="$2"; shots="$3"
+bin="$1"; probe="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$shots"
 work=$(mktemp -d)

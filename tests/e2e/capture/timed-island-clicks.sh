@@ -5,7 +5,7 @@
 # at once. The island stays above the staging window throughout.
 #   timed-island-clicks.sh <vorquell> <folder for screenshots>
 set -uo pipefail
-bin="$1"; shots="$2"
+bin="$1"; shots=$("$(dirname "$0")/../lib/stage-shots" "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$shots"
 work=$(mktemp -d)

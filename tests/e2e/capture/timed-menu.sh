@@ -4,7 +4,7 @@
 # desktop as it was before the program started, pixel for pixel, outside the tray's panel.
 #   timed-menu.sh <vorquell> <folder for screenshots>
 set -uo pipefail
-bin=$1; shots=$2/timed-menu
+bin=$1; shots=$("$(dirname "$0")/../lib/stage-shots" "$2/timed-menu")
 mkdir -p "$shots"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)

@@ -5,7 +5,7 @@
 # and without a compositor (the window's own pixmap, else the frozen screen). The PNG is kept.
 #   window-capture.sh <vorquell> <probe> <folder for screenshots> <name>
 set -uo pipefail
-bin="$1"; probe="$2"; shots="$3"; name="$4"
+bin="$1"; probe="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3"); name="$4"
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$shots"
 work=$(mktemp -d)

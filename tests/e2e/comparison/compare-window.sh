@@ -8,7 +8,7 @@
 # without it.
 #   compare-window.sh <vorquell> <folder for screenshots>
 set -uo pipefail
-bin=$1; shots=$2
+bin=$1; shots=$("$(dirname "$0")/../lib/stage-shots" "$2")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log=$work/vorquell.log

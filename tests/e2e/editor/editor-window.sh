@@ -6,7 +6,7 @@
 # with the capture on the clipboard.
 #   editor-window.sh <vorquell> <folder for screenshots> <name>
 set -uo pipefail
-bin=$1; shots=$2; name=$3
+bin=$1; shots=$("$(dirname "$0")/../lib/stage-shots" "$2"); name=$3
 mkdir -p "$shots"
 work=$(mktemp -d)
 log=$work/vorquell.log

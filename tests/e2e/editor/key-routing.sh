@@ -7,7 +7,7 @@
 # the same image into the screenshot folder; the comparison's arrow is never touched by them.
 #   key-routing.sh <vorquell> <folder for screenshots>
 set -uo pipefail
-bin=$1; shots=$2
+bin=$1; shots=$("$(dirname "$0")/../lib/stage-shots" "$2")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log=$work/vorquell.log

@@ -9,7 +9,7 @@
 # Notes are set to dark text on a light bubble so the bubble stands out of any desktop.
 #   notes-watermark.sh <vorquell> <folder for screenshots>
 set -uo pipefail
-bin=$1; shots=$2
+bin=$1; shots=$("$(dirname "$0")/../lib/stage-shots" "$2")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log=$work/vorquell.log

@@ -10,7 +10,7 @@
 # Screenshots of both rulers are kept.
 #   ruler-two-scales.sh <vorquell> <board> <folder for screenshots>
 set -uo pipefail
-bin="$1"; board="$2"; shots="$3"
+bin="$1"; board="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"

@@ -8,7 +8,7 @@
 #  - Ctrl+Alt+M, a drag from the box's top-left to its bottom-right corner: "200 × 120 px".
 #   screen-tools.sh <vorquell> <board> <folder for screenshots>
 set -uo pipefail
-bin="$1"; board="$2"; shots="$3"
+bin="$1"; board="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"

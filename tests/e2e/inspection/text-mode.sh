@@ -6,7 +6,7 @@
 # loads text recognition only once the text mode is used.
 #   text-mode.sh <vorquell> <text board> <folder for screenshots>
 set -uo pipefail
-bin="$1"; board="$2"; shots="$3"
+bin="$1"; board="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"

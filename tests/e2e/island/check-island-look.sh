@@ -9,7 +9,7 @@
 # Screenshots of the screen around the island are kept in the given folder.
 #   check-island-look.sh <vorquell> <grey window> <folder for screenshots> with|without
 set -uo pipefail
-bin="$1"; target="$2"; shots="$3"; mode="$4"
+bin="$1"; target="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3"); mode="$4"
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"

@@ -7,7 +7,7 @@
 # - screenshots cropped to the island are kept in the given folder.
 #   check-island.sh <vorquell> <click target> <folder for screenshots>
 set -uo pipefail
-bin="$1"; target="$2"; shots="$3"
+bin="$1"; target="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"

@@ -6,7 +6,7 @@
 # Screenshots of the frame while paused and while scrolling are kept.
 #   scroll-capture.sh <vorquell> <long-page> <folder for screenshots>
 set -uo pipefail
-bin="$1"; page_bin="$2"; shots="$3"
+bin="$1"; page_bin="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"

@@ -9,6 +9,8 @@
 //   focus menu | focus none | focus other (--menu) which window has the keyboard
 //   key <X key code>                     (--menu) a key press reached the program
 //   row <name> | dismissed               (--menu) a row ran, the menu closed
+//   click handled                        (--editor, --menu) a mouse button's release reached a
+//                                        window and was handled (after any status it caused)
 // --stored <json> starts from that stored value instead of the defaults. --menu shows the real
 // popup menu with a row per action (its inline field beside it) and a sound switch.
 #include "app/shortcuts/HotKeyActions.h"
@@ -37,6 +39,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <iostream>
@@ -96,6 +99,19 @@ public:
     }
 };
 
+// Reports each mouse button release once the program has handled it, so a script knows a click
+// of its own has arrived (and missed, when no status followed) before it clicks again.
+class ClickReporter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QWindow*>(watched)) {
+            QTimer::singleShot(0, this, [] { say("click handled"); });
+        }
+        return false;
+    }
+};
+
 skin::PirkMenuRows menuRows()
 {
     skin::PirkMenuRows rows;
@@ -137,6 +153,8 @@ int main(int argc, char** argv)
         }
     });
 
+    ClickReporter clickReporter;
+    app.installEventFilter(&clickReporter);
     QWidget window;
     InlineShortcutEditor editor(manager);
     if (args.contains("--editor")) {

@@ -39,18 +39,22 @@ hold_until_repeated() {
 
 # click_field NAME WINDOW INDEX: clicks a field until the editor reports that it records. WINDOW
 # "screen" takes the field's position as a screen position (the menu probe prints those).
-# A click can come before the window manager has finished placing the window; it is repeated.
+# Each click is awaited until the probe has handled it: a click that missed (the window manager
+# had not finished placing the window) is repeated, but never one still on its way, which would
+# reach the recording field and stop it again.
 click_field() {
-  local before x y
+  local before clicks x y
   local -a relative=(--window "$2")
   [ "$2" = screen ] && relative=()
   before=$(grep -cF "status 按组合" "$work/$1" || true)
   read -r _ _ x y < <(grep "^field $3 " "$work/$1")
+  fail_logs=("$work/$1" "$work/$1.err")
   for _ in $(seq 1 10); do
+    clicks=$(grep -cF "click handled" "$work/$1" || true)
     xdotool mousemove "${relative[@]}" "$x" "$y" click 1
-    WAIT_SECONDS=2 poll lines_in "$work/$1" "status 按组合" $((before + 1)) && return 0
+    wait_until "the click on field $3 to reach $1" lines_in "$work/$1" "click handled" $((clicks + 1))
+    lines_in "$work/$1" "status 按组合" $((before + 1)) && return 0
   done
-  fail_logs=("$work/$1")
   fail "field $3 never started recording"
 }
 

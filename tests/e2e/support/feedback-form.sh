@@ -5,7 +5,7 @@
 # preference, which receives one POST whose JSON has the message and the picture as a JPEG.
 #   feedback-form.sh <vorquell> <drag source> <folder for screenshots>
 set -uo pipefail
-bin="$1"; drag_source="$2"; shots="$3"
+bin="$1"; drag_source="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../app/tray-icon.sh"
 source "$here/../lib/program-log.sh"
