@@ -25,7 +25,8 @@ struct WithdrawalOutcome {
 // the screen well past a frame time, so the wait for the frames to be unmapped is generous; the
 // repaint that follows is the server's or the compositor's next frame, or it never comes (a
 // compositor that had not drawn the window yet), so that wait is short and starts only once
-// every frame is gone.
+// every frame is gone. A compositor known to answer a request for a repaint is waited for within
+// the unmap bound instead: one busy or stopped a moment would leave the windows in the picture.
 struct WithdrawalBounds {
     double unmapSeconds = 2.0;
     double repaintSeconds = 0.15;

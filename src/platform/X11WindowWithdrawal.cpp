@@ -168,6 +168,8 @@ public:
                     frame.painted = QRegion();
                     if (++frame.repaints < m_repaintsNeeded) {
                         askRepaint(frame.area);
+                    } else if (m_repaintsNeeded > 1) {
+                        m_owner.m_compositorAnswers = true;
                     }
                 }
             }
@@ -222,7 +224,11 @@ private:
             finish(true);
             return;
         }
-        if (!anyMapped && !m_repaintDeadline) {
+        // A compositor that has answered a request for a repaint before answers this one too,
+        // unless it is busy or stopped a moment: the picture waits for it, within the bound for
+        // the whole wait, rather than show the program's windows.
+        const bool answerExpected = m_repaintsNeeded > 1 && m_owner.m_compositorAnswers;
+        if (!anyMapped && !m_repaintDeadline && !answerExpected) {
             // Every frame is off the screen: the repaint beneath is the next frame or none.
             m_repaintDeadline = service<Clock>().after(m_repaintBound, [this] {
                 m_repaintDeadline = 0;
@@ -250,6 +256,10 @@ private:
             } else if (!frameDone(frame)) {
                 ++outcome.unpaintedFrames;
             }
+        }
+        if (outcome.unpaintedFrames > 0 && m_repaintsNeeded > 1) {
+            // Not answered within the whole bound: the next wait for a repaint is the short one.
+            m_owner.m_compositorAnswers = false;
         }
         done(outcome);
     }

@@ -35,6 +35,8 @@ private:
     bool m_damage = false;
     uint8_t m_damageNotify = 0;
     QList<X11Watch*> m_watches;
+    // The compositor repainted an area when asked to, the last time it was asked: it answers.
+    bool m_compositorAnswers = false;
 };
 
 } // namespace vq::platform

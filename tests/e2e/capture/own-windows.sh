@@ -6,14 +6,15 @@
 # that the frames it put around the program's windows go only when it runs again (and stopped
 # past the program's bound, when no picture is taken and an alert says why); with the
 # shelf brought down with its cards, and the toast and shelf of the capture before still up; with
-# the shelf's manage menu open; with a toast on the island. The captures are kept as screenshots.
+# the shelf's manage menu open; with a toast on the island; with a compositor, stopped around the
+# key. The captures are kept as screenshots.
 #   own-windows.sh <vorquell> <folder for screenshots> <plain|composited>
 set -uo pipefail
 bin=$1; shots=$("$(dirname "$0")/../lib/stage-shots" "$2/own-windows-$3"); variant=$3
 mkdir -p "$shots"
 work=$(mktemp -d)
 log=$work/vorquell.log
-trap '[ -n "${VQ_WM_PID:-}" ] && kill -CONT "$VQ_WM_PID" 2>/dev/null; kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "${VQ_WM_PID:-}" ] && kill -CONT "$VQ_WM_PID" 2>/dev/null; [ -n "${VQ_COMPOSITOR_PID:-}" ] && kill -CONT "$VQ_COMPOSITOR_PID" 2>/dev/null; kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -39,15 +40,17 @@ check_capture() {  # name command...
 press() { xdotool key ctrl+alt+f; }
 # stop_wm: stops the window manager at a moment it does not hold the X server grabbed (it grabs
 # it while it frames a window): stopped inside a grab it would freeze every client, the test's
-# own xdotool too. The server answering a request while it is stopped is the proof.
-stop_wm() {
+# own xdotool too. The server answering a request while it is stopped is the proof. stop_process
+# does the same for another client (the compositor).
+stop_process() {  # pid
   while :; do
-    kill -STOP "$VQ_WM_PID"
+    kill -STOP "$1"
     timeout 2 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && return
-    kill -CONT "$VQ_WM_PID"
+    kill -CONT "$1"
     timeout 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
   done
 }
+stop_wm() { stop_process "$VQ_WM_PID"; }
 # The window manager stopped before the key and running again 0.4 s after the capture began to
 # wait (longer than a fixed wait would allow): the frames it put around the program's windows
 # stay until then, and the picture must not be taken before they go.
@@ -62,6 +65,21 @@ press_with_wm_stopped() {
     while (( ${EPOCHREALTIME/./} < until )); do sleep 0.05; done
     [ "$(count "capture toast:")" = "$taken" ] || fail "the picture was taken while the window manager held the menu's frame"
     kill -CONT "$VQ_WM_PID"
+}
+# The compositor stopped before the key and running again 0.4 s after the capture began to wait:
+# the screen keeps the program's windows until it composes a frame without them, and the picture
+# must not be taken before.
+press_with_compositor_stopped() {
+    local taken waits
+    taken=$(count "capture toast:")
+    waits=$(count "waiting for own windows to leave the screen")
+    stop_process "$VQ_COMPOSITOR_PID"
+    xdotool key ctrl+alt+f
+    wait_for "waiting for own windows to leave the screen" $((waits + 1))
+    local until=$(( ${EPOCHREALTIME/./} + 400000 ))
+    while (( ${EPOCHREALTIME/./} < until )); do sleep 0.05; done
+    [ "$(count "capture toast:")" = "$taken" ] || fail "the picture was taken while the compositor still showed the menu"
+    kill -CONT "$VQ_COMPOSITOR_PID"
 }
 
 xdotool mousemove 700 600
@@ -127,6 +145,14 @@ xdotool key ctrl+alt+p
 wait_for "island settled at" $((settled + 1))
 import -window root "$shots/island-toast-before.png"
 check_capture island-toast press
+
+# With a compositor: the compositor stopped around the key, the status menu open again.
+if [ "$variant" = composited ]; then
+  [ -n "${VQ_COMPOSITOR_PID:-}" ] || fail "the session has no compositor"
+  "$bin" >"$work/fifth.log" 2>&1
+  wait_for "status menu shown" 5
+  check_capture compositor-stopped press_with_compositor_stopped
+fi
 [ "$(count "own windows not off the screen")" = 1 ] || fail "a capture other than the held one gave up on the program's windows"
 kill -TERM "$pid"; wait "$pid"; status=$?; pid=""
 [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
