@@ -59,6 +59,9 @@ for track in (0, 1):
                            "packet=duration", "-of", "csv=p=0", path], capture_output=True, text=True, check=True).stdout
     durations = [int(v.strip(",")) for v in rows.split() if v.strip(",")]
     short = [(i, d) for i, d in enumerate(durations[:-1]) if d != 1024]
-    assert len(durations) > 100 and not short, f"track {track}: packets (index, samples) {short}"
+    # The packets reach past the 200 ms after the resume checked above, however short the first run
+    # was (on a loaded core the system sound may be ready within a fraction of a second).
+    assert sum(durations) >= start + 4 * 2400, f"track {track}: {sum(durations)} samples, the resume at {start}"
+    assert not short, f"track {track}: packets (index, samples) {short}"
 PY
 echo "check-sound-after-resume: ok"
