@@ -51,36 +51,24 @@ stop_process() {  # pid
   done
 }
 stop_wm() { stop_process "$VQ_WM_PID"; }
-# The window manager stopped before the key and running again 0.4 s after the capture began to
-# wait (longer than a fixed wait would allow): the frames it put around the program's windows
-# stay until then, and the picture must not be taken before they go.
-press_with_wm_stopped() {
+# A client stopped before the key and running again 0.4 s after the capture began to wait (longer
+# than a fixed wait would allow): the picture must not be taken before then.
+press_with_stopped() {  # pid what-the-screen-still-shows
     local taken waits
     taken=$(count "capture toast:")
     waits=$(count "waiting for own windows to leave the screen")
-    stop_wm
+    stop_process "$1"
     xdotool key ctrl+alt+f
     wait_for "waiting for own windows to leave the screen" $((waits + 1))
     local until=$(( ${EPOCHREALTIME/./} + 400000 ))
     while (( ${EPOCHREALTIME/./} < until )); do sleep 0.05; done
-    [ "$(count "capture toast:")" = "$taken" ] || fail "the picture was taken while the window manager held the menu's frame"
-    kill -CONT "$VQ_WM_PID"
+    [ "$(count "capture toast:")" = "$taken" ] || fail "the picture was taken while $2"
+    kill -CONT "$1"
 }
-# The compositor stopped before the key and running again 0.4 s after the capture began to wait:
-# the screen keeps the program's windows until it composes a frame without them, and the picture
-# must not be taken before.
-press_with_compositor_stopped() {
-    local taken waits
-    taken=$(count "capture toast:")
-    waits=$(count "waiting for own windows to leave the screen")
-    stop_process "$VQ_COMPOSITOR_PID"
-    xdotool key ctrl+alt+f
-    wait_for "waiting for own windows to leave the screen" $((waits + 1))
-    local until=$(( ${EPOCHREALTIME/./} + 400000 ))
-    while (( ${EPOCHREALTIME/./} < until )); do sleep 0.05; done
-    [ "$(count "capture toast:")" = "$taken" ] || fail "the picture was taken while the compositor still showed the menu"
-    kill -CONT "$VQ_COMPOSITOR_PID"
-}
+# The window manager: the frames it put around the program's windows stay until it runs again.
+press_with_wm_stopped() { press_with_stopped "$VQ_WM_PID" "the window manager held the menu's frame"; }
+# The compositor: the screen keeps the program's windows until it composes a frame without them.
+press_with_compositor_stopped() { press_with_stopped "$VQ_COMPOSITOR_PID" "the compositor still showed the menu"; }
 
 xdotool mousemove 700 600
 "$bin" >"$log" 2>&1 & pid=$!
