@@ -7,7 +7,7 @@
 // backing store, here the offscreen platform's, scale 2). The counter repainted_pt2 is the
 // area the shelf view repainted per frame. BM_ShelfFullRepaint paints the whole shelf, as a
 // reveal or a resize does.
-// Usage: bench_shelf_draw [Google Benchmark flags]
+// Usage: [SHELF_SCALE=1] bench_shelf_draw [Google Benchmark flags]
 #include "platform/FakeClock.h"
 #include "platform/FakeScreens.h"
 #include "platform/Services.h"
@@ -148,8 +148,8 @@ BENCHMARK(BM_ShelfFullRepaint)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The panel on a 2x display.
-    qputenv("QT_SCALE_FACTOR", "2");
+    // The panel on a 2x display, or at SHELF_SCALE (1: the X11 screens without scaling).
+    qputenv("QT_SCALE_FACTOR", qgetenv("SHELF_SCALE").isEmpty() ? QByteArray("2") : qgetenv("SHELF_SCALE"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

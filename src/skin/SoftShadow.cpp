@@ -1,6 +1,7 @@
 #include "skin/SoftShadow.h"
 
 #include "skin/BoxBlur.h"
+#include "skin/TintedMask.h"
 
 #include <QImage>
 #include <QPainter>
@@ -26,6 +27,9 @@ void drawSoftShadow(QPainter& painter, const QPainterPath& shape, double radius,
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(kResolution, kResolution);
         p.translate(-area.topLeft());
+        // Written rather than blended onto the clear mask: the same pixels, without the raster
+        // engine's hand-over to its threads.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillPath(shape, Qt::black);
     }
     // Three box passes approximate a gaussian whose extent is the radius.
@@ -33,13 +37,7 @@ void drawSoftShadow(QPainter& painter, const QPainterPath& shape, double radius,
     for (int i = 0; i < 3; ++i) {
         boxBlur(mask, r);
     }
-    QImage tinted(size, QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(colour);
-    {
-        QPainter p(&tinted);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(0, 0, mask);
-    }
+    const QImage tinted = tintedMask(mask, colour);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(area.topLeft() + offset, QSizeF(size) / kResolution), tinted);

@@ -221,6 +221,21 @@ void drawFilmCard(QPainter& painter, const CardLook& look, const TextMeasure& me
     painter.restore();
 }
 
+QList<QRectF> recentRingBands(const QRectF& r)
+{
+    // The ring runs from the film's edge to 2.1 inside it, its corners bending in by less than
+    // half the corner radius; a point more for the smoothing on either side.
+    const double inset = 0.5 * filmCornerRadius(r) + 2.1 + 1;
+    const QRectF outer = r.adjusted(-1, -1, 1, 1);
+    if (r.width() <= 2 * inset || r.height() <= 2 * inset) {
+        return {outer};
+    }
+    return {QRectF(outer.left(), outer.top(), outer.width(), inset + 1),
+            QRectF(outer.left(), r.bottom() - inset, outer.width(), inset + 1),
+            QRectF(outer.left(), r.top() + inset, inset + 1, r.height() - 2 * inset),
+            QRectF(r.right() - inset, r.top() + inset, inset + 1, r.height() - 2 * inset)};
+}
+
 void drawRecentBorder(QPainter& painter, const QRectF& r, const RecentBorderLook& look, RecentBorderCache* cache)
 {
     const QRectF b = r.adjusted(1.05, 1.05, -1.05, -1.05);

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPainterPath>
+#include <QList>
 #include <QRectF>
 
 #include <functional>
@@ -58,6 +59,9 @@ struct RecentBorderCache {
 };
 void drawRecentBorder(QPainter& painter, const QRectF& film, const RecentBorderLook& look,
                       RecentBorderCache* cache = nullptr);
+// The bands along the film's edges that hold every pixel the colour ring's turn changes: what a
+// turn repaints, rather than the whole card.
+QList<QRectF> recentRingBands(const QRectF& film);
 
 // Everything the card's picture shows, as the key of its cached picture: the look, the record's
 // drawn fields (the saved state included, which is read from the disk) and the thumbnail.

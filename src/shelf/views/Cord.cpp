@@ -205,6 +205,39 @@ QRectF cordLayerArea(const CordLook& look, const CordPaths& paths)
                   QPointF(std::ceil(band.right()), std::ceil(band.bottom())));
 }
 
+// Whether the shadow image holds the layer's pixels px in blocks of step x step (1 or 2).
+bool shadowFits(const QRect& px, double step, const QImage& shadow)
+{
+    const int n = int(step);
+    return (n == 1 || n == 2) && n == step && (px.width() + n - 1) / n == shadow.width()
+        && (px.height() + n - 1) / n == shadow.height();
+}
+
+// The shadow of what is drawn in the layer's pixels px: their alpha times alpha, averaged over
+// each step x step block (shadowFits).
+void coverageShadow(const QImage& layer, const QRect& px, double step, double alpha, QImage& shadow)
+{
+    const int n = int(step);
+    const int weight = int(std::lround(alpha * 65536)) / (n * n);
+    for (int y = 0; y < shadow.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        const int top = px.top() + y * n;
+        const int rows = std::min(n, px.bottom() + 1 - top);
+        for (int x = 0; x < shadow.width(); ++x) {
+            const int left = px.left() + x * n;
+            const int columns = std::min(n, px.right() + 1 - left);
+            int sum = 0;
+            for (int r = 0; r < rows; ++r) {
+                const auto* in = reinterpret_cast<const QRgb*>(layer.constScanLine(top + r)) + left;
+                for (int c = 0; c < columns; ++c) {
+                    sum += qAlpha(in[c]);
+                }
+            }
+            out[x] = QRgb(std::min(255, (sum * weight + 32768) >> 16)) << 24;
+        }
+    }
+}
+
 // The cord, the strings and the highlight, their ends faded and the controls cut out, drawn on
 // a clear surface of their own (the fade and the cut-outs must not touch what lies beneath).
 void drawCordLayer(QPainter& p, const CordLook& look, const CordPaths& paths, const QRectF& area, double scale)
@@ -229,36 +262,60 @@ void drawCordLayer(QPainter& p, const CordLook& look, const CordPaths& paths, co
     hangerStroker.setJoinStyle(Qt::RoundJoin);
     hangerStroker.setWidth(hangerWidth);
     const QPainterPath hangerOutline = hangerStroker.createStroke(paths.hangers);
-    const auto fillAll = [&](QPainter& q, const QColor& colour) {
+    const auto fillCord = [&](QPainter& q, const QColor& colour) {
         if (plucked) {
             fillStrokedPolyline(q, paths.cord, cordStroker, colour);
         } else {
             q.fillPath(cordOutline, colour);
         }
+    };
+    const auto fillAll = [&](QPainter& q, const QColor& colour) {
+        fillCord(q, colour);
         q.fillPath(hangerOutline, colour);
     };
 
     // The strokes cast a soft shadow one point down: their own coverage, blurred, in black.
     // Blurred this wide, half the device's resolution loses nothing and costs a quarter.
     const double shadowScale = std::max(1.0, scale / 2);
+    const double shadowAlpha = look.dark ? 0.28 : 0.26;
     QImage shadow(QSize(int(std::ceil(area.width() * shadowScale)), int(std::ceil(area.height() * shadowScale))),
                   QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(Qt::transparent);
-    {
+    // The ink goes onto the clear layer first and the shadow beneath it, taken from the ink's own
+    // coverage: the strokes are filled once a frame, not twice, while the cord moves.
+    const QRect inked = p.deviceTransform().mapRect(area).toAlignedRect();
+    auto* layer = dynamic_cast<QImage*>(p.device());
+    const bool fromInk = layer && p.deviceTransform().type() <= QTransform::TxScale && layer->rect().contains(inked)
+        && layer->format() == QImage::Format_ARGB32_Premultiplied && shadowFits(inked, scale / shadowScale, shadow);
+    if (fromInk) {
+        // On the clear layer, writing the cord's pixels gives what blending them would (its
+        // pieces cover columns of their own), and Qt blends a translucent colour's spans on its
+        // thread pool, a hand-over for every few dozen spans.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        fillCord(p, ink);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.fillPath(hangerOutline, ink);
+        coverageShadow(*layer, inked, scale / shadowScale, shadowAlpha, shadow);
+    } else {
+        shadow.fill(Qt::transparent);
         QPainter m(&shadow);
         m.setRenderHint(QPainter::Antialiasing);
         m.scale(shadowScale, shadowScale);
         m.translate(-area.topLeft());
-        fillAll(m, blackAlpha((look.dark ? 0.28 : 0.26) * ink.alphaF()));
+        fillAll(m, blackAlpha(shadowAlpha * ink.alphaF()));
     }
     blurShadowMask(shadow, kShadowBlur, shadowScale);
     shadow.setDevicePixelRatio(shadowScale);
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (fromInk) {
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    }
     p.drawImage(area.topLeft() + QPointF(0, 1), shadow);
     p.restore();
 
-    fillAll(p, ink);
+    if (!fromInk) {
+        fillAll(p, ink);
+    }
     p.setPen(QPen(look.dark ? srgb(140, 152, 172, 0.14) : whiteAlpha(0.68), 0.5, Qt::SolidLine, Qt::RoundCap,
                   paths.cord.elementCount() > 4 ? Qt::MiterJoin : Qt::RoundJoin));
     p.drawPath(paths.cord.translated(0, -0.45));

@@ -349,8 +349,20 @@ void FilmCard::updateRecentBorder()
                                   const double elapsed =
                                       platform::service<platform::Clock>().uptime() - card.m_sweepStart;
                                   card.m_sweepTurn = std::fmod(elapsed / 4.2, 1.0) * 2 * M_PI;
-                                  card.update();
+                                  card.updateRecentRing();
                               }));
+}
+
+void FilmCard::updateRecentRing()
+{
+    // Only the ring changes as it turns: its bands are repainted, where the card's pose puts
+    // them, and the picture and the shelf beneath stay as they are.
+    const QTransform pose = currentTransform();
+    QRegion bands;
+    for (const QRectF& band : recentRingBands(thumbnailRect())) {
+        bands += pose.mapRect(band).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    update(bands);
 }
 
 void FilmCard::stopSweep()

@@ -167,6 +167,7 @@ private:
     void placeRemoveButton();
     CardFit currentFit() const;
     void stopSweep();
+    void updateRecentRing();
     void removeMotion(CardMotion::Key key);
     void startGesture(const CardMotion& motion);
     void runMotions();

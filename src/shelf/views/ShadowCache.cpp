@@ -3,6 +3,7 @@
 #include "shelf/views/ShelfPaint.h"
 #include "skin/BoxBlur.h"
 #include "skin/RoundedRectPath.h"
+#include "skin/TintedMask.h"
 
 #include <QCache>
 #include <QImage>
@@ -56,16 +57,13 @@ CachedImage renderShadow(const ShadowShape& shape, double blur, const QColor& co
         QPainter p(&mask);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(scale, scale);
+        // Written rather than blended onto the clear mask: the same pixels, without the raster
+        // engine's hand-over to its threads.
+        p.setCompositionMode(QPainter::CompositionMode_Source);
         p.fillPath(shapePath(shape, QPointF(pad, pad)), Qt::black);
     }
     blurShadowMask(mask, blur, scale);
-    QImage tinted(size, QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(colour);
-    {
-        QPainter p(&tinted);
-        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        p.drawImage(0, 0, mask);
-    }
+    QImage tinted = skin::tintedMask(mask, colour);
     tinted.setDevicePixelRatio(scale);
     return {tinted, pad};
 }
