@@ -101,13 +101,13 @@ void drawCachedShadow(QPainter& painter, const ShadowShape& shape, QPointF topLe
         ++stats().hits;
     } else {
         ++stats().misses;
-        cached = new CachedImage(renderShadow(shape, blur, colour, scale));
-        const int cost = int(cached->image.sizeInBytes());
-        if (!cache().insert(key, cached, cost)) {
-            // Too large to keep: draw it this once.
-            static CachedImage once;
-            once = renderShadow(shape, blur, colour, scale);
-            cached = &once;
+        // The cache deletes what it cannot keep: the rendered image stays here, shared with it.
+        static CachedImage rendered;
+        rendered = renderShadow(shape, blur, colour, scale);
+        cached = new CachedImage(rendered);
+        if (!cache().insert(key, cached, int(rendered.image.sizeInBytes()))) {
+            // Too large to keep: drawn this once.
+            cached = &rendered;
         }
     }
     painter.save();
