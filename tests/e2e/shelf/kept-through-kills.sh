@@ -49,7 +49,13 @@ for round in $(seq 1 8); do
     wait "$pid" 2>/dev/null
     # A later start handed a file may find the program gone and become the program itself: it
     # goes with the kill too, and what it stored counts.
-    for second in "${seconds[@]}"; do kill -9 "$second" 2>/dev/null; wait "$second" 2>/dev/null; done
+    # Only those still running: the pid of one that has ended and been reaped may already belong
+    # to another process (a test beside this one).
+    running=" $(jobs -pr | tr '\n' ' ') "
+    for second in "${seconds[@]}"; do
+        [[ $running == *" $second "* ]] && kill -9 "$second" 2>/dev/null
+        wait "$second" 2>/dev/null
+    done
     collect "$log"
     [ -f "$work/second-$round.log" ] && collect "$work/second-$round.log"
 done
