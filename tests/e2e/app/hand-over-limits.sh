@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/program-log.sh"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 shelf="$XDG_DATA_HOME/Vorquell/FilmShelf"
 index="$shelf/index.json"

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/program-log.sh"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 prefs_dir="$XDG_CONFIG_HOME/vorquell"
 prefs="$prefs_dir/preferences.json"

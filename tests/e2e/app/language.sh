@@ -10,7 +10,7 @@ source "$here/../lib/program-log.sh"
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 unset LANGUAGE LC_ALL LC_MESSAGES
 export LANG=de_DE.UTF-8

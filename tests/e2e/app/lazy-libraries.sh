@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/program-log.sh"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 index="$XDG_DATA_HOME/Vorquell/FilmShelf/index.json"
 loaded() { grep -oE "/lib($1)[^/ ]*\.so[.0-9]*$" "/proc/$pid/maps" | sort -u; }

@@ -11,7 +11,7 @@ source "$here/../lib/program-log.sh"
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
 QT_SCALE_FACTOR=2 "$bin" >"$log" 2>&1 & pid=$!

@@ -10,7 +10,7 @@ source "$here/../lib/program-log.sh"
 source "$here/tray-icon.sh"
 mkdir -p "$shots"
 work=$(mktemp -d)
-trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"
 

@@ -11,7 +11,7 @@ source "$here/tray-icon.sh"
 source "$here/../lib/program-log.sh"
 mkdir -p "$shots"
 work=$(mktemp -d)
-trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
 docked() { geometry=$(tray_icon_geometry vorquell); [ -n "$geometry" ]; }

@@ -12,7 +12,7 @@ source "$here/../capture/lib.sh"
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} ${grey:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 # The capture toast shows for under three seconds, less than finding it and taking screenshots
 # until one shows it drawn may take on a loaded machine.

@@ -10,7 +10,7 @@ source "$here/tray-icon.sh"
 source "$here/../lib/program-log.sh"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
 QT_SCALE_FACTOR=1.5 "$bin" >"$log" 2>&1 & pid=$!

@@ -12,7 +12,7 @@ mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
 bus_pid=""; launcher=""
-trap 'kill ${pid:-} ${wpid:-} 2>/dev/null; [ -z "$launcher" ] || kill "$launcher"; [ -z "$bus_pid" ] || kill "$bus_pid"; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; [ -z "$launcher" ] || kill "$launcher"; [ -z "$bus_pid" ] || kill "$bus_pid"; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")" && pwd)/lib.sh"
 

@@ -9,7 +9,7 @@ bin="$1"; probe="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3"); scale=
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} ${ppid_:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
 source "$(cd "$(dirname "$0")" && pwd)/lib.sh"

@@ -9,7 +9,7 @@ bin=$1; pattern=$2; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log=$work/vorquell.log
-trap 'kill ${pid:-} ${patternpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 store="$XDG_DATA_HOME/Vorquell/FilmShelf"
 

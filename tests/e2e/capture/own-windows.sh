@@ -14,7 +14,7 @@ bin=$1; shots=$("$(dirname "$0")/../lib/stage-shots" "$2/own-windows-$3"); varia
 mkdir -p "$shots"
 work=$(mktemp -d)
 log=$work/vorquell.log
-trap '[ -n "${VQ_WM_PID:-}" ] && kill -CONT "$VQ_WM_PID" 2>/dev/null; [ -n "${VQ_COMPOSITOR_PID:-}" ] && kill -CONT "$VQ_COMPOSITOR_PID" 2>/dev/null; kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "${VQ_WM_PID:-}" ] && kill -CONT "$VQ_WM_PID" 2>/dev/null; [ -n "${VQ_COMPOSITOR_PID:-}" ] && kill -CONT "$VQ_COMPOSITOR_PID" 2>/dev/null; kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"

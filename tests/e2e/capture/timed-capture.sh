@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} ${ppid_:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 store="$XDG_DATA_HOME/Vorquell/FilmShelf"
 prefs="$XDG_CONFIG_HOME/vorquell/preferences.json"

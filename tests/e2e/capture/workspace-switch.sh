@@ -9,7 +9,7 @@ bin="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$here/lib.sh"
 

@@ -10,7 +10,7 @@ bin=$1; mode=$2; how=$3
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 log=$work/vorquell.log
-trap 'kill ${pid:-} ${viewer:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$here/../lib/program-log.sh"
 source "$here/../lib/editor-window.sh"

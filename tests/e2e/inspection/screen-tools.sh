@@ -12,7 +12,7 @@ bin="$1"; board="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} ${bpid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/program-log.sh"
 source "$(cd "$(dirname "$0")/../lib" && pwd)/clipboard.sh"

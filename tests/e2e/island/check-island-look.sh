@@ -13,7 +13,7 @@ bin="$1"; target="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3"); mode=
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} ${below:-} ${compositor:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 here=$(dirname "$0")
 

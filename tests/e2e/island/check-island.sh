@@ -12,7 +12,7 @@ mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
 events="$work/xev.log"
-trap 'kill ${pid:-} ${below:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 
 source "$(dirname "$0")/island-steps.sh"

@@ -7,7 +7,7 @@ probe="$1"
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../lib/wait.sh"
 work=$(mktemp -d)
-trap 'kill ${pid:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 pactl load-module module-sine-source source_name=vq_sine frequency=440 >/dev/null || fail "no sine source"
 pactl set-default-source vq_sine || fail "the sine source is not the default input"
 "$probe" >"$work/out.txt" 2>&1 & pid=$!

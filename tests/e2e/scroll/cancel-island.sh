@@ -8,7 +8,7 @@ set -uo pipefail
 bin="$1"; page_bin="$2"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} ${ppid_:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../lib/program-log.sh"

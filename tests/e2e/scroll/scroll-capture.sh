@@ -10,7 +10,7 @@ bin="$1"; page_bin="$2"; shots=$("$(dirname "$0")/../lib/stage-shots" "$3")
 mkdir -p "$shots"
 work=$(mktemp -d)
 log="$work/vorquell.log"
-trap 'kill ${pid:-} ${ppid_:-} 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill $(jobs -pr) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 export QT_LOGGING_RULES="vorquell.*=true"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../lib/program-log.sh"
