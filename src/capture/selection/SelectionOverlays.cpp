@@ -223,7 +223,6 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
     qCDebug(lcCapture) << "overlay presenting";
     close();
     ++m_generation;
-    const QPoint mouse = QCursor::pos();
     for (int i = 0; i < entries.size(); ++i) {
         const CapturedScreen& entry = entries[i];
         if (!entry.screen) {
@@ -296,6 +295,9 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
                 }
             }));
     }
+    // Asked once the windows are on their way: the answer comes while the server maps them, and
+    // the first frame (painted once this returns) still sees the pointer.
+    const QPoint mouse = QCursor::pos();
     int key = overlayAt(mouse);
     makeKey(key >= 0 ? key : 0);
     m_hover = key;
