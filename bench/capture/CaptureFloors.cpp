@@ -75,7 +75,8 @@ quint32 rootPixel(xcb_connection_t* c, xcb_window_t root, int x, int y)
     return value & 0xFFFFFF;
 }
 
-// Spins the event loop until the pixel at (x, y) differs from (changed) or equals the baseline.
+// Spins the event loop until the pixel at (x, y) differs from (changed) or equals the baseline,
+// reading it every quarter of a millisecond as capture_overlay_timer does.
 bool waitForPixel(xcb_connection_t* c, xcb_window_t root, quint32 baseline, bool changed)
 {
     QElapsedTimer clock;
@@ -85,6 +86,7 @@ bool waitForPixel(xcb_connection_t* c, xcb_window_t root, quint32 baseline, bool
         if ((rootPixel(c, root, 400, 300) != baseline) == changed) {
             return true;
         }
+        QThread::usleep(250);
     }
     return false;
 }

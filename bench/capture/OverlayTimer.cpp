@@ -23,6 +23,8 @@ using Clock = std::chrono::steady_clock;
 
 using Display = benchkeys::XTestKeyboard;
 
+constexpr useconds_t kPollMicroseconds = 250;
+
 std::optional<uint32_t> pixel(const Display& d, int x, int y)
 {
     auto cookie = xcb_get_image(d.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, d.root, x, y, 1, 1, ~0u);
@@ -37,6 +39,8 @@ std::optional<uint32_t> pixel(const Display& d, int x, int y)
 }
 
 // Waits until the pixel differs from (changed) or equals (!changed) the baseline; false on time-out.
+// Read back to back, the pixel would keep the X server and this process busy on two of the cores
+// the measured program shares with them: a read every quarter of a millisecond instead.
 bool waitPixel(const Display& d, int x, int y, uint32_t baseline, bool changed, double timeout)
 {
     const auto end = Clock::now() + std::chrono::duration<double>(timeout);
@@ -45,6 +49,7 @@ bool waitPixel(const Display& d, int x, int y, uint32_t baseline, bool changed, 
         if (value && ((*value != baseline) == changed)) {
             return true;
         }
+        usleep(kPollMicroseconds);
     }
     return false;
 }

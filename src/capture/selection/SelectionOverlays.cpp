@@ -28,7 +28,8 @@ constexpr double kFirstGrab = 0.1;
 // Said in the log once; the grab is tried for as long as the overlay is up (a hot key held down
 // keeps the keyboard grabbed by the hot-key connection until it is released).
 constexpr int kGrabAttempts = 50;
-// Held input waits no longer than this for the windows (a listing stuck behind a busy server).
+// Windows later than this are said in the log (a listing stuck behind a busy server); the input
+// that needs them waits on.
 constexpr double kWindowsWait = 1.0;
 
 std::optional<OverlayKey> overlayKey(int key)
@@ -222,7 +223,6 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
     qCDebug(lcCapture) << "overlay presenting";
     close();
     ++m_generation;
-    const QPoint mouse = QCursor::pos();
     for (int i = 0; i < entries.size(); ++i) {
         const CapturedScreen& entry = entries[i];
         if (!entry.screen) {
@@ -290,12 +290,14 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
         platform::service<platform::Clock>().after(
             kWindowsWait, foundation::weakly(*this, [generation = m_generation](SelectionOverlays& overlays) {
                 if (overlays.m_generation == generation && overlays.m_windowsPending) {
-                    qCWarning(lcCapture) << "the overlay's windows are late; the input waits no longer";
-                    overlays.m_windowsPending = false;
-                    overlays.releaseHeldInput();
+                    qCWarning(lcCapture) << "the overlay's windows are late;" << overlays.m_held.size()
+                                         << "input events wait for them";
                 }
             }));
     }
+    // Asked once the windows are on their way: the answer comes while the server maps them, and
+    // the first frame (painted once this returns) still sees the pointer.
+    const QPoint mouse = QCursor::pos();
     int key = overlayAt(mouse);
     makeKey(key >= 0 ? key : 0);
     m_hover = key;
@@ -343,11 +345,60 @@ void SelectionOverlays::reportShown()
 
 bool SelectionOverlays::holdInput(QInputEvent* event)
 {
-    if (!m_windowsPending) {
+    // Esc and a right click cancel whatever is held: they are heard at once, so that the overlay
+    // can always be left, listed or not.
+    if (!m_windowsPending || cancels(event) || (m_held.empty() && !readsWindows(event))) {
         return false;
     }
     m_held.push_back({std::unique_ptr<QInputEvent>(event->clone()), m_windowPointer});
     return true;
+}
+
+bool SelectionOverlays::cancels(const QInputEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        return static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    }
+    return (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        && static_cast<const QMouseEvent*>(event)->button() == Qt::RightButton;
+}
+
+bool SelectionOverlays::readsWindows(const QInputEvent* event) const
+{
+    // Picking a window, and snapping to the windows' edges while recording or measuring, act on
+    // the list; moving the pointer over them, Space and the keys do not (the windows, once there,
+    // are found again under the pointer), nor does a drag of an area.
+    const auto picksOrSnaps = [this](int index) {
+        if (index < 0 || index >= m_overlays.size() || !m_overlays[index].view) {
+            return false;
+        }
+        const SelectionModel& model = m_overlays[index].view->model();
+        return model.windowCaptureMode() || model.recordingMode() || model.measurementMode();
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        const bool leftHeld = mouse->buttons().testFlag(Qt::LeftButton);
+        if (event->type() == QEvent::MouseMove && !leftHeld) {
+            return false;
+        }
+        const int target = m_dragOwner >= 0 && (leftHeld || event->type() == QEvent::MouseButtonRelease)
+            ? m_dragOwner
+            : overlayAt(mouse->globalPosition());
+        return picksOrSnaps(target);
+    }
+    case QEvent::KeyPress: {
+        // Ctrl+C copies what the screen ruler measured, a window's frame among them.
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return key->key() == Qt::Key_C && key->modifiers().testFlag(Qt::ControlModifier)
+            && picksOrSnaps(m_key >= 0 ? m_key : 0);
+    }
+    default:
+        return false;
+    }
 }
 
 void SelectionOverlays::releaseHeldInput()

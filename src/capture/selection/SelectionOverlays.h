@@ -43,7 +43,9 @@ public:
     void releaseSpares();
 
     // Opens the overlays; false when there is nothing to show. When an entry's windows follow
-    // (windowsFollow), the pointer and keys wait, in order, until setWindows brings them.
+    // (windowsFollow), input that acts on them (a window picked, an edge snapped to) waits,
+    // with all that comes after it, in order, until setWindows brings them, however late; the
+    // rest is handled at once, and Esc or a right click always cancels at once.
     bool present(const QList<CapturedScreen>& entries, foundation::CaptureMode mode);
     // The window candidates of each entry given to present, in its order.
     void setWindows(const QList<QList<TargetWindow>>& windows);
@@ -90,6 +92,9 @@ private:
     void routeKey(QKeyEvent* event);
     // Holds the event while the windows are awaited (true), else lets it through.
     bool holdInput(QInputEvent* event);
+    static bool cancels(const QInputEvent* event);
+    // Whether the event would act on the windows listed, in the state the overlays are in now.
+    bool readsWindows(const QInputEvent* event) const;
     void reportShown();
     void releaseHeldInput();
     // Where Ctrl+C in the screen ruler goes, from the overlay with the keyboard (null: not measuring).

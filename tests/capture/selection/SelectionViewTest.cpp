@@ -413,10 +413,10 @@ TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
     EXPECT_EQ(now[0]->geometry(), QRect(0, 0, 800, 600));
 }
 
-// The overlay shows before the windows on the screen are listed. What the user does meanwhile
-// waits for them, in order: Space and a click on a window pick it once the windows come; with
-// none coming, the input goes on after a second (Esc still cancels).
-TEST(SelectionOverlaysWindows, InputBeforeTheWindowsAreListedWaitsForThem)
+// The overlay shows before the windows on the screen are listed. What acts on them (a click that
+// picks a window, a drag that snaps to their edges) waits for them, with what follows it, however
+// late they are: never replayed without them. The rest is handled at once, and Esc cancels at once.
+TEST(SelectionOverlaysWindows, InputThatActsOnTheWindowsWaitsForThemAndNothingElseDoes)
 {
     auto clock = std::make_shared<platform::FakeClock>();
     platform::ScopedService<platform::Clock> guard(clock);
@@ -432,42 +432,72 @@ TEST(SelectionOverlaysWindows, InputBeforeTheWindowsAreListedWaitsForThem)
 
     SelectionOverlays overlays;
     QList<quint32> picked;
-    int cancelled = 0;
+    QList<std::optional<QRectF>> selections;
+    int measured = 0;
     QObject::connect(&overlays, &SelectionOverlays::windowSelected,
                      [&](int, const TargetWindow& window, bool) { picked.append(window.windowID); });
     QObject::connect(&overlays, &SelectionOverlays::selected,
-                     [&](int, std::optional<QRectF> rect) { cancelled += !rect; });
+                     [&](int, std::optional<QRectF> rect) { selections.append(rect); });
+    QObject::connect(&overlays, &SelectionOverlays::measurementFinished,
+                     [&](int, double, double, double, double) { ++measured; });
     const auto key = [&](int code) {
         for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
             QKeyEvent event(type, code, Qt::NoModifier);
             QApplication::sendEvent(overlays.views().value(0), &event);
         }
     };
+    const auto pointer = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QGuiApplication::sendEvent(overlays.views().value(0)->windowHandle(), &event);
+    };
     const auto click = [&](QPointF at) {
-        QWindow* window = overlays.views().value(0)->windowHandle();
-        for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QGuiApplication::sendEvent(window, &event);
-        }
+        pointer(QEvent::MouseMove, at, Qt::NoButton);
+        pointer(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        pointer(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    };
+    const auto drag = [&](QPointF from, QPointF to) {
+        pointer(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        pointer(QEvent::MouseMove, to, Qt::LeftButton);
+        pointer(QEvent::MouseButtonRelease, to, Qt::NoButton);
     };
 
+    // Space switches at once; the click on the window waits, also long past a second.
     ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::region));
     key(Qt::Key_Space);
+    EXPECT_TRUE(overlays.views().value(0)->model().windowCaptureMode()) << "Space needs no windows";
     click({150, 150});
-    EXPECT_TRUE(picked.isEmpty());
-    EXPECT_FALSE(overlays.views().value(0)->model().windowCaptureMode()) << "Space waits too";
+    clock->advance(3.0);
+    EXPECT_TRUE(picked.isEmpty()) << "a click replayed before the windows came picks nothing";
     overlays.setWindows({{target}});
     EXPECT_EQ(picked, QList<quint32>{5});
     overlays.close();
 
+    // An area dragged before the windows is taken at once.
     ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::region));
-    key(Qt::Key_Escape);
-    clock->advance(0.5);
-    EXPECT_EQ(cancelled, 0);
-    clock->advance(0.6);
-    EXPECT_EQ(cancelled, 1);
+    drag({10, 20}, {110, 90});
+    ASSERT_EQ(selections.size(), 1);
+    EXPECT_EQ(selections.last(), QRectF(10, 20, 100, 70));
     overlays.close();
+
+    // The screen ruler snaps to the windows' edges: its drag waits for them.
+    ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::screenRuler));
+    drag({10, 20}, {110, 90});
+    EXPECT_EQ(measured, 0);
+    overlays.setWindows({{target}});
+    EXPECT_EQ(measured, 1);
+    overlays.close();
+
+    // Esc cancels at once, before what waits, and the windows coming later replay nothing.
+    ASSERT_TRUE(overlays.present({entry}, foundation::CaptureMode::region));
+    key(Qt::Key_Space);
+    click({150, 150});
+    key(Qt::Key_Escape);
+    EXPECT_EQ(selections.size(), 2);
+    EXPECT_EQ(selections.last(), std::nullopt);
+    overlays.close();
+    overlays.setWindows({{target}});
+    EXPECT_EQ(picked, QList<quint32>{5});
 
     // Windows given with the picture: nothing waits.
     entry.windowsFollow = false;
