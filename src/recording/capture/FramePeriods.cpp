@@ -9,7 +9,7 @@ int64_t FramePeriods::periodOf(Clock::time_point requested, Clock::time_point an
 {
     const Clock::time_point read = requested + (answered - requested) / 2;
     const double seconds = std::chrono::duration<double>(read - m_origin).count();
-    return std::max(earliest, int64_t(std::llround(seconds * m_fps)));
+    return std::max(earliest, int64_t(std::floor(seconds * m_fps)));
 }
 
 FramePeriods::Clock::time_point FramePeriods::start(int64_t period) const

@@ -6,10 +6,12 @@
 namespace vq::recording {
 
 // The frame periods of a segment: period N starts N / fps seconds after the origin, the moment the
-// first frame is read. A frame is stamped with the period nearest to the moment its pixels were
-// read. The X server reads them somewhere between the grab's request and its answer, which on a
-// loaded machine lie milliseconds apart: the middle of the two is the estimate that is never off
-// by more than half of that.
+// first frame is read, and lasts until period N + 1 starts. A frame is stamped with the period in
+// which its pixels were read: the capture reads at each period's start, and a read that a loaded
+// machine delays by more than half a period still fills its own period rather than leaving it
+// empty (a repeated picture) and taking the next. The X server reads the pixels somewhere between
+// the grab's request and its answer, which on a loaded machine lie milliseconds apart: the middle
+// of the two is the estimate that is never off by more than half of that.
 class FramePeriods {
 public:
     using Clock = std::chrono::steady_clock;

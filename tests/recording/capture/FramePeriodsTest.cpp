@@ -7,7 +7,7 @@
 using vq::recording::FramePeriods;
 using namespace std::chrono_literals;
 
-TEST(FramePeriods, StampsAFrameWhereItsPixelsWereRead)
+TEST(FramePeriods, StampsAFrameWithThePeriodItsPixelsWereReadIn)
 {
     const FramePeriods::Clock::time_point origin{100s};
     const FramePeriods periods(origin, 60); // a period is 16.67 ms
@@ -20,9 +20,10 @@ TEST(FramePeriods, StampsAFrameWhereItsPixelsWereRead)
     };
     const std::vector<Case> cases = {
         {"read at its period's start", 166'900us, 167'300us, 10, 10},
-        {"a slow answer: the pixels lie in the next period", 167'000us, 187'000us, 10, 11},
-        {"a late wake and a slow answer add up", 173'700us, 177'700us, 10, 11},
-        {"a late wake alone still rounds to its period", 173'700us, 174'000us, 10, 10},
+        {"a late wake still fills its own period", 173'700us, 174'000us, 10, 10},
+        {"a slow answer still fills its own period", 167'000us, 187'000us, 10, 10},
+        {"a late wake and a slow answer within the period", 176'000us, 189'000us, 10, 10},
+        {"an answer so slow its middle lies in the next period", 167'000us, 205'000us, 10, 11},
         {"a period already stamped is not stamped again", 166'800us, 167'000us, 11, 11},
         {"periods a late thread missed stay empty", 202'000us, 203'000us, 11, 12},
     };
