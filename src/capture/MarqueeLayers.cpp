@@ -1,57 +1,240 @@
 #include "capture/MarqueeLayers.h"
 
 #include "capture/MarqueeDrawing.h"
+#include "foundation/ByteMul.h"
 
+#include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace vq::capture {
 
 namespace {
 
-QImage drawLayer(const QSize& size, void (*draw)(QPainter&, const QSizeF&))
+using foundation::byteMul;
+
+// Qt's raster engine looks a gradient's colours up in a table of this many entries.
+constexpr int kTableSize = 1024;
+
+// Onto a surface of another format Qt converts the rows of a copy and shares 96 rows or more out
+// to its helper threads.
+constexpr int kRowsPerCopy = 90;
+
+quint32 over(quint32 source, quint32 destination)
 {
-    QImage layer(size, QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    QPainter painter(&layer);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter, QSizeF(size));
-    return layer;
+    return source + byteMul(destination, 255 - qAlpha(source));
+}
+
+// An opaque source over the destination at a coverage, as Qt blends an opaque brush's spans (in
+// one rounding, as a copy at that coverage).
+quint32 cover(quint32 source, quint32 coverage, quint32 destination)
+{
+    const quint32 rest = 255 - coverage;
+    quint32 t = (source & 0xff00ff) * coverage + (destination & 0xff00ff) * rest;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    quint32 x = ((source >> 8) & 0xff00ff) * coverage + ((destination >> 8) & 0xff00ff) * rest;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
 }
 
 } // namespace
 
 void MarqueeLayers::prepare(const QSize& size)
 {
-    if (m_glow.size() != size) {
-        m_glow = drawLayer(size, drawMarqueeGlow);
-        m_rim = drawLayer(size, drawMarqueeRim);
+    if (size == m_size && !m_bands.empty()) {
+        return;
+    }
+    m_size = size;
+    m_written = false;
+    drawBands();
+}
+
+void MarqueeLayers::drawBands()
+{
+    m_bands.clear();
+    m_ring.clear();
+    m_band = QRegion();
+    m_turning = QRegion();
+    const int w = m_size.width();
+    const int h = m_size.height();
+    if (w <= 0 || h <= 0) {
+        m_glow.clear();
+        m_rim.clear();
+        m_pixels.clear();
+        return;
+    }
+    const int b = kMarqueeBand;
+    if (2 * b >= w || 2 * b >= h) {
+        m_bands.push_back({QRect(0, 0, w, h)});
+    } else {
+        m_bands.push_back({QRect(0, 0, w, b)});
+        m_bands.push_back({QRect(0, b, b, h - 2 * b)});
+        m_bands.push_back({QRect(w - b, b, b, h - 2 * b)});
+        m_bands.push_back({QRect(0, h - b, w, b)});
+    }
+    std::size_t total = 0;
+    for (Band& band : m_bands) {
+        band.offset = total;
+        total += std::size_t(band.rect.width()) * std::size_t(band.rect.height());
+        m_band += band.rect;
+    }
+    m_glow.assign(total, 0);
+    m_rim.assign(total, 0);
+    m_pixels.assign(total, 0);
+
+    // The table drawn by Qt itself, so the colours (and their rounding) are the ones a gradient
+    // brush gets: a linear gradient across the table's width lands each pixel on one entry.
+    {
+        QLinearGradient gradient(0.5, 0, kTableSize - 0.5, 0);
+        gradient.setStops(marqueeRingStops());
+        QImage table(kTableSize, 1, QImage::Format_ARGB32_Premultiplied);
+        table.fill(Qt::transparent);
+        QPainter painter(&table);
+        painter.fillRect(table.rect(), gradient);
+        painter.end();
+        const auto* row = reinterpret_cast<const quint32*>(table.constScanLine(0));
+        m_colors.assign(row, row + kTableSize);
+    }
+
+    const QSizeF panel(m_size);
+    const QPainterPath ring = marqueeRingPath(panel);
+    const QPointF centre = QRectF(QPointF(0, 0), panel).center();
+    // The ring's pixels, counted by where they lie: a corner, or the straight run between.
+    QRect zones[4][3];
+    for (std::size_t n = 0; n < m_bands.size(); ++n) {
+        const Band& band = m_bands[n];
+        // Drawn straight into the kept rows (a painter on a copy of an image would detach it).
+        const auto draw = [&](QImage& image, const auto& paint) {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(-QPointF(band.rect.topLeft()));
+            paint(painter);
+        };
+        const auto drawInto = [&](std::vector<quint32>& pixels, const auto& paint) {
+            QImage image(reinterpret_cast<uchar*>(pixels.data() + band.offset), band.rect.width(), band.rect.height(),
+                         band.rect.width() * 4, QImage::Format_ARGB32_Premultiplied);
+            draw(image, paint);
+        };
+        drawInto(m_glow, [&](QPainter& p) { drawMarqueeGlow(p, panel); });
+        drawInto(m_rim, [&](QPainter& p) { drawMarqueeRim(p, panel); });
+        // The ring in opaque white: its alpha is the ring's coverage, whatever the colours.
+        QImage coverage(band.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        coverage.fill(Qt::transparent);
+        draw(coverage, [&](QPainter& p) { p.strokePath(ring, QPen(Qt::white, kMarqueeRingWidth)); });
+        for (int y = 0; y < band.rect.height(); ++y) {
+            const auto* cover = reinterpret_cast<const quint32*>(coverage.constScanLine(y));
+            for (int x = 0; x < band.rect.width(); ++x) {
+                const int alpha = qAlpha(cover[x]);
+                if (alpha == 0) {
+                    continue;
+                }
+                const QPoint at = band.rect.topLeft() + QPoint(x, y);
+                // Where Qt's conical gradient measures the pixel's centre from.
+                const double angle = std::atan2(at.y() + 0.5 - centre.y(), at.x() + 0.5 - centre.x());
+                m_ring.push_back({quint32(band.offset + std::size_t(y) * std::size_t(band.rect.width()) + x),
+                                  quint32(alpha), angle});
+                const int zone = at.x() < kMarqueeBand ? 0 : at.x() >= w - kMarqueeBand ? 2 : 1;
+                zones[n][zone] |= QRect(at, QSize(1, 1));
+            }
+        }
+    }
+    for (const auto& band : zones) {
+        for (const QRect& zone : band) {
+            m_turning += zone;
+        }
     }
 }
 
-void MarqueeLayers::paint(QPainter& painter, const QRegion& region, const QSize& size, double elapsed, bool animated)
+void MarqueeLayers::writeFrame(int wash, QRgb under, double angle)
+{
+    m_wash = wash;
+    m_under = under;
+    // The wash, a white fill, over what the surface shows.
+    const quint32 white = quint32(wash) * 0x01010101u;
+    const quint32 below = over(white, under);
+    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
+        m_pixels[i] = over(m_rim[i], over(m_glow[i], below));
+    }
+    m_written = true;
+    turnRing(angle);
+}
+
+void MarqueeLayers::turnRing(double angle)
+{
+    m_angle = angle;
+    const quint32 below = over(quint32(m_wash) * 0x01010101u, m_under);
+    // As Qt's conical gradient finds a pixel's entry: its angle about the centre plus the start
+    // angle, as a fraction of a turn counted the other way, rounded and repeated.
+    const double start = angle * (M_PI / 180);
+    const double inv2pi = M_1_PI / 2;
+    for (const RingPixel& p : m_ring) {
+        int entry = int((1 - (p.position + start) * inv2pi) * (kTableSize - 1) + 0.5);
+        entry %= kTableSize;
+        if (entry < 0) {
+            entry += kTableSize;
+        }
+        const quint32 ring = cover(m_colors[std::size_t(entry)], p.coverage, over(m_glow[p.index], below));
+        m_pixels[p.index] = over(m_rim[p.index], ring);
+    }
+}
+
+QImage MarqueeLayers::bandImage(const Band& band, QImage::Format format) const
+{
+    return QImage(reinterpret_cast<const uchar*>(m_pixels.data() + band.offset), band.rect.width(), band.rect.height(),
+                  band.rect.width() * 4, format);
+}
+
+void MarqueeLayers::paint(QPainter& painter, const QRegion& region, const QSize& size, double elapsed, bool animated,
+                          QRgb under)
 {
     prepare(size);
+    const int wash = marqueeWashAlpha(elapsed, animated);
+    const double angle = marqueeRingAngle(elapsed, animated);
+    if (!m_written || wash != m_wash || under != m_under) {
+        writeFrame(wash, under, angle);
+    } else if (angle != m_angle) {
+        turnRing(angle);
+    }
+    // Onto a surface of the bands' own format Qt copies an image straight, on the calling thread;
+    // the pixels over opaque black are opaque, as an opaque window's surface takes them.
+    const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QImage::Format surface = target && target->devType() == QInternal::Image
+        ? static_cast<const QImage*>(target)->format()
+        : QImage::Format_Invalid;
+    const QImage::Format format = qAlpha(under) == 255 && surface == QImage::Format_RGB32
+        ? QImage::Format_RGB32
+        : QImage::Format_ARGB32_Premultiplied;
+    const int rowsPerCopy = surface == format ? std::numeric_limits<int>::max() : kRowsPerCopy;
+
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The wash lies beneath the glow, over the region alone.
-    if (const int wash = marqueeWashAlpha(elapsed, animated); wash > 0) {
-        const QColor white(255, 255, 255, wash);
-        for (const QRect& rect : region) {
-            painter.fillRect(rect, white);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : region) {
+        for (const Band& band : m_bands) {
+            const QRect part = r & band.rect;
+            if (part.isEmpty()) {
+                continue;
+            }
+            const QImage image = bandImage(band, format);
+            for (int y = part.top(); y <= part.bottom(); y += std::min(rowsPerCopy, part.height())) {
+                const QRect piece(part.left(), y, part.width(), std::min(rowsPerCopy, part.bottom() + 1 - y));
+                painter.setClipRect(piece);
+                painter.drawImage(piece.topLeft(), image, piece.translated(-band.rect.topLeft()));
+            }
         }
     }
-    // A layer is blitted in one go only under a rectangular clip, so each rectangle of the region
-    // gets its own blit (they do not overlap); the ring is stroked once.
-    const auto blit = [&](const QImage& layer) {
-        for (const QRect& rect : region) {
-            painter.setClipRect(rect);
-            painter.drawImage(QPoint(0, 0), layer);
-        }
-    };
-    blit(m_glow);
-    painter.setClipRegion(region);
-    drawMarqueeRing(painter, QSizeF(size), elapsed, animated);
-    blit(m_rim);
+    // Inside the band only the wash shows.
+    const quint32 below = over(quint32(wash) * 0x01010101u, under);
+    const QColor inside = QColor::fromRgba(qUnpremultiply(below));
+    for (const QRect& r : region.subtracted(m_band)) {
+        painter.setClipRect(r);
+        painter.fillRect(r, inside);
+    }
     painter.restore();
 }
 
