@@ -87,6 +87,16 @@ void MarqueeLayers::drawBands()
     m_glow.assign(total, 0);
     m_rim.assign(total, 0);
     m_pixels.assign(total, 0);
+    m_glowImages.clear();
+    m_rimImages.clear();
+    for (const Band& band : m_bands) {
+        const auto rows = [&band](std::vector<quint32>& pixels) {
+            return QImage(reinterpret_cast<uchar*>(pixels.data() + band.offset), band.rect.width(), band.rect.height(),
+                          band.rect.width() * 4, QImage::Format_ARGB32_Premultiplied);
+        };
+        m_glowImages.push_back(rows(m_glow));
+        m_rimImages.push_back(rows(m_rim));
+    }
 
     // The table drawn by Qt itself, so the colours (and their rounding) are the ones a gradient
     // brush gets: a linear gradient across the table's width lands each pixel on one entry.
@@ -116,13 +126,8 @@ void MarqueeLayers::drawBands()
             painter.translate(-QPointF(band.rect.topLeft()));
             paint(painter);
         };
-        const auto drawInto = [&](std::vector<quint32>& pixels, const auto& paint) {
-            QImage image(reinterpret_cast<uchar*>(pixels.data() + band.offset), band.rect.width(), band.rect.height(),
-                         band.rect.width() * 4, QImage::Format_ARGB32_Premultiplied);
-            draw(image, paint);
-        };
-        drawInto(m_glow, [&](QPainter& p) { drawMarqueeGlow(p, panel); });
-        drawInto(m_rim, [&](QPainter& p) { drawMarqueeRim(p, panel); });
+        draw(m_glowImages[n], [&](QPainter& p) { drawMarqueeGlow(p, panel); });
+        draw(m_rimImages[n], [&](QPainter& p) { drawMarqueeRim(p, panel); });
         // The ring in opaque white: its alpha is the ring's coverage, whatever the colours.
         QImage coverage(band.rect.size(), QImage::Format_ARGB32_Premultiplied);
         coverage.fill(Qt::transparent);
@@ -137,8 +142,8 @@ void MarqueeLayers::drawBands()
                 const QPoint at = band.rect.topLeft() + QPoint(x, y);
                 // Where Qt's conical gradient measures the pixel's centre from.
                 const double angle = std::atan2(at.y() + 0.5 - centre.y(), at.x() + 0.5 - centre.x());
-                m_ring.push_back({quint32(band.offset + std::size_t(y) * std::size_t(band.rect.width()) + x),
-                                  quint32(alpha), angle});
+                const std::size_t index = band.offset + std::size_t(y) * std::size_t(band.rect.width()) + x;
+                m_ring.push_back({quint32(index), quint32(alpha), angle, m_rim[index], 0});
                 const int zone = at.x() < kMarqueeBand ? 0 : at.x() >= w - kMarqueeBand ? 2 : 1;
                 zones[n][zone] |= QRect(at, QSize(1, 1));
             }
@@ -155,32 +160,51 @@ void MarqueeLayers::writeFrame(int wash, QRgb under, double angle)
 {
     m_wash = wash;
     m_under = under;
-    // The wash, a white fill, over what the surface shows.
-    const quint32 white = quint32(wash) * 0x01010101u;
-    const quint32 below = over(white, under);
-    for (std::size_t i = 0; i < m_pixels.size(); ++i) {
-        m_pixels[i] = over(m_rim[i], over(m_glow[i], below));
+    // The wash, a white fill, over what the surface shows; the glow over it. Qt blends a layer
+    // onto an image of the same format on the calling thread, with its vector code.
+    std::fill(m_pixels.begin(), m_pixels.end(), over(quint32(wash) * 0x01010101u, under));
+    const auto blend = [this](const std::vector<QImage>& layers) {
+        for (std::size_t n = 0; n < m_bands.size(); ++n) {
+            QImage frame(reinterpret_cast<uchar*>(m_pixels.data() + m_bands[n].offset), m_bands[n].rect.width(),
+                         m_bands[n].rect.height(), m_bands[n].rect.width() * 4, QImage::Format_ARGB32_Premultiplied);
+            QPainter painter(&frame);
+            painter.drawImage(0, 0, layers[n]);
+        }
+    };
+    blend(m_glowImages);
+    for (RingPixel& p : m_ring) {
+        p.under = m_pixels[p.index];
     }
+    // The ring's pixels lie beneath the rim: written now, they are written again as it turns.
+    m_angle = angle;
+    writeRing();
+    blend(m_rimImages);
     m_written = true;
-    turnRing(angle);
 }
 
 void MarqueeLayers::turnRing(double angle)
 {
     m_angle = angle;
-    const quint32 below = over(quint32(m_wash) * 0x01010101u, m_under);
-    // As Qt's conical gradient finds a pixel's entry: its angle about the centre plus the start
-    // angle, as a fraction of a turn counted the other way, rounded and repeated.
-    const double start = angle * (M_PI / 180);
-    const double inv2pi = M_1_PI / 2;
+    writeRing();
     for (const RingPixel& p : m_ring) {
-        int entry = int((1 - (p.position + start) * inv2pi) * (kTableSize - 1) + 0.5);
-        entry %= kTableSize;
-        if (entry < 0) {
-            entry += kTableSize;
+        if (p.rim) {
+            m_pixels[p.index] = over(p.rim, m_pixels[p.index]);
         }
-        const quint32 ring = cover(m_colors[std::size_t(entry)], p.coverage, over(m_glow[p.index], below));
-        m_pixels[p.index] = over(m_rim[p.index], ring);
+    }
+}
+
+void MarqueeLayers::writeRing()
+{
+    // As Qt's conical gradient finds a pixel's entry: its angle about the centre plus the start
+    // angle, as a fraction of a turn counted the other way, rounded towards zero and repeated.
+    const double start = m_angle * (M_PI / 180);
+    const double inv2pi = M_1_PI / 2;
+    const quint32* colors = m_colors.data();
+    quint32* pixels = m_pixels.data();
+    for (const RingPixel& p : m_ring) {
+        const int entry = int((1 - (p.position + start) * inv2pi) * (kTableSize - 1) + 0.5) & (kTableSize - 1);
+        const quint32 colour = colors[entry];
+        pixels[p.index] = p.coverage == 255 ? colour : cover(colour, p.coverage, p.under);
     }
 }
 

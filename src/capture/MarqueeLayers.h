@@ -38,18 +38,23 @@ private:
     struct RingPixel {
         quint32 index; // in the kept rows
         quint32 coverage; // the ring's stroke's, 1...255
-        double position; // where the unturned gradient stands at the pixel's centre, in turns
+        double position; // the angle of the pixel's centre about the panel's centre, as Qt measures it
+        quint32 rim; // the rim's pixel above the ring
+        quint32 under; // what the ring covers in the frame written last: the glow over the wash
     };
 
     void drawBands();
     void writeFrame(int wash, QRgb under, double angle);
     void turnRing(double angle);
+    void writeRing();
     QImage bandImage(const Band& band, QImage::Format format) const;
 
     QSize m_size;
     std::vector<Band> m_bands;
     std::vector<quint32> m_glow; // every band's, one after the other
     std::vector<quint32> m_rim;
+    std::vector<QImage> m_glowImages; // a band's rows of m_glow, m_rim
+    std::vector<QImage> m_rimImages;
     std::vector<quint32> m_pixels; // the frame written last
     std::vector<RingPixel> m_ring;
     std::vector<quint32> m_colors; // the gradient's table, as Qt's raster engine looks it up
