@@ -1,8 +1,9 @@
 // One frame of the full-screen marquee at 1920 x 1080 once the wash has faded, on the main
 // thread: the direct drawing (BM_MarqueeFrameDirect) beside the frame from the kept layers
-// (BM_MarqueeFrameLayers), over the whole panel and over the edge band only (a panel without a
-// compositor). Counters: cpu_ms, the calling thread's CPU time per frame; the wall time includes
-// the waits for Qt's helper threads.
+// (BM_MarqueeFrameLayers), over the whole panel (band 0), over the edge band only (1: a panel
+// without a compositor, and any panel's first frame) and over the region a turn step repaints
+// (2, layers only). Counters: cpu_ms, the calling thread's CPU time per frame; the wall time
+// includes the waits for Qt's helper threads and the surface's clearing.
 #include "capture/FlashPanelWidget.h"
 #include "capture/MarqueeLayers.h"
 
@@ -22,6 +23,11 @@ namespace {
 
 QRegion regionFor(int band, const QSize& size)
 {
+    if (band == 2) {
+        capture::MarqueeLayers layers;
+        layers.prepare(size);
+        return layers.turningRegion();
+    }
     return band ? capture::FlashPanelWidget::edgeBand(capture::FlashPanel::Kind::marquee, size)
                 : QRegion(QRect(QPoint(0, 0), size));
 }
@@ -67,7 +73,7 @@ void BM_MarqueeFrameLayers(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_MarqueeFrameDirect)->ArgName("band")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MarqueeFrameLayers)->ArgName("band")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MarqueeFrameLayers)->ArgName("band")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

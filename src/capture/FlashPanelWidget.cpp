@@ -22,8 +22,7 @@ platform::Clock& clock()
     return platform::service<platform::Clock>();
 }
 
-// How far in from the edges the marquee's ring, glow and rim reach (points), and the flash's border.
-constexpr int kMarqueeBand = 18;
+// How far in from the edges the flash's border reaches (points).
 constexpr int kFlashBand = 4;
 constexpr double kWashSeconds = 0.18;
 constexpr double kTurnSeconds = 0.6;
@@ -135,7 +134,10 @@ void FlashPanelWidget::tick()
     // band; the fade is the window's opacity.
     const double elapsed = now - m_shownAt;
     if (m_kind == Kind::marquee && m_animated && elapsed <= kTurnSeconds) {
-        if (!mask().isEmpty() || elapsed > kWashSeconds + 0.05) {
+        if (elapsed > kWashSeconds + 0.05 && devicePixelRatioF() == 1.0) {
+            m_marquee.prepare(size());
+            update(m_marquee.turningRegion());
+        } else if (!mask().isEmpty() || elapsed > kWashSeconds + 0.05) {
             update(edgeBand(m_kind, size()));
         } else {
             update();
@@ -152,6 +154,11 @@ void FlashPanelWidget::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter painter(this);
+    const double elapsed = clock().uptime() - m_shownAt;
+    if (m_kind == Kind::marquee && devicePixelRatioF() == 1.0) {
+        m_marquee.paint(painter, region, size(), elapsed, m_animated, m_opaque ? qRgb(0, 0, 0) : 0);
+        return;
+    }
     painter.setClipRegion(region);
     if (m_opaque) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -161,11 +168,6 @@ void FlashPanelWidget::paintEvent(QPaintEvent* event)
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    const double elapsed = clock().uptime() - m_shownAt;
-    if (m_kind == Kind::marquee && devicePixelRatioF() == 1.0) {
-        m_marquee.paint(painter, region, size(), elapsed, m_animated);
-        return;
-    }
     paintContent(painter, m_kind, QSizeF(size()), elapsed, m_animated);
 }
 

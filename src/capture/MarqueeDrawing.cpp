@@ -52,22 +52,39 @@ void drawMarqueeGlow(QPainter& painter, const QSizeF& size)
     painter.strokePath(path, QPen(QColor(0xA3, 0x5E, 0xE8, qRound(0.38 * 255)), 6.5));
 }
 
-void drawMarqueeRing(QPainter& painter, const QSizeF& size, double elapsed, bool animated)
+QPainterPath marqueeRingPath(const QSizeF& size)
 {
-    // The spectrum ring, its gradient turned by up to -1.45 pi over 0.58 s.
+    return ringPath(size);
+}
+
+QGradientStops marqueeRingStops()
+{
+    QGradientStops stops;
+    const auto& colors = spectrumGradientColors();
+    const auto& locations = spectrumGradientLocations();
+    for (qsizetype i = colors.size() - 1; i >= 0; --i) {
+        stops.append({1.0 - locations[i], colors[i]});
+    }
+    return stops;
+}
+
+double marqueeRingAngle(double elapsed, bool animated)
+{
+    // Turned by up to -1.45 pi over 0.58 s.
     double angle = 0;
     if (animated) {
         const double t = std::clamp(elapsed / kTurnSeconds, 0.0, 1.0);
         angle = -1.45 * std::numbers::pi * skin::cubicBezierEase(t, 0.22, 0.85, 0.3, 1.0);
     }
     // Qt's conical gradient runs counter-clockwise from 3 o'clock; the ring starts at 12 o'clock.
-    QConicalGradient gradient(QRectF(QPointF(0, 0), size).center(), 90.0 - angle * 180.0 / std::numbers::pi);
-    const auto& colors = spectrumGradientColors();
-    const auto& locations = spectrumGradientLocations();
-    for (qsizetype i = 0; i < colors.size(); ++i) {
-        gradient.setColorAt(1.0 - locations[i], colors[i]);
-    }
-    painter.strokePath(ringPath(size), QPen(QBrush(gradient), 4.4));
+    return 90.0 - angle * 180.0 / std::numbers::pi;
+}
+
+void drawMarqueeRing(QPainter& painter, const QSizeF& size, double elapsed, bool animated)
+{
+    QConicalGradient gradient(QRectF(QPointF(0, 0), size).center(), marqueeRingAngle(elapsed, animated));
+    gradient.setStops(marqueeRingStops());
+    painter.strokePath(ringPath(size), QPen(QBrush(gradient), kMarqueeRingWidth));
 }
 
 void drawMarqueeRim(QPainter& painter, const QSizeF& size)

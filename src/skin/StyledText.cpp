@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <array>
+#include <utility>
+
 namespace vq::skin {
 
 void StyledText::append(TextRun run)
@@ -54,11 +57,60 @@ StyledText StyledText::slice(qsizetype from, qsizetype to) const
     return result;
 }
 
+namespace {
+
+// The widths measured last, by their runs' texts and fonts (the colours take no room). The shelf's
+// handle and labels measure the same few texts at every frame of an animation, and a layout costs
+// the main thread far more than the look-up.
+struct MeasuredWidth {
+    QList<std::pair<QString, QFont>> runs;
+    double width = 0;
+};
+constexpr std::size_t kMeasuredWidths = 32;
+
+bool sameRuns(const QList<std::pair<QString, QFont>>& runs, const StyledText& text)
+{
+    if (runs.size() != text.runs().size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (runs[i].first != text.runs()[i].text || runs[i].second != text.runs()[i].font) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double layOutWidth(const StyledText& text);
+
+} // namespace
+
 double typographicWidth(const StyledText& text)
 {
     if (text.isEmpty()) {
         return 0;
     }
+    thread_local std::array<MeasuredWidth, kMeasuredWidths> measured;
+    thread_local std::size_t next = 0;
+    for (const MeasuredWidth& m : measured) {
+        if (!m.runs.isEmpty() && sameRuns(m.runs, text)) {
+            return m.width;
+        }
+    }
+    MeasuredWidth& m = measured[next];
+    next = (next + 1) % kMeasuredWidths;
+    m.runs.clear();
+    for (const TextRun& run : text.runs()) {
+        m.runs.append({run.text, run.font});
+    }
+    m.width = layOutWidth(text);
+    return m.width;
+}
+
+namespace {
+
+double layOutWidth(const StyledText& text)
+{
     // Measured the way wrapped layout measures, so a text as wide as its measure never wraps.
     QTextLayout layout;
     fillLayout(layout, text);
@@ -68,6 +120,8 @@ double typographicWidth(const StyledText& text)
     layout.endLayout();
     return std::max(line.horizontalAdvance(), line.naturalTextWidth());
 }
+
+} // namespace
 
 QRectF glyphBounds(const StyledText& text)
 {

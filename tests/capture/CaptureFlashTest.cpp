@@ -236,6 +236,37 @@ TEST(FlashDrawing, MarqueeFramesFromLayersEqualTheDirectDrawing)
     }
 }
 
+// Once the wash is gone a panel repaints only the turning region while the ring turns: a surface
+// that keeps the last frame and gets only that region anew shows the new frame whole, over clear
+// and over the black of an opaque panel, on an RGB32 surface as an opaque window has.
+TEST(FlashDrawing, MarqueeTurnsWithinItsTurningRegion)
+{
+    for (const QSize size : {QSize(300, 200), QSize(1920, 1080), QSize(30, 600)}) {
+        for (const QRgb under : {QRgb(0), qRgb(0, 0, 0)}) {
+            const QImage::Format format = under ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+            MarqueeLayers layers;
+            const auto frame = [&](double elapsed, const QRegion& region, QImage* onto = nullptr) {
+                QImage image(size, format);
+                image.fill(Qt::transparent);
+                QImage& target = onto ? *onto : image;
+                QPainter painter(&target);
+                layers.paint(painter, region, size, elapsed, true, under);
+                painter.end();
+                return target;
+            };
+            const QRegion all(QRect(QPoint(0, 0), size));
+            QImage kept = frame(0.25, all);
+            for (const double elapsed : {0.3, 0.42, 0.6}) {
+                SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " under " << Qt::hex << under
+                                                << " at " << elapsed << " s");
+                frame(elapsed, layers.turningRegion(), &kept);
+                const QImage whole = frame(elapsed, all);
+                EXPECT_EQ(largestChannelDifference(kept, whole), 0);
+            }
+        }
+    }
+}
+
 // Without a compositor the panel is an opaque window painted over black: the colours a translucent
 // one would show there (its clear pixels show black), without the X server's blended copy of it.
 // Only its edge band is painted, the one part its mask shows, at the wash's start as after it.

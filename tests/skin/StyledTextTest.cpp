@@ -41,6 +41,32 @@ TEST_F(TextTest, FontHelperMakesPointsIntoPixelsAndKerningIntoLetterSpacing)
     EXPECT_DOUBLE_EQ(roundToHalfPoint(11.25), 11.5);
 }
 
+// A width measured once is kept by the texts and fonts of the runs: asked again in turns, with
+// the runs split or bold, and after many other texts, each answer is its own text's.
+TEST_F(TextTest, TypographicWidthIsTheTextsOwnWhenAskedAgain)
+{
+    const QFont regular = interfaceFont(12, QFont::Normal);
+    const QFont bold = interfaceFont(12, QFont::Bold);
+    StyledText split("12", regular, Qt::black);
+    split.append({" / 10", bold, Qt::black});
+    const StyledText texts[] = {StyledText("12 / 10", regular, Qt::black), StyledText("12 / 10", bold, Qt::red), split};
+    double first[3];
+    for (int i = 0; i < 3; ++i) {
+        first[i] = typographicWidth(texts[i]);
+    }
+    EXPECT_LT(first[0], first[2]);
+    EXPECT_LT(first[2], first[1]);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(typographicWidth(texts[i]), first[i]) << i;
+        }
+        for (int n = 0; n < 40; ++n) {
+            typographicWidth(StyledText(QString::number(n), regular, Qt::black));
+        }
+    }
+    EXPECT_DOUBLE_EQ(typographicWidth(StyledText("12 / 10", bold, Qt::black)), first[1]) << "the colour takes no room";
+}
+
 TEST_F(TextTest, DotSeparatedTextMakesOnlyTheSeparatorsSmallerAndDimmer)
 {
     const QFont font = interfaceFont(12.2, QFont::Medium);
