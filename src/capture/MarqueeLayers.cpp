@@ -2,45 +2,26 @@
 
 #include "capture/MarqueeDrawing.h"
 #include "foundation/ByteMul.h"
+#include "skin/EdgeBands.h"
 
-#include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace vq::capture {
 
 namespace {
 
 using foundation::byteMul;
+using foundation::interpolatePixel255;
 
-// Qt's raster engine looks a gradient's colours up in a table of this many entries.
-constexpr int kTableSize = 1024;
-
-// Onto a surface of another format Qt converts the rows of a copy and shares 96 rows or more out
-// to its helper threads.
-constexpr int kRowsPerCopy = 90;
+constexpr int kTableSize = skin::kGradientTableSize;
 
 quint32 over(quint32 source, quint32 destination)
 {
     return source + byteMul(destination, 255 - qAlpha(source));
-}
-
-// An opaque source over the destination at a coverage, as Qt blends an opaque brush's spans (in
-// one rounding, as a copy at that coverage).
-quint32 cover(quint32 source, quint32 coverage, quint32 destination)
-{
-    const quint32 rest = 255 - coverage;
-    quint32 t = (source & 0xff00ff) * coverage + (destination & 0xff00ff) * rest;
-    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
-    t &= 0xff00ff;
-    quint32 x = ((source >> 8) & 0xff00ff) * coverage + ((destination >> 8) & 0xff00ff) * rest;
-    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
-    x &= 0xff00ff00;
-    return x | t;
 }
 
 } // namespace
@@ -69,14 +50,8 @@ void MarqueeLayers::drawBands()
         m_pixels.clear();
         return;
     }
-    const int b = kMarqueeBand;
-    if (2 * b >= w || 2 * b >= h) {
-        m_bands.push_back({QRect(0, 0, w, h)});
-    } else {
-        m_bands.push_back({QRect(0, 0, w, b)});
-        m_bands.push_back({QRect(0, b, b, h - 2 * b)});
-        m_bands.push_back({QRect(w - b, b, b, h - 2 * b)});
-        m_bands.push_back({QRect(0, h - b, w, b)});
+    for (const QRect& rect : skin::edgeBandRects(m_size, kMarqueeBand)) {
+        m_bands.push_back({rect});
     }
     std::size_t total = 0;
     for (Band& band : m_bands) {
@@ -98,19 +73,7 @@ void MarqueeLayers::drawBands()
         m_rimImages.push_back(rows(m_rim));
     }
 
-    // The table drawn by Qt itself, so the colours (and their rounding) are the ones a gradient
-    // brush gets: a linear gradient across the table's width lands each pixel on one entry.
-    {
-        QLinearGradient gradient(0.5, 0, kTableSize - 0.5, 0);
-        gradient.setStops(marqueeRingStops());
-        QImage table(kTableSize, 1, QImage::Format_ARGB32_Premultiplied);
-        table.fill(Qt::transparent);
-        QPainter painter(&table);
-        painter.fillRect(table.rect(), gradient);
-        painter.end();
-        const auto* row = reinterpret_cast<const quint32*>(table.constScanLine(0));
-        m_colors.assign(row, row + kTableSize);
-    }
+    m_colors = skin::gradientTable(marqueeRingStops());
 
     const QSizeF panel(m_size);
     const QPainterPath ring = marqueeRingPath(panel);
@@ -204,7 +167,7 @@ void MarqueeLayers::writeRing()
     for (const RingPixel& p : m_ring) {
         const int entry = int((1 - (p.position + start) * inv2pi) * (kTableSize - 1) + 0.5) & (kTableSize - 1);
         const quint32 colour = colors[entry];
-        pixels[p.index] = p.coverage == 255 ? colour : cover(colour, p.coverage, p.under);
+        pixels[p.index] = p.coverage == 255 ? colour : interpolatePixel255(colour, p.coverage, p.under);
     }
 }
 
@@ -234,22 +197,12 @@ void MarqueeLayers::paint(QPainter& painter, const QRegion& region, const QSize&
     const QImage::Format format = qAlpha(under) == 255 && surface == QImage::Format_RGB32
         ? QImage::Format_RGB32
         : QImage::Format_ARGB32_Premultiplied;
-    const int rowsPerCopy = surface == format ? std::numeric_limits<int>::max() : kRowsPerCopy;
 
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : region) {
         for (const Band& band : m_bands) {
-            const QRect part = r & band.rect;
-            if (part.isEmpty()) {
-                continue;
-            }
-            const QImage image = bandImage(band, format);
-            for (int y = part.top(); y <= part.bottom(); y += std::min(rowsPerCopy, part.height())) {
-                const QRect piece(part.left(), y, part.width(), std::min(rowsPerCopy, part.bottom() + 1 - y));
-                painter.setClipRect(piece);
-                painter.drawImage(piece.topLeft(), image, piece.translated(-band.rect.topLeft()));
-            }
+            skin::copyBandPart(painter, bandImage(band, format), band.rect, r & band.rect, surface == format);
         }
     }
     // Inside the band only the wash shows.

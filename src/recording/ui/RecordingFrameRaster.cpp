@@ -1,10 +1,10 @@
 #include "recording/ui/RecordingFrameRaster.h"
 
 #include "foundation/ByteMul.h"
+#include "skin/EdgeBands.h"
 #include "skin/Palette.h"
 #include "skin/RoundedRectPath.h"
 
-#include <QLinearGradient>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,10 +18,7 @@ namespace {
 
 using foundation::byteMul;
 
-// Qt's raster engine looks a gradient's colours up in a table of this many entries.
-constexpr int kTableSize = 1024;
-
-constexpr int kRowsPerCopy = 90;
+constexpr int kTableSize = skin::kGradientTableSize;
 
 QPen ringPen(const QBrush& brush, double width, bool dashed)
 {
@@ -45,23 +42,13 @@ RecordingFrameRaster::RecordingFrameRaster(const RecordingFrameStyle& style, QSi
 
 void RecordingFrameRaster::fillGradientTable(double opacity)
 {
-    // Drawn by Qt itself, so the colours (and their rounding) are the ones a gradient brush gets:
-    // a linear gradient across the table's width lands each pixel on one entry.
-    QLinearGradient gradient(0.5, 0, kTableSize - 0.5, 0);
     const QList<QColor>& colors = skin::brandGradientColors();
     const QList<double>& locations = skin::brandGradientLocations();
+    QGradientStops stops;
     for (qsizetype i = 0; i < colors.size() && i < locations.size(); ++i) {
-        gradient.setColorAt(locations[i], colors[i]);
+        stops.append({locations[i], colors[i]});
     }
-    QImage table(kTableSize, 1, QImage::Format_ARGB32_Premultiplied);
-    table.fill(Qt::transparent);
-    {
-        QPainter painter(&table);
-        painter.setOpacity(opacity);
-        painter.fillRect(table.rect(), gradient);
-    }
-    const auto* row = reinterpret_cast<const quint32*>(table.constScanLine(0));
-    m_colors.assign(row, row + kTableSize);
+    m_colors = skin::gradientTable(stops, opacity);
     m_oneAlpha =
         std::all_of(m_colors.begin(), m_colors.end(), [&](quint32 c) { return qAlpha(c) == qAlpha(m_colors.front()); });
 }
@@ -79,14 +66,8 @@ void RecordingFrameRaster::drawBands(const RecordingFrameStyle& style, double ma
     if (margin > 0) {
         reach = std::min(reach, margin);
     }
-    const int t = int(std::ceil(reach * m_ratio));
-    if (2 * t >= width || 2 * t >= height) {
-        m_bands.push_back({QRect(0, 0, width, height), {}});
-    } else {
-        m_bands.push_back({QRect(0, 0, width, t), {}});
-        m_bands.push_back({QRect(0, t, t, height - 2 * t), {}});
-        m_bands.push_back({QRect(width - t, t, t, height - 2 * t), {}});
-        m_bands.push_back({QRect(0, height - t, width, t), {}});
+    for (const QRect& rect : skin::edgeBandRects(QSize(width, height), int(std::ceil(reach * m_ratio)))) {
+        m_bands.push_back({rect, {}});
     }
 
     std::size_t total = 0;
@@ -189,11 +170,7 @@ void RecordingFrameRaster::turnTo(double degrees)
 
 void RecordingFrameRaster::paint(QPainter& painter, const QRegion& region) const
 {
-    // Onto a surface of the bands' own format (a translucent window's backing store) Qt copies
-    // an image straight, on the calling thread. Onto any other it converts the rows, and shares
-    // a copy of 96 rows or more out to its helper threads and waits for them; for a band a few
-    // pixels wide their wake-ups cost the main thread far more than the copy, so there the sides
-    // go in pieces it copies on the calling thread.
+    // A translucent window's backing store has the bands' own format.
     const QPaintDevice* target = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
     const bool straight = target && target->devType() == QInternal::Image
         && static_cast<const QImage*>(target)->format() == QImage::Format_ARGB32_Premultiplied;
@@ -204,13 +181,7 @@ void RecordingFrameRaster::paint(QPainter& painter, const QRegion& region) const
     for (const QRect& r : region) {
         const QRect device = QRectF(QPointF(r.topLeft()) * m_ratio, QSizeF(r.size()) * m_ratio).toAlignedRect();
         for (const Band& band : m_bands) {
-            const QRect part = device & band.rect;
-            const int rowsPerCopy = straight ? part.height() : kRowsPerCopy;
-            for (int y = part.top(); y <= part.bottom(); y += rowsPerCopy) {
-                const QRect piece(part.left(), y, part.width(), std::min(rowsPerCopy, part.bottom() + 1 - y));
-                painter.setClipRect(piece);
-                painter.drawImage(piece.topLeft(), band.image, piece.translated(-band.rect.topLeft()));
-            }
+            skin::copyBandPart(painter, band.image, band.rect, device & band.rect, straight);
         }
     }
     painter.restore();
