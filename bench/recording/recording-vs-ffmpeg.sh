@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Records a moving test pattern under a private X server with Vorquell's engine (the real capture
-# stream, no sound) and with `ffmpeg -f x11grab` + libx264 ultrafast at the same size and rate,
+# stream; sound with SOUND=1) and with `ffmpeg -f x11grab` + libx264 ultrafast at the same size and rate,
 # one after the other in one run: 1920x1080 at 30 and 2560x1440 at 60, DURATION seconds each
 # (60 by default). Reports frames delivered (ffprobe's count / duration), dropped frames, CPU
 # seconds and file size. Then joins 1, 5 and 20 segments of a LONG-second recording (120 by
