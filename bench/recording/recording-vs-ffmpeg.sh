@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Records a moving test pattern under a private X server with Vorquell's engine (the real capture
-# stream, no sound) and with `ffmpeg -f x11grab` + libx264 ultrafast at the same size and rate,
+# stream; sound with SOUND=1) and with `ffmpeg -f x11grab` + libx264 ultrafast at the same size and rate,
 # one after the other in one run: 1920x1080 at 30 and 2560x1440 at 60, DURATION seconds each
 # (60 by default). Reports frames delivered (ffprobe's count / duration), dropped frames, CPU
 # seconds and file size. Then joins 1, 5 and 20 segments of a LONG-second recording (120 by
@@ -9,7 +9,11 @@
 # CONTENTS=busy|page scrolls that picture under the pattern's square (vq-test-pattern); SOUND=1
 # records the system sound and the microphone while a tone plays (the sound server's null sink and
 # its monitor), ffmpeg the same two with AAC. JOIN=0 leaves the join out. QUALITIES="1080p30" (or
-# "2k60") records only that one.
+# "2k60") records only that one. The floor rows (FLOOR=0 leaves them out) are the segment's own
+# encoders alone with its settings (vq-encode-floor), paced as in the recording, on FLOOR_SECONDS
+# (5 by default) of the same screen grabbed as raw frames and looped for the whole DURATION, and
+# on as many tracks of a tone as the recording has: what the engine cannot go below without a
+# cheaper encode.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -21,7 +25,8 @@ sound=${SOUND:-0}
 probe="$build/tests/e2e/recording/vq-record-probe"
 pattern="$build/bench/recording/vq-test-pattern"
 merge="$build/bench/recording/vq-merge-segments"
-for tool in "$probe" "$pattern" "$merge"; do
+floor="$build/bench/recording/vq-encode-floor"
+for tool in "$probe" "$pattern" "$merge" "$floor"; do
   [ -x "$tool" ] || { echo "recording-vs-ffmpeg: $tool is not built" >&2; exit 1; }
 done
 if ! command -v ffmpeg >/dev/null || ! command -v ffprobe >/dev/null; then
@@ -35,7 +40,7 @@ trap 'rm -rf "$out"' EXIT
 
 cat >"$out/inside.sh" <<'INSIDE'
 set -euo pipefail
-probe=$1 pattern=$2 quality=$3 fps=$4 size=$5 duration=$6 out=$7 contents=$8 sound=$9
+probe=$1 pattern=$2 quality=$3 fps=$4 size=$5 duration=$6 out=$7 contents=$8 sound=$9 floor=${10} floor_seconds=${11:-}
 "$pattern" ${contents:+--contents="$contents"} >"$out/pattern.log" 2>&1 &
 shower=$!
 tone=""
@@ -78,6 +83,31 @@ frames=$(count "$out/ffmpeg.mp4")
 expected=$(awk -v s="$(length "$out/ffmpeg.mp4")" -v r="$fps" 'BEGIN { printf "%d", s * r + 0.5 }')
 report "ffmpeg x11grab ultrafast" "$out/ffmpeg.mp4" "$out/ffmpeg.time" "$((expected > frames ? expected - frames : 0))"
 rm -f "$file" "$out/ffmpeg.mp4"
+[ -n "$floor_seconds" ] || exit 0
+
+# The floor: the same screen as raw frames (in memory where there is room), then the engine's
+# encoders alone on them, the sound beside the picture as in the recording.
+frames_dir=/dev/shm; [ -w "$frames_dir" ] || frames_dir=$out
+frames_file=$(mktemp "$frames_dir/vq-floor-frames.XXXXXX")
+trap 'rm -f "$frames_file"; kill $shower ${tone:-} 2>/dev/null; wait $shower ${tone:-} 2>/dev/null || true' EXIT
+ffmpeg -nostdin -y -v error -f x11grab -framerate "$fps" -video_size "$size" -draw_mouse 1 -i "$DISPLAY" \
+  -t "$floor_seconds" -fps_mode passthrough -pix_fmt yuv420p -f rawvideo "$frames_file"
+rm -f "$out/floor-sound.log"
+tracks=0; [ "$sound" = 1 ] && tracks=2
+[ "$tracks" = 0 ] || "$floor" sound "$tracks" "$duration" >"$out/floor-sound.log" &
+sounder=$!
+"$floor" video "$frames_file" "$size" "$fps" "$duration" >"$out/floor-video.log"
+wait $sounder
+rm -f "$frames_file"
+cpu() { sed -n 's/.* cpu \([0-9.]*\) s.*/\1/p' "$1" 2>/dev/null; }
+video_cpu=$(cpu "$out/floor-video.log"); sound_cpu=$(cpu "$out/floor-sound.log"); sound_cpu=${sound_cpu:-0}
+ours_cpu=$(awk '{ print $1 + $2 }' "$out/ours.time"); ffmpeg_cpu=$(awk '{ print $1 + $2 }' "$out/ffmpeg.time")
+awk -v z="$size" -v r="$fps" -v v="$video_cpu" -v a="$sound_cpu" -v t="$tracks" -v l="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
+  printf "| floor: x264 alone, our settings, same screen | %s@%s | | | | %.1f | | | %s |\n", z, r, v, l
+  if (t > 0) printf "| floor: AAC alone, %d tracks | | | | | %.1f | | | |\n", t, a
+}'
+awk -v o="$ours_cpu" -v f="$ffmpeg_cpu" -v v="$video_cpu" -v a="$sound_cpu" \
+  'BEGIN { printf "| CPU against ffmpeg | engine %.2fx | floor %.2fx (x264 %.2fx) | | | | | | |\n", o / f, (v + a) / f, v / f }'
 INSIDE
 
 echo "Screen recording, ${duration} s each, screen ${contents:-bars}, sound $([ "$sound" = 1 ] && echo "system and microphone" || echo off) ($(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg))"
@@ -90,7 +120,8 @@ for run in "1080p30 30 1920x1080" "2k60 60 2560x1440"; do
   set -- $run
   case " ${QUALITIES:-1080p30 2k60} " in *" $1 "*) ;; *) continue ;; esac
   "$root/tests/e2e/x-session" "${pulse[@]}" --size "$3" -- \
-    bash "$out/inside.sh" "$probe" "$pattern" "$1" "$2" "$3" "$duration" "$out" "$contents" "$sound"
+    bash "$out/inside.sh" "$probe" "$pattern" "$1" "$2" "$3" "$duration" "$out" "$contents" "$sound" \
+      "$floor" "$([ "${FLOOR:-1}" = 0 ] || echo "${FLOOR_SECONDS:-5}")"
 done
 [ "${JOIN:-1}" = 0 ] && exit 0
 

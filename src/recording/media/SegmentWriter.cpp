@@ -122,6 +122,35 @@ int encoderThreadsFor(int width, int height, int framesPerSecond)
     return int(std::clamp<qint64>(wanted, std::min(2, most), most));
 }
 
+void setUpVideoEncoder(AVCodecContext* video, const SegmentWriterSettings& settings)
+{
+    const bool hevc = settings.codec == platform::VideoCodec::hevc;
+    video->width = settings.width;
+    video->height = settings.height;
+    video->pix_fmt = AV_PIX_FMT_YUV420P;
+    video->time_base = AVRational{1, settings.framesPerSecond};
+    video->framerate = AVRational{settings.framesPerSecond, 1};
+    video->gop_size = settings.framesPerSecond; // one fragment a second
+    video->max_b_frames = 0;
+    video->thread_count = settings.encoderThreads > 0
+        ? settings.encoderThreads
+        : encoderThreadsFor(settings.width, settings.height, settings.framesPerSecond);
+    av_opt_set(video->priv_data, "preset", "ultrafast", 0);
+    av_opt_set(video->priv_data, "crf", hevc ? "26" : "23", 0);
+    if (hevc) {
+        av_opt_set(video->priv_data, "x265-params", "log-level=error", 0);
+    }
+}
+
+void setUpSoundEncoder(AVCodecContext* sound)
+{
+    sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    sound->sample_rate = kSampleRate;
+    av_channel_layout_default(&sound->ch_layout, kChannels);
+    sound->bit_rate = 128000;
+    sound->time_base = AVRational{1, kSampleRate};
+}
+
 struct SegmentWriter::Impl {
     SegmentWriterSettings settings;
     AVFormatContext* format = nullptr;
@@ -439,23 +468,9 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
     }
     impl->videoEncoder = avcodec_alloc_context3(codec);
     AVCodecContext* video = impl->videoEncoder;
-    video->width = settings.width;
-    video->height = settings.height;
-    video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->time_base = AVRational{1, settings.framesPerSecond};
-    video->framerate = AVRational{settings.framesPerSecond, 1};
-    video->gop_size = settings.framesPerSecond; // one fragment a second
-    video->max_b_frames = 0;
-    video->thread_count = settings.encoderThreads > 0
-        ? settings.encoderThreads
-        : encoderThreadsFor(settings.width, settings.height, settings.framesPerSecond);
+    setUpVideoEncoder(video, settings);
     if (impl->format->oformat->flags & AVFMT_GLOBALHEADER) {
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
-    av_opt_set(video->priv_data, "preset", "ultrafast", 0);
-    av_opt_set(video->priv_data, "crf", hevc ? "26" : "23", 0);
-    if (hevc) {
-        av_opt_set(video->priv_data, "x265-params", "log-level=error", 0);
     }
     avCheck(avcodec_open2(video, codec, nullptr), QStringLiteral("video encoder"));
     impl->videoStream = avformat_new_stream(impl->format, nullptr);
@@ -490,11 +505,7 @@ std::unique_ptr<SegmentWriter> SegmentWriter::open(const SegmentWriterSettings& 
         auto track = std::make_unique<AudioTrack>();
         track->encoder = avcodec_alloc_context3(aac);
         AVCodecContext* a = track->encoder;
-        a->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        a->sample_rate = kSampleRate;
-        av_channel_layout_default(&a->ch_layout, kChannels);
-        a->bit_rate = 128000;
-        a->time_base = AVRational{1, kSampleRate};
+        setUpSoundEncoder(a);
         if (impl->format->oformat->flags & AVFMT_GLOBALHEADER) {
             a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         }

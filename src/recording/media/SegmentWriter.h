@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+struct AVCodecContext;
 struct AVFrame;
 
 namespace vq::recording {
@@ -26,6 +27,12 @@ struct SegmentWriterSettings {
 
 // The writer settings a capture configuration asks for.
 SegmentWriterSettings segmentWriterSettings(const platform::CaptureStreamConfiguration& configuration);
+
+// Sets an allocated, unopened libx264 or libx265 context up as a segment's video encoder: size,
+// rate, keyframe interval, threads, preset and quality (the encoding benchmark uses it too).
+void setUpVideoEncoder(AVCodecContext* video, const SegmentWriterSettings& settings);
+// Sets an allocated, unopened AAC context up as a segment's sound encoder (48 kHz stereo).
+void setUpSoundEncoder(AVCodecContext* sound);
 
 // Encodes one segment into a fragmented MP4: a keyframe every second starts a fragment, and each
 // fragment reaches the file as soon as it is complete, so a killed process leaves a file that
