@@ -96,22 +96,30 @@ int framePoolSize(int width, int height, int framesPerSecond)
     return int(std::clamp<qint64>(std::min<qint64>(byBudget, std::max(framesPerSecond, 2) / 2), 3, 64));
 }
 
-int defaultEncoderThreads()
+namespace {
+// VORQUELL_ENCODER_THREADS when it holds a positive count; empty or anything else is no override.
+std::optional<int> encoderThreadsOverride()
 {
     bool ok = false;
     const int fromEnvironment = qEnvironmentVariableIntValue("VORQUELL_ENCODER_THREADS", &ok);
     if (ok && fromEnvironment > 0) {
         return std::min(fromEnvironment, 16);
     }
-    return std::clamp(QThread::idealThreadCount(), 1, 16);
+    return std::nullopt;
+}
+} // namespace
+
+int defaultEncoderThreads()
+{
+    return encoderThreadsOverride().value_or(std::clamp(QThread::idealThreadCount(), 1, 16));
 }
 
 int encoderThreadsFor(int width, int height, int framesPerSecond)
 {
-    const int most = defaultEncoderThreads();
-    if (qEnvironmentVariableIsSet("VORQUELL_ENCODER_THREADS")) {
-        return most;
+    if (const std::optional<int> set = encoderThreadsOverride()) {
+        return *set;
     }
+    const int most = defaultEncoderThreads();
     // One frame thread per 1920x1080 at 15 a second: x264 needs about a quarter of that per frame,
     // so a busy machine still keeps up, while each frame thread more costs x264 CPU (waiting on
     // its neighbours' rows, wake-ups) without changing the picture: 2 rather than 4 at 1080p30

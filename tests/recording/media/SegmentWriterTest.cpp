@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -225,4 +226,21 @@ TEST(SegmentWriter, AFullDiskIsReportedWithinAFragmentAndKeepsTheWholeOnes)
     // Reported at the end of the fragment that did not fit, give or take the frames queued for
     // the encoder (half a second).
     EXPECT_LE(frames / 30.0 - kept, 1.0 + 0.5 + 0.1) << frames << " frames given, " << kept << " s kept";
+}
+
+// Only a positive count overrides the encoder's threads: an empty or unreadable value leaves the
+// choice by pixel rate, as if the variable were not set.
+TEST(SegmentWriter, EncoderThreadsFollowAPositiveOverrideOnly)
+{
+    const QByteArray kept = qgetenv("VORQUELL_ENCODER_THREADS");
+    const auto restore = qScopeGuard([&] { qputenv("VORQUELL_ENCODER_THREADS", kept); });
+    qunsetenv("VORQUELL_ENCODER_THREADS");
+    const int chosen = encoderThreadsFor(2560, 1440, 60);
+    for (const char* value : {"", "0", "-3", "four"}) {
+        qputenv("VORQUELL_ENCODER_THREADS", value);
+        EXPECT_EQ(encoderThreadsFor(2560, 1440, 60), chosen) << value;
+    }
+    qputenv("VORQUELL_ENCODER_THREADS", "3");
+    EXPECT_EQ(encoderThreadsFor(2560, 1440, 60), 3);
+    EXPECT_EQ(defaultEncoderThreads(), 3);
 }
