@@ -52,11 +52,20 @@ xdotool mousemove 400 300
 # Each log line starts with the monotonic clock in seconds, the clock the timer's press times use.
 QT_MESSAGE_PATTERN='%{time boot} %{category} %{message}' QT_LOGGING_RULES="vorquell.*=true" \
   "$program" >"$out/vorquell-$name.out" 2>&1 & vq=$!
-# Ready once launched, with its overlay windows made and the memory of the first picture in place
-# (what a person's first press meets, a second or so after launch).
+# Ready once launched, with its overlay windows made and the memory of the first picture in place,
+# and at rest: no CPU used for half a second (the shelf shown at launch has gone), as a person's
+# press meets it.
 for _ in $(seq 1 600); do
   grep -q "overlay windows prepared" "$out/vorquell-$name.out" && grep -q "screen capture: ready" "$out/vorquell-$name.out" && break
   sleep 0.05
+done
+last=$(awk '{print $14 + $15}' "/proc/$vq/stat") still=0
+for _ in $(seq 1 300); do
+  sleep 0.1
+  now=$(awk '{print $14 + $15}' "/proc/$vq/stat")
+  if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; fi
+  last=$now
+  [ "$still" -ge 5 ] && break
 done
 "$timer" "$runs" 300 200 hotkey >"$out/vorquell-$name.log"
 kill $vq; wait $vq 2>/dev/null

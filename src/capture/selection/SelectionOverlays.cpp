@@ -319,6 +319,14 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
                                                    overlays.reportShown();
                                                }));
     qCInfo(lcCapture) << "selection overlay shown on" << m_overlays.size() << "display(s)";
+    // The key overlay first: its frame is the one the grab and the window list wait for.
+    const int first = std::max(m_key, 0);
+    for (int i = 0; i < m_overlays.size(); ++i) {
+        const Overlay& overlay = m_overlays[(first + i) % m_overlays.size()];
+        if (overlay.view) {
+            overlay.view->presentFirstFrame();
+        }
+    }
     return true;
 }
 
