@@ -282,7 +282,10 @@ bool SelectionView::presentFirstFrame()
     }
     // The window was mapped before this: the server draws the frame on the screen at once.
     store->flush(all, window);
-    m_frameHeld = true;
+    // The buffer of a window with an alpha channel is cleared before each paint: the Expose must
+    // paint again.
+    m_frameHeld = !window->format().hasAlpha();
+    m_heldSize = store->size();
     return true;
 }
 
@@ -290,11 +293,14 @@ void SelectionView::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     // Painting into the window's own buffer, which holds the frame already: the Expose that
-    // follows the window's mapping paints nothing again.
+    // follows the window's mapping (and Qt's repaint of what it exposed) paints nothing again.
     QBackingStore* store = backingStore();
     const bool intoBuffer = store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice();
-    if (intoBuffer && std::exchange(m_frameHeld, false)) {
+    if (intoBuffer && m_frameHeld && store->size() == m_heldSize) {
         return;
+    }
+    if (intoBuffer) {
+        m_frameHeld = false;
     }
     paintFrame(p, event->region());
 }

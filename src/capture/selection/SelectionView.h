@@ -90,9 +90,10 @@ private:
     platform::Clock::TaskId m_spinTask = 0;
     QString m_paintedLabel;
     bool m_painted = false;
-    // The buffer holds the frame sent ahead and nothing has changed since: the Expose's paint
-    // leaves it as it is.
+    // The buffer holds the frame sent ahead and nothing has changed since: the Expose's paints
+    // leave it as it is.
     bool m_frameHeld = false;
+    QSize m_heldSize; // of the buffer it was painted into
 };
 
 // The camera cursor of window picking, made once.
