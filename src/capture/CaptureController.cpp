@@ -310,10 +310,15 @@ void CaptureController::listOverlayWindows(QList<CapturedScreen> entries, const 
     }
     auto capture = &platform::service<platform::ScreenCapture>();
     const qsizetype count = entries.size();
+    m_windowListing.request_stop();
+    m_windowListing = std::stop_source();
     offMain<QList<QList<TargetWindow>>>(
-        [capture, layout, rule, entries] { return listTargetWindows(*capture, layout, rule, entries); },
+        [capture, layout, rule, entries, stop = m_windowListing.get_token()] {
+            return listTargetWindows(*capture, layout, rule, entries, stop);
+        },
         [this, operation, count](QList<QList<TargetWindow>> windows, std::exception_ptr error) {
             if (!operationHolds(operation)) {
+                qCDebug(lcCapture) << "the windows of a finished capture dropped";
                 return;
             }
             if (error) {
@@ -380,6 +385,7 @@ void CaptureController::endCaptureOperation()
 {
     m_clearance->cancel();
     m_listOverlayWindows = nullptr;
+    m_windowListing.request_stop();
     pictureTaken();
     voidPNGHandOff();
     m_busy = false;

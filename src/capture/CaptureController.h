@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <optional>
 
 namespace vq::capture {
@@ -176,6 +177,8 @@ private:
     bool m_islandHeld = false;
     std::shared_ptr<CapturePNGHandOff> m_pngHandOff; // of the running full-screen capture
     std::function<void()> m_listOverlayWindows; // waiting for the overlay's first frame
+    // Stops the running listing's requests when the operation ends (the overlay is gone).
+    std::stop_source m_windowListing;
 
     bool m_busy = false;
     bool m_cancelled = false;

@@ -194,9 +194,13 @@ QList<CapturedScreen> loadCapturePictures(platform::ScreenCapture& capture, cons
 }
 
 QList<QList<TargetWindow>> listTargetWindows(platform::ScreenCapture& capture, const ScreenLayout& layout,
-                                             const OwnWindowRule& rule, const QList<CapturedScreen>& entries)
+                                             const OwnWindowRule& rule, const QList<CapturedScreen>& entries,
+                                             const std::stop_token& stop)
 {
-    const platform::ShareableContent content = capture.shareableContent();
+    const platform::ShareableContent content = capture.shareableContentUntil(stop);
+    if (stop.stop_requested()) {
+        return {};
+    }
     QList<Placed> placed;
     for (const CapturedScreen& entry : entries) {
         placed.append(Placed{entry.display, entry.screen});
@@ -210,6 +214,9 @@ QList<QList<TargetWindow>> listTargetWindows(platform::ScreenCapture& capture, c
     QList<Candidate> candidates;
     QHash<quint32, qsizetype> positions;
     const QList<quint32> order = capture.windowOrder();
+    if (stop.stop_requested()) {
+        return {};
+    }
     for (qsizetype i = 0; i < order.size(); ++i) {
         if (!positions.contains(order[i])) {
             positions.insert(order[i], i);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace vq::capture {
 
@@ -70,8 +71,10 @@ QList<CapturedScreen> loadCaptureTargets(platform::ScreenCapture& capture, const
 QList<CapturedScreen> loadCapturePictures(platform::ScreenCapture& capture, const ScreenLayout& layout,
                                           const OwnWindowRule& rule);
 // The window candidates on each of the entries' displays (in their order, front to back), read
-// now. Throws the service's failure.
+// now. Throws the service's failure. Once stop is requested the server is asked nothing more,
+// and what comes back is not to be used.
 QList<QList<TargetWindow>> listTargetWindows(platform::ScreenCapture& capture, const ScreenLayout& layout,
-                                             const OwnWindowRule& rule, const QList<CapturedScreen>& entries);
+                                             const OwnWindowRule& rule, const QList<CapturedScreen>& entries,
+                                             const std::stop_token& stop = {});
 
 } // namespace vq::capture

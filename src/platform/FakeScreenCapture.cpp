@@ -32,6 +32,24 @@ ShareableContent FakeScreenCapture::shareableContent()
     return m_content;
 }
 
+ShareableContent FakeScreenCapture::shareableContentUntil(const std::stop_token& stop)
+{
+    std::function<void()> during;
+    {
+        std::lock_guard lock(m_mutex);
+        during = m_duringContent;
+    }
+    if (during) {
+        during();
+    }
+    if (!stop.stop_requested()) {
+        return shareableContent();
+    }
+    std::lock_guard lock(m_mutex);
+    ++m_stoppedContentRequests;
+    return ShareableContent{m_content.displays, {}};
+}
+
 QList<CaptureDisplay> FakeScreenCapture::displays()
 {
     std::lock_guard lock(m_mutex);
@@ -45,6 +63,7 @@ QList<CaptureDisplay> FakeScreenCapture::displays()
 QList<quint32> FakeScreenCapture::windowOrder()
 {
     std::lock_guard lock(m_mutex);
+    ++m_orderRequests;
     return m_order;
 }
 
@@ -124,6 +143,12 @@ void FakeScreenCapture::setDuringScreenshot(std::function<void()> hook)
     m_during = std::move(hook);
 }
 
+void FakeScreenCapture::setDuringContent(std::function<void()> hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_duringContent = std::move(hook);
+}
+
 QList<FakeScreenCapture::Request> FakeScreenCapture::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -140,6 +165,18 @@ int FakeScreenCapture::displayRequests() const
 {
     std::lock_guard lock(m_mutex);
     return m_displayRequests;
+}
+
+int FakeScreenCapture::windowOrderRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_orderRequests;
+}
+
+int FakeScreenCapture::stoppedContentRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stoppedContentRequests;
 }
 
 int FakeScreenCapture::permissionRequests() const

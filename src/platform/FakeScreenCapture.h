@@ -25,6 +25,9 @@ public:
     bool hasPermission() override;
     void requestPermission() override;
     ShareableContent shareableContent() override;
+    // Runs the hook set by setDuringContent, then answers as shareableContent() does, or with
+    // the displays alone once stop is requested.
+    ShareableContent shareableContentUntil(const std::stop_token& stop) override;
     QList<CaptureDisplay> displays() override;
     QList<quint32> windowOrder() override;
     QImage screenshot(const CaptureDisplay& display, const QList<quint32>& excludedWindows, const QRectF& sourceRect,
@@ -41,11 +44,16 @@ public:
     void setScreenshotError(std::optional<PlatformError> error);
     // Runs inside screenshot() before it answers (tests change state "during" a snapshot).
     void setDuringScreenshot(std::function<void()> hook);
+    // Runs inside shareableContentUntil() before it answers (a listing stopped meanwhile).
+    void setDuringContent(std::function<void()> hook);
 
     QList<Request> requests() const;
     int contentRequests() const;
     // Calls of displays(), which lists no windows.
     int displayRequests() const;
+    int windowOrderRequests() const;
+    // Calls of shareableContentUntil() that found their stop requested.
+    int stoppedContentRequests() const;
     int permissionRequests() const;
 
 private:
@@ -58,9 +66,12 @@ private:
     std::optional<PlatformError> m_contentError;
     std::optional<PlatformError> m_screenshotError;
     std::function<void()> m_during;
+    std::function<void()> m_duringContent;
     QList<Request> m_requests;
     int m_contentRequests = 0;
     int m_displayRequests = 0;
+    int m_orderRequests = 0;
+    int m_stoppedContentRequests = 0;
     int m_permissionRequests = 0;
 };
 

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace vq::platform {
 
@@ -70,6 +71,14 @@ public:
     virtual void requestPermission() = 0;
     // Displays and on-screen windows (the desktop included).
     virtual ShareableContent shareableContent() = 0;
+    // The same for a caller that may stop wanting it: once stop is requested, nothing more is
+    // asked of the server and what was read so far comes back (a stopped caller reads none of
+    // it). The default asks for it whole.
+    virtual ShareableContent shareableContentUntil(const std::stop_token& stop)
+    {
+        (void)stop;
+        return shareableContent();
+    }
     // The displays alone, for a picture that leaves no window out.
     virtual QList<CaptureDisplay> displays() { return shareableContent().displays; }
     // Readies the service so that the first picture is as fast as the later ones. Blocking: run

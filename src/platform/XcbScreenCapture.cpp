@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <memory>
 
@@ -38,6 +39,8 @@ using Reply = XcbReply<T>;
 
 constexpr qlonglong kNoServer = 1;
 constexpr qlonglong kGrabFailed = 2;
+// Windows asked about before the answers of the ones before them are read.
+constexpr qsizetype kWindowsAskedAtOnce = 16;
 
 PlatformError captureError(qlonglong code, const QString& text)
 {
@@ -164,7 +167,8 @@ QList<quint32> XcbScreenCapture::stackingBottomToTop()
     return children;
 }
 
-std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(quint32 window, quint32 currentDesktop)
+std::function<std::optional<CaptureWindow>(bool wanted)> XcbScreenCapture::askAboutWindow(quint32 window,
+                                                                                          quint32 currentDesktop)
 {
     // Every request is sent before any reply is read, and the caller asks about every window
     // before reading any answer: one round trip for the whole desktop instead of one per
@@ -218,7 +222,16 @@ std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(q
                           xcb_get_property_value_length(reply.get()));
     };
 
-    return [=]() -> std::optional<CaptureWindow> {
+    return [=](bool wanted) -> std::optional<CaptureWindow> {
+        if (!wanted) {
+            for (const unsigned int sequence :
+                 {attributesCookie.sequence, geometryCookie.sequence, translateCookie.sequence, extentsCookie.sequence,
+                  stateCookie.sequence, desktopCookie.sequence, typeCookie.sequence, netNameCookie.sequence,
+                  nameCookie.sequence, pidCookie.sequence, classCookie.sequence}) {
+                xcb_discard_reply(c, sequence);
+            }
+            return std::nullopt;
+        }
         Reply<xcb_get_window_attributes_reply_t> attributes(
             xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
         Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, nullptr));
@@ -299,6 +312,11 @@ std::function<std::optional<CaptureWindow>()> XcbScreenCapture::askAboutWindow(q
 
 ShareableContent XcbScreenCapture::shareableContent()
 {
+    return shareableContentUntil(std::stop_token());
+}
+
+ShareableContent XcbScreenCapture::shareableContentUntil(const std::stop_token& stop)
+{
     if (!m_x.isConnected()) {
         throw captureError(kNoServer, QStringLiteral("No X server to capture"));
     }
@@ -317,13 +335,30 @@ ShareableContent XcbScreenCapture::shareableContent()
         && xcb_get_property_value_length(desktop.get()) >= 4) {
         std::memcpy(&currentDesktop, xcb_get_property_value(desktop.get()), 4);
     }
-    std::vector<std::function<std::optional<CaptureWindow>()>> answers;
-    for (quint32 window : order) {
-        answers.push_back(askAboutWindow(window, currentDesktop));
-    }
-    for (const auto& answer : answers) {
-        if (auto w = answer(); w && w->onScreen) {
-            content.windows.append(*w);
+    using Answer = std::function<std::optional<CaptureWindow>(bool)>;
+    std::deque<std::vector<Answer>> asked;
+    qsizetype next = 0;
+    const auto askMore = [&] {
+        if (next >= order.size() || stop.stop_requested()) {
+            return;
+        }
+        std::vector<Answer> batch;
+        for (const qsizetype end = std::min(order.size(), next + kWindowsAskedAtOnce); next < end; ++next) {
+            batch.push_back(askAboutWindow(order[next], currentDesktop));
+        }
+        asked.push_back(std::move(batch));
+    };
+    askMore();
+    while (!asked.empty()) {
+        askMore();
+        const std::vector<Answer> batch = std::move(asked.front());
+        asked.pop_front();
+        // Every answer asked for is taken or thrown away: none is left on the connection.
+        const bool wanted = !stop.stop_requested();
+        for (const Answer& answer : batch) {
+            if (auto w = answer(wanted); w && w->onScreen) {
+                content.windows.append(*w);
+            }
         }
     }
     return content;

@@ -31,6 +31,9 @@ public:
     bool hasPermission() override { return true; }
     void requestPermission() override {}
     ShareableContent shareableContent() override;
+    // The windows are asked about a few at a time, the next few on their way while the last
+    // answers are read: a stop leaves the rest unasked.
+    ShareableContent shareableContentUntil(const std::stop_token& stop) override;
     QList<CaptureDisplay> displays() override;
     // Attaches the shared-memory segment and takes one picture of each display, so the pages of
     // the segment are in place on both sides before the first capture, and so are those of the
@@ -60,8 +63,9 @@ private:
     QString monitorName(xcb_atom_t atom);
     QList<quint32> stackingBottomToTop();
     // Sends every request about a window; the function returned reads the answers (nullopt when
-    // the window went away meanwhile). Answers are read in the order the windows were asked about.
-    std::function<std::optional<CaptureWindow>()> askAboutWindow(quint32 window, quint32 currentDesktop);
+    // the window went away meanwhile), or with false throws them away unread. Answers are read in
+    // the order the windows were asked about.
+    std::function<std::optional<CaptureWindow>(bool wanted)> askAboutWindow(quint32 window, quint32 currentDesktop);
     // The area of the root a picture of the display covers; throws when the request is empty.
     QRect areaOf(const CaptureDisplay& display, const QRectF& sourceRect, const QSize& outputSize) const;
     // What of an area of the display lies on the display and the root.

@@ -536,6 +536,38 @@ TEST_F(Capture, TheWindowsAreListedAfterTheOverlaysFirstFrame)
     EXPECT_EQ(host.windowsPresented.size(), 1);
 }
 
+// Esc (the overlay ends the operation) or a stop while the windows are being listed: the listing
+// asks the server nothing more, and nothing reaches the closed overlay.
+TEST_F(Capture, TheWindowListingStopsWhenTheOverlayGoes)
+{
+    const std::function<void(CaptureController&)> ends[] = {
+        [](CaptureController& c) { c.endCaptureOperation(); },
+        [](CaptureController& c) { c.stop(); },
+    };
+    for (const auto& end : ends) {
+        host.windowsPresented.clear();
+        const int stoppedBefore = capture->stoppedContentRequests();
+        const int ordersBefore = capture->windowOrderRequests();
+        controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
+        settle();
+        ASSERT_TRUE(controller.busy());
+        capture->setDuringContent([&] { end(controller); });
+        controller.overlayShown();
+        settle();
+        capture->setDuringContent(nullptr);
+        EXPECT_EQ(capture->stoppedContentRequests() - stoppedBefore, 1) << "the listing was not told to stop";
+        EXPECT_EQ(capture->windowOrderRequests(), ordersBefore) << "the stacking was asked for after the end";
+        EXPECT_TRUE(host.windowsPresented.isEmpty());
+        EXPECT_FALSE(controller.busy());
+    }
+    // The next capture lists its windows again.
+    controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::region));
+    settle();
+    controller.overlayShown();
+    settle();
+    EXPECT_EQ(host.windowsPresented.size(), 1);
+}
+
 TEST_F(Capture, StopDuringTheSnapshotEndsTheOperationWithoutOverlay)
 {
     capture->setDuringScreenshot([&] { controller.stop(); });

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <future>
+#include <stop_token>
 
 using namespace vq::platform;
 
@@ -54,6 +55,41 @@ TEST(XcbScreenCapture, ADisplayFrameHoldsTheSharedPictureUntilItsImageIsTaken)
     }
     EXPECT_EQ(capture.displayFrame(0xFFFFu, {}, QRectF(0, 0, 10, 10), QSize(10, 10)), nullptr);
     xcb_destroy_window(x.get(), filled);
+    xcb_flush(x.get());
+}
+
+// The windows are asked about a few at a time: every one comes back, bottom to top, unless the
+// listing is stopped, which leaves the windows out and the connection fit for the next request.
+TEST(XcbScreenCapture, ListsEveryWindowInOrderUnlessStopped)
+{
+    XcbConnection x;
+    ASSERT_TRUE(x.isConnected()) << "needs an X server";
+    XcbScreenCapture capture;
+    QList<quint32> shown;
+    for (int i = 0; i < 37; ++i) { // more than two of the batches asked at once
+        shown.append(showFilled(x, QRect(10 + i, 10 + i, 60, 40), kFill));
+    }
+    const auto listed = [&shown](const ShareableContent& content) {
+        QList<quint32> ids;
+        for (const CaptureWindow& w : content.windows) {
+            if (shown.contains(w.windowID)) {
+                ids.append(w.windowID);
+            }
+        }
+        return ids;
+    };
+    std::stop_source stopped;
+    stopped.request_stop();
+    const ShareableContent none = capture.shareableContentUntil(stopped.get_token());
+    EXPECT_TRUE(none.windows.isEmpty());
+    EXPECT_FALSE(none.displays.isEmpty());
+    const ShareableContent all = capture.shareableContentUntil(std::stop_source().get_token());
+    EXPECT_EQ(listed(all), shown);
+    EXPECT_EQ(all.displays.size(), none.displays.size());
+    EXPECT_EQ(capture.grabRoot(QRect(12, 12, 4, 4)).pixel(1, 1), 0xFF000000u | kFill);
+    for (const quint32 window : std::as_const(shown)) {
+        xcb_destroy_window(x.get(), window);
+    }
     xcb_flush(x.get());
 }
 

@@ -295,18 +295,9 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
                 }
             }));
     }
-    // Asked once the windows are on their way: the answer comes while the server maps them, and
-    // the first frame (painted once this returns) still sees the pointer.
-    const QPoint mouse = QCursor::pos();
-    int key = overlayAt(mouse);
-    makeKey(key >= 0 ? key : 0);
-    m_hover = key;
-    if (key >= 0) {
-        m_overlays[key].view->model().mouseEntered(localPoint(key, mouse));
-    }
-    // In case no frame comes (or the key overlay changes first), try again a little later.
     m_grabbed = false;
     m_shown = false;
+    // In case no frame comes (or the key overlay changes first), try again a little later.
     const quint64 generation = m_generation;
     platform::service<platform::Clock>().after(kFirstGrab,
                                                foundation::weakly(*this, [generation](SelectionOverlays& overlays) {
@@ -319,7 +310,40 @@ bool SelectionOverlays::present(const QList<CapturedScreen>& entries, foundation
                                                    overlays.reportShown();
                                                }));
     qCInfo(lcCapture) << "selection overlay shown on" << m_overlays.size() << "display(s)";
+    const auto followPointer = [this](QPoint mouse) {
+        m_hover = overlayAt(mouse);
+        if (m_hover >= 0) {
+            m_overlays[m_hover].view->model().mouseEntered(localPoint(m_hover, mouse));
+        }
+    };
+    // An area on one display draws nothing where the pointer is: its frame goes out before the
+    // pointer is asked for. Otherwise the pointer is asked once the windows are on their way (the
+    // answer comes while the server maps them), and the first frame sees it.
+    if (m_overlays.size() == 1
+        && (mode == foundation::CaptureMode::region || mode == foundation::CaptureMode::longShot)) {
+        makeKey(0);
+        presentFirstFrames();
+        followPointer(QCursor::pos());
+    } else {
+        const QPoint mouse = QCursor::pos();
+        const int key = overlayAt(mouse);
+        makeKey(key >= 0 ? key : 0);
+        followPointer(mouse);
+        presentFirstFrames();
+    }
     return true;
+}
+
+void SelectionOverlays::presentFirstFrames()
+{
+    // The key overlay first: its frame is the one the grab and the window list wait for.
+    const int first = std::max(m_key, 0);
+    for (int i = 0; i < m_overlays.size(); ++i) {
+        const Overlay& overlay = m_overlays[(first + i) % m_overlays.size()];
+        if (overlay.view) {
+            overlay.view->presentFirstFrame();
+        }
+    }
 }
 
 void SelectionOverlays::setWindows(const QList<QList<TargetWindow>>& windows)

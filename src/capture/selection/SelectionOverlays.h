@@ -96,6 +96,8 @@ private:
     // Whether the event would act on the windows listed, in the state the overlays are in now.
     bool readsWindows(const QInputEvent* event) const;
     void reportShown();
+    // Sends each overlay's first frame to its window (shown by now), the key overlay's first.
+    void presentFirstFrames();
     void releaseHeldInput();
     // Where Ctrl+C in the screen ruler goes, from the overlay with the keyboard (null: not measuring).
     SelectionModel* measurementToCopy(int key) const;

@@ -20,9 +20,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QWindow>
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace vq::capture {
 
@@ -93,6 +95,7 @@ void SelectionView::setModel(std::unique_ptr<SelectionModel> model)
     clock().cancel(m_spinTask);
     m_spinTask = 0;
     m_painted = false;
+    m_frameHeld = false;
     m_paintedLabel.clear();
     m_picture = QImage();
     m_model = std::move(model);
@@ -126,6 +129,7 @@ OverlayModifiers SelectionView::modifiersOf(Qt::KeyboardModifiers modifiers)
 
 void SelectionView::modelChanged()
 {
+    m_frameHeld = false;
     m_hint.setString(m_model->hintText());
     m_hint.setPromptFontSize(m_model->measurementMode() ? 12.0 : 12.5);
     updateSpin();
@@ -175,6 +179,7 @@ void SelectionView::updateSpin()
     m_spinTask = clock().every(kFrame, [this] {
         const double phase = std::fmod(clock().uptime(), kSpinPeriod) / kSpinPeriod;
         m_ringAngle = -2 * std::numbers::pi * phase;
+        m_frameHeld = false;
         update(spinArea(m_model->scene()));
     });
 }
@@ -183,6 +188,7 @@ void SelectionView::reset()
 {
     clock().cancel(m_spinTask);
     m_spinTask = 0;
+    m_frameHeld = false;
     m_picture = QImage();
     m_model->reset();
 }
@@ -255,12 +261,54 @@ void SelectionView::prepareBackingStore()
     store->scroll(all, 0, 0);
 }
 
+bool SelectionView::presentFirstFrame()
+{
+    QBackingStore* store = backingStore();
+    QWindow* window = windowHandle();
+    if (m_painted || !isVisible() || !store || !window || !window->handle() || size().isEmpty()) {
+        return false;
+    }
+    store->resize(size()); // what the first repaint would do
+    const QRegion all(rect());
+    store->beginPaint(all);
+    QPaintDevice* device = store->paintDevice();
+    if (device) {
+        QPainter p(device);
+        paintFrame(p, all);
+    }
+    store->endPaint();
+    if (!device) {
+        return false;
+    }
+    // The window was mapped before this: the server draws the frame on the screen at once.
+    store->flush(all, window);
+    // The buffer of a window with an alpha channel is cleared before each paint: the Expose must
+    // paint again.
+    m_frameHeld = !window->format().hasAlpha();
+    m_heldSize = store->size();
+    return true;
+}
+
 void SelectionView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    // Painting into the window's own buffer, which holds the frame already: the Expose that
+    // follows the window's mapping (and Qt's repaint of what it exposed) paints nothing again.
+    QBackingStore* store = backingStore();
+    const bool intoBuffer = store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice();
+    if (intoBuffer && m_frameHeld && store->size() == m_heldSize) {
+        return;
+    }
+    if (intoBuffer) {
+        m_frameHeld = false;
+    }
+    paintFrame(p, event->region());
+}
+
+void SelectionView::paintFrame(QPainter& p, const QRegion& area)
 {
     QElapsedTimer painting;
     painting.start();
-    QPainter p(this);
-    const QRegion area = event->region();
     p.setClipRegion(area);
     const QRectF bounds = rect();
     const OverlayScene& scene = m_model->scene();

@@ -33,6 +33,10 @@ public:
     // Sizes the window's pixel buffer and writes it once, before the window is first shown: the
     // first frame would otherwise pay for fresh memory (a page fault per page, 8 MB at 1080p).
     void prepareBackingStore();
+    // Paints the first frame into the window's pixel buffer and sends it to the window at once,
+    // once the window is shown: the frame need not wait for the server's Expose to come through
+    // Qt's event thread. False (nothing sent) when the buffer cannot take it; the Expose paints.
+    bool presentFirstFrame();
 
     // The ring's turn in radians (tests pin it).
     void setRingAngle(double radians) { m_ringAngle = radians; }
@@ -60,6 +64,7 @@ protected:
 
 private:
     void modelChanged();
+    void paintFrame(QPainter& painter, const QRegion& area);
     void updateSpin();
     QColor shadeColor() const;
     // Writes the picture under the shade straight into the painter's pixels over `region`, in one
@@ -85,6 +90,10 @@ private:
     platform::Clock::TaskId m_spinTask = 0;
     QString m_paintedLabel;
     bool m_painted = false;
+    // The buffer holds the frame sent ahead and nothing has changed since: the Expose's paints
+    // leave it as it is.
+    bool m_frameHeld = false;
+    QSize m_heldSize; // of the buffer it was painted into
 };
 
 // The camera cursor of window picking, made once.

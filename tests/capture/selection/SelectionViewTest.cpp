@@ -347,6 +347,44 @@ TEST(SelectionOverlaysWindows, AKeptWindowReportsOnceToEachCapture)
     }
 }
 
+// The first frame is in the window's pixel buffer, sent to the window, as soon as the overlay is
+// presented, before any Expose comes through the event loop; the Expose's paint then draws nothing
+// again, and a change is painted as usual, whether it comes before the Expose or after it.
+TEST(SelectionOverlaysWindows, TheFirstFrameIsSentBeforeTheWindowsExpose)
+{
+    auto clock = std::make_shared<platform::FakeClock>();
+    platform::ScopedService<platform::Clock> guard(clock);
+    QScreen* qscreen = QGuiApplication::primaryScreen();
+    ASSERT_NE(qscreen, nullptr);
+    const QSize size = qscreen->geometry().size();
+    SelectionOverlays overlays;
+    const auto settle = [] {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+        }
+    };
+    for (const bool dragFirst : {true, false}) {
+        ASSERT_TRUE(overlays.present({wholeScreenEntry(qscreen, patterned(size))}, foundation::CaptureMode::region));
+        SelectionView* view = overlays.views().value(0);
+        ASSERT_NE(view, nullptr);
+        QPaintDevice* device = view->backingStore() ? view->backingStore()->paintDevice() : nullptr;
+        ASSERT_TRUE(device && device->devType() == QInternal::Image);
+        const auto buffer = [device] { return static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32); };
+        const auto looks = [view] { return render(*view).convertToFormat(QImage::Format_RGB32); };
+        EXPECT_EQ(differingPixels(buffer(), looks()), 0) << "the first frame waited for the Expose";
+        if (!dragFirst) {
+            settle();
+            EXPECT_EQ(differingPixels(buffer(), looks()), 0) << "the Expose's paint changed the first frame";
+        }
+        view->model().mouseDown({40, 30}, {}, 1);
+        view->model().mouseDragged({240, 160}, {});
+        settle();
+        EXPECT_EQ(differingPixels(buffer(), looks()), 0)
+            << "the drag " << (dragFirst ? "before" : "after") << " the Expose left the first frame in the window";
+        overlays.close();
+    }
+}
+
 // The windows made ahead at launch are the ones the first capture shows: mapped only then, one per
 // display; after a display change the old display's window goes and the new one gets its own.
 TEST(SelectionOverlaysWindows, PreparedAheadServeTheFirstCapture)
