@@ -19,6 +19,7 @@
 #include "platform/Compositing.h"
 #include "platform/PlatformError.h"
 #include "platform/ScreenCapture.h"
+#include "platform/ScreenFrame.h"
 #include "platform/Screens.h"
 #include "skin/menu/MenuRowButton.h"
 #include "skin/menu/PirkPopup.h"
@@ -221,19 +222,21 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
         auto png =
             std::make_shared<CapturePNGHandOff>(toClipboard ? platform::sharedService<platform::Clipboard>() : nullptr);
         m_pngHandOff = png;
+        m_pendingEffect = PendingEffect{operation, screen};
         // The encoding's end reaches the main thread as the picture does, and nothing once the
         // controller is gone; with it comes the picture's own image.
         auto encoded = promiseTo<QImage>(this, [png](QImage picture) { png->finish(std::move(picture)); });
+        auto handed = promiseTo<bool>(this, [this, operation](bool) { showCaptureEffect(operation); });
         const OffMainRunner runner = m_encodeRunner;
         offMain<bool>(
-            [capture, screen, rule, composited, png, runner, encoded] {
+            [capture, screen, rule, composited, png, runner, encoded, handed] {
                 std::shared_ptr<platform::ScreenFrame> frame = captureScreenFrame(*capture, *screen, rule, composited);
                 qCDebug(lcCapture) << "full-screen picture read";
                 // The clipboard is ours from the picture on: a paste waits for the PNG rather
                 // than getting what was copied before the key.
                 png->claim();
                 qCDebug(lcCapture) << "full-screen clipboard claimed";
-                runner([frame, png, encoded] {
+                runner([frame, png, encoded, handed] {
                     // The PNG is made from the screen's memory itself, and the picture's own image
                     // copied out after it: a paste waits for neither the copy nor its pass over
                     // the frame. The encoder takes RGB32 words as RGB and reads no top byte.
@@ -248,7 +251,11 @@ void CaptureController::runCaptureTask(foundation::CaptureMode mode, const QUuid
                     qCDebug(lcCapture) << "full-screen PNG made";
                     png->encoded(std::move(encoding));
                     qCDebug(lcCapture) << "full-screen PNG handed to the clipboard";
-                    encoded->addResult(frame->image());
+                    handed->addResult(true);
+                    handed->finish();
+                    // On this thread alone: the pool's threads would take the cores from the
+                    // clipboard's reader, which is fetching the PNG now.
+                    encoded->addResult(frame->image(platform::OpaqueCopyThreads::callerOnly));
                     encoded->finish();
                 });
                 return true;
@@ -386,6 +393,7 @@ void CaptureController::endCaptureOperation()
     m_clearance->cancel();
     m_listOverlayWindows = nullptr;
     m_windowListing.request_stop();
+    m_pendingEffect.reset();
     pictureTaken();
     voidPNGHandOff();
     m_busy = false;
@@ -486,9 +494,12 @@ void CaptureController::finishFullScreenCapture(const platform::ScreenRef& scree
         return;
     }
     qCDebug(lcCapture) << "full-screen picture taken after" << m_sinceStart.elapsed() << "ms";
-    m_flash->flashFullScreenMarquee(screen);
-    playFeedback(foundation::FeedbackEvent::capture);
     m_lastAnchor = screen->frame;
+    if (m_pendingEffect) {
+        platform::service<platform::Clock>().after(
+            kEffectWaitForPNG,
+            foundation::weakly(*this, [operation](CaptureController& c) { c.showCaptureEffect(operation); }));
+    }
     // The hand-off is the running capture's; its end arrives through the controller's own watcher.
     png->whenFinished([this, operation, handOff = png.get()](CapturePNGHandOff::Outcome outcome) {
         if (m_pngHandOff.get() == handOff) {
@@ -497,6 +508,7 @@ void CaptureController::finishFullScreenCapture(const platform::ScreenRef& scree
         if (!checkOperation(operation, false)) {
             return;
         }
+        showCaptureEffect(operation); // before the rest of the delivery
         qCDebug(lcCapture) << "full-screen PNG encoded after" << m_sinceStart.elapsed() << "ms";
         const QImage& image = outcome.picture;
         CaptureDelivery delivery;
@@ -507,6 +519,16 @@ void CaptureController::finishFullScreenCapture(const platform::ScreenRef& scree
         delivery.soundAlreadyPlayed = true;
         deliverCapture(delivery);
     });
+}
+
+void CaptureController::showCaptureEffect(const QUuid& operation)
+{
+    if (!m_pendingEffect || m_pendingEffect->operation != operation) {
+        return;
+    }
+    const platform::ScreenRef screen = std::exchange(m_pendingEffect, std::nullopt)->screen;
+    m_flash->flashFullScreenMarquee(screen);
+    playFeedback(foundation::FeedbackEvent::capture);
 }
 
 QImage CaptureController::islandThumbnail(const QImage& image)

@@ -53,6 +53,11 @@ public:
     // Runs blocking work (capture requests, PNG encoding) away from the main thread.
     using OffMainRunner = std::function<void(std::function<void()>)>;
 
+    // How long a full-screen capture's marquee and sound wait for its PNG to reach the clipboard:
+    // shown earlier, their painting (the main thread's and the X server's) shares the cores with
+    // the encoder that a paste waits for. Two frames: a slow encoding still gets them on time.
+    static constexpr double kEffectWaitForPNG = 1.0 / 30.0;
+
     CaptureController(CaptureHost& host, DeliveryTargets targets, QObject* parent = nullptr);
     ~CaptureController() override;
 
@@ -156,6 +161,8 @@ private:
     void listOverlayWindows(QList<CapturedScreen> entries, const ScreenLayout& layout, const OwnWindowRule& rule,
                             const QUuid& operation);
     bool checkOperation(const QUuid& operation, bool restoreCursor);
+    // The full-screen capture's marquee and sound, once per operation, unless it was cancelled.
+    void showCaptureEffect(const QUuid& operation);
     // Keeps the running operation's PNG off the clipboard; false when it is already on its way.
     bool voidPNGHandOff();
     void openEditorForDelivery(const CaptureDelivery& delivery, const QString& status, bool copies, int tone);
@@ -176,6 +183,11 @@ private:
     std::unique_ptr<ScreenClearance> m_clearance;
     bool m_islandHeld = false;
     std::shared_ptr<CapturePNGHandOff> m_pngHandOff; // of the running full-screen capture
+    struct PendingEffect {
+        QUuid operation;
+        platform::ScreenRef screen;
+    };
+    std::optional<PendingEffect> m_pendingEffect; // a full-screen capture's, not shown yet
     std::function<void()> m_listOverlayWindows; // waiting for the overlay's first frame
     // Stops the running listing's requests when the operation ends (the overlay is gone).
     std::stop_source m_windowListing;

@@ -41,14 +41,16 @@ constexpr int kMaxBands = 4;
 
 } // namespace
 
-void copyOpaquePixels(uchar* to, qsizetype toStride, const uchar* from, qsizetype fromStride, int width, int height)
+void copyOpaquePixels(uchar* to, qsizetype toStride, const uchar* from, qsizetype fromStride, int width, int height,
+                      OpaqueCopyThreads threads)
 {
     if (width <= 0 || height <= 0) {
         return;
     }
     const qsizetype bytes = qsizetype(width) * 4 * height;
-    const int count =
-        int(std::clamp<qsizetype>(bytes / kBandBytes, 1, std::min(kMaxBands, QThread::idealThreadCount())));
+    const int count = threads == OpaqueCopyThreads::callerOnly
+        ? 1
+        : int(std::clamp<qsizetype>(bytes / kBandBytes, 1, std::min(kMaxBands, QThread::idealThreadCount())));
     const auto copyBand = [=](int band) {
         const int first = int(qsizetype(height) * band / count);
         const int end = int(qsizetype(height) * (band + 1) / count);

@@ -21,11 +21,11 @@ ScreenFrame::~ScreenFrame()
     giveBack();
 }
 
-QImage ScreenFrame::image()
+QImage ScreenFrame::image(OpaqueCopyThreads threads)
 {
     if (m_release) {
         copyOpaquePixels(m_picture.bits(), m_picture.bytesPerLine(), m_pixels, m_stride, m_picture.width(),
-                         m_picture.height());
+                         m_picture.height(), threads);
         giveBack();
         m_pixels = m_picture.constBits();
         m_stride = m_picture.bytesPerLine();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/OpaqueCopy.h"
+
 #include <QImage>
 
 #include <functional>
@@ -27,8 +29,8 @@ public:
     qsizetype stride() const { return m_stride; }
     QSize size() const { return m_picture.size(); }
     // The picture as an opaque RGB32 image of its own; the lent pixels go back to their owner.
-    // Taken once: later calls give the same image.
-    QImage image();
+    // Taken once: later calls give the same image. threads: who copies the lent pixels.
+    QImage image(OpaqueCopyThreads threads = OpaqueCopyThreads::pool);
 
 private:
     void giveBack();

@@ -646,8 +646,9 @@ TEST_F(Capture, CancelWhileEncodingDeliversNothing)
     jobs.takeFirst()(); // the picture; it starts the encoding at once
     ASSERT_EQ(jobs.size(), 1);
     settle();
-    EXPECT_EQ(controller.flash().flashGeneration(), 1) << "the marquee shows while the PNG is encoded";
     controller.cancelRunningOperation();
+    clock->advance(CaptureController::kEffectWaitForPNG);
+    EXPECT_EQ(controller.flash().flashGeneration(), 0) << "a cancelled capture shows no marquee";
     jobs.takeFirst()();
     settle();
     EXPECT_TRUE(jobs.isEmpty());
@@ -657,6 +658,42 @@ TEST_F(Capture, CancelWhileEncodingDeliversNothing)
     EXPECT_EQ(clipboard->writeAttempts(), 0);
     EXPECT_FALSE(controller.busy());
     EXPECT_FALSE(shelf.suspended);
+}
+
+// The marquee and the capture sound wait for the PNG to reach the clipboard, so that their painting
+// does not share the cores with its encoding; an encoding slower than the wait gets them at the
+// wait's end, while it goes on, and once only.
+TEST_F(Capture, TheMarqueeAndSoundWaitForThePNGAtMostTheirBound)
+{
+    clipboard->setServesOffMain(true);
+    clipboard->setClaimsAhead(true);
+    QList<std::function<void()>> jobs;
+    controller.setOffMainRunner([&](std::function<void()> job) { jobs.append(std::move(job)); });
+    auto& feedback = foundation::AppFeedback::shared();
+    for (const bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "slow encoding" : "quick encoding");
+        const quint64 sounds = feedback.playRequestCount();
+        controller.startCapture(foundation::CaptureRequest(foundation::CaptureMode::full));
+        clock->advance(0.016); // an earlier capture's toast was up
+        settle();
+        ASSERT_EQ(jobs.size(), 1);
+        jobs.takeFirst()(); // the picture
+        settle();
+        const int generation = controller.flash().flashGeneration(); // past the earlier marquee's dismissal
+        clock->advance(CaptureController::kEffectWaitForPNG * (slow ? 1.0 : 0.5));
+        EXPECT_EQ(controller.flash().flashGeneration(), generation + (slow ? 1 : 0));
+        EXPECT_EQ(feedback.playRequestCount(), sounds + (slow ? 1 : 0));
+        ASSERT_EQ(jobs.size(), 1);
+        jobs.takeFirst()(); // the PNG, handed over
+        settle();
+        EXPECT_EQ(controller.flash().flashGeneration(), generation + 1);
+        EXPECT_EQ(feedback.playRequestCount(), sounds + 1);
+        clock->advance(CaptureController::kEffectWaitForPNG);
+        EXPECT_EQ(controller.flash().flashGeneration(), generation + 1) << "the bound's end adds nothing";
+        EXPECT_EQ(feedback.playRequestCount(), sounds + 1);
+        EXPECT_FALSE(controller.busy());
+        EXPECT_EQ(clipboard->read("image/png").has_value(), true);
+    }
 }
 
 // The worker that encoded the PNG puts it on the clipboard before the main thread has even taken
