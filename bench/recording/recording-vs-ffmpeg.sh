@@ -91,7 +91,8 @@ frames_dir=/dev/shm; [ -w "$frames_dir" ] || frames_dir=$out
 frames_file=$(mktemp "$frames_dir/vq-floor-frames.XXXXXX")
 trap 'rm -f "$frames_file"; kill $shower ${tone:-} 2>/dev/null; wait $shower ${tone:-} 2>/dev/null || true' EXIT
 ffmpeg -nostdin -y -v error -f x11grab -framerate "$fps" -video_size "$size" -draw_mouse 1 -i "$DISPLAY" \
-  -t "$floor_seconds" -fps_mode passthrough -pix_fmt yuv420p -f rawvideo "$frames_file"
+  -t "$floor_seconds" -fps_mode passthrough -pix_fmt yuv420p -f rawvideo "$frames_file" 2>"$out/floor-grab.log" \
+  || { cat "$out/floor-grab.log" >&2; exit 1; }  # a late grab's repeated stamps are only warnings
 rm -f "$out/floor-sound.log"
 tracks=0; [ "$sound" = 1 ] && tracks=2
 [ "$tracks" = 0 ] || "$floor" sound "$tracks" "$duration" >"$out/floor-sound.log" &
