@@ -151,10 +151,15 @@ void RemovalCompaction::end()
 
 void RemovalCompaction::abandon()
 {
+    // With nothing held the layout stands as it is: a capture hiding the shelf comes here first,
+    // and a layout queued then would run while the screen is read.
+    const bool held = m_timer.isPending() || m_frame || m_view.removalSlots() || m_view.compacting();
     end();
     m_frame.reset();
     m_view.releaseRemovalSlots();
-    m_view.setNeedsLayout();
+    if (held) {
+        m_view.setNeedsLayout();
+    }
 }
 
 } // namespace vq::shelf

@@ -244,7 +244,9 @@ void ShelfPresentation::runHideSteps()
 
 void ShelfPresentation::parkHiddenWindow()
 {
-    if ((m_shelf.isActive() && m_revealState.revealed) || m_window.isVisible()) {
+    // Hidden for a capture the panel comes back within moments at the same frame: parked, it
+    // would be laid out and moved again on its way back.
+    if ((m_shelf.isActive() && m_revealState.revealed) || m_window.isVisible() || m_suspended) {
         return;
     }
     if (m_window.size() != QSize(1, 1)) {
@@ -306,6 +308,7 @@ void ShelfPresentation::endSuspension()
     m_suspended = false;
     m_shelf.schedulePointerTick(0.08);
     orderFrontIfRevealed();
+    parkHiddenWindow(); // it stays away (collapsed meanwhile, or paused)
 }
 
 void ShelfPresentation::collapseQuietly()

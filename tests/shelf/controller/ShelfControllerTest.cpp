@@ -369,6 +369,56 @@ TEST_F(ShelfController, SuspendPauseAndRestore)
     EXPECT_EQ(status(), QStringLiteral("已全部恢复预设"));
 }
 
+namespace {
+
+// Counts the queued calls that reach an object (a layout asked for later is one).
+class QueuedCallCount : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::MetaCall;
+        return false;
+    }
+};
+
+} // namespace
+
+// Hidden for a capture the shelf does only what hiding needs: the picture is read while it is
+// away, so no pointer query, no layout and no parking until it comes back as it was.
+TEST_F(ShelfController, ACaptureSuspensionWaitsForTheReturn)
+{
+    auto pointer = std::make_shared<platform::FakePointer>();
+    platform::ScopedService<platform::Pointer> pointerGuard(pointer);
+    storeThree();
+    open();
+    m_controller->reveal(30);
+    QCoreApplication::sendPostedEvents();
+    const QRect shown = window().geometry();
+    QueuedCallCount calls;
+    m_controller->view().installEventFilter(&calls);
+    pointer->queries = 0;
+
+    m_controller->suspend();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(pointer->queries, 0);
+    EXPECT_EQ(calls.count, 0) << "no layout queued";
+    EXPECT_EQ(window().geometry(), shown) << "not parked";
+
+    m_controller->endSuspension();
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_EQ(window().geometry(), shown);
+    EXPECT_GT(pointer->queries, 0) << "the hover is looked at on the way back";
+
+    // Collapsed meanwhile, it stays away and is parked then.
+    m_controller->suspend();
+    m_controller->setRevealState(ShelfRevealState::collapsed(false));
+    m_controller->endSuspension();
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(window().size(), QSize(1, 1));
+}
+
 // The manage menu acts on the shelf: it closes whenever the shelf leaves the screen or changes
 // its look, and only then.
 TEST_F(ShelfController, TheManageMenuClosesWithTheShelf)
