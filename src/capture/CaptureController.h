@@ -15,8 +15,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <stop_token>
 #include <optional>
+#include <stop_token>
 
 namespace vq::capture {
 
